@@ -1,0 +1,19 @@
+// Diagnostic output and message boxes.
+//
+// Debug output goes to standard error. A message box is a real SDL message box when a display
+// is available and boxes are enabled; otherwise its text goes to standard error and the call
+// returns at once. Tests and headless runs turn boxes off with SetMessageBoxesEnabled(false)
+// or the environment variable ZM_NO_MESSAGE_BOXES.
+#pragma once
+
+namespace platform {
+
+void DebugOutput(const char* text);
+
+// Shows a modal box with an OK button and waits for the user.
+void ShowMessageBox(const char* caption, const char* text);
+
+void SetMessageBoxesEnabled(bool enabled);
+bool MessageBoxesEnabled();
+
+}  // namespace platform
