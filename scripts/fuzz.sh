@@ -8,7 +8,12 @@ seconds=${1:-15}
 jobs=$(nproc)
 CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DZM_FUZZ=ON -DZM_TESTS=ON >/dev/null
-targets=$(cd tests/fuzz && ls fuzz_*.cpp 2>/dev/null | sed 's/\.cpp$//')
+shopt -s nullglob
+targets=""
+for f in tests/fuzz/fuzz_*.cpp; do
+  t=${f##*/}
+  targets="$targets ${t%.cpp}"
+done
 [ -n "$targets" ] || { echo "fuzz: no targets"; exit 0; }
 cmake --build build/fuzz -j "$jobs" --target $targets
 mkdir -p build/fuzz/findings
