@@ -15,6 +15,7 @@ packages=(
   xdg-utils
   ffmpeg
   assimp-testmodels
+  imagemagick libstb-dev
 )
 
 missing=()

@@ -14,4 +14,12 @@ struct ozmColor {
 
     // Reads a packed 0xAARRGGBB value.
     ozmColor& FromARGB(uint32_t packed);
+
+    // alpha << 24 | red << 16 | green << 8 | blue, each channel trunc(value x 255) after
+    // clamping to [0, 1], so an out-of-range channel cannot spill into its neighbour.
+    uint32_t ToARGB() const;
+    // (alpha byte >> 7) << 15 | (red byte >> 3) << 10 | (green byte >> 3) << 5 | (blue byte >> 3).
+    uint16_t ToARGB1555() const;
+
+    bool operator==(const ozmColor&) const = default;
 };
