@@ -10,6 +10,7 @@
 #pragma once
 
 #include "engine/core/ozmerror.h"
+#include "engine/core/ozmtimer.h"
 
 class ozmEngineCore {
 public:
@@ -22,11 +23,15 @@ public:
     // Replaces the reporter (tests watch reports through their own). Takes ownership.
     void SetErrorHandler(ozmErrorHandler* handler);
 
+    // The frame timer every animated part reads its frame time from.
+    ozmTimer& GetTimer() { return timer_; }
+
     virtual bool IsFullScreen() const { return fullScreen_; }
     void SetFullScreen(bool fullScreen) { fullScreen_ = fullScreen; }
 
 private:
     ozmErrorHandler* errorHandler_;
+    ozmTimer timer_;
     bool fullScreen_ = false;
 };
 
