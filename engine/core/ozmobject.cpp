@@ -1,0 +1,21 @@
+#include "engine/core/ozmobject.h"
+
+#include "engine/core/ozmerror.h"
+
+int ozmObject::AddRef(int n)
+{
+    refCount += n;
+    return refCount;
+}
+
+int ozmObject::Release(bool /*destroy*/)
+{
+    return --refCount;
+}
+
+void ozmObject::CheckRefsOnDelete(const char* file, int line) const
+{
+    // ozmReport does nothing without an engine object, as the check requires.
+    if (checkOnDelete && refCount != 0)
+        ozmReport(5, OZM_WARNING, file, line);
+}
