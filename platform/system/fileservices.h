@@ -1,0 +1,35 @@
+// Small file services for the program's own files: existence tests, folder creation, whole-file
+// reads and writes, replacing a file by rename, and deleting one file.
+//
+// Nothing here deletes a folder or walks a tree. Every operation that writes, renames or deletes
+// refuses an empty path and any path that names the file-system root or an entry directly in it,
+// so a missing user folder can never turn into a write to "/".
+#pragma once
+
+#include <string>
+
+namespace platform {
+
+bool PathExists(const std::string& path);
+bool IsFolder(const std::string& path);
+
+// Creates one folder level; true when it exists afterwards.
+bool MakeFolder(const std::string& path);
+
+// Whole-file read in binary; false when the file cannot be opened or read.
+bool ReadWholeFile(const std::string& path, std::string& out);
+
+// Creates or truncates the file and writes every byte; false when any step fails (including
+// the final close), in which case the file may hold part of the data.
+bool WriteWholeFile(const std::string& path, const void* data, size_t size);
+
+// Moves a file onto another name, replacing what was there, in one step.
+bool ReplaceFile(const std::string& from, const std::string& to);
+
+// Deletes exactly one regular file (never a folder); false when it is not there.
+bool DeleteOneFile(const std::string& path);
+
+// True for the paths the writing operations refuse (empty, "/", or an entry directly in "/").
+bool IsUnsafeWritePath(const std::string& path);
+
+}  // namespace platform
