@@ -10,6 +10,7 @@
 #pragma once
 
 #include "engine/core/ozmerror.h"
+#include "engine/core/ozmpack.h"
 #include "engine/core/ozmtimer.h"
 
 class ozmEngineCore {
@@ -26,12 +27,16 @@ public:
     // The frame timer every animated part reads its frame time from.
     ozmTimer& GetTimer() { return timer_; }
 
+    // The packs every file open looks in first.
+    ozmPackList& GetPackList() { return packs_; }
+
     virtual bool IsFullScreen() const { return fullScreen_; }
     void SetFullScreen(bool fullScreen) { fullScreen_ = fullScreen; }
 
 private:
     ozmErrorHandler* errorHandler_;
     ozmTimer timer_;
+    ozmPackList packs_;
     bool fullScreen_ = false;
 };
 
