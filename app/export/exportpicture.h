@@ -1,0 +1,50 @@
+// The picture path of the export: one captured frame in, one YUV 4:2:0 picture out.
+//
+// Captured frames are sourceWidth x sourceHeight pixels of three bytes, rows bottom-up (the last
+// row in memory is the top of the picture), no row padding. Each output pixel takes the nearest
+// lower source pixel (no filtering), its three bytes reordered by the channel order table into
+// red, green, blue; the RGB24 picture is then converted to YUV 4:2:0 by libswscale.
+//
+// Init computes the source offset of every output row and column once, so the per-frame work
+// is lookups and copies; Release frees the converter and the RGB picture.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+struct AVFrame;
+struct SwsContext;
+
+class ExportPicture {
+public:
+    ExportPicture() = default;
+    ~ExportPicture() { Release(); }
+    ExportPicture(const ExportPicture&) = delete;
+    ExportPicture& operator=(const ExportPicture&) = delete;
+
+    // Channel orders outside 0 to 5 become 0.
+    static int NormalizeChannelOrder(int channelOrder);
+
+    bool Init(int sourceWidth, int sourceHeight, int outputWidth, int outputHeight, int channelOrder);
+    void Release();
+
+    // Scales and reorders the source pixels into the RGB24 picture (top row first).
+    void Reorder(const uint8_t* source);
+    // Converts the RGB24 picture into `yuv` (YUV 4:2:0 at the output size, writable).
+    void Convert(AVFrame* yuv) const;
+
+    const uint8_t* Rgb() const { return rgb_.data(); }
+    int OutputWidth() const { return outputWidth_; }
+    int OutputHeight() const { return outputHeight_; }
+
+private:
+    int outputWidth_ = 0;
+    int outputHeight_ = 0;
+    std::array<int, 3> order_{2, 1, 0};  // the source byte that lands in output byte 0, 1, 2
+    std::vector<size_t> rowOffset_;      // byte offset of each output row's source row
+    std::vector<size_t> columnOffset_;   // byte offset of each output column within a row
+    std::vector<uint8_t> rgb_;
+    SwsContext* sws_ = nullptr;
+};

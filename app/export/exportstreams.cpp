@@ -1,0 +1,311 @@
+#include "app/export/exportstreams.h"
+
+#include "app/export/exportreport.h"
+
+#include <array>
+#include <cstring>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/opt.h>
+}
+
+namespace {
+
+bool FormatIs(const AVFormatContext* output, const char* name)
+{
+    return std::strcmp(output->oformat->name, name) == 0;
+}
+
+const AVCodec* FindEncoder(AVCodecID codecId)
+{
+    // MP3 is LAME's: another MP3 encoder may be registered under the same id.
+    if (codecId == AV_CODEC_ID_MP3) {
+        if (const AVCodec* lame = avcodec_find_encoder_by_name("libmp3lame"))
+            return lame;
+    }
+    return avcodec_find_encoder(codecId);
+}
+
+// The song's rate when the encoder takes it, else 44.1 kHz (or the encoder's first rate).
+int SupportedSampleRate(const AVCodec* codec, int wanted)
+{
+    if (!codec->supported_samplerates)
+        return wanted;
+    for (const int* rate = codec->supported_samplerates; *rate; ++rate)
+        if (*rate == wanted)
+            return wanted;
+    for (const int* rate = codec->supported_samplerates; *rate; ++rate)
+        if (*rate == 44100)
+            return 44100;
+    return codec->supported_samplerates[0];
+}
+
+AVSampleFormat PreferredSampleFormat(const AVCodec* codec)
+{
+    if (!codec->sample_fmts)
+        return AV_SAMPLE_FMT_S16;
+    // The decoders give planar float most often; taking it saves a conversion.
+    for (const AVSampleFormat* format = codec->sample_fmts; *format != AV_SAMPLE_FMT_NONE; ++format)
+        if (*format == AV_SAMPLE_FMT_FLTP)
+            return *format;
+    return codec->sample_fmts[0];
+}
+
+bool WritePacket(ExportState& state, AVPacket* packet, AVRational from, AVStream* stream)
+{
+    if (packet->size <= 0) {
+        av_packet_unref(packet);
+        return true;
+    }
+    av_packet_rescale_ts(packet, from, stream->time_base);
+    packet->stream_index = stream->index;
+    if (av_interleaved_write_frame(state.output, packet) < 0) {
+        ExportReport("could not write %s\n", state.outputPath.c_str());
+        state.failed = true;
+        return false;
+    }
+    return true;
+}
+
+bool WriteEncoded(ExportState& state, AVCodecContext* encoder, AVStream* stream)
+{
+    for (;;) {
+        int result = avcodec_receive_packet(encoder, state.packet);
+        if (result == AVERROR(EAGAIN) || result == AVERROR_EOF)
+            return true;
+        if (result < 0) {
+            ExportReport("could not encode %s\n", state.outputPath.c_str());
+            state.failed = true;
+            return false;
+        }
+        if (!WritePacket(state, state.packet, encoder->time_base, stream))
+            return false;
+    }
+}
+
+bool Send(ExportState& state, AVCodecContext* encoder, const AVFrame* frame)
+{
+    int result = avcodec_send_frame(encoder, frame);
+    if (result < 0 && result != AVERROR_EOF) {
+        ExportReport("could not encode %s\n", state.outputPath.c_str());
+        state.failed = true;
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+AVStream* VideoExportAddVideoStream(ExportState& state, AVCodecID codecId, int timeBaseNum, int timeBaseDen,
+                                    int bitRate, int width, int height)
+{
+    const AVCodec* codec = FindEncoder(codecId);
+    if (!codec) {
+        ExportReport("codec not found\n");
+        return nullptr;
+    }
+    AVStream* stream = avformat_new_stream(state.output, nullptr);
+    state.videoEncoder = avcodec_alloc_context3(codec);
+    if (!stream || !state.videoEncoder) {
+        ExportReport("Could not alloc stream\n");
+        return nullptr;
+    }
+    stream->id = 0;
+
+    AVCodecContext* c = state.videoEncoder;
+    c->codec_type = AVMEDIA_TYPE_VIDEO;
+    c->bit_rate = bitRate;
+    c->width = width;
+    c->height = height;
+    c->time_base = AVRational{timeBaseNum, timeBaseDen};
+    c->framerate = AVRational{timeBaseDen, timeBaseNum};
+    c->pix_fmt = AV_PIX_FMT_YUV420P;
+    // A key picture every 10; H.263 has no B-pictures.
+    c->gop_size = 10;
+    c->max_b_frames = codecId == AV_CODEC_ID_H263 ? 0 : 1;
+
+    if (FormatIs(state.output, "mp4") || FormatIs(state.output, "mov") || FormatIs(state.output, "3gp") ||
+        (state.output->oformat->flags & AVFMT_GLOBALHEADER))
+        c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    if (FormatIs(state.output, "avi")) {
+        // The AVI coding set: four motion vectors per macroblock, data partitioning and
+        // first-pass statistics. (Its preserved-input and H.263+ intra-VLC bits have no
+        // counterpart for this encoder.)
+        c->flags |= AV_CODEC_FLAG_4MV | AV_CODEC_FLAG_PASS1;
+        if (c->priv_data)
+            av_opt_set_int(c->priv_data, "data_partitioning", 1, 0);
+    }
+    stream->time_base = c->time_base;
+    return stream;
+}
+
+AVStream* VideoExportAddAudioStream(ExportState& state, AVCodecID codecId, int bitRate, int sampleRate,
+                                    int channels, int streamId)
+{
+    const AVCodec* codec = nullptr;
+    if (codecId != AV_CODEC_ID_AMR_NB) {
+        codec = FindEncoder(codecId);
+        if (!codec) {
+            ExportReport("codec not found\n");
+            return nullptr;
+        }
+    }
+    AVStream* stream = avformat_new_stream(state.output, nullptr);
+    if (!stream) {
+        ExportReport("Could not alloc stream\n");
+        return nullptr;
+    }
+    stream->id = streamId;
+
+    AVChannelLayout layout{};
+    av_channel_layout_default(&layout, channels);
+
+    if (codecId == AV_CODEC_ID_AMR_NB) {
+        // Encoded here, frame by frame: the muxer only needs to know what the packets hold.
+        state.amr = true;
+        AVCodecParameters* p = stream->codecpar;
+        p->codec_type = AVMEDIA_TYPE_AUDIO;
+        p->codec_id = AV_CODEC_ID_AMR_NB;
+        p->sample_rate = AmrNbEncoder::kSampleRate;
+        av_channel_layout_uninit(&p->ch_layout);
+        p->ch_layout = AVChannelLayout AV_CHANNEL_LAYOUT_MONO;
+        p->frame_size = AmrNbEncoder::kFrameSamples;
+        p->bit_rate = AmrNbEncoder::kBitRate;
+        stream->time_base = AVRational{1, AmrNbEncoder::kSampleRate};
+        state.audioRate = AmrNbEncoder::kSampleRate;
+        return stream;
+    }
+
+    state.audioEncoder = avcodec_alloc_context3(codec);
+    if (!state.audioEncoder) {
+        ExportReport("Could not alloc stream\n");
+        return nullptr;
+    }
+    AVCodecContext* c = state.audioEncoder;
+    c->codec_type = AVMEDIA_TYPE_AUDIO;
+    c->bit_rate = bitRate;
+    c->sample_rate = SupportedSampleRate(codec, sampleRate);
+    c->sample_fmt = PreferredSampleFormat(codec);
+    av_channel_layout_copy(&c->ch_layout, &layout);
+    c->time_base = AVRational{1, c->sample_rate};
+    if (state.output->oformat->flags & AVFMT_GLOBALHEADER)
+        c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    stream->time_base = c->time_base;
+    state.audioRate = c->sample_rate;
+    return stream;
+}
+
+bool VideoExportOpenVideo(ExportState& state)
+{
+    AVCodecContext* c = state.videoEncoder;
+    if (avcodec_open2(c, c->codec, nullptr) < 0 ||
+        avcodec_parameters_from_context(state.videoStream->codecpar, c) < 0) {
+        ExportReport("could not open video codec\n");
+        return false;
+    }
+    state.videoStream->avg_frame_rate = c->framerate;
+    state.yuvPicture = VideoExportAllocPicture(c->pix_fmt, c->width, c->height);
+    if (!state.yuvPicture) {
+        ExportReport("Could not allocate picture\n");
+        return false;
+    }
+    return true;
+}
+
+bool VideoExportOpenAudio(ExportState& state)
+{
+    AVSampleFormat format = AV_SAMPLE_FMT_S16;
+    AVChannelLayout layout = AV_CHANNEL_LAYOUT_MONO;
+    if (state.amr) {
+        if (!state.amrEncoder.Open()) {
+            ExportReport("could not open audio codec\n");
+            return false;
+        }
+        state.audioFrameSize = AmrNbEncoder::kFrameSamples;
+    } else {
+        AVCodecContext* c = state.audioEncoder;
+        if (avcodec_open2(c, c->codec, nullptr) < 0 ||
+            avcodec_parameters_from_context(state.audioStream->codecpar, c) < 0) {
+            ExportReport("could not open audio codec\n");
+            return false;
+        }
+        // Encoders that take any frame size get LAME's.
+        state.audioFrameSize = c->frame_size > 0 ? c->frame_size : 1152;
+        format = c->sample_fmt;
+        layout = c->ch_layout;
+    }
+
+    state.audioFrame = av_frame_alloc();
+    if (!state.audioFrame) {
+        ExportReport("could not open audio codec\n");
+        return false;
+    }
+    state.audioFrame->format = format;
+    state.audioFrame->sample_rate = state.audioRate;
+    state.audioFrame->nb_samples = state.audioFrameSize;
+    if (av_channel_layout_copy(&state.audioFrame->ch_layout, &layout) < 0 ||
+        av_frame_get_buffer(state.audioFrame, 0) < 0) {
+        ExportReport("could not open audio codec\n");
+        return false;
+    }
+    return true;
+}
+
+AVFrame* VideoExportAllocPicture(AVPixelFormat format, int width, int height)
+{
+    AVFrame* picture = av_frame_alloc();
+    if (!picture)
+        return nullptr;
+    picture->format = format;
+    picture->width = width;
+    picture->height = height;
+    if (av_frame_get_buffer(picture, 0) < 0) {
+        av_frame_free(&picture);
+        return nullptr;
+    }
+    return picture;
+}
+
+void VideoExportCloseVideo(ExportState& state)
+{
+    avcodec_free_context(&state.videoEncoder);
+    av_frame_free(&state.yuvPicture);
+}
+
+void VideoExportCloseAudio(ExportState& state)
+{
+    avcodec_free_context(&state.audioEncoder);
+    state.amrEncoder.Close();
+    av_frame_free(&state.audioFrame);
+}
+
+bool ExportEncodeVideo(ExportState& state, const AVFrame* picture)
+{
+    return Send(state, state.videoEncoder, picture) && WriteEncoded(state, state.videoEncoder, state.videoStream);
+}
+
+bool ExportEncodeAudio(ExportState& state, bool drain)
+{
+    if (state.amr) {
+        if (drain)
+            return true;  // the AMR encoder holds nothing back
+        std::array<uint8_t, AmrNbEncoder::kMaxFrameBytes> bytes{};
+        int size = state.amrEncoder.Encode(reinterpret_cast<const int16_t*>(state.audioFrame->data[0]), bytes.data());
+        if (size < 0 || av_new_packet(state.packet, size) < 0) {
+            ExportReport("could not encode %s\n", state.outputPath.c_str());
+            state.failed = true;
+            return false;
+        }
+        std::memcpy(state.packet->data, bytes.data(), static_cast<size_t>(size));
+        state.packet->pts = state.packet->dts = state.audioSamples;
+        state.packet->duration = AmrNbEncoder::kFrameSamples;
+        state.packet->flags |= AV_PKT_FLAG_KEY;  // every AMR frame stands alone
+        return WritePacket(state, state.packet, AVRational{1, AmrNbEncoder::kSampleRate}, state.audioStream);
+    }
+    if (!drain)
+        state.audioFrame->pts = state.audioSamples;
+    return Send(state, state.audioEncoder, drain ? nullptr : state.audioFrame) &&
+           WriteEncoded(state, state.audioEncoder, state.audioStream);
+}

@@ -1,0 +1,110 @@
+#include "app/export/exportpicture.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+// A bottom-up source whose pixels name their own place: bytes (column low, column high, memory row).
+std::vector<uint8_t> PositionFrame(int width, int height)
+{
+    std::vector<uint8_t> frame(static_cast<size_t>(width) * height * 3);
+    for (int m = 0; m < height; ++m)
+        for (int c = 0; c < width; ++c) {
+            uint8_t* p = &frame[(static_cast<size_t>(m) * width + c) * 3];
+            p[0] = static_cast<uint8_t>(c & 0xFF);
+            p[1] = static_cast<uint8_t>(c >> 8);
+            p[2] = static_cast<uint8_t>(m);
+        }
+    return frame;
+}
+
+struct Pick {
+    int column;     // source column
+    int memoryRow;  // source row in memory (bottom-up)
+};
+
+Pick PickAt(const ExportPicture& picture, int x, int y)
+{
+    const uint8_t* p = picture.Rgb() + (static_cast<size_t>(y) * picture.OutputWidth() + x) * 3;
+    return {p[0] | (p[1] << 8), p[2]};
+}
+
+TEST(ExportPicture, SameSizeUsesEveryPixelOnceAndTurnsRowsTopDown)
+{
+    ExportPicture picture;
+    ASSERT_TRUE(picture.Init(320, 240, 320, 240, 1));
+    auto source = PositionFrame(320, 240);
+    picture.Reorder(source.data());
+    for (int y = 0; y < 240; ++y)
+        for (int x = 0; x < 320; ++x) {
+            Pick pick = PickAt(picture, x, y);
+            ASSERT_EQ(pick.column, x) << "output " << x << "," << y;
+            ASSERT_EQ(pick.memoryRow, 239 - y) << "output " << x << "," << y;
+        }
+}
+
+TEST(ExportPicture, DownscaleTakesTheNearestLowerSourcePixel)
+{
+    ExportPicture picture;
+    ASSERT_TRUE(picture.Init(320, 240, 128, 96, 1));
+    auto source = PositionFrame(320, 240);
+    picture.Reorder(source.data());
+
+    // sx = sy = 2.5: output 0, 1, 2, 3 take source 0, 2, 5, 7; the last takes 317.
+    struct Case {
+        int output;
+        int source;
+    } columns[] = {{0, 0}, {1, 2}, {2, 5}, {3, 7}, {127, 317}},
+      rows[] = {{0, 0}, {1, 2}, {2, 5}, {95, 237}};
+    for (const auto& c : columns)
+        EXPECT_EQ(PickAt(picture, c.output, 10).column, c.source) << "output column " << c.output;
+    for (const auto& r : rows)  // picture row r sits at memory row 239 - r
+        EXPECT_EQ(PickAt(picture, 10, r.output).memoryRow, 239 - r.source) << "output row " << r.output;
+}
+
+TEST(ExportPicture, UpscaleRepeatsSourcePixels)
+{
+    ExportPicture picture;
+    ASSERT_TRUE(picture.Init(2, 2, 4, 4, 1));
+    auto source = PositionFrame(2, 2);
+    picture.Reorder(source.data());
+    const int expectedColumn[4] = {0, 0, 1, 1};
+    for (int x = 0; x < 4; ++x) {
+        EXPECT_EQ(PickAt(picture, x, 0).column, expectedColumn[x]);
+        EXPECT_EQ(PickAt(picture, x, 0).memoryRow, 1);  // the top of the picture is the last row
+        EXPECT_EQ(PickAt(picture, x, 3).memoryRow, 0);
+    }
+}
+
+TEST(ExportPicture, ChannelOrderTable)
+{
+    struct Case {
+        int order;
+        uint8_t out[3];
+    } cases[] = {
+        {0, {30, 20, 10}}, {1, {10, 20, 30}}, {2, {30, 10, 20}}, {3, {20, 30, 10}},
+        {4, {10, 30, 20}}, {5, {20, 10, 30}},
+        // Orders outside the table are order 0: blue-green-red capture bytes give red, green, blue.
+        {-1, {30, 20, 10}}, {6, {30, 20, 10}}, {1000, {30, 20, 10}},
+    };
+    const uint8_t source[3] = {10, 20, 30};
+    for (const auto& c : cases) {
+        ExportPicture picture;
+        ASSERT_TRUE(picture.Init(1, 1, 1, 1, c.order));
+        picture.Reorder(source);
+        EXPECT_EQ(picture.Rgb()[0], c.out[0]) << "order " << c.order;
+        EXPECT_EQ(picture.Rgb()[1], c.out[1]) << "order " << c.order;
+        EXPECT_EQ(picture.Rgb()[2], c.out[2]) << "order " << c.order;
+    }
+}
+
+TEST(ExportPicture, RefusesEmptySizes)
+{
+    ExportPicture picture;
+    EXPECT_FALSE(picture.Init(0, 240, 320, 240, 0));
+    EXPECT_FALSE(picture.Init(320, 240, 320, -1, 0));
+}
+
+}  // namespace
