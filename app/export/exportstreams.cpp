@@ -61,7 +61,8 @@ bool WritePacket(ExportState& state, AVPacket* packet, AVRational from, AVStream
     }
     av_packet_rescale_ts(packet, from, stream->time_base);
     packet->stream_index = stream->index;
-    if (av_interleaved_write_frame(state.output, packet) < 0) {
+    // The muxer does not always pass on a failed write of its buffered output: ask the file too.
+    if (av_interleaved_write_frame(state.output, packet) < 0 || (state.output->pb && state.output->pb->error < 0)) {
         ExportReport("could not write %s\n", state.outputPath.c_str());
         state.failed = true;
         return false;

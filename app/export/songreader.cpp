@@ -124,7 +124,11 @@ int SongReader::Channels() const
 
 int64_t SongReader::BitRate() const
 {
-    return input_ ? input_->bit_rate : 0;
+    if (!input_ || stream_ < 0)
+        return 0;
+    // The sound's own rate: the file's counts tags and headers too.
+    int64_t rate = input_->streams[stream_]->codecpar->bit_rate;
+    return rate > 0 ? rate : input_->bit_rate;
 }
 
 bool SongReader::SetOutput(int sampleRate, AVSampleFormat format, const AVChannelLayout& layout)

@@ -36,7 +36,7 @@ public:
 
     int SampleRate() const;
     int Channels() const;
-    int64_t BitRate() const;  // of the whole file, bits per second; 0 when unknown
+    int64_t BitRate() const;  // of the sound, bits per second; 0 when unknown
 
     bool SetOutput(int sampleRate, AVSampleFormat format, const AVChannelLayout& layout);
 

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
@@ -33,7 +34,7 @@ struct Songs {
     zmtest::TempDir dir;
     std::string toneMp3 = dir / "tone.mp3";     // 44.1 kHz stereo, 128 kbit/s, 5 s
     std::string lateMp3 = dir / "late.mp3";     // 3 s of silence, then 3 s of tone
-    std::string shortMp3 = dir / "short.mp3";   // 1 s of tone
+    std::string shortMp3 = dir / "short.mp3";   // 1 s of tone, 96 kbit/s
     std::string monoWav = dir / "mono.wav";     // 44.1 kHz mono, 4 s
     std::string notASong = dir / "notes.txt";
 
@@ -44,7 +45,7 @@ struct Songs {
         WriteToneWav(dir / "late.wav", 6.0, 44100, 2, 440.0, 3.0);
         MakeMp3(dir / "late.wav", lateMp3, 128000);
         WriteToneWav(dir / "short.wav", 1.0, 44100, 2, 440.0);
-        MakeMp3(dir / "short.wav", shortMp3, 128000);
+        MakeMp3(dir / "short.wav", shortMp3, 96000);
         WriteToneWav(monoWav, 4.0, 44100, 1, 440.0);
         zmtest::WriteText(notASong, "this is not a song\n");
     }
@@ -79,6 +80,25 @@ protected:
         int framesGiven = 3 * kFps;
     };
 
+    // The export page's two presets.
+    struct Preset {
+        const char* extension;
+        int width, height, bitRate;
+    };
+    static constexpr Preset kAvi{"avi", 320, 240, 448000};
+    static constexpr Preset k3gp{"3gp", 128, 96, 64000};
+
+    Job PresetJob(const Preset& preset, const std::string& song, const std::string& stem)
+    {
+        Job job;
+        job.song = song;
+        job.output = out_ / (stem + "." + preset.extension);
+        job.outputWidth = preset.width;
+        job.outputHeight = preset.height;
+        job.bitRate = preset.bitRate;
+        return job;
+    }
+
     // Exports quadrant frames captured at 320 x 240; expects every call to succeed.
     void Export(const Job& job)
     {
@@ -109,31 +129,26 @@ double Seconds(const StreamInfo& info, const char* key)
 TEST_F(VideoExport, WritesEachFormatWithItsCodecsSizesAndTiming)
 {
     struct Case {
-        const char* extension;
-        int width, height, bitRate;
+        Preset preset;
         const char* videoCodec;
         const char* audioCodec;
         const char* sampleRate;
         const char* channels;
     } cases[] = {
-        {"avi", 320, 240, 448000, "mpeg4", "mp3", "44100", "2"},
-        {"3gp", 128, 96, 64000, "h263", "amr_nb", "8000", "1"},
+        {kAvi, "mpeg4", "mp3", "44100", "2"},
+        {k3gp, "h263", "amr_nb", "8000", "1"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.extension);
-        Job job;
-        job.song = songs_->toneMp3;
-        job.output = out_ / (std::string("zelvomaker001.") + c.extension);
-        job.outputWidth = c.width;
-        job.outputHeight = c.height;
-        job.bitRate = c.bitRate;
+        SCOPED_TRACE(c.preset.extension);
+        const int width = c.preset.width, height = c.preset.height;
+        Job job = PresetJob(c.preset, songs_->toneMp3, "zelvomaker001");
         job.framesGiven = 3 * kFps + 6;  // pictures past the duration are not encoded
         Export(job);
 
         StreamInfo video = ProbeStream(job.output, "v");
         EXPECT_EQ(video["codec_name"], c.videoCodec);
-        EXPECT_EQ(video["width"], std::to_string(c.width));
-        EXPECT_EQ(video["height"], std::to_string(c.height));
+        EXPECT_EQ(video["width"], std::to_string(width));
+        EXPECT_EQ(video["height"], std::to_string(height));
         EXPECT_EQ(video["r_frame_rate"], "24/1");
         EXPECT_EQ(video["nb_read_frames"], "72");
         EXPECT_NEAR(Seconds(video, "duration"), 3.0, 1.0 / kFps);
@@ -151,14 +166,12 @@ TEST_F(VideoExport, WritesEachFormatWithItsCodecsSizesAndTiming)
 
         // Picture orientation and colours: the capture's blue-green-red bytes come out red,
         // green, blue, top row first.
-        auto picture = DecodePicture(job.output, 40, c.width, c.height);
+        auto picture = DecodePicture(job.output, 40, width, height);
         ASSERT_FALSE(picture.empty());
-        const int probes[4][2] = {{c.width / 4, c.height / 4},
-                                  {3 * c.width / 4, c.height / 4},
-                                  {c.width / 4, 3 * c.height / 4},
-                                  {3 * c.width / 4, 3 * c.height / 4}};
+        const int probes[4][2] = {
+            {width / 4, height / 4}, {3 * width / 4, height / 4}, {width / 4, 3 * height / 4}, {3 * width / 4, 3 * height / 4}};
         for (int q = 0; q < 4; ++q) {
-            const uint8_t* p = &picture[(static_cast<size_t>(probes[q][1]) * c.width + probes[q][0]) * 3];
+            const uint8_t* p = &picture[(static_cast<size_t>(probes[q][1]) * width + probes[q][0]) * 3];
             for (int k = 0; k < 3; ++k)
                 EXPECT_NEAR(p[k], kQuadrantRgb[q][k], 24) << "quadrant " << q << " channel " << k;
         }
@@ -167,29 +180,39 @@ TEST_F(VideoExport, WritesEachFormatWithItsCodecsSizesAndTiming)
 
 TEST_F(VideoExport, MonoWavSongKeepsItsPitch)
 {
-    struct Case {
-        const char* extension;
-        int width, height, bitRate;
-        const char* audioBitRate;  // a WAV's rate is no MP3 rate: 128 kbit/s
-    } cases[] = {{"avi", 320, 240, 448000, "128000"}, {"3gp", 128, 96, 64000, nullptr}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.extension);
-        Job job;
-        job.song = songs_->monoWav;
-        job.output = out_ / (std::string("mono.") + c.extension);
-        job.outputWidth = c.width;
-        job.outputHeight = c.height;
-        job.bitRate = c.bitRate;
+    for (const Preset& preset : {kAvi, k3gp}) {
+        SCOPED_TRACE(preset.extension);
+        Job job = PresetJob(preset, songs_->monoWav, "mono");
         Export(job);
 
         StreamInfo audio = ProbeStream(job.output, "a");
-        if (c.audioBitRate) {
-            EXPECT_EQ(audio["bit_rate"], c.audioBitRate);
-        }
         EXPECT_NEAR(Seconds(audio, "duration"), 3.0, 1.0 / kFps);
         auto sound = DecodeAudio(job.output, 8000);
         EXPECT_GT(Rms(sound, 8000, 0.2, 2.8), 2000.0);
         EXPECT_NEAR(ToneFrequency(sound, 8000, 0.2, 2.8), 440.0, 15.0) << "the sound plays at the wrong speed";
+    }
+}
+
+TEST_F(VideoExport, Mp3BitRateIsTheSongsWhenMp3HasIt)
+{
+    struct Case {
+        std::string song;
+        const char* bitRate;
+    } cases[] = {
+        {songs_->shortMp3, "96000"},
+        {songs_->toneMp3, "128000"},
+        {songs_->monoWav, "128000"},  // far above any MP3 rate
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.song);
+        Job job;
+        job.song = c.song;
+        job.output = out_ / "rate.avi";
+        job.seconds = 1;
+        job.framesGiven = kFps;
+        Export(job);
+        EXPECT_EQ(ProbeStream(job.output, "a")["bit_rate"], c.bitRate);
+        fs::remove(job.output);
     }
 }
 
@@ -206,6 +229,7 @@ TEST_F(VideoExport, SoundStartsAtTheStartOffset)
         {0, 0, false, false},
         {2000, 0, false, true},
         {3000, 1000, false, true},  // a lead of silence comes before the song
+        {20000, 0, false, false},   // past the end of the song: silence
     };
     for (const auto& c : cases) {
         SCOPED_TRACE("start " + std::to_string(c.startMs) + " lead " + std::to_string(c.leadSilenceMs));
@@ -331,17 +355,27 @@ TEST_F(VideoExport, AFullDiskIsReportedNotTakenForSuccess)
     const std::string output = out_ / "full.avi";
     fs::create_symlink("/dev/full", output);
 
-    auto frame = QuadrantFrame(320, 240);
-    ASSERT_EQ(VideoExportOpen(songs_->toneMp3, output, 320, 240, 448000, kFps, 3, 320, 240, 0, 0, 0, 0), 0)
+    // Noise at a high bit rate fills the file's write buffer within the first second.
+    std::vector<uint8_t> noise[2];
+    uint32_t seed = 12345;
+    for (auto& frame : noise) {
+        frame.resize(320 * 240 * 3);
+        for (auto& byte : frame) {
+            seed = seed * 1664525u + 1013904223u;
+            byte = static_cast<uint8_t>(seed >> 24);
+        }
+    }
+    ASSERT_EQ(VideoExportOpen(songs_->toneMp3, output, 320, 240, 4000000, kFps, 3, 320, 240, 0, 0, 0, 0), 0)
         << handler_->debug;
     int failedAt = -1;
     for (int i = 0; i < 3 * kFps && failedAt < 0; ++i)
-        if (VideoExportWriteFrame(frame.data()) != 0)
+        if (VideoExportWriteFrame(noise[i % 2].data()) != 0)
             failedAt = i;
+    EXPECT_GE(failedAt, 0) << "the failed writes went unnoticed while frames were written";
     EXPECT_EQ(VideoExportClose(), -1) << "a file that could not be written was reported complete";
     EXPECT_NE(handler_->debug.find("could not write " + output), std::string::npos) << handler_->debug;
     if (failedAt >= 0) {
-        EXPECT_EQ(VideoExportWriteFrame(frame.data()), -1);
+        EXPECT_EQ(VideoExportWriteFrame(noise[0].data()), -1);
     }
 }
 

@@ -1,0 +1,220 @@
+// Export speed: 60 s of 320 x 240 synthetic frames with a 60 s song, to AVI (MPEG-4 + MP3) and to
+// 3GP (H.263 + AMR-NB), and the same frames and song through the ffmpeg tool at the same
+// settings. Prints both wall times, the real-time factor and the ratio to ffmpeg.
+//
+//   bench_export [folder]   keeps the videos in folder (default: a temporary folder, removed)
+//
+// Targets: at least 20 times faster than real time, and within 1.3 times of ffmpeg's time.
+#include "app/export/amrnbencoder.h"
+#include "app/export/videoexport.h"
+
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kWidth = 320;
+constexpr int kHeight = 240;
+constexpr int kFps = 24;
+constexpr int kSeconds = 60;
+constexpr int kDistinctFrames = 96;
+
+double Now()
+{
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+void PutLe(std::FILE* f, uint32_t value, int bytes)
+{
+    for (int i = 0; i < bytes; ++i)
+        std::fputc(static_cast<int>((value >> (8 * i)) & 0xFF), f);
+}
+
+// A 60 s stereo song of a few moving tones, written as WAV.
+bool WriteSongWav(const std::string& path)
+{
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f)
+        return false;
+    const int rate = 44100;
+    const uint32_t frames = rate * kSeconds;
+    const uint32_t dataBytes = frames * 4;
+    std::fwrite("RIFF", 1, 4, f);
+    PutLe(f, 36 + dataBytes, 4);
+    std::fwrite("WAVEfmt ", 1, 8, f);
+    PutLe(f, 16, 4);
+    PutLe(f, 1, 2);
+    PutLe(f, 2, 2);
+    PutLe(f, rate, 4);
+    PutLe(f, rate * 4, 4);
+    PutLe(f, 4, 2);
+    PutLe(f, 16, 2);
+    std::fwrite("data", 1, 4, f);
+    PutLe(f, dataBytes, 4);
+    for (uint32_t i = 0; i < frames; ++i) {
+        double t = static_cast<double>(i) / rate;
+        double beat = 0.5 + 0.5 * std::sin(2.0 * M_PI * 2.0 * t);
+        double left = 0.3 * std::sin(2.0 * M_PI * 220.0 * t) + 0.2 * beat * std::sin(2.0 * M_PI * 660.0 * t);
+        double right = 0.3 * std::sin(2.0 * M_PI * 330.0 * t) + 0.2 * beat * std::sin(2.0 * M_PI * 495.0 * t);
+        PutLe(f, static_cast<uint16_t>(static_cast<int16_t>(left * 30000)), 2);
+        PutLe(f, static_cast<uint16_t>(static_cast<int16_t>(right * 30000)), 2);
+    }
+    return std::fclose(f) == 0;
+}
+
+// Captured frames as the export page hands them over: blue-green-red bytes, rows bottom-up;
+// a gradient with moving blocks, so the encoders have motion to code.
+std::vector<std::vector<uint8_t>> MakeFrames()
+{
+    std::vector<std::vector<uint8_t>> frames(kDistinctFrames);
+    for (int n = 0; n < kDistinctFrames; ++n) {
+        auto& frame = frames[static_cast<size_t>(n)];
+        frame.resize(static_cast<size_t>(kWidth) * kHeight * 3);
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x) {
+                uint8_t* p = &frame[(static_cast<size_t>(kHeight - 1 - y) * kWidth + x) * 3];
+                bool block = ((x + 4 * n) / 40 + (y + 2 * n) / 30) % 2 == 0;
+                p[0] = static_cast<uint8_t>(block ? 200 : (x * 255) / kWidth);
+                p[1] = static_cast<uint8_t>((y * 255) / kHeight);
+                p[2] = static_cast<uint8_t>(block ? 40 : ((x + y + 3 * n) & 0xFF));
+            }
+    }
+    return frames;
+}
+
+std::string Quote(const std::string& s)
+{
+    return "'" + s + "'";
+}
+
+struct Preset {
+    const char* extension;
+    int width, height, bitRate;
+    const char* ffmpegVideo;  // the same settings for the ffmpeg tool
+    const char* ffmpegAudio;
+    const char* ffmpegExtra;  // further outputs of the same run
+};
+
+double RunModule(const Preset& p, const std::string& song, const std::string& output,
+                 const std::vector<std::vector<uint8_t>>& frames)
+{
+    double start = Now();
+    if (VideoExportOpen(song, output, kWidth, kHeight, p.bitRate, kFps, kSeconds, p.width, p.height, 0, 0, 0, 0) !=
+        0)
+        return -1.0;
+    for (int i = 0; i < kFps * kSeconds; ++i)
+        if (VideoExportWriteFrame(frames[static_cast<size_t>(i % kDistinctFrames)].data()) != 0)
+            return -1.0;
+    if (VideoExportClose() != 0)
+        return -1.0;
+    return Now() - start;
+}
+
+double RunTool(const Preset& p, const std::string& song, const std::string& output,
+               const std::vector<std::vector<uint8_t>>& frames)
+{
+    const std::string command = "ffmpeg -nostdin -v error -y -f rawvideo -pix_fmt bgr24 -s 320x240 -r 24 -i - -i " +
+                                Quote(song) + " -map 0:v -map 1:a? -t " + std::to_string(kSeconds) + " " +
+                                p.ffmpegVideo + " " + p.ffmpegAudio + " " + Quote(output) + " " + p.ffmpegExtra;
+    double start = Now();
+    std::FILE* pipe = popen(command.c_str(), "w");
+    if (!pipe)
+        return -1.0;
+    for (int i = 0; i < kFps * kSeconds; ++i) {
+        const auto& frame = frames[static_cast<size_t>(i % kDistinctFrames)];
+        if (std::fwrite(frame.data(), 1, frame.size(), pipe) != frame.size())
+            break;
+    }
+    int status = pclose(pipe);
+    double seconds = Now() - start;
+    return status == 0 ? seconds : -1.0;
+}
+
+// The AMR-NB encoding of 60 s of sound alone (the part of a 3GP export the tool cannot do).
+double TimeAmrNb()
+{
+    AmrNbEncoder encoder;
+    if (!encoder.Open())
+        return -1.0;
+    std::vector<int16_t> samples(AmrNbEncoder::kFrameSamples);
+    uint8_t out[AmrNbEncoder::kMaxFrameBytes];
+    double start = Now();
+    const int frames = kSeconds * AmrNbEncoder::kSampleRate / AmrNbEncoder::kFrameSamples;
+    for (int n = 0; n < frames; ++n) {
+        for (int i = 0; i < AmrNbEncoder::kFrameSamples; ++i)
+            samples[static_cast<size_t>(i)] = static_cast<int16_t>(
+                8000.0 * std::sin(2.0 * M_PI * 440.0 * (n * AmrNbEncoder::kFrameSamples + i) / 8000.0));
+        if (encoder.Encode(samples.data(), out) < 0)
+            return -1.0;
+    }
+    return Now() - start;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const bool keep = argc > 1;
+    const fs::path folder = keep ? fs::path(argv[1]) : fs::temp_directory_path() / "zm-bench-export";
+    fs::create_directories(folder);
+
+    const std::string wav = (folder / "song.wav").string();
+    const std::string mp3 = (folder / "song.mp3").string();
+    if (!WriteSongWav(wav) ||
+        std::system(("ffmpeg -nostdin -v error -y -i " + Quote(wav) + " -c:a libmp3lame -b:a 128k " + Quote(mp3))
+                        .c_str()) != 0) {
+        std::fprintf(stderr, "bench_export: could not make the song (is the ffmpeg tool installed?)\n");
+        return 1;
+    }
+    const auto frames = MakeFrames();
+
+    // The module's codec settings, spelled for the tool: key picture every 10, one B-picture for
+    // MPEG-4 with its AVI coding set, single-threaded encoders. The tool has no AMR-NB encoder:
+    // its 3GP run writes the H.263 video and decodes the song to 8 kHz mono, and the time of the
+    // AMR-NB encoding is measured on its own and added.
+    const Preset presets[] = {
+        {"avi", 320, 240, 448000,
+         "-vf vflip -c:v mpeg4 -b:v 448000 -g 10 -bf 1 -flags +mv4+pass1 -data_partitioning 1 -threads 1",
+         "-c:a libmp3lame -b:a 128k -ar 44100 -ac 2", ""},
+        {"3gp", 128, 96, 64000, "-vf vflip,scale=128:96:flags=neighbor -c:v h263 -b:v 64000 -g 10 -bf 0 -threads 1",
+         "-an", "-map 1:a -t 60 -ar 8000 -ac 1 -f s16le /dev/null"},
+    };
+
+    int failures = 0;
+    std::printf("export of %d s at %dx%d, %d frames per second\n", kSeconds, kWidth, kHeight, kFps);
+    for (const auto& p : presets) {
+        const std::string ours = (folder / (std::string("module.") + p.extension)).string();
+        const std::string theirs = (folder / (std::string("ffmpeg.") + p.extension)).string();
+        double module = RunModule(p, mp3, ours, frames);
+        double tool = RunTool(p, mp3, theirs, frames);
+        double amr = std::string(p.extension) == "3gp" ? TimeAmrNb() : 0.0;
+        if (amr < 0)
+            tool = -1.0;
+        tool += amr;
+        if (module < 0 || tool < 0) {
+            std::printf("%s: failed (module %.3f s, ffmpeg %.3f s)\n", p.extension, module, tool);
+            ++failures;
+            continue;
+        }
+        double realtime = kSeconds / module;
+        double ratio = module / tool;
+        std::printf("%s %dx%d: module %.3f s (%.1fx real time), ffmpeg %.3f s", p.extension, p.width, p.height,
+                    module, realtime, tool);
+        if (amr > 0)
+            std::printf(" (of which AMR-NB alone %.3f s)", amr);
+        std::printf(", ratio %.2f  [%s, %s]\n", ratio, realtime >= 20.0 ? "real-time ok" : "SLOW",
+                    ratio <= 1.3 ? "ratio ok" : "RATIO ABOVE 1.3");
+    }
+    if (!keep)
+        fs::remove_all(folder);
+    return failures ? 1 : 0;
+}
