@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <sstream>
 
 #include <sys/wait.h>
@@ -117,6 +118,24 @@ StreamInfo ProbeStream(const std::string& path, const std::string& type)
             info[line.substr(0, eq)] = line.substr(eq + 1);
     }
     return info;
+}
+
+std::vector<PacketInfo> ProbePackets(const std::string& path, const std::string& type)
+{
+    std::string text;
+    Run("ffprobe -v error -select_streams " + type + " -show_entries packet=flags,size -of csv=p=0 " + Quote(path),
+        &text);
+    std::vector<PacketInfo> packets;
+    std::istringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line)) {
+        auto comma = line.find(',');
+        if (comma == std::string::npos)
+            continue;
+        // csv lists the entries in ffprobe's own order: size, then flags.
+        packets.push_back({line.find('K', comma) != std::string::npos, std::atoi(line.c_str())});
+    }
+    return packets;
 }
 
 std::string DecodeErrors(const std::string& path)

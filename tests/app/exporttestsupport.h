@@ -29,6 +29,13 @@ extern const uint8_t kQuadrantRgb[4][3];  // top left, top right, bottom left, b
 using StreamInfo = std::map<std::string, std::string>;
 StreamInfo ProbeStream(const std::string& path, const std::string& type);  // type "v" or "a"
 
+// The packets of one stream as written: key-frame flag and size.
+struct PacketInfo {
+    bool key;
+    int size;
+};
+std::vector<PacketInfo> ProbePackets(const std::string& path, const std::string& type);
+
 // The whole file decoded by ffmpeg; returns what ffmpeg printed at error level ("" when clean).
 std::string DecodeErrors(const std::string& path);
 

@@ -159,6 +159,23 @@ TEST_F(VideoExport, WritesEachFormatWithItsCodecsSizesAndTiming)
         EXPECT_EQ(audio["channels"], c.channels);
         EXPECT_NEAR(Seconds(audio, "duration"), 3.0, 1.0 / kFps);
 
+        // Key pictures as the encoder marked them (one in 10), no empty packets; every sound
+        // frame stands alone.
+        auto videoPackets = ProbePackets(job.output, "v");
+        ASSERT_EQ(videoPackets.size(), 72u);
+        EXPECT_TRUE(videoPackets[0].key);
+        int keys = 0;
+        for (const auto& packet : videoPackets) {
+            keys += packet.key ? 1 : 0;
+            EXPECT_GT(packet.size, 0);
+        }
+        EXPECT_GE(keys, 72 / 10);
+        EXPECT_LE(keys, 72 / 10 + 2);
+        for (const auto& packet : ProbePackets(job.output, "a")) {
+            EXPECT_TRUE(packet.key);
+            EXPECT_GT(packet.size, 0);
+        }
+
         EXPECT_EQ(DecodeErrors(job.output), "");
         auto sound = DecodeAudio(job.output, 8000);
         EXPECT_GT(Rms(sound, 8000, 0.2, 2.8), 2000.0) << "the song is missing from the sound";
@@ -230,6 +247,8 @@ TEST_F(VideoExport, SoundStartsAtTheStartOffset)
         {2000, 0, false, true},
         {3000, 1000, false, true},  // a lead of silence comes before the song
         {20000, 0, false, false},   // past the end of the song: silence
+        {3000, -500, true, true},   // a lead below zero or longer than the video is none
+        {3000, 5000, true, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE("start " + std::to_string(c.startMs) + " lead " + std::to_string(c.leadSilenceMs));
