@@ -18,7 +18,7 @@ float EaseCurve(float u, float a, float b)
     }
     float k = 1.0f / (2.0f - a - b);
     if (u < a)
-        return (k / a) * u * u;
+        return a > 0.0f ? (k / a) * u * u : 0.0f;  // only a time before the key reaches a <= 0 here
     if (u < 1.0f - b)
         return k * (2.0f * u - a);
     if (b == 0.0f)

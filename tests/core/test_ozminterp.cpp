@@ -39,6 +39,7 @@ TEST(EaseCurve, Table)
         {1.0f, 0.0f, 0.5f, 1.0f},
         {0.5f, 0.0f, 0.5f, 1.0f - (1.0f / 1.5f / 0.5f) * 0.25f},
         {0.4f, 0.0f, 0.5f, (2.0f * 0.4f) / 1.5f},
+        {-0.1f, 0.0f, 0.5f, 0.0f},     // before the key with a zero easeFrom
     };
     for (const Case& c : cases) {
         float v = EaseCurve(c.u, c.a, c.b);

@@ -66,6 +66,11 @@ TEST(KeyArray, AppendGrowsAndRenewsMarks)
     zeroStep.growStep = 0;
     Fill(zeroStep, {1, 2, 3});
     EXPECT_EQ(zeroStep.count, 3);
+    // A block that cannot be had leaves the array as it was.
+    ozmPosKey* before = keys.keys;
+    EXPECT_EQ(keys.Append(nullptr, 0x7FFFFFF0), nullptr);
+    EXPECT_EQ(keys.count, 10);
+    EXPECT_EQ(keys.keys, before);
     // Appending the array's own records.
     keys.Append(keys.keys, keys.count);
     EXPECT_EQ(keys.count, 20);
