@@ -153,6 +153,16 @@ std::string SelectTrack::FormatCameraTrack() const
 
 void SelectTrack::ParseSceneTrack(std::string_view text)
 {
+    ParsePairs(text, false);
+}
+
+void SelectTrack::ParseCameraTrack(std::string_view text)
+{
+    ParsePairs(text, true);
+}
+
+void SelectTrack::ParsePairs(std::string_view text, bool exact)
+{
     Clear();
     TextScanner in(text);
     int32_t count = 0;
@@ -163,44 +173,31 @@ void SelectTrack::ParseSceneTrack(std::string_view text)
         int32_t time = 0, value = 0;
         if (!in.ReadInt(time) || !in.ReadInt(value))
             return;
-        Insert(time, value);
-    }
-}
-
-void SelectTrack::ParseCameraTrack(std::string_view text)
-{
-    Clear();
-    TextScanner in(text);
-    int32_t count = 0;
-    if (!in.ReadInt(count))
-        return;
-    for (int32_t i = 0; i < count; ++i) {
-        int32_t time = 0, value = 0;
-        if (!in.ReadInt(time) || !in.ReadInt(value))
-            return;
-        InsertExact(time, value);
+        if (exact)
+            InsertExact(time, value);
+        else
+            Insert(time, value);
     }
 }
 
 bool SelectTrack::LoadSceneTrack(const std::string& path)
 {
-    std::string text;
-    if (!ReadTakeFile(path, text)) {
-        Reset();
-        return false;
-    }
-    ParseSceneTrack(text);
-    return true;
+    return LoadFile(path, false);
 }
 
 bool SelectTrack::LoadCameraTrack(const std::string& path)
+{
+    return LoadFile(path, true);
+}
+
+bool SelectTrack::LoadFile(const std::string& path, bool exact)
 {
     std::string text;
     if (!ReadTakeFile(path, text)) {
         Reset();
         return false;
     }
-    ParseCameraTrack(text);
+    ParsePairs(text, exact);
     return true;
 }
 

@@ -62,6 +62,9 @@ public:
     void ParseCameraTrack(std::string_view text);
 
 private:
+    // Scene files insert with the 3000 rule, camera files exactly.
+    void ParsePairs(std::string_view text, bool exact);
+    bool LoadFile(const std::string& path, bool exact);
     void InsertAt(int32_t index, int32_t time, int32_t value);
     void RemoveAt(int32_t index);
     // Number of leading pairs whose time is at or before the given time.
