@@ -62,4 +62,3 @@ private:
     std::string title_;
 };
 
-bool EqualsNoCase(std::string_view a, std::string_view b);
