@@ -41,7 +41,7 @@ bool ReadMilliseconds(const char* reply, float& ms)
 }  // namespace
 
 MusicPlayer::MusicPlayer(platform::MediaCommandTarget* media)
-    : media_(media ? media : &platform::DefaultMediaControl())
+    : media_(media ? media : &platform::DefaultMediaControl()), packs_(std::make_unique<ozmPackList>())
 {
     for (int i = 0; i < kSlots; ++i)
         slots_[static_cast<size_t>(i)].alias = i;
@@ -68,6 +68,7 @@ std::string MusicPlayer::TemporaryFile(int32_t alias)
 void MusicPlayer::Reset()
 {
     CloseAll();
+    packs_ = std::make_unique<ozmPackList>();
     current_ = nullptr;
 }
 

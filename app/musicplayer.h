@@ -12,6 +12,7 @@
 // "wait" return when the service is done.
 #pragma once
 
+#include "engine/core/ozmpack.h"
 #include "platform/media/mediacontrol.h"
 
 #include <array>
@@ -61,6 +62,7 @@ public:
     MusicSlot& Slot(int index) { return slots_[static_cast<size_t>(index)]; }
     MusicSlot* Current() const { return current_; }
     bool Selected() const { return selected_; }
+    ozmPackList* Packs() const { return packs_.get(); }
 
     // The restored-song file of a slot; empty when there is no application-data folder.
     static std::string TemporaryFile(int32_t alias);
@@ -71,6 +73,7 @@ private:
     bool RestoreScrambled(const std::string& name, int32_t alias, std::string& file);
 
     platform::MediaCommandTarget* media_;
+    std::unique_ptr<ozmPackList> packs_;  // recreated by Reset, not otherwise used
     std::array<MusicSlot, kSlots> slots_;
     MusicSlot* current_ = nullptr;
     bool selected_ = false;

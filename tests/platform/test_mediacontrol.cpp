@@ -139,6 +139,8 @@ TEST(MediaControlDevice, PositionFollowsRealPlayback)
     zmtest::TempDir dir;
     const std::string song = dir / "song.wav";
     zmtest::WriteToneWav(song, 44100, 2, 44100 * 2);
+    // The silent driver that plays in real time, whatever the machine has.
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
     MediaControl media;
     ASSERT_EQ(media.SendString(("open \"" + song + "\" alias mymusic0 wait").c_str(), nullptr, 0), kMediaOk);
     ASSERT_NE(dynamic_cast<SdlAudioOutput*>(media.Output()), nullptr) << "the dummy audio device should open";
