@@ -1,0 +1,81 @@
+#include "engine/load/ozmddsreader.h"
+
+#include "engine/load/ozmbytes.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+constexpr size_t kHeaderSize = 128;  // magic and the 124-byte header
+constexpr uint32_t kFourCCFlag = 0x4;
+
+uint32_t FourCC(const char* s) { return ozmGetU32(reinterpret_cast<const uint8_t*>(s)); }
+
+}  // namespace
+
+ozmImage* ozmDdsReader::Decode(const uint8_t* d, size_t size)
+{
+    if (!d || size < kHeaderSize || std::memcmp(d, "DDS ", 4) != 0 || ozmGetU32(d + 4) != 124)
+        return nullptr;
+    const int64_t height = ozmGetU32(d + 12);
+    const int64_t width = ozmGetU32(d + 16);
+    const uint32_t mipCount = ozmGetU32(d + 28);
+    const uint32_t flags = ozmGetU32(d + 80);
+    const uint32_t fourCC = ozmGetU32(d + 84);
+    const uint32_t bitCount = ozmGetU32(d + 88);
+    const uint32_t redMask = ozmGetU32(d + 92);
+    const uint32_t greenMask = ozmGetU32(d + 96);
+    const uint32_t blueMask = ozmGetU32(d + 100);
+    const uint32_t alphaMask = ozmGetU32(d + 104);
+    if (!ozmImageSizeAllowed(width, height))
+        return nullptr;
+
+    const bool compressed = (flags & kFourCCFlag) != 0;
+    uint32_t kind = 0;
+    int32_t bpp = 0;
+    if (compressed) {
+        const char* names[] = {"DXT1", "DXT2", "DXT3", "DXT4", "DXT5"};
+        for (uint32_t i = 0; i < 5; ++i)
+            if (fourCC == FourCC(names[i]))
+                kind = i + 1;
+        if (kind == 0)
+            return nullptr;
+        bpp = kind == 1 ? 64 : 128;
+    } else {
+        if (bitCount != 8 && bitCount != 16 && bitCount != 24 && bitCount != 32)
+            return nullptr;
+        bpp = static_cast<int32_t>(bitCount);
+    }
+
+    // The first level must be there before any memory is set aside for the picture.
+    const uint64_t firstLevel = compressed ? static_cast<uint64_t>((width + 3) / 4) * ((height + 3) / 4) * (bpp / 8)
+                                           : static_cast<uint64_t>(width) * height * (bpp / 8);
+    if (firstLevel > size - kHeaderSize)
+        return nullptr;
+
+    auto img = std::make_unique<ozmImage>();
+    if (!img->Create(static_cast<int32_t>(width), static_cast<int32_t>(height), bpp, compressed ? 0.25f : 1.0f,
+                     mipCount > 1))
+        return nullptr;
+    // Only the levels the file stores: a shorter chain stays shorter rather than holding
+    // levels nobody wrote.
+    if (mipCount > 1)
+        img->levelCount = std::min<int32_t>(img->levelCount, static_cast<int32_t>(std::min<uint32_t>(mipCount, 16)));
+    const uint32_t total = img->GetTotalSize();
+    if (total > size - kHeaderSize)
+        return nullptr;
+    std::memcpy(img->pixels, d + kHeaderSize, total);
+
+    img->raw = true;
+    img->format = ozmPixelFormat{};
+    if (compressed) {
+        img->format.compression = kind;
+        img->hasAlpha = kind != 1;
+    } else {
+        img->format.SetMasks(alphaMask, redMask, greenMask, blueMask);
+        img->hasAlpha = alphaMask != 0;
+    }
+    return img.release();
+}

@@ -1,0 +1,19 @@
+// Reader of DDS pictures.
+//
+// Keeps the file's own pixel layout: the image is marked raw, its pixel format record holds
+// the file's masks (or the DXT kind), and its levels are the file's levels byte for byte.
+// Block-compressed files (DXT1 to DXT5) give 64 or 128 bits per pixel and levels sized in
+// whole 4 x 4 blocks. A mip-mapped file gives as many levels as it stores, up to the full
+// chain. Anything malformed, of an unknown coding or short is rejected with null.
+#pragma once
+
+#include "engine/render/ozmimage.h"
+
+#include <cstddef>
+#include <cstdint>
+
+class ozmDdsReader {
+public:
+    // Decodes a whole DDS file held in memory; the caller owns the image. Null when rejected.
+    static ozmImage* Decode(const uint8_t* data, size_t size);
+};

@@ -1,0 +1,19 @@
+// Reader of TGA pictures.
+//
+// Decodes uncompressed (type 2) and run-length coded (type 10) true-colour pictures of 24 or
+// 32 bits into a 32-bit engine image with the top row first. Descriptor bit 5 set means the
+// file stores the top row first, else the bottom row first. 24-bit pixels get alpha 255; the
+// image is marked as having alpha when any pixel's alpha is below 255. Anything malformed or
+// short is rejected with null.
+#pragma once
+
+#include "engine/render/ozmimage.h"
+
+#include <cstddef>
+#include <cstdint>
+
+class ozmTgaReader {
+public:
+    // Decodes a whole TGA file held in memory; the caller owns the image. Null when rejected.
+    static ozmImage* Decode(const uint8_t* data, size_t size);
+};
