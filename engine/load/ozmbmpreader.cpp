@@ -1,6 +1,7 @@
 #include "engine/load/ozmbmpreader.h"
 
 #include "engine/load/ozmbytes.h"
+#include "engine/load/ozmimagefile.h"
 
 #include <algorithm>
 #include <cstring>
@@ -162,4 +163,11 @@ ozmImage* ozmBmpReader::Decode(const uint8_t* d, size_t size)
         return nullptr;
     const bool ok = rle ? DecodeRle8(d, size, h, palette, *img) : DecodePlain(d, size, h, palette, *img);
     return ok ? img.release() : nullptr;
+}
+
+ozmImage* ozmBmpReader::Load(const char* name)
+{
+    if ((name && *name) && !Open(name))
+        return nullptr;
+    return ozmDecodeOpenFile(*this, &ozmBmpReader::Decode);
 }

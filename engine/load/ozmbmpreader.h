@@ -6,13 +6,18 @@
 // 32-bit pixels are copied as they stand. Anything malformed or short is rejected with null.
 #pragma once
 
+#include "engine/core/ozmfilereader.h"
 #include "engine/render/ozmimage.h"
 
 #include <cstddef>
 #include <cstdint>
 
-class ozmBmpReader {
+class ozmBmpReader : public ozmFileReader {
 public:
+    // Opens name (the engine's packs first, then the disk) and decodes it; a null or empty
+    // name decodes the file the reader already has open. The caller owns the image; null when
+    // the file cannot be opened or is rejected. The reader is closed afterwards.
+    ozmImage* Load(const char* name);
     // Decodes a whole BMP file held in memory; the caller owns the image. Null when rejected.
     static ozmImage* Decode(const uint8_t* data, size_t size);
 };

@@ -1,6 +1,7 @@
 #include "engine/load/ozmddsreader.h"
 
 #include "engine/load/ozmbytes.h"
+#include "engine/load/ozmimagefile.h"
 
 #include <algorithm>
 #include <cstring>
@@ -78,4 +79,11 @@ ozmImage* ozmDdsReader::Decode(const uint8_t* d, size_t size)
         img->hasAlpha = alphaMask != 0;
     }
     return img.release();
+}
+
+ozmImage* ozmDdsReader::Load(const char* name)
+{
+    if (name && !Open(name))
+        return nullptr;
+    return ozmDecodeOpenFile(*this, &ozmDdsReader::Decode);
 }

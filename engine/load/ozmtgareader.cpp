@@ -1,6 +1,7 @@
 #include "engine/load/ozmtgareader.h"
 
 #include "engine/load/ozmbytes.h"
+#include "engine/load/ozmimagefile.h"
 
 #include <algorithm>
 #include <memory>
@@ -84,4 +85,19 @@ ozmImage* ozmTgaReader::Decode(const uint8_t* d, size_t size)
         img->hasAlpha = std::any_of(p, p + static_cast<size_t>(width) * height, [](uint32_t v) { return v < 0xFF000000u; });
     }
     return img.release();
+}
+
+ozmImage* ozmTgaReader::Load(const char* name)
+{
+    if (name && !Open(name))
+        return nullptr;
+    return ozmDecodeOpenFile(*this, &ozmTgaReader::Decode);
+}
+
+ozmImage* ozmTgaReader::LoadFromMemory(const void* data, int size)
+{
+    if (!data || size <= 0)
+        return nullptr;
+    OpenMemory(data, size);
+    return ozmDecodeOpenFile(*this, &ozmTgaReader::Decode);
 }
