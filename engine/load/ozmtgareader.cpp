@@ -4,6 +4,7 @@
 #include "engine/load/ozmimagefile.h"
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -51,8 +52,11 @@ ozmImage* ozmTgaReader::Decode(const uint8_t* d, size_t size)
         uint32_t* dst = reinterpret_cast<uint32_t*>(img->pixels + static_cast<size_t>(y) * img->pitch[0]);
         if (type == 2) {
             const uint8_t* src = d + pos;
-            for (int32_t x = 0; x < width; ++x, src += bytes)
-                dst[x] = ReadPixel(src, bytes);
+            if (bytes == 4)
+                std::memcpy(dst, src, static_cast<size_t>(width) * 4);  // already blue, green, red, alpha
+            else
+                for (int32_t x = 0; x < width; ++x, src += 3)
+                    dst[x] = ReadPixel(src, 3);
             pos += static_cast<size_t>(width) * bytes;
             continue;
         }
