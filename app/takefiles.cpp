@@ -2,6 +2,7 @@
 
 #include "app/takefileio.h"
 #include "app/textscanner.h"
+#include "app/userfolder.h"
 #include "engine/core/ozmerror.h"
 #include "platform/system/fileservices.h"
 
@@ -94,6 +95,11 @@ void ReadIfPresent(const std::string& path, Parse parse)
 }
 
 }  // namespace
+
+TakePlace MakeTakePlace(int32_t songIndex, int32_t slot, const std::string& projectName)
+{
+    return TakePlace{GetUserFolder(1), songIndex, slot, projectName};
+}
 
 std::string MakeTakeFilePath(const TakePlace& place, const std::string& name)
 {

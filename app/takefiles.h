@@ -31,6 +31,9 @@ struct TakePlace {
     std::string projectName = "korvane";
 };
 
+// The place of a project's take: the saved-projects folder of GetUserFolder (kind 1).
+TakePlace MakeTakePlace(int32_t songIndex, int32_t slot, const std::string& projectName);
+
 // One cast member as the take files see it.
 struct TakeActor {
     std::string key;       // the attach name's suffix

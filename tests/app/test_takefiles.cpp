@@ -9,6 +9,8 @@
 #include <unistd.h>
 
 #include <clocale>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -176,18 +178,58 @@ TEST_F(TakeFixture, MissingFilesLeaveValuesAndResetTracks)
     EXPECT_EQ(t.FormatSceneTrack(), "1\n0 0\n");
 }
 
+// Switches LC_NUMERIC to a locale with a decimal comma: one the system has, else one made
+// for the test with localedef (only its number category) under a private LOCPATH.
+class CommaLocale {
+public:
+    CommaLocale()
+    {
+        const char* old = std::setlocale(LC_NUMERIC, nullptr);
+        saved_ = old ? old : "C";
+        if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8") || std::setlocale(LC_NUMERIC, "fr_FR.UTF-8")) {
+            active_ = true;
+            return;
+        }
+        zmtest::WriteText(dir_ / "comma.src",
+                          "LC_NUMERIC\ndecimal_point \",\"\nthousands_sep \".\"\ngrouping 3;3\nEND LC_NUMERIC\n");
+        std::string cmd = "localedef -c -i '" + (dir_ / "comma.src") + "' -f UTF-8 '" + (dir_ / "zz_ZZ.UTF-8") +
+                          "' >/dev/null 2>&1";
+        (void)std::system(cmd.c_str());
+        setenv("LOCPATH", dir_.Path().c_str(), 1);
+        active_ = std::setlocale(LC_NUMERIC, "zz_ZZ.UTF-8") != nullptr;
+    }
+    ~CommaLocale()
+    {
+        std::setlocale(LC_NUMERIC, saved_.c_str());
+        unsetenv("LOCPATH");
+    }
+    bool Active() const { return active_; }
+
+private:
+    zmtest::TempDir dir_;
+    std::string saved_;
+    bool active_ = false;
+};
+
 TEST_F(TakeFixture, NumbersIgnoreTheUsersLocale)
 {
-    // A locale with a decimal comma, when the system has one.
-    const char* old = std::setlocale(LC_NUMERIC, nullptr);
-    std::string saved = old ? old : "C";
-    if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8") && !std::setlocale(LC_NUMERIC, "fr_FR.UTF-8"))
-        GTEST_SKIP() << "no locale with a decimal comma installed";
-    EXPECT_EQ(FormatOptionFile(2.5f), "0.000000\n2.500000");
-    float v = 0.0f;
-    ParseOptionFile("0.000000\n2.500000", v);
-    EXPECT_FLOAT_EQ(v, 2.5f);
-    std::setlocale(LC_NUMERIC, saved.c_str());
+    CommaLocale comma;
+    if (!comma.Active())
+        GTEST_SKIP() << "no locale with a decimal comma available";
+    char printed[16];
+    std::snprintf(printed, sizeof printed, "%.1f", 2.5);
+    ASSERT_STREQ(printed, "2,5") << "the test locale is not in effect";
+
+    ASSERT_TRUE(SaveTake(place, {&scene}, sceneTrack, actors, locations));
+    EXPECT_EQ(File("option_warehouse23.txt"), "0.000000\n2.500000");
+    EXPECT_EQ(File("light_warehouse23.txt"), "1.200000\n3");
+    EXPECT_EQ(File("camedit_warehouse23.txt").substr(0, 9), "1.710000\n");
+    SceneTake loaded;
+    loaded.locationKey = "warehouse2";
+    EXPECT_TRUE(LoadSceneTake(place, loaded, actors, nullptr)) << "the camedit version reads as 1.71";
+    EXPECT_EQ(loaded.cameraOrder, scene.cameraOrder);
+    EXPECT_EQ(loaded.lightingOption, 3);
+    EXPECT_FLOAT_EQ(loaded.setOptionValue, 2.5f);
 }
 
 TEST(TakeFiles, PathsAndNames)
@@ -207,6 +249,21 @@ TEST(TakeFiles, PathsAndNames)
     EXPECT_EQ(GetTakeFilePath(nowhere, "actor", "a"), "");
     EXPECT_FALSE(SaveTake(nowhere, {}, SelectTrack{}, ModuleCatalog{}, ModuleCatalog{}));
     EXPECT_FALSE(TakeExists(nowhere, 0));
+}
+
+TEST(TakeFiles, TakesLieInTheSavedProjectsFolder)
+{
+    zmtest::TempDir home;
+    const char* old = std::getenv("HOME");
+    std::string saved = old ? old : "";
+    setenv("HOME", home.Path().c_str(), 1);
+    TakePlace place = MakeTakePlace(3, 2, "korvane");
+    EXPECT_EQ(MakeTakeFilePath(place, SceneSelectName(place)),
+              home / "Documents/ZelvoMaker/My Zelvos/music04/scenesel_korvane_2.txt");
+    unsetenv("HOME");
+    EXPECT_EQ(MakeTakePlace(3, 2, "korvane").savedFolder, "") << "no home: no folder";
+    if (old)
+        setenv("HOME", saved.c_str(), 1);
 }
 
 TEST(TakeFiles, TakeExistsCountsSlotMinusOneAsOne)
