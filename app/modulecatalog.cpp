@@ -1,6 +1,7 @@
 #include "app/modulecatalog.h"
 
 #include "app/textscanner.h"
+#include "platform/system/pathresolve.h"
 #include "platform/system/fileservices.h"
 
 #include <optional>
@@ -8,7 +9,7 @@
 int32_t CatalogGroup::FindItem(std::string_view name) const
 {
     for (size_t i = 0; i < items.size(); ++i) {
-        if (EqualsNoCase(items[i].name, name))
+        if (platform::EqualIgnoringCase(items[i].name, name))
             return static_cast<int32_t>(i);
     }
     return -1;
@@ -103,7 +104,7 @@ int32_t ModuleCatalog::FindGroupOfItem(std::string_view itemName, bool chosenOnl
 CatalogGroup* ModuleCatalog::FindGroupByKey(std::string_view key)
 {
     for (auto& g : groups_) {
-        if (EqualsNoCase(g->dollarText, key))
+        if (platform::EqualIgnoringCase(g->dollarText, key))
             return g.get();
     }
     return nullptr;

@@ -2,6 +2,7 @@
 
 #include "app/songscramble.h"
 #include "app/textscanner.h"
+#include "platform/system/pathresolve.h"
 #include "app/userfolder.h"
 #include "engine/core/ozmerror.h"
 #include "platform/system/fileservices.h"
@@ -28,7 +29,7 @@ bool IsPlainSong(const std::string& name)
     if (dot == std::string::npos)
         return false;
     std::string_view ext(name.c_str() + dot);
-    return EqualsNoCase(ext, ".mp3") || EqualsNoCase(ext, ".wav");
+    return platform::EqualIgnoringCase(ext, ".mp3") || platform::EqualIgnoringCase(ext, ".wav");
 }
 
 // The reply of a status command, in milliseconds.

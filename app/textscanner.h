@@ -53,5 +53,3 @@ private:
 // True when the name holds '/', '\' or "..": such a name must never reach a path.
 bool NameReachesPath(std::string_view name);
 
-// Compares ASCII letters without regard to case.
-bool EqualsNoCase(std::string_view a, std::string_view b);

@@ -8,10 +8,14 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace platform {
 
 // The existing path that name stands for, or name with '\' turned into '/' when there is none.
 std::string ResolvePath(const std::string& name);
+
+// Whether two names are equal when ASCII letters are compared without regard to case.
+bool EqualIgnoringCase(std::string_view a, std::string_view b);
 
 } // namespace platform
