@@ -1,5 +1,9 @@
 #include "engine/load/ozmimagefile.h"
 
+#include "engine/load/ozmbmpreader.h"
+#include "engine/load/ozmddsreader.h"
+#include "engine/load/ozmtgareader.h"
+
 #include <memory>
 #include <new>
 
@@ -22,3 +26,18 @@ ozmImage* ozmDecodeOpenFile(ozmFileReader& reader, ozmImage* (*decode)(const uin
     reader.Close(true);
     return image;
 }
+
+ozmImage* ozmLoadImageFile(const char* name, bool dds)
+{
+    if (dds) {
+        ozmDdsReader reader;
+        return reader.Load(name);
+    }
+    ozmBmpReader bmp;
+    if (ozmImage* image = bmp.Load(name))
+        return image;
+    ozmTgaReader tga;
+    return tga.Load(name);
+}
+
+void ozmInstallImageFileLoader() { ozmGetTextureEnvironment().loadImageFile = &ozmLoadImageFile; }

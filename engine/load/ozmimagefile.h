@@ -3,6 +3,7 @@
 
 #include "engine/core/ozmfilereader.h"
 #include "engine/render/ozmimage.h"
+#include "engine/render/ozmtexture.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -10,3 +11,8 @@
 // Decodes the rest of the reader's open data with decode (a whole file in memory), then
 // closes the reader and frees its buffer. Null when nothing is open or the decoder refuses.
 ozmImage* ozmDecodeOpenFile(ozmFileReader& reader, ozmImage* (*decode)(const uint8_t*, size_t));
+
+// Reads an image file for a texture: BMP then TGA, or with dds set the DDS reader.
+ozmImage* ozmLoadImageFile(const char* name, bool dds);
+// Makes ozmLoadImageFile the textures' image-file loader.
+void ozmInstallImageFileLoader();

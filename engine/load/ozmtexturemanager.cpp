@@ -1,0 +1,242 @@
+#include "engine/load/ozmtexturemanager.h"
+
+#include "engine/core/ozmerror.h"
+#include "engine/load/ozmimagefile.h"
+#include "engine/render/ozmstagecache.h"
+
+namespace {
+
+ozmTextureManager* gManager = nullptr;
+
+char Fold(char c)
+{
+    if (c >= 'a' && c <= 'z')
+        return static_cast<char>(c - 'a' + 'A');
+    return c;
+}
+
+bool SameIgnoringCase(const std::string& a, const std::string& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (Fold(a[i]) != Fold(b[i]))
+            return false;
+    return true;
+}
+
+void TextureDestroyed(ozmTextureBase* texture, void* context)
+{
+    static_cast<ozmTextureManager*>(context)->RemoveTexture(texture);
+}
+
+}  // namespace
+
+ozmTextureManager* ozmGetTextureManager() { return gManager; }
+void ozmSetTextureManager(ozmTextureManager* manager) { gManager = manager; }
+
+ozmTextureManager::ozmTextureManager()
+{
+    ozmInstallImageFileLoader();
+    ozmTextureEnvironment& env = ozmGetTextureEnvironment();
+    env.textureDestroyed = &TextureDestroyed;
+    env.textureDestroyedContext = this;
+    if (!gManager)
+        gManager = this;
+}
+
+ozmTextureManager::~ozmTextureManager()
+{
+    sequences_.Clear();
+    textures_.Clear();
+    ozmTextureEnvironment& env = ozmGetTextureEnvironment();
+    if (env.textureDestroyedContext == this) {
+        env.textureDestroyed = nullptr;
+        env.textureDestroyedContext = nullptr;
+    }
+    if (gManager == this)
+        gManager = nullptr;
+}
+
+bool ozmTextureManager::NamesEqual(const char* a, const char* b)
+{
+    if (!a || !b)
+        return a == b;
+    const size_t n = std::char_traits<char>::length(a);
+    if (n != std::char_traits<char>::length(b))
+        return false;
+    for (size_t i = 0; i < n; ++i) {
+        const bool slashA = a[i] == '/' || a[i] == '\\';
+        const bool slashB = b[i] == '/' || b[i] == '\\';
+        if (slashA || slashB) {
+            if (slashA != slashB)
+                return false;
+            continue;
+        }
+        if (Fold(a[i]) != Fold(b[i]))
+            return false;
+    }
+    return true;
+}
+
+ozmTextureBase* ozmTextureManager::FindByName(const char* name) const
+{
+    if (!name)
+        return nullptr;
+    const std::string& folder = ozmGetTextureEnvironment().textureFolder;
+    for (ozmTextureEntry* e = textures_.head; e; e = e->next)
+        if (!e->name.empty() && NamesEqual(e->name.c_str(), name) && NamesEqual(e->folder.c_str(), folder.c_str()))
+            return e->texture;
+    return nullptr;
+}
+
+ozmTextureBase* ozmTextureManager::FindByFile(const ozmTextureBase* texture) const
+{
+    if (!texture)
+        return nullptr;
+    for (ozmTextureEntry* e = textures_.head; e; e = e->next)
+        if (!e->textureName.empty() && SameIgnoringCase(e->textureName, texture->GetName()))
+            return e->texture;
+    return nullptr;
+}
+
+void ozmTextureManager::Register(ozmTextureBase* texture, const char* name, uint32_t /*flags*/, bool create)
+{
+    if (!texture)
+        return;
+    std::string base = name && *name ? name : texture->GetName();
+    if (base.empty()) {
+        base = "unnamed";
+        texture->SetName(base.c_str());
+    }
+    std::string unique = base;
+    for (int i = 0; FindByName(unique.c_str()); ++i)
+        unique = base + "_" + std::to_string(i);
+
+    auto* entry = new ozmTextureEntry;
+    entry->texture = texture;
+    entry->folder = ozmGetTextureEnvironment().textureFolder;
+    entry->name = unique;
+    entry->textureName = texture->GetName();
+    textures_.Append(entry);
+
+    ++loadCounter;
+    if (create) {
+        texture->Recreate(loadCounter, false);
+        ++loadCounter;
+    }
+}
+
+ozmTextureBase* ozmTextureManager::Load(const char* name, int32_t createParam, uint32_t flags, bool restore,
+                                        bool /*useAlternative*/)
+{
+    if (!name)
+        return nullptr;
+    if (!alwaysNew && !(flags & OZM_TEXMGR_ALWAYS_LOAD)) {
+        if (ozmTextureBase* found = FindByName(name)) {
+            if (restore && !found->HasDeviceTexture())
+                found->Recreate(found->GetId(), false);
+            return found->Share();
+        }
+    }
+    // The display-depth hints of the original (flag bits 8 and 4) are not passed on: on our
+    // device they would make a plain texture a render target or flip its rows.
+    ozmTextureBase* texture = factory_ ? factory_() : nullptr;
+    if (texture && texture->LoadFromFile(name, createParam, flags, loadCounter)) {
+        if (ozmTextureBase* existing = FindByFile(texture)) {
+            if (!existing->HasDeviceTexture()) {
+                const std::string own = existing->GetName();
+                existing->LoadFromFile(own.c_str(), existing->GetCreationParameter(), existing->GetFlags(),
+                                       existing->GetId());
+                existing->Recreate(-1, false);
+            }
+            texture->Release(true);
+            return existing->Share();
+        }
+        if (newTextureHook)
+            newTextureHook(texture);
+        Register(texture, name, flags, restore);
+        return texture;
+    }
+    if (reportFailures) {
+        const std::string text = std::string("Could Not Load Texture :< ") + name + " >";
+        ozmReportText(text.c_str(), OZM_ERR_BOX);
+    }
+    if (texture)
+        texture->Release(true);
+    return nullptr;
+}
+
+void ozmTextureManager::RemoveTexture(const ozmTextureBase* texture)
+{
+    ozmTextureEntry* e = textures_.head;
+    while (e) {
+        ozmTextureEntry* following = e->next;
+        if (e->texture == texture)
+            textures_.Remove(e, true);
+        e = following;
+    }
+}
+
+void ozmTextureManager::ReleaseDeviceTextures()
+{
+    loadCounter = 0;
+    for (ozmTextureEntry* e = textures_.head; e; e = e->next)
+        e->texture->ReleaseDevice();
+    gOzmStageCache = kOzmStageCacheInvalid;
+}
+
+bool ozmTextureManager::RestoreAll()
+{
+    loadCounter = 0;
+    for (ozmTextureEntry* e = textures_.head; e; e = e->next) {
+        if (!e->texture->Recreate(loadCounter, false))
+            OZM_REPORT(13, OZM_WARNING);
+        ++loadCounter;
+    }
+    gOzmStageCache = kOzmStageCacheInvalid;
+    return true;
+}
+
+void ozmTextureManager::Clear()
+{
+    OnClear();
+    sequences_.Clear();  // each sequence releases its material and frames as it goes
+    textures_.Clear();
+    loadCounter = 0;
+}
+
+bool ozmTextureManager::Reset()
+{
+    Clear();
+    plainModulate = true;
+    gOzmStageCache = kOzmStageCacheInvalid;
+    alwaysNew = false;
+    reportFailures = true;
+    return true;
+}
+
+ozmTextureSequence* ozmTextureManager::AddSequence(ozmTextureSequence* sequence)
+{
+    if (sequence)
+        sequences_.Append(sequence);
+    return sequence;
+}
+
+void ozmTextureManager::UpdateSequences()
+{
+    for (ozmTextureSequence* s = sequences_.head; s; s = s->next)
+        s->Update();
+}
+
+void ozmTextureManager::SetPlainModulate()
+{
+    plainModulate = true;
+    gOzmStageCache = kOzmStageCacheInvalid;
+}
+
+void ozmTextureManager::SetModulate2X()
+{
+    plainModulate = false;
+    gOzmStageCache = kOzmStageCacheInvalid;
+}

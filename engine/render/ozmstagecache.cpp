@@ -1,0 +1,3 @@
+#include "engine/render/ozmstagecache.h"
+
+int32_t gOzmStageCache = kOzmStageCacheInvalid;
