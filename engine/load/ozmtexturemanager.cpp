@@ -3,6 +3,7 @@
 #include "engine/core/ozmerror.h"
 #include "engine/load/ozmimagefile.h"
 #include "engine/render/ozmstagecache.h"
+#include "platform/system/pathresolve.h"
 
 namespace {
 
@@ -13,16 +14,6 @@ char Fold(char c)
     if (c >= 'a' && c <= 'z')
         return static_cast<char>(c - 'a' + 'A');
     return c;
-}
-
-bool SameIgnoringCase(const std::string& a, const std::string& b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (Fold(a[i]) != Fold(b[i]))
-            return false;
-    return true;
 }
 
 void TextureDestroyed(ozmTextureBase* texture, void* context)
@@ -95,7 +86,7 @@ ozmTextureBase* ozmTextureManager::FindByFile(const ozmTextureBase* texture) con
     if (!texture)
         return nullptr;
     for (ozmTextureEntry* e = textures_.head; e; e = e->next)
-        if (!e->textureName.empty() && SameIgnoringCase(e->textureName, texture->GetName()))
+        if (!e->textureName.empty() && platform::EqualIgnoringCase(e->textureName, texture->GetName()))
             return e->texture;
     return nullptr;
 }
