@@ -27,6 +27,11 @@ enum : int32_t {
     OZM_FMT_V8U8 = 60,
     OZM_FMT_L6V5U5 = 61,
     OZM_FMT_X8L8V8U8 = 62,
+    OZM_FMT_DXT1 = 0x31545844,  // the four letters "DXT1" as a little-endian word
+    OZM_FMT_DXT2 = 0x32545844,
+    OZM_FMT_DXT3 = 0x33545844,
+    OZM_FMT_DXT4 = 0x34545844,
+    OZM_FMT_DXT5 = 0x35545844,
 };
 
 struct ozmPixelFormat {
