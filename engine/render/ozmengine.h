@@ -1,0 +1,71 @@
+// The engine object: the one object through which every engine part reaches every other.
+//
+// The chain is ozmDisplayInterface -> ozmDisplay -> ozmAdapter (display and device) ->
+// ozmEngine (managers, folders, display-mode table) -> ozmPCEngine (settings, start,
+// display-mode changes). There is one per process, embedded in the application object.
+//
+// Reaching it: foundation code uses gEngine (an ozmEngineCore: reporter, timer, packs);
+// rendering code uses gRenderEngine, the same object seen as the full ozmEngine, set while an
+// ozmEngine exists (null otherwise, so a test with only the foundation's engine context
+// never sees a half object).
+//
+// Folders use '/' and have no trailing separator; names are joined with JoinPath.
+#pragma once
+
+#include "engine/render/ozmadapter.h"
+#include "engine/render/ozminputmap.h"
+#include "engine/render/ozmresourceregistry.h"
+
+#include <string>
+
+class ozmEngine : public ozmAdapter {
+public:
+    ozmEngine();
+    ~ozmEngine() override;
+
+    virtual bool Init(const ozmDisplaySettings* settings) = 0;
+    virtual bool Release() = 0;
+    virtual bool SetDisplayMode() = 0;
+    virtual bool Ready() { return true; }
+    virtual void SetBaseFolder() = 0;
+
+    // A new display mode and device, then every registered device resource made again.
+    bool ResetDevice();
+
+    int GetModeIndex(int width, int height) const { return ozmGetModeIndex(settings, width, height); }
+    bool GetModeSize(int index, int& width, int& height) const
+    {
+        return ozmGetModeSize(settings, index, width, height);
+    }
+
+    // The full-screen mode the settings prefer on the device; false with the last candidate
+    // (0 when none) in index when no mode is chosen.
+    bool ChooseFullScreenMode(const ozmDeviceInfo& device, int& index);
+    // Makes the adapter current with its first hardware device that has a chosen full-screen
+    // mode (else its first device and that device's candidate mode).
+    void ChooseDeviceAndMode(int adapter);
+
+    void GetBasePath(std::string& out, const char* name) const { Join(out, baseFolder, name); }
+    void GetModelPath(std::string& out, const char* name) const { Join(out, modelFolder, name); }
+    void GetTexturePath(std::string& out, const char* name) const { Join(out, textureFolder, name); }
+    void SetModelFolder(const char* path, bool relativeToBase) { SetFolder(modelFolder, path, relativeToBase); }
+    void SetTextureFolder(const char* path, bool relativeToBase) { SetFolder(textureFolder, path, relativeToBase); }
+
+    ozmInputMap input;
+    ozmResourceRegistry resources;
+    std::string baseFolder;
+    std::string modelFolder;
+    std::string textureFolder;
+    float sceneTime = 0.0f;
+    // The memory-statistics and frame-rate panels are shown while these are set.
+    bool showMemoryStats = false;
+    bool showFrameRate = false;
+
+private:
+    static void Join(std::string& out, const std::string& folder, const char* name);
+    void SetFolder(std::string& folder, const char* path, bool relativeToBase);
+
+    ozmEngineCore* previousEngine_;
+};
+
+extern ozmEngine* gRenderEngine;

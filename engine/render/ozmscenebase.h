@@ -1,0 +1,29 @@
+// What the application's main loop asks of a scene.
+//
+// The engine's scene class derives from this base. The application enters the current scene
+// when it starts, gives it one update per frame (HandleInput), renders it, and leaves it when it
+// stops. A scene asks for a switch by setting `next` (null: end the main loop) and `finished`
+// during its update; the application then leaves it and enters `next` between two frames.
+#pragma once
+
+#include <cstdint>
+
+class ozmSceneBase {
+public:
+    virtual ~ozmSceneBase() = default;
+
+    // Entering clears `finished`; leaving sets it. Both may be called more than once.
+    virtual bool Enter()
+    {
+        finished = 0;
+        return true;
+    }
+    virtual void Leave() { finished = 1; }
+    // Once per frame, before the switch check.
+    virtual void HandleInput() {}
+    // One frame of drawing; false ends the main loop.
+    virtual bool Render() { return true; }
+
+    ozmSceneBase* next = nullptr;
+    uint8_t finished = 0;
+};
