@@ -4,6 +4,7 @@
 
 #include <SDL.h>
 
+#include <cstdlib>
 #include <cstring>
 
 namespace platform {
@@ -13,7 +14,11 @@ int ShowChoiceBox(const char* caption, const std::string& text, const std::vecto
 {
     if (!MessageBoxesEnabled() || buttons.empty())
         return -1;
+    // Headless drivers have nothing to show a box on; before SDL's video starts, the driver
+    // asked for in the environment decides.
     const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver)
+        driver = std::getenv("SDL_VIDEODRIVER");
     if (driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0))
         return -1;
 
