@@ -1,0 +1,183 @@
+#include "app/makerapp.h"
+
+#include "app/appicon.h"
+#include "app/tuningfiles.h"
+
+MakerApp* gMakerApp = nullptr;
+uint8_t gNewLayout = 0;
+
+namespace {
+
+struct StandardSize {
+    int width, height, index;
+};
+
+constexpr StandardSize kStandardSizes[] = {
+    {2560, 1600, 16}, {2048, 1280, 14}, {1920, 1200, 12}, {1600, 1200, 11}, {1600, 1024, 10}, {1280, 960, 7},
+    {1024, 768, 5},   {800, 600, 3},    {640, 480, 2},    {512, 384, 1},    {320, 240, 0},
+};
+
+int ScaledSize(int size, float factor)
+{
+    return static_cast<int>(static_cast<float>(size) * factor);
+}
+
+}  // namespace
+
+int FindStandardModeIndex(int width, int height)
+{
+    for (const StandardSize& s : kStandardSizes)
+        if (s.width <= width && s.height <= height)
+            return s.index;
+    return 0;
+}
+
+MakerApp::MakerApp()
+{
+    gMakerApp = this;
+}
+
+MakerApp::~MakerApp()
+{
+    if (gMakerApp == this)
+        gMakerApp = nullptr;
+}
+
+bool MakerApp::ConfigureDisplay(ozmDisplaySettings& settings, bool lockableBackBuffer)
+{
+    ozmPCEngine& e = engine;
+    e.lockableBackBuffer = lockableBackBuffer;
+    e.stencilBits = 0;
+    e.options.depthBits = 24;
+    e.options.multiSampleType = 1;
+    // Mixed vertex processing where the hardware can, else software.
+    e.options.softwareVertexProcessing = 1;
+    e.options.hwTransform = 0;
+    e.options.skinning = 1;
+    e.options.meshOption = 1;  // new meshes are drawn without back-face culling
+    e.options.sampler.mipMapping = 1;
+    e.options.sampler.anisoMag3 = 1;
+    e.options.sampler.anisoMin = 1;
+    e.options.normalizeNormals = 0;
+
+    settings.adapter = -1;
+    settings.device = -1;
+    settings.mode = -4;
+    settings.preferredModeIndex = 5;
+    settings.preferredColourBits = 32;
+    settings.minColourBits = 24;
+    settings.maxColourBits = 32;
+
+    int width = 640, height = 480;
+    if (ozmWindowSystem* windows = e.Windows())
+        windows->GetDesktopSize(width, height);
+    // The factors are single-precision values, as the window boxes have always been measured.
+    settings.smallWindowMode = FindStandardModeIndex(ScaledSize(width, 0.5f), ScaledSize(height, 0.5f));
+    settings.mediumWindowMode = FindStandardModeIndex(ScaledSize(width, 0.69999999f), ScaledSize(height, 0.69999999f));
+    settings.largeWindowMode = FindStandardModeIndex(ScaledSize(width, 0.89999998f), ScaledSize(height, 0.89999998f));
+    return true;
+}
+
+void MakerApp::CreatePages(int)
+{
+    // The program's screens are created here, in page-table order, once they exist.
+}
+
+bool MakerApp::Init(void* instance)
+{
+    maxSceneLights = 5;
+    ozmDisplaySettings settings;
+    settings.instance = instance;
+    settings.showConfigDialog = false;
+    ConfigureDisplay(settings, gLockableBackBuffer);
+    CreatePages(32);
+    if (!Create(settings))
+        return false;
+    ozmTimer& timer = engine.GetTimer();
+    timer.Reset(30.0f, 0, false);
+    timer.historyLength = 20;
+    engine.SetTextureFolder("art/textures", true);
+    engine.SetModelFolder("art/ozm", true);
+    if (gNewLayout)
+        AddScene(0, pages[0] ? pages[0] : &emptyPage_);
+    else
+        engine.viewportSet.SetCursorVisible(true);
+    return true;
+}
+
+bool MakerApp::Start()
+{
+    music.Reset();
+    return ozmApplication::Start();
+}
+
+void MakerApp::Stop()
+{
+    music.CloseAll();
+    ozmApplication::Stop();
+}
+
+void MakerApp::Shutdown()
+{
+    Stop();
+    ozmApplication::Shutdown();
+}
+
+bool MakerApp::Frame()
+{
+    if (!ozmApplication::Frame())
+        return false;
+    const ozmInputBinding* b = engine.input.bindings;
+    // Debug keys work only while Down is held, so F2 (also a recording key) never changes
+    // the picture during a recording.
+    if (b[kBindDown].held) {
+        if (b[kBindF7].pressed)
+            engine.showMemoryStats = !engine.showMemoryStats;
+        if (b[kBindF8].pressed)
+            engine.showFrameRate = !engine.showFrameRate;
+        if (b[kBindF2].pressed) {
+            float& bias = engine.options.sampler.lodBias;
+            bias = bias == -1.0f ? 0.0f : -1.0f;
+        }
+    }
+    return true;
+}
+
+bool MakerApp::Render()
+{
+    return ozmApplication::Render();
+}
+
+bool MakerApp::RestoreViewports()
+{
+    ozmApplication::ResetDisplay();
+    return true;
+}
+
+int RunProgram(ozmGraphicsSystem* graphics, ozmWindowSystem* windows,
+               const std::function<void(MakerApp&, int)>& afterFrame)
+{
+    gNewLayout = 1;
+    MakerApp app;
+    app.engine.SetGraphicsSystem(graphics);
+    app.engine.SetWindowSystem(windows);
+    ReadTuningFiles();
+    if (!app.Init(nullptr))
+        return 0;
+    if (windows) {
+        windows->SetWindowTitle(app.engine.window, "ZelvoMaker");
+        windows->SetWindowIcon(app.engine.window, AppIconPixels(), kAppIconSize, kAppIconSize);
+    }
+    app.Start();
+    if (app.Render()) {
+        for (int frame = 0;; ++frame) {
+            const bool more = app.Frame() && app.Render();
+            if (afterFrame)
+                afterFrame(app, frame);
+            if (!more)
+                break;
+        }
+    }
+    app.Shutdown();
+    return 0;
+}

@@ -1,0 +1,59 @@
+// The program's application object: start-up, frame and shutdown of the video maker.
+//
+// MakerApp lives on the entry function's stack for the whole run. It chooses the display
+// settings (a window sized from the desktop), creates the screens, registers the first one
+// and adds the program's own debug keys to the frame. Screens live until the process ends.
+// Until the program has screens of its own, an empty screen is shown.
+//
+// RunProgram is the whole entry sequence over the given window and graphics systems, so
+// that tests can run the program headless; main hands it the platform's.
+#pragma once
+
+#include "app/emptypage.h"
+#include "app/musicplayer.h"
+#include "app/soundtable.h"
+#include "engine/render/ozmapplication.h"
+
+#include <functional>
+
+constexpr int kPageCount = 20;
+constexpr uint8_t gLockableBackBuffer = 1;
+
+class MakerApp : public ozmApplication {
+public:
+    MakerApp();
+    ~MakerApp() override;
+
+    virtual bool Init(void* instance);
+    // Fills the settings and the engine's device options; true.
+    bool ConfigureDisplay(ozmDisplaySettings& settings, bool lockableBackBuffer);
+    void CreatePages(int cameraSlots);
+
+    void Shutdown() override;
+    bool Start() override;
+    void Stop() override;
+    bool Frame() override;
+    bool Render() override;
+    // After every device reset: the viewports again, then the current screen's own.
+    bool ResetDisplay() override { return RestoreViewports(); }
+    bool RestoreViewports();
+
+    ozmSceneBase* pages[kPageCount] = {};
+    MusicPlayer music;
+    SoundTable sounds;
+    int maxSceneLights = 0;
+
+private:
+    EmptyPage emptyPage_;
+};
+
+extern MakerApp* gMakerApp;
+extern uint8_t gNewLayout;
+
+// The display-mode index of the largest standard window size within width x height.
+int FindStandardModeIndex(int width, int height);
+
+// The program from the tuning files to the shutdown; afterFrame (tests) runs after every
+// frame of the main loop with the frame's number. Returns 0.
+int RunProgram(ozmGraphicsSystem* graphics, ozmWindowSystem* windows,
+               const std::function<void(MakerApp&, int)>& afterFrame = {});
