@@ -1,6 +1,7 @@
 #include "engine/render/ozmengine.h"
 
 #include "engine/render/ozmjoinpath.h"
+#include "engine/render/ozmtexture.h"
 
 ozmEngine* gRenderEngine = nullptr;
 
@@ -88,4 +89,17 @@ void ozmEngine::SetFolder(std::string& folder, const char* path, bool relativeTo
         GetBasePath(folder, path);
     else
         folder = path;
+}
+
+void ozmEngine::SetTextureFolder(const char* path, bool relativeToBase)
+{
+    SetFolder(textureFolder, path, relativeToBase);
+    ShareFolders();
+}
+
+void ozmEngine::ShareFolders() const
+{
+    ozmTextureEnvironment& env = ozmGetTextureEnvironment();
+    env.textureFolder = textureFolder;
+    env.baseFolder = baseFolder;
 }

@@ -49,7 +49,7 @@ public:
     void GetModelPath(std::string& out, const char* name) const { Join(out, modelFolder, name); }
     void GetTexturePath(std::string& out, const char* name) const { Join(out, textureFolder, name); }
     void SetModelFolder(const char* path, bool relativeToBase) { SetFolder(modelFolder, path, relativeToBase); }
-    void SetTextureFolder(const char* path, bool relativeToBase) { SetFolder(textureFolder, path, relativeToBase); }
+    void SetTextureFolder(const char* path, bool relativeToBase);
 
     ozmInputMap input;
     ozmResourceRegistry resources;
@@ -60,6 +60,11 @@ public:
     // The memory-statistics and frame-rate panels are shown while these are set.
     bool showMemoryStats = false;
     bool showFrameRate = false;
+
+protected:
+    // Textures find their files through the process-wide texture environment; keep its
+    // folders the engine's.
+    void ShareFolders() const;
 
 private:
     static void Join(std::string& out, const std::string& folder, const char* name);

@@ -27,6 +27,7 @@ void ozmPCEngine::SetBaseFolder()
     if (folder.size() > 1 && folder.back() == '/')
         folder.pop_back();
     baseFolder = folder;
+    ShareFolders();
 }
 
 bool ozmPCEngine::Init(const ozmDisplaySettings* given)

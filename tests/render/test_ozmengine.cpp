@@ -1,4 +1,5 @@
 #include "engine/render/ozmpcengine.h"
+#include "engine/render/ozmtexture.h"
 
 #include "testsupport/fakedisplay.h"
 
@@ -230,6 +231,18 @@ TEST_F(EngineTest, FullScreenChoicePrefersIndexAndDepth)
     engine.settings.matchPreferredMode = 0;
     EXPECT_TRUE(engine.ChooseFullScreenMode(device, index));
     EXPECT_EQ(index, 0) << "the first mode of the desktop format";
+}
+
+}  // namespace
+
+namespace {
+
+TEST(EngineFolders, TexturesSeeTheEnginesFolders)
+{
+    ozmPCEngine engine;
+    engine.SetTextureFolder("art/textures", true);
+    EXPECT_EQ(ozmGetTextureEnvironment().textureFolder, engine.baseFolder + "/art/textures");
+    EXPECT_EQ(ozmGetTextureEnvironment().baseFolder, engine.baseFolder);
 }
 
 }  // namespace
