@@ -2,6 +2,7 @@
 
 #include "engine/core/ozmerror.h"
 #include "engine/load/ozmimagefile.h"
+#include "engine/load/ozmmaterialtextures.h"
 #include "engine/render/ozmstagecache.h"
 #include "platform/system/pathresolve.h"
 
@@ -29,6 +30,7 @@ void ozmSetTextureManager(ozmTextureManager* manager) { gManager = manager; }
 ozmTextureManager::ozmTextureManager()
 {
     ozmInstallImageFileLoader();
+    ozmInstallMaterialTextures();
     ozmTextureEnvironment& env = ozmGetTextureEnvironment();
     env.textureDestroyed = &TextureDestroyed;
     env.textureDestroyedContext = this;
