@@ -1,0 +1,235 @@
+#include "platform/window/window.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <string>
+
+#include "platform/window/messagepump.h"
+#include "platform/system/diagnostics.h"
+
+namespace platform {
+namespace {
+
+void ReportSdl(const char* what) {
+    std::string text = std::string(what) + ": " + SDL_GetError() + "\n";
+    DebugOutput(text.c_str());
+}
+
+}  // namespace
+
+bool InitVideo() {
+    if (SDL_WasInit(SDL_INIT_VIDEO) != 0) {
+        return true;
+    }
+    // The window's close button must arrive as one close message, not also as a quit request.
+    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        ReportSdl("SDL video start failed");
+        return false;
+    }
+    return true;
+}
+
+std::unique_ptr<Window> Window::Create(const char* title, int clientWidth, int clientHeight) {
+    if (!InitVideo()) {
+        return nullptr;
+    }
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+    SDL_Window* w = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                     std::max(1, clientWidth), std::max(1, clientHeight),
+                                     SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    if (w == nullptr) {
+        ReportSdl("Window creation failed");
+        return nullptr;
+    }
+    return std::unique_ptr<Window>(new Window(w));
+}
+
+Window::~Window() {
+    if (window_ != nullptr) {
+        SDL_DestroyWindow(window_);
+    }
+}
+
+void Window::SetTitle(const char* title) {
+    if (window_ != nullptr) {
+        SDL_SetWindowTitle(window_, title);
+    }
+}
+
+bool Window::SetIcon(const uint32_t* argb, int width, int height) {
+    if (window_ == nullptr || argb == nullptr || width <= 0 || height <= 0) {
+        return false;
+    }
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(argb), width, height, 32,
+                                                        width * 4, SDL_PIXELFORMAT_ARGB8888);
+    if (s == nullptr) {
+        return false;
+    }
+    SDL_SetWindowIcon(window_, s);
+    SDL_FreeSurface(s);
+    return true;
+}
+
+void Window::SetClientSize(int width, int height) {
+    if (window_ != nullptr) {
+        SDL_SetWindowSize(window_, std::max(1, width), std::max(1, height));
+    }
+}
+
+void Window::GetClientSize(int& width, int& height) const {
+    width = height = 0;
+    if (window_ != nullptr) {
+        SDL_GetWindowSize(window_, &width, &height);
+    }
+}
+
+bool Window::SetFullScreen(const DisplayMode& mode) {
+    if (window_ == nullptr) {
+        return false;
+    }
+    SDL_DisplayMode wanted{};
+    wanted.w = mode.width;
+    wanted.h = mode.height;
+    wanted.refresh_rate = mode.refreshRate;
+    SDL_DisplayMode closest{};
+    if (SDL_GetClosestDisplayMode(SDL_GetWindowDisplayIndex(window_), &wanted, &closest) == nullptr ||
+        SDL_SetWindowDisplayMode(window_, &closest) != 0 ||
+        SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN) != 0) {
+        ReportSdl("Full screen mode failed");
+        SetWindowed();
+        return false;
+    }
+    fullScreen_ = true;
+    return true;
+}
+
+void Window::SetWindowed() {
+    if (window_ != nullptr) {
+        SDL_SetWindowFullscreen(window_, 0);
+    }
+    fullScreen_ = false;
+}
+
+void Window::Centre() {
+    if (window_ != nullptr) {
+        SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+    }
+}
+
+void Window::Show() {
+    if (window_ != nullptr) {
+        SDL_ShowWindow(window_);
+    }
+}
+
+bool Window::IsVisible() const {
+    return window_ != nullptr && (SDL_GetWindowFlags(window_) & SDL_WINDOW_SHOWN) != 0;
+}
+
+void Window::Destroy() {
+    if (window_ == nullptr) {
+        return;
+    }
+    SDL_DestroyWindow(window_);
+    window_ = nullptr;
+    fullScreen_ = false;
+    WindowMessage m;
+    m.message = WM_DESTROY;
+    PostWindowMessage(m);
+}
+
+bool GetDesktopSize(int& width, int& height) {
+    width = height = 0;
+    SDL_DisplayMode mode{};
+    if (!InitVideo() || SDL_GetDesktopDisplayMode(0, &mode) != 0) {
+        return false;
+    }
+    width = mode.w;
+    height = mode.h;
+    return true;
+}
+
+namespace {
+
+// 8 bits per channel in a 32-bit pixel counts as 32 bits.
+int BitsOf(uint32_t format) {
+    return SDL_BYTESPERPIXEL(format) == 4 ? 32 : static_cast<int>(SDL_BITSPERPIXEL(format));
+}
+
+}  // namespace
+
+std::vector<DisplayMode> GetDisplayModes(int bitsPerPixel) {
+    std::vector<DisplayMode> listed;
+    if (!InitVideo()) {
+        return listed;
+    }
+    const int count = SDL_GetNumDisplayModes(0);
+    for (int i = 0; i < count; ++i) {
+        SDL_DisplayMode m{};
+        if (SDL_GetDisplayMode(0, i, &m) != 0 || m.w <= 0 || m.h <= 0) {
+            continue;
+        }
+        const int bits = BitsOf(m.format);
+        auto same = std::find_if(listed.begin(), listed.end(), [&](const DisplayMode& d) {
+            return d.width == m.w && d.height == m.h && d.bitsPerPixel == bits;
+        });
+        if (same != listed.end()) {
+            same->refreshRate = std::max(same->refreshRate, m.refresh_rate);
+            continue;
+        }
+        listed.push_back(DisplayMode{m.w, m.h, bits, m.refresh_rate});
+    }
+    SDL_DisplayMode desktop{};
+    if (listed.empty() && SDL_GetDesktopDisplayMode(0, &desktop) == 0 && desktop.w > 0) {
+        // Some drivers list no modes; the desktop mode is always usable.
+        listed.push_back(DisplayMode{desktop.w, desktop.h, BitsOf(desktop.format), desktop.refresh_rate});
+    }
+    std::vector<DisplayMode> modes;
+    for (const DisplayMode& m : listed) {
+        if (bitsPerPixel == 0 || m.bitsPerPixel == bitsPerPixel) {
+            modes.push_back(m);
+        }
+    }
+    return modes;
+}
+
+namespace {
+bool gCursorShown = true;
+}
+
+void SetCursorShape(CursorShape shape) {
+    if (!InitVideo()) {
+        return;
+    }
+    static SDL_Cursor* arrow = nullptr;
+    static SDL_Cursor* wait = nullptr;
+    SDL_Cursor*& c = shape == CursorShape::Arrow ? arrow : wait;
+    if (c == nullptr) {
+        c = SDL_CreateSystemCursor(shape == CursorShape::Arrow ? SDL_SYSTEM_CURSOR_ARROW : SDL_SYSTEM_CURSOR_WAIT);
+    }
+    if (c != nullptr) {
+        SDL_SetCursor(c);
+    }
+}
+
+void ShowCursor(bool show) {
+    gCursorShown = show;
+    if (SDL_WasInit(SDL_INIT_VIDEO) != 0) {
+        SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE);
+    }
+}
+
+bool CursorShown() { return gCursorShown; }
+
+}  // namespace platform

@@ -1,0 +1,77 @@
+#include <gtest/gtest.h>
+
+#include "platform/window/messagepump.h"
+#include "platform/window/window.h"
+
+using namespace platform;
+
+namespace {
+
+TEST(Window, CreatedHiddenWithItsClientSize) {
+    ResetMessagePump();
+    auto w = Window::Create("ozm_App", 320, 240);
+    ASSERT_NE(w, nullptr) << "the test environment provides an offscreen display";
+    EXPECT_FALSE(w->IsVisible());
+    int cw = 0, ch = 0;
+    w->GetClientSize(cw, ch);
+    EXPECT_EQ(cw, 320);
+    EXPECT_EQ(ch, 240);
+    w->SetClientSize(400, 300);
+    w->GetClientSize(cw, ch);
+    EXPECT_EQ(cw, 400);
+    EXPECT_EQ(ch, 300);
+    w->SetTitle("title");
+    const uint32_t icon[4] = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0x00000000u};
+    EXPECT_TRUE(w->SetIcon(icon, 2, 2));
+    EXPECT_FALSE(w->SetIcon(nullptr, 2, 2));
+    w->Centre();
+    w->Show();
+    EXPECT_TRUE(w->IsVisible());
+    EXPECT_FALSE(w->IsFullScreen());
+}
+
+TEST(Window, DestroyPostsOneDestroyMessage) {
+    ResetMessagePump();
+    auto w = Window::Create("x", 64, 64);
+    ASSERT_NE(w, nullptr);
+    w->Destroy();
+    w->Destroy();
+    EXPECT_TRUE(w->IsDestroyed());
+    int destroys = 0;
+    WindowMessage m;
+    while (PeekWindowMessage(m)) {
+        if (m.message == WM_DESTROY) ++destroys;
+    }
+    EXPECT_EQ(destroys, 1);
+    int cw = -1, ch = -1;
+    w->GetClientSize(cw, ch);
+    EXPECT_EQ(cw, 0) << "a destroyed window has no client area";
+}
+
+TEST(Window, DesktopSizeAndDisplayModes) {
+    int dw = 0, dh = 0;
+    ASSERT_TRUE(GetDesktopSize(dw, dh));
+    EXPECT_GT(dw, 0);
+    EXPECT_GT(dh, 0);
+    std::vector<DisplayMode> all = GetDisplayModes(0);
+    ASSERT_FALSE(all.empty());
+    for (const DisplayMode& m : all) {
+        EXPECT_GT(m.width, 0);
+        EXPECT_GT(m.bitsPerPixel, 0);
+        std::vector<DisplayMode> same = GetDisplayModes(m.bitsPerPixel);
+        EXPECT_FALSE(same.empty());
+        for (const DisplayMode& s : same) EXPECT_EQ(s.bitsPerPixel, m.bitsPerPixel);
+    }
+    EXPECT_TRUE(GetDisplayModes(7).empty()) << "no display has 7-bit modes";
+}
+
+TEST(Window, CursorVisibilityIsRemembered) {
+    ShowCursor(false);
+    EXPECT_FALSE(CursorShown());
+    ShowCursor(true);
+    EXPECT_TRUE(CursorShown());
+    SetCursorShape(CursorShape::Wait);
+    SetCursorShape(CursorShape::Arrow);
+}
+
+}  // namespace
