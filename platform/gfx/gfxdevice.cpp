@@ -1,0 +1,692 @@
+#include "platform/gfx/gfxdevice.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/gfx/gfxformat.h"
+#include "platform/gfx/gfxvertexformat.h"
+
+namespace gfx {
+
+D3DMATRIX IdentityMatrix() {
+    D3DMATRIX m;
+    for (int i = 0; i < 4; ++i) m.m[i][i] = 1.0f;
+    return m;
+}
+
+uint32_t VerticesForPrimitives(D3DPRIMITIVETYPE type, uint32_t n) {
+    if (n == 0) return 0;
+    switch (type) {
+    case D3DPT_POINTLIST: return n;
+    case D3DPT_LINELIST: return n * 2;
+    case D3DPT_LINESTRIP: return n + 1;
+    case D3DPT_TRIANGLELIST: return n * 3;
+    case D3DPT_TRIANGLESTRIP:
+    case D3DPT_TRIANGLEFAN: return n + 2;
+    default: return 0;
+    }
+}
+
+namespace {
+
+bool InRange(DWORD v, DWORD lo, DWORD hi) { return v >= lo && v <= hi; }
+
+// Whether a render-state value is one this device can honour.
+Result CheckRenderState(D3DRENDERSTATETYPE state, DWORD v) {
+    switch (state) {
+    case D3DRS_ZENABLE: return v <= D3DZB_TRUE ? S_OK : D3DERR_INVALIDCALL;  // no W-buffer
+    case D3DRS_FILLMODE: return InRange(v, D3DFILL_POINT, D3DFILL_SOLID) ? S_OK : D3DERR_INVALIDCALL;
+    case D3DRS_SHADEMODE: return InRange(v, D3DSHADE_FLAT, D3DSHADE_GOURAUD) ? S_OK : D3DERR_INVALIDCALL;
+    case D3DRS_CULLMODE: return InRange(v, D3DCULL_NONE, D3DCULL_CCW) ? S_OK : D3DERR_INVALIDCALL;
+    case D3DRS_ZFUNC:
+    case D3DRS_ALPHAFUNC:
+    case D3DRS_STENCILFUNC: return InRange(v, D3DCMP_NEVER, D3DCMP_ALWAYS) ? S_OK : D3DERR_INVALIDCALL;
+    case D3DRS_SRCBLEND:
+    case D3DRS_DESTBLEND:
+        return InRange(v, D3DBLEND_ZERO, D3DBLEND_BOTHINVSRCALPHA) && v != D3DBLEND_SRCALPHASAT
+                   ? S_OK : D3DERR_UNSUPPORTEDFACTORVALUE;
+    case D3DRS_BLENDOP: return InRange(v, D3DBLENDOP_ADD, D3DBLENDOP_MAX) ? S_OK : D3DERR_INVALIDCALL;
+    case D3DRS_STENCILFAIL:
+    case D3DRS_STENCILZFAIL:
+    case D3DRS_STENCILPASS: return InRange(v, D3DSTENCILOP_KEEP, D3DSTENCILOP_DECR) ? S_OK : D3DERR_INVALIDCALL;
+    case D3DRS_ALPHAREF: return v <= 255 ? S_OK : D3DERR_INVALIDCALL;
+    case D3DRS_DIFFUSEMATERIALSOURCE:
+    case D3DRS_SPECULARMATERIALSOURCE:
+    case D3DRS_AMBIENTMATERIALSOURCE:
+    case D3DRS_EMISSIVEMATERIALSOURCE: return v <= D3DMCS_COLOR2 ? S_OK : D3DERR_INVALIDCALL;
+    case D3DRS_VERTEXBLEND: return v == D3DVBF_DISABLE ? S_OK : D3DERR_INVALIDCALL;  // skinning is done on the CPU
+    case D3DRS_INDEXEDVERTEXBLENDENABLE: return v == 0 ? S_OK : D3DERR_INVALIDCALL;
+    case D3DRS_COLORWRITEENABLE: return v <= 0xF ? S_OK : D3DERR_INVALIDCALL;
+    default: return static_cast<DWORD>(state) < kRenderStateCount ? S_OK : D3DERR_INVALIDCALL;
+    }
+}
+
+bool SupportedOp(DWORD op) {
+    switch (op) {
+    case D3DTOP_DISABLE: case D3DTOP_SELECTARG1: case D3DTOP_SELECTARG2: case D3DTOP_MODULATE:
+    case D3DTOP_MODULATE2X: case D3DTOP_MODULATE4X: case D3DTOP_ADD: case D3DTOP_ADDSIGNED:
+    case D3DTOP_SUBTRACT: case D3DTOP_BLENDDIFFUSEALPHA: case D3DTOP_BLENDTEXTUREALPHA:
+    case D3DTOP_BLENDFACTORALPHA: case D3DTOP_BLENDCURRENTALPHA:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool SupportedArg(DWORD arg) {
+    const DWORD source = arg & D3DTA_SELECTMASK;
+    return source <= D3DTA_SPECULAR && (arg & ~(D3DTA_SELECTMASK | D3DTA_COMPLEMENT | D3DTA_ALPHAREPLICATE)) == 0;
+}
+
+Result CheckStageState(D3DTEXTURESTAGESTATETYPE type, DWORD v) {
+    switch (type) {
+    case D3DTSS_COLOROP: return SupportedOp(v) ? S_OK : D3DERR_UNSUPPORTEDCOLOROPERATION;
+    case D3DTSS_ALPHAOP: return SupportedOp(v) ? S_OK : D3DERR_UNSUPPORTEDALPHAOPERATION;
+    case D3DTSS_COLORARG1:
+    case D3DTSS_COLORARG2:
+    case D3DTSS_COLORARG0: return SupportedArg(v) ? S_OK : D3DERR_UNSUPPORTEDCOLORARG;
+    case D3DTSS_ALPHAARG1:
+    case D3DTSS_ALPHAARG2:
+    case D3DTSS_ALPHAARG0: return SupportedArg(v) ? S_OK : D3DERR_UNSUPPORTEDALPHAARG;
+    case D3DTSS_TEXCOORDINDEX: return (v & 0xFFFF) < 8 && (v >> 16) == 0 ? S_OK : D3DERR_INVALIDCALL;
+    case D3DTSS_TEXTURETRANSFORMFLAGS: return v == 0 ? S_OK : D3DERR_INVALIDCALL;
+    case D3DTSS_RESULTARG: return v == D3DTA_CURRENT ? S_OK : D3DERR_INVALIDCALL;
+    default: return static_cast<DWORD>(type) < kTextureStageStateCount ? S_OK : D3DERR_INVALIDCALL;
+    }
+}
+
+Result CheckSamplerState(D3DSAMPLERSTATETYPE type, DWORD v, DWORD maxAnisotropy) {
+    switch (type) {
+    case D3DSAMP_ADDRESSU:
+    case D3DSAMP_ADDRESSV:
+    case D3DSAMP_ADDRESSW: return InRange(v, D3DTADDRESS_WRAP, D3DTADDRESS_BORDER) ? S_OK : D3DERR_INVALIDCALL;
+    case D3DSAMP_MAGFILTER:
+    case D3DSAMP_MINFILTER:
+        return InRange(v, D3DTEXF_POINT, D3DTEXF_ANISOTROPIC) ? S_OK : D3DERR_UNSUPPORTEDTEXTUREFILTER;
+    case D3DSAMP_MIPFILTER: return v <= D3DTEXF_LINEAR ? S_OK : D3DERR_UNSUPPORTEDTEXTUREFILTER;
+    case D3DSAMP_MAXANISOTROPY: return InRange(v, 1, maxAnisotropy) ? S_OK : D3DERR_INVALIDCALL;
+    default: return static_cast<DWORD>(type) < kSamplerStateCount ? S_OK : D3DERR_INVALIDCALL;
+    }
+}
+
+bool IsPrimitiveType(DWORD t) { return InRange(t, D3DPT_POINTLIST, D3DPT_TRIANGLEFAN); }
+
+// Vertex formats the fixed-function emulation can draw: one position kind, at most 4 sets of
+// two-float texture coordinates. Blend weights are allowed in the data and skipped.
+bool DrawableFVF(DWORD fvf) {
+    const DWORD pos = fvf & D3DFVF_POSITION_MASK;
+    if (pos == 0 || pos == D3DFVF_XYZW) return false;
+    if (((fvf & D3DFVF_TEXCOUNT_MASK) >> D3DFVF_TEXCOUNT_SHIFT) > 4) return false;
+    if ((fvf >> 16) != 0) return false;  // texture sets other than two floats
+    return (fvf & (D3DFVF_PSIZE | D3DFVF_LASTBETA_D3DCOLOR)) == 0;
+}
+
+}  // namespace
+
+Device::Device(const D3DPRESENT_PARAMETERS& params, const D3DCAPS9& caps) : params_(params), caps_(caps) {
+    RestoreDefaultStates();
+}
+
+Device::~Device() { DetachResources(); }
+
+void Device::DetachResources() {
+    for (BaseTexture*& t : textures_) Bind(t, static_cast<BaseTexture*>(nullptr));
+    Bind(stream_, static_cast<VertexBuffer*>(nullptr));
+    Bind(indices_, static_cast<IndexBuffer*>(nullptr));
+    Bind(renderTarget_, static_cast<Surface*>(nullptr));
+    Bind(backBuffer_, static_cast<Surface*>(nullptr));
+    const std::set<Resource*> left = resources_;
+    for (Resource* r : left) {
+        OnDestroyResource(r);
+        r->owner_ = nullptr;
+    }
+    resources_.clear();
+}
+
+template <class T>
+void Device::Bind(T*& slot, T* value) {
+    if (slot == value) return;
+    if (value != nullptr) value->AddRef();
+    T* old = slot;
+    slot = value;
+    if (old != nullptr) old->Release();
+}
+
+void Device::ResourceDestroyed(Resource* resource) {
+    if (resources_.erase(resource) != 0) OnDestroyResource(resource);
+}
+
+void Device::RestoreDefaultStates() {
+    renderStates_.fill(0);
+    auto rs = [&](D3DRENDERSTATETYPE s, DWORD v) { renderStates_[s] = v; };
+    rs(D3DRS_ZENABLE, params_.EnableAutoDepthStencil ? D3DZB_TRUE : D3DZB_FALSE);
+    rs(D3DRS_FILLMODE, D3DFILL_SOLID);
+    rs(D3DRS_SHADEMODE, D3DSHADE_GOURAUD);
+    rs(D3DRS_ZWRITEENABLE, 1);
+    rs(D3DRS_LASTPIXEL, 1);
+    rs(D3DRS_SRCBLEND, D3DBLEND_ONE);
+    rs(D3DRS_DESTBLEND, D3DBLEND_ZERO);
+    rs(D3DRS_CULLMODE, D3DCULL_CCW);
+    rs(D3DRS_ZFUNC, D3DCMP_LESSEQUAL);
+    rs(D3DRS_ALPHAFUNC, D3DCMP_ALWAYS);
+    rs(D3DRS_STENCILFAIL, D3DSTENCILOP_KEEP);
+    rs(D3DRS_STENCILZFAIL, D3DSTENCILOP_KEEP);
+    rs(D3DRS_STENCILPASS, D3DSTENCILOP_KEEP);
+    rs(D3DRS_STENCILFUNC, D3DCMP_ALWAYS);
+    rs(D3DRS_STENCILMASK, 0xFFFFFFFFu);
+    rs(D3DRS_STENCILWRITEMASK, 0xFFFFFFFFu);
+    rs(D3DRS_TEXTUREFACTOR, 0xFFFFFFFFu);
+    rs(D3DRS_CLIPPING, 1);
+    rs(D3DRS_LIGHTING, 1);
+    rs(D3DRS_COLORVERTEX, 1);
+    rs(D3DRS_LOCALVIEWER, 1);
+    rs(D3DRS_DIFFUSEMATERIALSOURCE, D3DMCS_COLOR1);
+    rs(D3DRS_SPECULARMATERIALSOURCE, D3DMCS_COLOR2);
+    rs(D3DRS_COLORWRITEENABLE, 0xF);
+    rs(D3DRS_BLENDOP, D3DBLENDOP_ADD);
+    rs(D3DRS_MULTISAMPLEANTIALIAS, 1);
+    for (int s = 0; s < kMaxTextureStages; ++s) {
+        auto& st = stageStates_[static_cast<size_t>(s)];
+        st.fill(0);
+        st[D3DTSS_COLOROP] = s == 0 ? D3DTOP_MODULATE : D3DTOP_DISABLE;
+        st[D3DTSS_ALPHAOP] = s == 0 ? D3DTOP_SELECTARG1 : D3DTOP_DISABLE;
+        st[D3DTSS_COLORARG1] = D3DTA_TEXTURE;
+        st[D3DTSS_COLORARG2] = D3DTA_CURRENT;
+        st[D3DTSS_ALPHAARG1] = D3DTA_TEXTURE;
+        st[D3DTSS_ALPHAARG2] = D3DTA_CURRENT;
+        st[D3DTSS_COLORARG0] = D3DTA_CURRENT;
+        st[D3DTSS_ALPHAARG0] = D3DTA_CURRENT;
+        st[D3DTSS_RESULTARG] = D3DTA_CURRENT;
+        st[D3DTSS_TEXCOORDINDEX] = static_cast<DWORD>(s);
+        auto& sa = samplerStates_[static_cast<size_t>(s)];
+        sa.fill(0);
+        sa[D3DSAMP_ADDRESSU] = sa[D3DSAMP_ADDRESSV] = sa[D3DSAMP_ADDRESSW] = D3DTADDRESS_WRAP;
+        sa[D3DSAMP_MAGFILTER] = sa[D3DSAMP_MINFILTER] = D3DTEXF_POINT;
+        sa[D3DSAMP_MIPFILTER] = D3DTEXF_NONE;
+        sa[D3DSAMP_MAXANISOTROPY] = 1;
+    }
+    world_ = view_ = projection_ = IdentityMatrix();
+    material_ = D3DMATERIAL9{};
+    lights_.fill(D3DLIGHT9{});
+    lightEnabled_.fill(false);
+    viewport_ = D3DVIEWPORT9{0, 0, TargetWidth(), TargetHeight(), 0.0f, 1.0f};
+    fvf_ = 0;
+    OnStatesRestored();
+}
+
+Result Device::Reset(const D3DPRESENT_PARAMETERS& params) {
+    if (inScene_) return D3DERR_INVALIDCALL;
+    params_ = params;
+    for (BaseTexture*& t : textures_) Bind(t, static_cast<BaseTexture*>(nullptr));
+    Bind(stream_, static_cast<VertexBuffer*>(nullptr));
+    Bind(indices_, static_cast<IndexBuffer*>(nullptr));
+    Bind(renderTarget_, static_cast<Surface*>(nullptr));
+    const Result r = OnReset();
+    if (Failed(r)) return r;
+    RestoreDefaultStates();
+    return S_OK;
+}
+
+Result Device::BeginScene() {
+    if (inScene_) return D3DERR_INVALIDCALL;
+    inScene_ = true;
+    return S_OK;
+}
+
+Result Device::EndScene() {
+    if (!inScene_) return D3DERR_INVALIDCALL;
+    inScene_ = false;
+    return S_OK;
+}
+
+Result Device::Present() { return OnPresent(); }
+
+uint32_t Device::TargetWidth() const {
+    if (renderTarget_ != nullptr && renderTarget_->GetTexture() != nullptr) {
+        return renderTarget_->GetTexture()->LevelWidth(renderTarget_->Level());
+    }
+    return params_.BackBufferWidth;
+}
+
+uint32_t Device::TargetHeight() const {
+    if (renderTarget_ != nullptr && renderTarget_->GetTexture() != nullptr) {
+        return renderTarget_->GetTexture()->LevelHeight(renderTarget_->Level());
+    }
+    return params_.BackBufferHeight;
+}
+
+Result Device::Clear(DWORD count, const RECT* rects, DWORD flags, D3DCOLOR colour, float z, DWORD stencil) {
+    if ((flags & ~(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) != 0 || flags == 0) {
+        return D3DERR_INVALIDCALL;
+    }
+    if ((count == 0) != (rects == nullptr)) return D3DERR_INVALIDCALL;
+    const RECT vp{static_cast<int32_t>(viewport_.X), static_cast<int32_t>(viewport_.Y),
+                  static_cast<int32_t>(viewport_.X + viewport_.Width), static_cast<int32_t>(viewport_.Y + viewport_.Height)};
+    if (count == 0) return OnClear(vp, flags, colour, std::clamp(z, 0.0f, 1.0f), stencil);
+    for (DWORD i = 0; i < count; ++i) {
+        // Rectangles are clipped to the viewport.
+        RECT r{std::max(rects[i].left, vp.left), std::max(rects[i].top, vp.top), std::min(rects[i].right, vp.right),
+               std::min(rects[i].bottom, vp.bottom)};
+        if (r.right <= r.left || r.bottom <= r.top) continue;
+        const Result res = OnClear(r, flags, colour, std::clamp(z, 0.0f, 1.0f), stencil);
+        if (Failed(res)) return res;
+    }
+    return S_OK;
+}
+
+Result Device::CreateVertexBuffer(uint32_t length, DWORD usage, DWORD fvf, D3DPOOL pool, VertexBuffer** out) {
+    if (out == nullptr) return D3DERR_INVALIDCALL;
+    *out = nullptr;
+    if (length == 0 || pool > D3DPOOL_SCRATCH) return D3DERR_INVALIDCALL;
+    auto* vb = new VertexBuffer(this, length, usage, fvf);
+    const Result r = OnCreateResource(vb);
+    if (Failed(r)) {
+        vb->owner_ = nullptr;
+        vb->Release();
+        return r;
+    }
+    resources_.insert(vb);
+    *out = vb;
+    return S_OK;
+}
+
+Result Device::CreateIndexBuffer(uint32_t length, DWORD usage, D3DFORMAT format, D3DPOOL pool, IndexBuffer** out) {
+    if (out == nullptr) return D3DERR_INVALIDCALL;
+    *out = nullptr;
+    if (length == 0 || pool > D3DPOOL_SCRATCH || (format != D3DFMT_INDEX16 && format != D3DFMT_INDEX32)) {
+        return D3DERR_INVALIDCALL;
+    }
+    auto* ib = new IndexBuffer(this, length, usage, format);
+    const Result r = OnCreateResource(ib);
+    if (Failed(r)) {
+        ib->owner_ = nullptr;
+        ib->Release();
+        return r;
+    }
+    resources_.insert(ib);
+    *out = ib;
+    return S_OK;
+}
+
+namespace {
+
+uint32_t FullChain(uint32_t w, uint32_t h) {
+    uint32_t levels = 1;
+    while (w > 1 || h > 1) {
+        w = std::max(1u, w / 2);
+        h = std::max(1u, h / 2);
+        ++levels;
+    }
+    return levels;
+}
+
+}  // namespace
+
+Result Device::CreateTexture(uint32_t width, uint32_t height, uint32_t levels, DWORD usage, D3DFORMAT format,
+                             D3DPOOL pool, Texture** out) {
+    if (out == nullptr) return D3DERR_INVALIDCALL;
+    *out = nullptr;
+    if (width == 0 || height == 0 || width > caps_.MaxTextureWidth || height > caps_.MaxTextureHeight) {
+        return D3DERR_INVALIDCALL;
+    }
+    if (!IsTextureFormat(format)) return D3DERR_WRONGTEXTUREFORMAT;
+    const bool rt = (usage & D3DUSAGE_RENDERTARGET) != 0;
+    if (rt && (!IsRenderTargetFormat(format) || pool != D3DPOOL_DEFAULT)) return D3DERR_INVALIDCALL;
+    const uint32_t chain = FullChain(width, height);
+    if (levels == 0 || levels > chain) levels = chain;
+    if (rt) levels = 1;
+    auto* t = new Texture(this, width, height, levels, usage, format, pool);
+    const Result r = OnCreateResource(t);
+    if (Failed(r)) {
+        t->owner_ = nullptr;
+        t->Release();
+        return r;
+    }
+    resources_.insert(t);
+    *out = t;
+    return S_OK;
+}
+
+Result Device::CreateCubeTexture(uint32_t edge, uint32_t levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
+                                 CubeTexture** out) {
+    if (out == nullptr) return D3DERR_INVALIDCALL;
+    *out = nullptr;
+    if (edge == 0 || edge > caps_.MaxTextureWidth || (usage & D3DUSAGE_RENDERTARGET) != 0) return D3DERR_INVALIDCALL;
+    if (!IsTextureFormat(format)) return D3DERR_WRONGTEXTUREFORMAT;
+    const uint32_t chain = FullChain(edge, edge);
+    if (levels == 0 || levels > chain) levels = chain;
+    auto* t = new CubeTexture(this, edge, levels, usage, format, pool);
+    const Result r = OnCreateResource(t);
+    if (Failed(r)) {
+        t->owner_ = nullptr;
+        t->Release();
+        return r;
+    }
+    resources_.insert(t);
+    *out = t;
+    return S_OK;
+}
+
+Result Device::GetBackBuffer(uint32_t swapChain, uint32_t index, D3DBACKBUFFER_TYPE type, Surface** out) {
+    if (out == nullptr || swapChain != 0 || index != 0 || type != D3DBACKBUFFER_TYPE_MONO) return D3DERR_INVALIDCALL;
+    if (backBuffer_ == nullptr) {
+        backBuffer_ = new Surface(this, nullptr, 0);
+        resources_.insert(backBuffer_);
+    }
+    backBuffer_->AddRef();
+    *out = backBuffer_;
+    return S_OK;
+}
+
+Result Device::SetRenderTarget(DWORD index, Surface* surface) {
+    if (index != 0 || surface == nullptr || surface->GetDevice() != this) return D3DERR_INVALIDCALL;
+    Texture* t = surface->GetTexture();
+    if (t != nullptr && (!t->IsRenderTarget() || surface->Level() != 0)) return D3DERR_INVALIDCALL;
+    Bind(renderTarget_, t != nullptr ? surface : static_cast<Surface*>(nullptr));
+    viewport_ = D3DVIEWPORT9{0, 0, TargetWidth(), TargetHeight(), 0.0f, 1.0f};
+    OnRenderTarget();
+    OnViewport();
+    return S_OK;
+}
+
+Result Device::GetRenderTarget(DWORD index, Surface** out) {
+    if (index != 0 || out == nullptr) return D3DERR_INVALIDCALL;
+    if (renderTarget_ == nullptr) return GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, out);
+    renderTarget_->AddRef();
+    *out = renderTarget_;
+    return S_OK;
+}
+
+Result Device::SetRenderState(D3DRENDERSTATETYPE state, DWORD value) {
+    const Result r = CheckRenderState(state, value);
+    if (Failed(r)) return r;
+    if (renderStates_[state] == value) return S_OK;
+    renderStates_[state] = value;
+    OnRenderState(state, value);
+    return S_OK;
+}
+
+Result Device::GetRenderState(D3DRENDERSTATETYPE state, DWORD* value) const {
+    if (value == nullptr || static_cast<DWORD>(state) >= kRenderStateCount) return D3DERR_INVALIDCALL;
+    *value = renderStates_[state];
+    return S_OK;
+}
+
+Result Device::SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value) {
+    if (stage >= static_cast<DWORD>(kMaxTextureStages)) return D3DERR_INVALIDCALL;
+    const Result r = CheckStageState(type, value);
+    if (Failed(r)) return r;
+    DWORD& slot = stageStates_[stage][type];
+    if (slot == value) return S_OK;
+    slot = value;
+    OnTextureStageState(stage, type, value);
+    return S_OK;
+}
+
+Result Device::GetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD* value) const {
+    if (value == nullptr || stage >= static_cast<DWORD>(kMaxTextureStages) || type >= kTextureStageStateCount) {
+        return D3DERR_INVALIDCALL;
+    }
+    *value = stageStates_[stage][type];
+    return S_OK;
+}
+
+Result Device::SetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD value) {
+    if (sampler >= static_cast<DWORD>(kMaxTextureStages)) return D3DERR_INVALIDCALL;
+    const Result r = CheckSamplerState(type, value, std::max<DWORD>(1, caps_.MaxAnisotropy));
+    if (Failed(r)) return r;
+    DWORD& slot = samplerStates_[sampler][type];
+    if (slot == value) return S_OK;
+    slot = value;
+    OnSamplerState(sampler, type, value);
+    return S_OK;
+}
+
+Result Device::GetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD* value) const {
+    if (value == nullptr || sampler >= static_cast<DWORD>(kMaxTextureStages) || type >= kSamplerStateCount) {
+        return D3DERR_INVALIDCALL;
+    }
+    *value = samplerStates_[sampler][type];
+    return S_OK;
+}
+
+Result Device::SetTexture(DWORD stage, BaseTexture* texture) {
+    if (stage >= static_cast<DWORD>(kMaxTextureStages)) return D3DERR_INVALIDCALL;
+    if (texture != nullptr && texture->GetDevice() != this) return D3DERR_INVALIDCALL;
+    if (textures_[stage] == texture) return S_OK;
+    Bind(textures_[stage], texture);
+    OnTexture(stage);
+    return S_OK;
+}
+
+BaseTexture* Device::GetTexture(DWORD stage) const {
+    return stage < static_cast<DWORD>(kMaxTextureStages) ? textures_[stage] : nullptr;
+}
+
+Result Device::SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* matrix) {
+    if (matrix == nullptr) return D3DERR_INVALIDCALL;
+    switch (state) {
+    case D3DTS_WORLD: world_ = *matrix; break;
+    case D3DTS_VIEW: view_ = *matrix; break;
+    case D3DTS_PROJECTION: projection_ = *matrix; break;
+    default: return D3DERR_INVALIDCALL;
+    }
+    OnTransform(state);
+    return S_OK;
+}
+
+Result Device::GetTransform(D3DTRANSFORMSTATETYPE state, D3DMATRIX* matrix) const {
+    if (matrix == nullptr) return D3DERR_INVALIDCALL;
+    switch (state) {
+    case D3DTS_WORLD: *matrix = world_; return S_OK;
+    case D3DTS_VIEW: *matrix = view_; return S_OK;
+    case D3DTS_PROJECTION: *matrix = projection_; return S_OK;
+    default: return D3DERR_INVALIDCALL;
+    }
+}
+
+Result Device::SetMaterial(const D3DMATERIAL9* material) {
+    if (material == nullptr) return D3DERR_INVALIDCALL;
+    material_ = *material;
+    OnMaterial();
+    return S_OK;
+}
+
+Result Device::GetMaterial(D3DMATERIAL9* material) const {
+    if (material == nullptr) return D3DERR_INVALIDCALL;
+    *material = material_;
+    return S_OK;
+}
+
+Result Device::SetLight(DWORD index, const D3DLIGHT9* light) {
+    if (light == nullptr || index >= static_cast<DWORD>(kMaxActiveLights)) return D3DERR_INVALIDCALL;
+    if (!InRange(light->Type, D3DLIGHT_POINT, D3DLIGHT_DIRECTIONAL)) return D3DERR_INVALIDCALL;
+    if (light->Type != D3DLIGHT_DIRECTIONAL && light->Range < 0.0f) return D3DERR_INVALIDCALL;
+    if (light->Type == D3DLIGHT_SPOT && (light->Theta < 0.0f || light->Phi < light->Theta)) return D3DERR_INVALIDCALL;
+    lights_[index] = *light;
+    OnLight(index);
+    return S_OK;
+}
+
+Result Device::GetLight(DWORD index, D3DLIGHT9* light) const {
+    if (light == nullptr || index >= static_cast<DWORD>(kMaxActiveLights)) return D3DERR_INVALIDCALL;
+    *light = lights_[index];
+    return S_OK;
+}
+
+Result Device::LightEnable(DWORD index, bool enable) {
+    if (index >= static_cast<DWORD>(kMaxActiveLights)) return D3DERR_INVALIDCALL;
+    if (lightEnabled_[index] == enable) return S_OK;
+    lightEnabled_[index] = enable;
+    OnLight(index);
+    return S_OK;
+}
+
+Result Device::GetLightEnable(DWORD index, bool* enable) const {
+    if (enable == nullptr || index >= static_cast<DWORD>(kMaxActiveLights)) return D3DERR_INVALIDCALL;
+    *enable = lightEnabled_[index];
+    return S_OK;
+}
+
+Result Device::SetViewport(const D3DVIEWPORT9* vp) {
+    if (vp == nullptr || vp->Width == 0 || vp->Height == 0) return D3DERR_INVALIDCALL;
+    if (static_cast<uint64_t>(vp->X) + vp->Width > TargetWidth() ||
+        static_cast<uint64_t>(vp->Y) + vp->Height > TargetHeight()) {
+        return D3DERR_INVALIDCALL;
+    }
+    if (!(vp->MinZ >= 0.0f && vp->MaxZ <= 1.0f && vp->MinZ <= vp->MaxZ)) return D3DERR_INVALIDCALL;
+    viewport_ = *vp;
+    OnViewport();
+    return S_OK;
+}
+
+Result Device::GetViewport(D3DVIEWPORT9* vp) const {
+    if (vp == nullptr) return D3DERR_INVALIDCALL;
+    *vp = viewport_;
+    return S_OK;
+}
+
+Result Device::SetFVF(DWORD fvf) {
+    fvf_ = fvf;
+    return S_OK;
+}
+
+Result Device::SetStreamSource(uint32_t stream, VertexBuffer* buffer, uint32_t offsetBytes, uint32_t stride) {
+    if (stream != 0) return D3DERR_INVALIDCALL;
+    if (buffer != nullptr && (buffer->GetDevice() != this || offsetBytes > buffer->Length())) return D3DERR_INVALIDCALL;
+    Bind(stream_, buffer);
+    streamOffset_ = offsetBytes;
+    streamStride_ = stride;
+    return S_OK;
+}
+
+Result Device::SetIndices(IndexBuffer* buffer) {
+    if (buffer != nullptr && buffer->GetDevice() != this) return D3DERR_INVALIDCALL;
+    Bind(indices_, buffer);
+    return S_OK;
+}
+
+Result Device::Draw(DrawCall& call) {
+    if (!IsPrimitiveType(call.type) || !DrawableFVF(call.fvf) || call.stride < FVFStride(call.fvf)) {
+        return D3DERR_INVALIDCALL;
+    }
+    if (call.primitiveCount == 0) return S_OK;
+    const Result r = OnDraw(call);
+    if (Succeeded(r)) primitives_ += call.primitiveCount;
+    return r;
+}
+
+Result Device::ValidateIndexRange(const DrawCall& call, uint32_t vertexCount) const {
+    // Every index must name a vertex that exists, or the card would read outside the buffer.
+    const uint8_t* base = call.indexBuffer != nullptr ? call.indexBuffer->Data() : static_cast<const uint8_t*>(call.indexData);
+    base += static_cast<size_t>(call.startIndex) * call.indexSize;
+    uint32_t maxIndex = 0;
+    if (call.indexSize == 2) {
+        const auto* p = reinterpret_cast<const uint16_t*>(base);
+        for (uint32_t i = 0; i < call.indexOrVertexCount; ++i) maxIndex = std::max<uint32_t>(maxIndex, p[i]);
+    } else {
+        const auto* p = reinterpret_cast<const uint32_t*>(base);
+        for (uint32_t i = 0; i < call.indexOrVertexCount; ++i) maxIndex = std::max(maxIndex, p[i]);
+    }
+    const int64_t last = static_cast<int64_t>(call.baseVertex) + maxIndex;
+    if (call.baseVertex < 0 || last >= static_cast<int64_t>(vertexCount)) return D3DERR_INVALIDCALL;
+    return S_OK;
+}
+
+Result Device::DrawPrimitive(D3DPRIMITIVETYPE type, uint32_t startVertex, uint32_t primitiveCount) {
+    if (stream_ == nullptr || stream_->IsLocked() || streamStride_ == 0) return D3DERR_INVALIDCALL;
+    DrawCall call;
+    call.type = type;
+    call.primitiveCount = primitiveCount;
+    call.indexOrVertexCount = VerticesForPrimitives(type, primitiveCount);
+    call.fvf = fvf_;
+    call.vertexBuffer = stream_;
+    call.stride = streamStride_;
+    call.streamOffset = streamOffset_;
+    call.startVertex = startVertex;
+    const uint64_t end = streamOffset_ + (static_cast<uint64_t>(startVertex) + call.indexOrVertexCount) * streamStride_;
+    if (end > stream_->Length()) return D3DERR_INVALIDCALL;
+    return Draw(call);
+}
+
+Result Device::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, int32_t baseVertexIndex, uint32_t /*minIndex*/,
+                                    uint32_t /*numVertices*/, uint32_t startIndex, uint32_t primitiveCount) {
+    if (stream_ == nullptr || indices_ == nullptr || stream_->IsLocked() || indices_->IsLocked() || streamStride_ == 0) {
+        return D3DERR_INVALIDCALL;
+    }
+    DrawCall call;
+    call.type = type;
+    call.primitiveCount = primitiveCount;
+    call.indexOrVertexCount = VerticesForPrimitives(type, primitiveCount);
+    call.indexed = true;
+    call.fvf = fvf_;
+    call.vertexBuffer = stream_;
+    call.stride = streamStride_;
+    call.streamOffset = streamOffset_;
+    call.baseVertex = baseVertexIndex;
+    call.indexBuffer = indices_;
+    call.indexSize = indices_->IndexSize();
+    call.startIndex = startIndex;
+    const uint64_t indexEnd = (static_cast<uint64_t>(startIndex) + call.indexOrVertexCount) * call.indexSize;
+    if (indexEnd > indices_->Length()) return D3DERR_INVALIDCALL;
+    const uint32_t vertexCount = (stream_->Length() - streamOffset_) / streamStride_;
+    const Result r = ValidateIndexRange(call, vertexCount);
+    if (Failed(r)) return r;
+    return Draw(call);
+}
+
+Result Device::DrawPrimitiveUP(D3DPRIMITIVETYPE type, uint32_t primitiveCount, const void* vertices, uint32_t stride) {
+    if (vertices == nullptr || stride == 0) return D3DERR_INVALIDCALL;
+    DrawCall call;
+    call.type = type;
+    call.primitiveCount = primitiveCount;
+    call.indexOrVertexCount = VerticesForPrimitives(type, primitiveCount);
+    call.fvf = fvf_;
+    call.vertexData = vertices;
+    call.vertexDataBytes = call.indexOrVertexCount * stride;
+    call.stride = stride;
+    return Draw(call);
+}
+
+Result Device::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE type, uint32_t minIndex, uint32_t numVertices,
+                                      uint32_t primitiveCount, const void* indices, D3DFORMAT indexFormat,
+                                      const void* vertices, uint32_t stride) {
+    if (indices == nullptr || vertices == nullptr || stride == 0 ||
+        (indexFormat != D3DFMT_INDEX16 && indexFormat != D3DFMT_INDEX32)) {
+        return D3DERR_INVALIDCALL;
+    }
+    DrawCall call;
+    call.type = type;
+    call.primitiveCount = primitiveCount;
+    call.indexOrVertexCount = VerticesForPrimitives(type, primitiveCount);
+    call.indexed = true;
+    call.fvf = fvf_;
+    call.vertexData = vertices;
+    // The caller's vertices run from 0 to minIndex + numVertices.
+    call.vertexDataBytes = (minIndex + numVertices) * stride;
+    call.stride = stride;
+    call.indexData = indices;
+    call.indexSize = indexFormat == D3DFMT_INDEX32 ? 4 : 2;
+    const Result r = ValidateIndexRange(call, minIndex + numVertices);
+    if (Failed(r)) return r;
+    return Draw(call);
+}
+
+Result Device::ReadPixels(const RECT& rect, void* bgra, int32_t pitch) {
+    if (bgra == nullptr || rect.left < 0 || rect.top < 0 || rect.right <= rect.left || rect.bottom <= rect.top ||
+        static_cast<uint32_t>(rect.right) > TargetWidth() || static_cast<uint32_t>(rect.bottom) > TargetHeight() ||
+        pitch < (rect.right - rect.left) * 4) {
+        return D3DERR_INVALIDCALL;
+    }
+    return OnReadPixels(rect, bgra, pitch);
+}
+
+Result Device::WritePixels(int32_t x, int32_t y, uint32_t width, uint32_t height, const void* bgra, int32_t pitch) {
+    if (bgra == nullptr || width == 0 || height == 0 || pitch < static_cast<int64_t>(width) * 4 || x < 0 || y < 0 ||
+        static_cast<uint64_t>(x) + width > TargetWidth() || static_cast<uint64_t>(y) + height > TargetHeight()) {
+        return D3DERR_INVALIDCALL;
+    }
+    return OnWritePixels(x, y, width, height, bgra, pitch);
+}
+
+}  // namespace gfx

@@ -1,0 +1,989 @@
+#include "platform/gfx/gldevice.h"
+
+#include <SDL.h>
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/gfx/gfxformat.h"
+#include "platform/gfx/gfxvertexformat.h"
+#include "platform/gfx/glshadergen.h"
+#include "platform/system/diagnostics.h"
+
+namespace gfx {
+namespace {
+
+void DefaultSink(Result r, const char* text) {
+    const char* name = ResultName(r);
+    std::string line = std::string("graphics device: ") + (name != nullptr ? name : "error") + ": " + text + "\n";
+    platform::DebugOutput(line.c_str());
+}
+
+DeviceErrorSink gSink = DefaultSink;
+
+void ReportFailure(Result r, const char* text) {
+    if (gSink != nullptr) gSink(r, text);
+}
+
+// GL errors are looked for in debug builds only: glGetError stalls the pipeline.
+void CheckGL([[maybe_unused]] const char* where) {
+#ifndef NDEBUG
+    for (GLenum e = glGetError(); e != GL_NO_ERROR; e = glGetError()) {
+        std::string text = std::string("GL error 0x") + std::to_string(e) + " in " + where;
+        ReportFailure(D3DERR_DRIVERINTERNALERROR, text.c_str());
+    }
+#endif
+}
+
+GLenum CompareFunc(DWORD f) {
+    static const GLenum map[] = {GL_ALWAYS, GL_NEVER, GL_LESS, GL_EQUAL, GL_LEQUAL, GL_GREATER, GL_NOTEQUAL, GL_GEQUAL, GL_ALWAYS};
+    return f <= 8 ? map[f] : GL_ALWAYS;
+}
+
+GLenum StencilOp(DWORD op) {
+    switch (op) {
+    case D3DSTENCILOP_ZERO: return GL_ZERO;
+    case D3DSTENCILOP_REPLACE: return GL_REPLACE;
+    case D3DSTENCILOP_INCRSAT: return GL_INCR;
+    case D3DSTENCILOP_DECRSAT: return GL_DECR;
+    case D3DSTENCILOP_INVERT: return GL_INVERT;
+    case D3DSTENCILOP_INCR: return GL_INCR_WRAP;
+    case D3DSTENCILOP_DECR: return GL_DECR_WRAP;
+    default: return GL_KEEP;
+    }
+}
+
+GLenum BlendFactor(DWORD b) {
+    switch (b) {
+    case D3DBLEND_ZERO: return GL_ZERO;
+    case D3DBLEND_SRCCOLOR: return GL_SRC_COLOR;
+    case D3DBLEND_INVSRCCOLOR: return GL_ONE_MINUS_SRC_COLOR;
+    case D3DBLEND_SRCALPHA: return GL_SRC_ALPHA;
+    case D3DBLEND_INVSRCALPHA: return GL_ONE_MINUS_SRC_ALPHA;
+    case D3DBLEND_DESTALPHA: return GL_DST_ALPHA;
+    case D3DBLEND_INVDESTALPHA: return GL_ONE_MINUS_DST_ALPHA;
+    case D3DBLEND_DESTCOLOR: return GL_DST_COLOR;
+    case D3DBLEND_INVDESTCOLOR: return GL_ONE_MINUS_DST_COLOR;
+    default: return GL_ONE;
+    }
+}
+
+GLenum BlendOp(DWORD op) {
+    switch (op) {
+    case D3DBLENDOP_SUBTRACT: return GL_FUNC_SUBTRACT;
+    case D3DBLENDOP_REVSUBTRACT: return GL_FUNC_REVERSE_SUBTRACT;
+    case D3DBLENDOP_MIN: return GL_MIN;
+    case D3DBLENDOP_MAX: return GL_MAX;
+    default: return GL_FUNC_ADD;
+    }
+}
+
+GLenum PrimitiveMode(D3DPRIMITIVETYPE t) {
+    switch (t) {
+    case D3DPT_POINTLIST: return GL_POINTS;
+    case D3DPT_LINELIST: return GL_LINES;
+    case D3DPT_LINESTRIP: return GL_LINE_STRIP;
+    case D3DPT_TRIANGLESTRIP: return GL_TRIANGLE_STRIP;
+    case D3DPT_TRIANGLEFAN: return GL_TRIANGLE_FAN;
+    default: return GL_TRIANGLES;
+    }
+}
+
+GLenum AddressMode(DWORD a) {
+    switch (a) {
+    case D3DTADDRESS_MIRROR: return GL_MIRRORED_REPEAT;
+    case D3DTADDRESS_CLAMP: return GL_CLAMP_TO_EDGE;
+    case D3DTADDRESS_BORDER: return GL_CLAMP_TO_BORDER;
+    default: return GL_REPEAT;
+    }
+}
+
+GLenum CompressedFormat(D3DFORMAT f) {
+    switch (f) {
+    case D3DFMT_DXT1: return GL_COMPRESSED_RGBA_S3TC_DXT1_EXT;
+    case D3DFMT_DXT2:
+    case D3DFMT_DXT3: return GL_COMPRESSED_RGBA_S3TC_DXT3_EXT;
+    default: return GL_COMPRESSED_RGBA_S3TC_DXT5_EXT;
+    }
+}
+
+D3DCOLORVALUE ColourOf(D3DCOLOR c) {
+    return D3DCOLORVALUE{((c >> 16) & 0xFF) / 255.0f, ((c >> 8) & 0xFF) / 255.0f, (c & 0xFF) / 255.0f,
+                         ((c >> 24) & 0xFF) / 255.0f};
+}
+
+D3DMATRIX Multiply(const D3DMATRIX& a, const D3DMATRIX& b) {
+    D3DMATRIX r;
+    for (int i = 0; i < 4; ++i) {
+        for (int j = 0; j < 4; ++j) {
+            float s = 0;
+            for (int k = 0; k < 4; ++k) s += a.m[i][k] * b.m[k][j];
+            r.m[i][j] = s;
+        }
+    }
+    return r;
+}
+
+// Upper 3x3 of the inverse transpose, laid out for GL (normals are row vectors times it).
+void NormalMatrix(const D3DMATRIX& m, float out[9]) {
+    const float a = m.m[0][0], b = m.m[0][1], c = m.m[0][2];
+    const float d = m.m[1][0], e = m.m[1][1], f = m.m[1][2];
+    const float g = m.m[2][0], h = m.m[2][1], i = m.m[2][2];
+    const float A = e * i - f * h, B = -(d * i - f * g), C = d * h - e * g;
+    const float D = -(b * i - c * h), E = a * i - c * g, F = -(a * h - b * g);
+    const float G = b * f - c * e, H = -(a * f - c * d), I = a * e - b * d;
+    float det = a * A + b * B + c * C;
+    if (std::fabs(det) < 1e-20f) det = 1.0f;
+    const float inv = 1.0f / det;
+    // Row-vector normals transform by (M^-1)^T = cofactors / det; stored by rows, like every
+    // matrix handed to GL unchanged.
+    const float cof[3][3] = {{A, B, C}, {D, E, F}, {G, H, I}};
+    for (int r = 0; r < 3; ++r) {
+        for (int col = 0; col < 3; ++col) out[r * 3 + col] = cof[r][col] * inv;
+    }
+}
+
+D3DVECTOR TransformPoint(const D3DVECTOR& p, const D3DMATRIX& m) {
+    return D3DVECTOR{p.x * m.m[0][0] + p.y * m.m[1][0] + p.z * m.m[2][0] + m.m[3][0],
+                     p.x * m.m[0][1] + p.y * m.m[1][1] + p.z * m.m[2][1] + m.m[3][1],
+                     p.x * m.m[0][2] + p.y * m.m[1][2] + p.z * m.m[2][2] + m.m[3][2]};
+}
+
+D3DVECTOR TransformDirection(const D3DVECTOR& p, const D3DMATRIX& m) {
+    D3DVECTOR v{p.x * m.m[0][0] + p.y * m.m[1][0] + p.z * m.m[2][0],
+                p.x * m.m[0][1] + p.y * m.m[1][1] + p.z * m.m[2][1],
+                p.x * m.m[0][2] + p.y * m.m[1][2] + p.z * m.m[2][2]};
+    const float len = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+    if (len > 0) {
+        v.x /= len;
+        v.y /= len;
+        v.z /= len;
+    }
+    return v;
+}
+
+struct Program {
+    GLuint id = 0;
+    GLint worldViewProj = -1, worldView = -1, normalMatrix = -1, yFlip = -1, viewport = -1;
+    GLint matDiffuse = -1, matAmbient = -1, matSpecular = -1, matEmissive = -1, matPower = -1, ambient = -1;
+    GLint lightDiffuse = -1, lightSpecular = -1, lightAmbient = -1, lightPos = -1, lightDir = -1, lightAtten = -1,
+          lightSpot = -1;
+    GLint tfactor = -1, alphaRef = -1;
+    uint64_t seenTransforms = 0, seenLighting = 0, seenMisc = 0;
+};
+
+class GLDevice final : public Device {
+public:
+    GLDevice(SDL_Window* window, SDL_GLContext context, const D3DPRESENT_PARAMETERS& params, const D3DCAPS9& caps)
+        : Device(params, caps), window_(window), context_(context) {}
+    ~GLDevice() override;
+
+    Result Init();
+    void SyncTextureForRead(BaseTexture* texture) override;
+
+protected:
+    void OnRenderState(D3DRENDERSTATETYPE state, DWORD value) override;
+    void OnTextureStageState(DWORD, D3DTEXTURESTAGESTATETYPE, DWORD) override { keyDirty_ = true; }
+    void OnSamplerState(DWORD stage, D3DSAMPLERSTATETYPE, DWORD) override { samplerDirty_ |= 1u << stage; }
+    void OnTexture(DWORD) override { keyDirty_ = true; }
+    void OnTransform(D3DTRANSFORMSTATETYPE) override { ++transformGen_; ++lightingGen_; }
+    void OnMaterial() override { ++lightingGen_; }
+    void OnLight(DWORD) override { ++lightingGen_; keyDirty_ = true; }
+    void OnViewport() override { viewportDirty_ = true; ++miscGen_; }
+    void OnRenderTarget() override;
+    void OnStatesRestored() override;
+    Result OnReset() override;
+    Result OnCreateResource(Resource* r) override;
+    void OnDestroyResource(Resource* r) override;
+    Result OnPresent() override;
+    Result OnClear(const RECT& rect, DWORD flags, D3DCOLOR colour, float z, DWORD stencil) override;
+    Result OnDraw(const DrawCall& call) override;
+    Result OnReadPixels(const RECT& rect, void* bgra, int32_t pitch) override;
+    Result OnWritePixels(int32_t x, int32_t y, uint32_t width, uint32_t height, const void* bgra, int32_t pitch) override;
+
+private:
+    bool Flipped() const { return renderTarget_ != nullptr; }
+    void ApplyAllRenderStates();
+    void ApplyCull();
+    void ApplyStencil();
+    void ApplyViewport();
+    void ApplySampler(uint32_t stage);
+    void UploadBuffer(Buffer* b, GLenum target);
+    void UploadTexture(BaseTexture* t);
+    Program* CurrentProgram();
+    Program* BuildProgram(const ShaderKey& key);
+    void UploadUniforms(Program& p);
+    void SetupAttributes(DWORD fvf, uint32_t stride, uintptr_t base);
+
+    SDL_Window* window_;
+    SDL_GLContext context_;
+    bool clipControl_ = false;
+    bool s3tc_ = false;
+    bool anisotropy_ = false;
+    GLuint vao_ = 0;
+    GLuint scratchVbo_ = 0, scratchIbo_ = 0;
+    GLuint samplers_[kShaderStages] = {};
+    GLuint blitTexture_ = 0, blitFbo_ = 0;
+    std::unordered_map<std::string, Program> programs_;
+    Program* program_ = nullptr;
+    bool keyDirty_ = true;
+    bool viewportDirty_ = true;
+    uint32_t samplerDirty_ = 0xF;
+    uint64_t transformGen_ = 1, lightingGen_ = 1, miscGen_ = 1;
+    // Last attribute set-up, to skip repeating it.
+    GLuint boundVbo_ = 0;
+    DWORD boundFvf_ = 0;
+    uint32_t boundStride_ = 0;
+    uintptr_t boundBase_ = ~uintptr_t(0);
+};
+
+GLDevice::~GLDevice() {
+    DetachResources();
+    SDL_GL_MakeCurrent(window_, context_);
+    for (auto& [text, p] : programs_) glDeleteProgram(p.id);
+    glDeleteSamplers(kShaderStages, samplers_);
+    glDeleteBuffers(1, &scratchVbo_);
+    glDeleteBuffers(1, &scratchIbo_);
+    glDeleteVertexArrays(1, &vao_);
+    glDeleteTextures(1, &blitTexture_);
+    glDeleteFramebuffers(1, &blitFbo_);
+    SDL_GL_DeleteContext(context_);
+}
+
+Result GLDevice::Init() {
+    clipControl_ = epoxy_gl_version() >= 45 || epoxy_has_gl_extension("GL_ARB_clip_control");
+    s3tc_ = epoxy_has_gl_extension("GL_EXT_texture_compression_s3tc");
+    anisotropy_ = epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic") ||
+                  epoxy_has_gl_extension("GL_ARB_texture_filter_anisotropic");
+    if (clipControl_) glClipControl(GL_LOWER_LEFT, GL_ZERO_TO_ONE);
+    glGenVertexArrays(1, &vao_);
+    glBindVertexArray(vao_);
+    glGenBuffers(1, &scratchVbo_);
+    glGenBuffers(1, &scratchIbo_);
+    glGenSamplers(kShaderStages, samplers_);
+    glGenTextures(1, &blitTexture_);
+    glGenFramebuffers(1, &blitFbo_);
+    glProvokingVertex(GL_FIRST_VERTEX_CONVENTION);  // flat shading takes the first vertex
+    glFrontFace(GL_CW);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(window_, &w, &h);
+    if (params_.BackBufferWidth == 0 || params_.BackBufferHeight == 0) {
+        params_.BackBufferWidth = static_cast<uint32_t>(w);
+        params_.BackBufferHeight = static_cast<uint32_t>(h);
+    }
+    SDL_GL_SetSwapInterval(params_.PresentationInterval == D3DPRESENT_INTERVAL_IMMEDIATE ? 0 : 1);
+    RestoreDefaultStates();
+    CheckGL("device creation");
+    return S_OK;
+}
+
+void GLDevice::OnStatesRestored() {
+    if (vao_ == 0) return;  // before Init
+    viewport_ = D3DVIEWPORT9{0, 0, TargetWidth(), TargetHeight(), 0.0f, 1.0f};
+    ApplyAllRenderStates();
+    keyDirty_ = true;
+    viewportDirty_ = true;
+    samplerDirty_ = 0xF;
+    ++transformGen_;
+    ++lightingGen_;
+    ++miscGen_;
+}
+
+Result GLDevice::OnReset() {
+    if (params_.BackBufferWidth == 0 || params_.BackBufferHeight == 0) {
+        int w = 0, h = 0;
+        SDL_GL_GetDrawableSize(window_, &w, &h);
+        params_.BackBufferWidth = static_cast<uint32_t>(w);
+        params_.BackBufferHeight = static_cast<uint32_t>(h);
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    SDL_GL_SetSwapInterval(params_.PresentationInterval == D3DPRESENT_INTERVAL_IMMEDIATE ? 0 : 1);
+    return S_OK;
+}
+
+void GLDevice::ApplyAllRenderStates() {
+    static const D3DRENDERSTATETYPE all[] = {
+        D3DRS_ZENABLE, D3DRS_FILLMODE, D3DRS_ZWRITEENABLE, D3DRS_CULLMODE, D3DRS_ZFUNC, D3DRS_ALPHABLENDENABLE,
+        D3DRS_SRCBLEND, D3DRS_STENCILENABLE, D3DRS_COLORWRITEENABLE, D3DRS_BLENDOP, D3DRS_SCISSORTESTENABLE,
+    };
+    for (D3DRENDERSTATETYPE s : all) OnRenderState(s, renderStates_[s]);
+}
+
+void GLDevice::ApplyCull() {
+    const DWORD mode = renderStates_[D3DRS_CULLMODE];
+    if (mode == D3DCULL_NONE) {
+        glDisable(GL_CULL_FACE);
+        return;
+    }
+    // Front faces are clockwise; a flipped target mirrors the winding.
+    const bool cullCounterClockwise = (mode == D3DCULL_CCW) != Flipped();
+    glEnable(GL_CULL_FACE);
+    glCullFace(cullCounterClockwise ? GL_BACK : GL_FRONT);
+}
+
+void GLDevice::ApplyStencil() {
+    glStencilFunc(CompareFunc(renderStates_[D3DRS_STENCILFUNC]), static_cast<GLint>(renderStates_[D3DRS_STENCILREF]),
+                  renderStates_[D3DRS_STENCILMASK]);
+    glStencilOp(StencilOp(renderStates_[D3DRS_STENCILFAIL]), StencilOp(renderStates_[D3DRS_STENCILZFAIL]),
+                StencilOp(renderStates_[D3DRS_STENCILPASS]));
+    glStencilMask(renderStates_[D3DRS_STENCILWRITEMASK]);
+}
+
+void GLDevice::OnRenderState(D3DRENDERSTATETYPE state, DWORD v) {
+    switch (state) {
+    case D3DRS_ZENABLE: v ? glEnable(GL_DEPTH_TEST) : glDisable(GL_DEPTH_TEST); break;
+    case D3DRS_ZWRITEENABLE: glDepthMask(v ? GL_TRUE : GL_FALSE); break;
+    case D3DRS_ZFUNC: glDepthFunc(CompareFunc(v)); break;
+    case D3DRS_FILLMODE:
+        glPolygonMode(GL_FRONT_AND_BACK, v == D3DFILL_POINT ? GL_POINT : v == D3DFILL_WIREFRAME ? GL_LINE : GL_FILL);
+        break;
+    case D3DRS_CULLMODE: ApplyCull(); break;
+    case D3DRS_ALPHABLENDENABLE: v ? glEnable(GL_BLEND) : glDisable(GL_BLEND); break;
+    case D3DRS_SRCBLEND:
+    case D3DRS_DESTBLEND: {
+        const DWORD s = renderStates_[D3DRS_SRCBLEND];
+        GLenum src = BlendFactor(s);
+        GLenum dst = BlendFactor(renderStates_[D3DRS_DESTBLEND]);
+        if (s == D3DBLEND_BOTHSRCALPHA) { src = GL_SRC_ALPHA; dst = GL_ONE_MINUS_SRC_ALPHA; }
+        if (s == D3DBLEND_BOTHINVSRCALPHA) { src = GL_ONE_MINUS_SRC_ALPHA; dst = GL_SRC_ALPHA; }
+        glBlendFunc(src, dst);
+        break;
+    }
+    case D3DRS_BLENDOP: glBlendEquation(BlendOp(v)); break;
+    case D3DRS_STENCILENABLE:
+        v ? glEnable(GL_STENCIL_TEST) : glDisable(GL_STENCIL_TEST);
+        ApplyStencil();
+        break;
+    case D3DRS_STENCILFAIL: case D3DRS_STENCILZFAIL: case D3DRS_STENCILPASS: case D3DRS_STENCILFUNC:
+    case D3DRS_STENCILREF: case D3DRS_STENCILMASK: case D3DRS_STENCILWRITEMASK:
+        ApplyStencil();
+        break;
+    case D3DRS_COLORWRITEENABLE:
+        glColorMask((v & 1) != 0, (v & 2) != 0, (v & 4) != 0, (v & 8) != 0);
+        break;
+    case D3DRS_SCISSORTESTENABLE: break;  // no scissor rectangle is offered
+    case D3DRS_ALPHAREF: case D3DRS_TEXTUREFACTOR: case D3DRS_AMBIENT: ++miscGen_; ++lightingGen_; break;
+    case D3DRS_SHADEMODE: case D3DRS_LIGHTING: case D3DRS_SPECULARENABLE: case D3DRS_NORMALIZENORMALS:
+    case D3DRS_ALPHATESTENABLE: case D3DRS_ALPHAFUNC: case D3DRS_COLORVERTEX: case D3DRS_LOCALVIEWER:
+    case D3DRS_DIFFUSEMATERIALSOURCE: case D3DRS_SPECULARMATERIALSOURCE: case D3DRS_AMBIENTMATERIALSOURCE:
+    case D3DRS_EMISSIVEMATERIALSOURCE:
+        keyDirty_ = true;
+        break;
+    default: break;  // kept by the base, no effect here (fog stays off)
+    }
+}
+
+void GLDevice::OnRenderTarget() {
+    if (renderTarget_ != nullptr) {
+        BaseTexture* t = renderTarget_->GetTexture();
+        if (t->dirty) UploadTexture(t);
+        glBindFramebuffer(GL_FRAMEBUFFER, t->backend.framebuffer);
+    } else {
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    }
+    ApplyCull();
+    viewportDirty_ = true;
+    ++miscGen_;
+}
+
+void GLDevice::ApplyViewport() {
+    const GLint x = static_cast<GLint>(viewport_.X);
+    const GLint h = static_cast<GLint>(viewport_.Height);
+    const GLint y = Flipped() ? static_cast<GLint>(viewport_.Y)
+                              : static_cast<GLint>(TargetHeight()) - static_cast<GLint>(viewport_.Y) - h;
+    glViewport(x, y, static_cast<GLsizei>(viewport_.Width), h);
+    glDepthRange(viewport_.MinZ, viewport_.MaxZ);
+    viewportDirty_ = false;
+}
+
+Result GLDevice::OnCreateResource(Resource* r) {
+    switch (r->GetType()) {
+    case D3DRTYPE_VERTEXBUFFER:
+    case D3DRTYPE_INDEXBUFFER: {
+        auto* b = static_cast<Buffer*>(r);
+        glGenBuffers(1, &b->backend.object);
+        glBindBuffer(GL_COPY_WRITE_BUFFER, b->backend.object);
+        glBufferData(GL_COPY_WRITE_BUFFER, b->Length(), b->Data(),
+                     (b->Usage() & D3DUSAGE_DYNAMIC) ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW);
+        b->dirty.Clear();
+        break;
+    }
+    case D3DRTYPE_TEXTURE:
+    case D3DRTYPE_CUBETEXTURE: {
+        auto* t = static_cast<BaseTexture*>(r);
+        if (IsCompressedFormat(t->Format()) && !s3tc_) return D3DERR_WRONGTEXTUREFORMAT;
+        const GLenum target = t->FaceCount() == 6 ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D;
+        glGenTextures(1, &t->backend.object);
+        glBindTexture(target, t->backend.object);
+        glTexParameteri(target, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(t->GetLevelCount() - 1));
+        UploadTexture(t);
+        if (t->IsRenderTarget()) {
+            glGenRenderbuffers(1, &t->backend.depthStencil);
+            glBindRenderbuffer(GL_RENDERBUFFER, t->backend.depthStencil);
+            glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, static_cast<GLsizei>(t->LevelWidth(0)),
+                                  static_cast<GLsizei>(t->LevelHeight(0)));
+            glGenFramebuffers(1, &t->backend.framebuffer);
+            glBindFramebuffer(GL_FRAMEBUFFER, t->backend.framebuffer);
+            glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t->backend.object, 0);
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, t->backend.depthStencil);
+            const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+            if (status == GL_FRAMEBUFFER_COMPLETE) {
+                // A new target starts black with the far depth and a zero stencil.
+                glDisable(GL_SCISSOR_TEST);
+                glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+                glDepthMask(GL_TRUE);
+                glStencilMask(0xFF);
+                glClearColor(0, 0, 0, 0);
+                glClearDepth(1.0);
+                glClearStencil(0);
+                glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+                OnRenderState(D3DRS_COLORWRITEENABLE, renderStates_[D3DRS_COLORWRITEENABLE]);
+                OnRenderState(D3DRS_ZWRITEENABLE, renderStates_[D3DRS_ZWRITEENABLE]);
+                glStencilMask(renderStates_[D3DRS_STENCILWRITEMASK]);
+            }
+            OnRenderTarget();  // back to the current target
+            if (status != GL_FRAMEBUFFER_COMPLETE) {
+                OnDestroyResource(r);
+                return D3DERR_NOTAVAILABLE;
+            }
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    CheckGL("resource creation");
+    return S_OK;
+}
+
+void GLDevice::OnDestroyResource(Resource* r) {
+    BackendObjects& b = r->backend;
+    if (r->GetType() == D3DRTYPE_VERTEXBUFFER || r->GetType() == D3DRTYPE_INDEXBUFFER) {
+        if (b.object == boundVbo_) boundVbo_ = 0;
+        glDeleteBuffers(1, &b.object);
+    } else if (r->GetType() == D3DRTYPE_TEXTURE || r->GetType() == D3DRTYPE_CUBETEXTURE) {
+        glDeleteTextures(1, &b.object);
+        glDeleteFramebuffers(1, &b.framebuffer);
+        glDeleteRenderbuffers(1, &b.depthStencil);
+    }
+    b = BackendObjects{};
+}
+
+void GLDevice::UploadBuffer(Buffer* b, GLenum target) {
+    glBindBuffer(target, b->backend.object);
+    if (!b->dirty.Empty()) {
+        glBufferSubData(target, b->dirty.begin, b->dirty.end - b->dirty.begin, b->Data() + b->dirty.begin);
+        b->dirty.Clear();
+    }
+}
+
+void GLDevice::UploadTexture(BaseTexture* t) {
+    const bool cube = t->FaceCount() == 6;
+    const GLenum target = cube ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D;
+    glActiveTexture(GL_TEXTURE0 + kShaderStages);  // a unit no stage uses
+    glBindTexture(target, t->backend.object);
+    std::vector<uint8_t> rgba;
+    for (uint32_t face = 0; face < t->FaceCount(); ++face) {
+        const GLenum faceTarget = cube ? GL_TEXTURE_CUBE_MAP_POSITIVE_X + face : GL_TEXTURE_2D;
+        for (uint32_t level = 0; level < t->GetLevelCount(); ++level) {
+            const size_t index = face * t->GetLevelCount() + level;
+            if (!t->levelDirty[index]) continue;
+            t->levelDirty[index] = false;
+            const auto w = static_cast<GLsizei>(t->LevelWidth(level));
+            const auto h = static_cast<GLsizei>(t->LevelHeight(level));
+            const std::vector<uint8_t>& data = t->LevelData(face, level);
+            if (IsCompressedFormat(t->Format())) {
+                glCompressedTexImage2D(faceTarget, static_cast<GLint>(level), CompressedFormat(t->Format()), w, h, 0,
+                                       static_cast<GLsizei>(data.size()), data.data());
+                continue;
+            }
+            rgba.resize(static_cast<size_t>(w) * h * 4);
+            const uint32_t pitch = FormatPitch(t->Format(), t->LevelWidth(level));
+            for (GLsizei y = 0; y < h; ++y) {
+                ConvertRowToBGRA(t->Format(), data.data() + static_cast<size_t>(y) * pitch,
+                                 rgba.data() + static_cast<size_t>(y) * w * 4, static_cast<uint32_t>(w));
+            }
+            // Row 0 of the picture is row 0 of the texture: v = 0 is the top.
+            glTexImage2D(faceTarget, static_cast<GLint>(level), GL_RGBA8, w, h, 0, GL_BGRA, GL_UNSIGNED_BYTE, rgba.data());
+        }
+    }
+    t->dirty = false;
+    CheckGL("texture upload");
+}
+
+void GLDevice::SyncTextureForRead(BaseTexture* t) {
+    // Render targets are 32-bit; their GL rows are already top first.
+    if (!t->IsRenderTarget() || t->backend.framebuffer == 0) return;
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, t->backend.framebuffer);
+    auto& data = const_cast<std::vector<uint8_t>&>(t->LevelData(0, 0));
+    glReadPixels(0, 0, static_cast<GLsizei>(t->LevelWidth(0)), static_cast<GLsizei>(t->LevelHeight(0)), GL_BGRA,
+                 GL_UNSIGNED_BYTE, data.data());
+    glBindFramebuffer(GL_READ_FRAMEBUFFER,
+                      renderTarget_ != nullptr ? renderTarget_->GetTexture()->backend.framebuffer : 0);
+    t->cardNewer = false;
+    CheckGL("render target read-back");
+}
+
+Result GLDevice::OnPresent() {
+    if (renderTarget_ != nullptr) glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    SDL_GL_SwapWindow(window_);
+    if (renderTarget_ != nullptr) glBindFramebuffer(GL_FRAMEBUFFER, renderTarget_->GetTexture()->backend.framebuffer);
+    CheckGL("present");
+    return S_OK;
+}
+
+Result GLDevice::OnClear(const RECT& rect, DWORD flags, D3DCOLOR colour, float z, DWORD stencil) {
+    const GLint h = rect.bottom - rect.top;
+    const GLint y = Flipped() ? rect.top : static_cast<GLint>(TargetHeight()) - rect.bottom;
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(rect.left, y, rect.right - rect.left, h);
+    GLbitfield mask = 0;
+    if (flags & D3DCLEAR_TARGET) {
+        const D3DCOLORVALUE c = ColourOf(colour);
+        glClearColor(c.r, c.g, c.b, c.a);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        mask |= GL_COLOR_BUFFER_BIT;
+    }
+    if (flags & D3DCLEAR_ZBUFFER) {
+        glClearDepth(z);
+        glDepthMask(GL_TRUE);
+        mask |= GL_DEPTH_BUFFER_BIT;
+    }
+    if (flags & D3DCLEAR_STENCIL) {
+        glClearStencil(static_cast<GLint>(stencil & 0xFF));
+        glStencilMask(0xFF);
+        mask |= GL_STENCIL_BUFFER_BIT;
+    }
+    glClear(mask);
+    glDisable(GL_SCISSOR_TEST);
+    // Clearing ignores the write masks; put them back.
+    OnRenderState(D3DRS_COLORWRITEENABLE, renderStates_[D3DRS_COLORWRITEENABLE]);
+    OnRenderState(D3DRS_ZWRITEENABLE, renderStates_[D3DRS_ZWRITEENABLE]);
+    glStencilMask(renderStates_[D3DRS_STENCILWRITEMASK]);
+    if (renderTarget_ != nullptr) renderTarget_->GetTexture()->cardNewer = true;
+    CheckGL("clear");
+    return S_OK;
+}
+
+void GLDevice::ApplySampler(uint32_t stage) {
+    const auto& s = samplerStates_[stage];
+    const GLuint smp = samplers_[stage];
+    glSamplerParameteri(smp, GL_TEXTURE_WRAP_S, static_cast<GLint>(AddressMode(s[D3DSAMP_ADDRESSU])));
+    glSamplerParameteri(smp, GL_TEXTURE_WRAP_T, static_cast<GLint>(AddressMode(s[D3DSAMP_ADDRESSV])));
+    glSamplerParameteri(smp, GL_TEXTURE_WRAP_R, static_cast<GLint>(AddressMode(s[D3DSAMP_ADDRESSW])));
+    const DWORD mag = s[D3DSAMP_MAGFILTER], min = s[D3DSAMP_MINFILTER], mip = s[D3DSAMP_MIPFILTER];
+    glSamplerParameteri(smp, GL_TEXTURE_MAG_FILTER, mag == D3DTEXF_POINT ? GL_NEAREST : GL_LINEAR);
+    const bool minLinear = min != D3DTEXF_POINT;
+    GLint minFilter = minLinear ? GL_LINEAR : GL_NEAREST;
+    if (mip == D3DTEXF_POINT) minFilter = minLinear ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
+    if (mip == D3DTEXF_LINEAR) minFilter = minLinear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
+    glSamplerParameteri(smp, GL_TEXTURE_MIN_FILTER, minFilter);
+    float bias = 0;
+    std::memcpy(&bias, &s[D3DSAMP_MIPMAPLODBIAS], sizeof bias);
+    glSamplerParameterf(smp, GL_TEXTURE_LOD_BIAS, std::isfinite(bias) ? bias : 0.0f);
+    if (anisotropy_) {
+        const bool aniso = min == D3DTEXF_ANISOTROPIC || mag == D3DTEXF_ANISOTROPIC;
+        glSamplerParameterf(smp, GL_TEXTURE_MAX_ANISOTROPY_EXT, aniso ? static_cast<float>(s[D3DSAMP_MAXANISOTROPY]) : 1.0f);
+    }
+}
+
+Program* GLDevice::CurrentProgram() {
+    if (!keyDirty_ && program_ != nullptr) return program_;
+    ShaderKey k;
+    const DWORD fvf = fvf_;
+    k.pretransformed = (fvf & D3DFVF_POSITION_MASK) == D3DFVF_XYZRHW;
+    k.hasNormal = (fvf & D3DFVF_NORMAL) != 0;
+    k.hasDiffuse = (fvf & D3DFVF_DIFFUSE) != 0;
+    k.hasSpecular = (fvf & D3DFVF_SPECULAR) != 0;
+    k.texSets = static_cast<uint8_t>((fvf & D3DFVF_TEXCOUNT_MASK) >> D3DFVF_TEXCOUNT_SHIFT);
+    k.lighting = renderStates_[D3DRS_LIGHTING] != 0 && !k.pretransformed;
+    k.specularEnable = renderStates_[D3DRS_SPECULARENABLE] != 0;
+    k.normalize = renderStates_[D3DRS_NORMALIZENORMALS] != 0;
+    k.localViewer = renderStates_[D3DRS_LOCALVIEWER] != 0;
+    k.colorVertex = renderStates_[D3DRS_COLORVERTEX] != 0;
+    k.diffuseSource = static_cast<uint8_t>(renderStates_[D3DRS_DIFFUSEMATERIALSOURCE]);
+    k.specularSource = static_cast<uint8_t>(renderStates_[D3DRS_SPECULARMATERIALSOURCE]);
+    k.ambientSource = static_cast<uint8_t>(renderStates_[D3DRS_AMBIENTMATERIALSOURCE]);
+    k.emissiveSource = static_cast<uint8_t>(renderStates_[D3DRS_EMISSIVEMATERIALSOURCE]);
+    if (k.lighting) {
+        for (int i = 0; i < kShaderLights; ++i) {
+            k.lightTypes[i] = lightEnabled_[static_cast<size_t>(i)] ? static_cast<uint8_t>(lights_[static_cast<size_t>(i)].Type) : 0;
+        }
+    }
+    k.flat = renderStates_[D3DRS_SHADEMODE] == D3DSHADE_FLAT;
+    k.alphaFunc = renderStates_[D3DRS_ALPHATESTENABLE] ? static_cast<uint8_t>(renderStates_[D3DRS_ALPHAFUNC]) : static_cast<uint8_t>(D3DCMP_ALWAYS);
+    k.clipZeroToOne = clipControl_;
+    for (int i = 0; i < kShaderStages; ++i) {
+        const auto& st = stageStates_[static_cast<size_t>(i)];
+        ShaderStage& s = k.stages[i];
+        s.colorOp = static_cast<uint8_t>(st[D3DTSS_COLOROP]);
+        s.colorArg1 = static_cast<uint8_t>(st[D3DTSS_COLORARG1]);
+        s.colorArg2 = static_cast<uint8_t>(st[D3DTSS_COLORARG2]);
+        s.alphaOp = static_cast<uint8_t>(st[D3DTSS_ALPHAOP]);
+        s.alphaArg1 = static_cast<uint8_t>(st[D3DTSS_ALPHAARG1]);
+        s.alphaArg2 = static_cast<uint8_t>(st[D3DTSS_ALPHAARG2]);
+        s.texCoord = static_cast<uint8_t>(st[D3DTSS_TEXCOORDINDEX] & 7);
+        const BaseTexture* t = textures_[static_cast<size_t>(i)];
+        s.textureKind = t == nullptr ? 0 : (t->FaceCount() == 6 ? 2 : 1);
+    }
+    // Stages after the first disabled one do not run.
+    for (int i = 0; i < kShaderStages; ++i) {
+        if (k.stages[i].colorOp == D3DTOP_DISABLE) {
+            for (int j = i; j < kShaderStages; ++j) k.stages[j] = ShaderStage{};
+            break;
+        }
+    }
+    const std::string text = k.Text();
+    auto it = programs_.find(text);
+    program_ = it != programs_.end() ? &it->second : BuildProgram(k);
+    keyDirty_ = program_ == nullptr;
+    return program_;
+}
+
+GLuint Compile(GLenum type, const std::string& source) {
+    const GLuint s = glCreateShader(type);
+    const char* text = source.c_str();
+    glShaderSource(s, 1, &text, nullptr);
+    glCompileShader(s);
+    GLint ok = 0;
+    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[2048] = {};
+        glGetShaderInfoLog(s, sizeof log, nullptr, log);
+        ReportFailure(D3DERR_DRIVERINTERNALERROR, (std::string("shader: ") + log + "\n" + source).c_str());
+        glDeleteShader(s);
+        return 0;
+    }
+    return s;
+}
+
+Program* GLDevice::BuildProgram(const ShaderKey& key) {
+    const GLuint vs = Compile(GL_VERTEX_SHADER, GenerateVertexShader(key));
+    const GLuint fs = Compile(GL_FRAGMENT_SHADER, GenerateFragmentShader(key));
+    if (vs == 0 || fs == 0) {
+        glDeleteShader(vs);
+        glDeleteShader(fs);
+        return nullptr;
+    }
+    Program p;
+    p.id = glCreateProgram();
+    glAttachShader(p.id, vs);
+    glAttachShader(p.id, fs);
+    glLinkProgram(p.id);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    GLint ok = 0;
+    glGetProgramiv(p.id, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char log[2048] = {};
+        glGetProgramInfoLog(p.id, sizeof log, nullptr, log);
+        ReportFailure(D3DERR_DRIVERINTERNALERROR, log);
+        glDeleteProgram(p.id);
+        return nullptr;
+    }
+    auto loc = [&](const char* name) { return glGetUniformLocation(p.id, name); };
+    p.worldViewProj = loc("uWorldViewProj");
+    p.worldView = loc("uWorldView");
+    p.normalMatrix = loc("uNormalMatrix");
+    p.yFlip = loc("uYFlip");
+    p.viewport = loc("uViewport");
+    p.matDiffuse = loc("uMatDiffuse");
+    p.matAmbient = loc("uMatAmbient");
+    p.matSpecular = loc("uMatSpecular");
+    p.matEmissive = loc("uMatEmissive");
+    p.matPower = loc("uMatPower");
+    p.ambient = loc("uAmbient");
+    p.lightDiffuse = loc("uLightDiffuse");
+    p.lightSpecular = loc("uLightSpecular");
+    p.lightAmbient = loc("uLightAmbient");
+    p.lightPos = loc("uLightPos");
+    p.lightDir = loc("uLightDir");
+    p.lightAtten = loc("uLightAtten");
+    p.lightSpot = loc("uLightSpot");
+    p.tfactor = loc("uTFactor");
+    p.alphaRef = loc("uAlphaRef");
+    glUseProgram(p.id);
+    for (int i = 0; i < kShaderStages; ++i) {
+        const GLint t = loc(("uTex" + std::to_string(i)).c_str());
+        if (t >= 0) glUniform1i(t, i);
+    }
+    CheckGL("program build");
+    return &programs_.emplace(key.Text(), p).first->second;
+}
+
+void GLDevice::UploadUniforms(Program& p) {
+    if (p.seenTransforms != transformGen_) {
+        p.seenTransforms = transformGen_;
+        const D3DMATRIX wv = Multiply(world_, view_);
+        const D3DMATRIX wvp = Multiply(wv, projection_);
+        // Row-vector matrices read column-major are their own transposes: upload unchanged.
+        glUniformMatrix4fv(p.worldViewProj, 1, GL_FALSE, &wvp.m[0][0]);
+        if (p.worldView >= 0) glUniformMatrix4fv(p.worldView, 1, GL_FALSE, &wv.m[0][0]);
+        if (p.normalMatrix >= 0) {
+            float n[9];
+            NormalMatrix(wv, n);
+            glUniformMatrix3fv(p.normalMatrix, 1, GL_FALSE, n);
+        }
+    }
+    if (p.seenMisc != miscGen_) {
+        p.seenMisc = miscGen_;
+        glUniform1f(p.yFlip, Flipped() ? -1.0f : 1.0f);
+        if (p.viewport >= 0) {
+            glUniform4f(p.viewport, static_cast<float>(viewport_.X), static_cast<float>(viewport_.Y),
+                        static_cast<float>(viewport_.Width), static_cast<float>(viewport_.Height));
+        }
+        const D3DCOLORVALUE tf = ColourOf(renderStates_[D3DRS_TEXTUREFACTOR]);
+        if (p.tfactor >= 0) glUniform4f(p.tfactor, tf.r, tf.g, tf.b, tf.a);
+        if (p.alphaRef >= 0) glUniform1f(p.alphaRef, static_cast<float>(renderStates_[D3DRS_ALPHAREF] & 0xFF));
+    }
+    if (p.seenLighting != lightingGen_ && p.matDiffuse >= 0) {
+        p.seenLighting = lightingGen_;
+        glUniform4fv(p.matDiffuse, 1, &material_.Diffuse.r);
+        glUniform4fv(p.matAmbient, 1, &material_.Ambient.r);
+        glUniform4fv(p.matSpecular, 1, &material_.Specular.r);
+        glUniform4fv(p.matEmissive, 1, &material_.Emissive.r);
+        glUniform1f(p.matPower, material_.Power);
+        const D3DCOLORVALUE amb = ColourOf(renderStates_[D3DRS_AMBIENT]);
+        glUniform4f(p.ambient, amb.r, amb.g, amb.b, amb.a);
+        float diffuse[32], specular[32], ambient[32], pos[24], dir[24], atten[32], spot[32];
+        for (size_t i = 0; i < kMaxActiveLights; ++i) {
+            const D3DLIGHT9& l = lights_[i];
+            std::memcpy(diffuse + i * 4, &l.Diffuse.r, 16);
+            std::memcpy(specular + i * 4, &l.Specular.r, 16);
+            std::memcpy(ambient + i * 4, &l.Ambient.r, 16);
+            // Lights are given in world space; lighting runs in view space.
+            const D3DVECTOR p3 = TransformPoint(l.Position, view_);
+            const D3DVECTOR d3 = TransformDirection(l.Direction, view_);
+            pos[i * 3] = p3.x; pos[i * 3 + 1] = p3.y; pos[i * 3 + 2] = p3.z;
+            dir[i * 3] = d3.x; dir[i * 3 + 1] = d3.y; dir[i * 3 + 2] = d3.z;
+            atten[i * 4] = l.Attenuation0; atten[i * 4 + 1] = l.Attenuation1; atten[i * 4 + 2] = l.Attenuation2;
+            atten[i * 4 + 3] = l.Range;
+            spot[i * 4] = std::cos(l.Theta * 0.5f); spot[i * 4 + 1] = std::cos(l.Phi * 0.5f);
+            spot[i * 4 + 2] = l.Falloff; spot[i * 4 + 3] = 0;
+        }
+        glUniform4fv(p.lightDiffuse, 8, diffuse);
+        glUniform4fv(p.lightSpecular, 8, specular);
+        glUniform4fv(p.lightAmbient, 8, ambient);
+        glUniform3fv(p.lightPos, 8, pos);
+        glUniform3fv(p.lightDir, 8, dir);
+        glUniform4fv(p.lightAtten, 8, atten);
+        glUniform4fv(p.lightSpot, 8, spot);
+    }
+}
+
+void GLDevice::SetupAttributes(DWORD fvf, uint32_t stride, uintptr_t base) {
+    GLint bound = 0;
+    glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &bound);
+    if (static_cast<GLuint>(bound) == boundVbo_ && fvf == boundFvf_ && stride == boundStride_ && base == boundBase_) return;
+    boundVbo_ = static_cast<GLuint>(bound);
+    boundFvf_ = fvf;
+    boundStride_ = stride;
+    boundBase_ = base;
+    auto at = [&](uintptr_t offset) { return reinterpret_cast<const void*>(base + offset); };
+    const auto s = static_cast<GLsizei>(stride);
+    uintptr_t offset = 0;
+    const DWORD pos = fvf & D3DFVF_POSITION_MASK;
+    glEnableVertexAttribArray(kAttrPosition);
+    if (pos == D3DFVF_XYZRHW) {
+        glVertexAttribPointer(kAttrPosition, 4, GL_FLOAT, GL_FALSE, s, at(0));
+        offset = 16;
+    } else {
+        glVertexAttribPointer(kAttrPosition, 3, GL_FLOAT, GL_FALSE, s, at(0));
+        offset = 12 + (pos >= D3DFVF_XYZB1 && pos <= D3DFVF_XYZB5 ? (pos - D3DFVF_XYZ) / 2 * 4 : 0);
+    }
+    if (fvf & D3DFVF_LASTBETA_UBYTE4) offset += 4;
+    auto attr = [&](GLuint index, bool present, GLint size, GLenum type, bool norm, uintptr_t bytes) {
+        if (!present) {
+            glDisableVertexAttribArray(index);
+            return;
+        }
+        glEnableVertexAttribArray(index);
+        glVertexAttribPointer(index, size, type, norm ? GL_TRUE : GL_FALSE, s, at(offset));
+        offset += bytes;
+    };
+    attr(kAttrNormal, (fvf & D3DFVF_NORMAL) != 0, 3, GL_FLOAT, false, 12);
+    // Colours are B, G, R, A bytes in memory.
+    attr(kAttrDiffuse, (fvf & D3DFVF_DIFFUSE) != 0, GL_BGRA, GL_UNSIGNED_BYTE, true, 4);
+    attr(kAttrSpecular, (fvf & D3DFVF_SPECULAR) != 0, GL_BGRA, GL_UNSIGNED_BYTE, true, 4);
+    const DWORD sets = (fvf & D3DFVF_TEXCOUNT_MASK) >> D3DFVF_TEXCOUNT_SHIFT;
+    for (DWORD i = 0; i < 4; ++i) attr(kAttrTex0 + i, i < sets, 2, GL_FLOAT, false, 8);
+}
+
+Result GLDevice::OnDraw(const DrawCall& call) {
+    Program* p = CurrentProgram();
+    if (p == nullptr) return D3DERR_DRIVERINTERNALERROR;
+    if (viewportDirty_) ApplyViewport();
+    for (uint32_t i = 0; i < kShaderStages; ++i) {
+        BaseTexture* t = textures_[i];
+        if (samplerDirty_ & (1u << i)) ApplySampler(i);
+        glActiveTexture(GL_TEXTURE0 + i);
+        if (t == nullptr) continue;
+        if (t->dirty) {
+            UploadTexture(t);
+            glActiveTexture(GL_TEXTURE0 + i);
+        }
+        glBindTexture(t->FaceCount() == 6 ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D, t->backend.object);
+        glBindSampler(i, samplers_[i]);
+    }
+    samplerDirty_ = 0;
+    if (program_ != nullptr) glUseProgram(p->id);
+    UploadUniforms(*p);
+
+    uintptr_t base = 0;
+    if (call.vertexBuffer != nullptr) {
+        if (call.vertexBuffer->backend.object == 0) return D3DERR_INVALIDCALL;  // outlived its device
+        UploadBuffer(call.vertexBuffer, GL_ARRAY_BUFFER);
+        base = call.streamOffset;
+    } else {
+        glBindBuffer(GL_ARRAY_BUFFER, scratchVbo_);
+        glBufferData(GL_ARRAY_BUFFER, call.vertexDataBytes, call.vertexData, GL_STREAM_DRAW);
+        boundVbo_ = 0;  // the contents changed
+    }
+    SetupAttributes(call.fvf, call.stride, base);
+
+    const GLenum mode = PrimitiveMode(call.type);
+    const auto count = static_cast<GLsizei>(call.indexOrVertexCount);
+    if (!call.indexed) {
+        glDrawArrays(mode, static_cast<GLint>(call.startVertex), count);
+    } else {
+        const GLenum type = call.indexSize == 4 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT;
+        uintptr_t first = static_cast<uintptr_t>(call.startIndex) * call.indexSize;
+        if (call.indexBuffer != nullptr) {
+            if (call.indexBuffer->backend.object == 0) return D3DERR_INVALIDCALL;
+            UploadBuffer(call.indexBuffer, GL_ELEMENT_ARRAY_BUFFER);
+        } else {
+            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, scratchIbo_);
+            glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(count) * call.indexSize, call.indexData,
+                         GL_STREAM_DRAW);
+            first = 0;
+        }
+        glDrawElementsBaseVertex(mode, count, type, reinterpret_cast<const void*>(first), call.baseVertex);
+    }
+    if (renderTarget_ != nullptr) renderTarget_->GetTexture()->cardNewer = true;
+    CheckGL("draw");
+    return S_OK;
+}
+
+Result GLDevice::OnReadPixels(const RECT& rect, void* bgra, int32_t pitch) {
+    const GLsizei w = rect.right - rect.left;
+    const GLsizei h = rect.bottom - rect.top;
+    std::vector<uint8_t> rows(static_cast<size_t>(w) * h * 4);
+    const GLint y = Flipped() ? rect.top : static_cast<GLint>(TargetHeight()) - rect.bottom;
+    glReadPixels(rect.left, y, w, h, GL_BGRA, GL_UNSIGNED_BYTE, rows.data());
+    auto* out = static_cast<uint8_t*>(bgra);
+    for (GLsizei r = 0; r < h; ++r) {
+        // GL's back buffer has its bottom row first; a flipped target is already top first.
+        const GLsizei src = Flipped() ? r : h - 1 - r;
+        std::memcpy(out + static_cast<size_t>(r) * pitch, rows.data() + static_cast<size_t>(src) * w * 4,
+                    static_cast<size_t>(w) * 4);
+    }
+    CheckGL("read pixels");
+    return S_OK;
+}
+
+Result GLDevice::OnWritePixels(int32_t x, int32_t y, uint32_t width, uint32_t height, const void* bgra, int32_t pitch) {
+    std::vector<uint8_t> rows(static_cast<size_t>(width) * height * 4);
+    for (uint32_t r = 0; r < height; ++r) {
+        std::memcpy(rows.data() + static_cast<size_t>(r) * width * 4,
+                    static_cast<const uint8_t*>(bgra) + static_cast<size_t>(r) * pitch, static_cast<size_t>(width) * 4);
+    }
+    glActiveTexture(GL_TEXTURE0 + kShaderStages);
+    glBindTexture(GL_TEXTURE_2D, blitTexture_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, static_cast<GLsizei>(width), static_cast<GLsizei>(height), 0, GL_BGRA,
+                 GL_UNSIGNED_BYTE, rows.data());
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, blitFbo_);
+    glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, blitTexture_, 0);
+    const auto w = static_cast<GLint>(width);
+    const auto h = static_cast<GLint>(height);
+    // The image's row 0 is its top: keep it on top in the back buffer, which GL stores bottom up.
+    if (Flipped()) {
+        glBlitFramebuffer(0, 0, w, h, x, y, x + w, y + h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    } else {
+        const GLint bottom = static_cast<GLint>(TargetHeight()) - y - h;
+        glBlitFramebuffer(0, h, w, 0, x, bottom, x + w, bottom + h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    }
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, renderTarget_ != nullptr ? renderTarget_->GetTexture()->backend.framebuffer : 0);
+    if (renderTarget_ != nullptr) renderTarget_->GetTexture()->cardNewer = true;
+    CheckGL("write pixels");
+    return S_OK;
+}
+
+}  // namespace
+
+void SetDeviceErrorSink(DeviceErrorSink sink) { gSink = sink != nullptr ? sink : DefaultSink; }
+
+D3DCAPS9 QueryGLCaps() {
+    D3DCAPS9 c;
+    c.DeviceType = D3DDEVTYPE_HAL;
+    c.DevCaps = D3DDEVCAPS_HWTRANSFORMANDLIGHT | D3DDEVCAPS_HWRASTERIZATION | D3DDEVCAPS_PUREDEVICE;
+    c.VertexProcessingCaps = D3DVTXPCAPS_DIRECTIONALLIGHTS | D3DVTXPCAPS_POSITIONALLIGHTS | D3DVTXPCAPS_LOCALVIEWER;
+    c.RasterCaps = D3DPRASTERCAPS_MIPMAPLODBIAS;  // no W-buffer, no fog
+    c.TextureCaps = D3DPTEXTURECAPS_ALPHA | D3DPTEXTURECAPS_CUBEMAP | D3DPTEXTURECAPS_MIPMAP;
+    c.TextureFilterCaps = D3DPTFILTERCAPS_MINFPOINT | D3DPTFILTERCAPS_MINFLINEAR | D3DPTFILTERCAPS_MIPFPOINT |
+                          D3DPTFILTERCAPS_MIPFLINEAR | D3DPTFILTERCAPS_MAGFPOINT | D3DPTFILTERCAPS_MAGFLINEAR;
+    c.StencilCaps = 0xFF;
+    c.TextureOpCaps = D3DTEXOPCAPS_DISABLE | D3DTEXOPCAPS_SELECTARG1 | D3DTEXOPCAPS_SELECTARG2 | D3DTEXOPCAPS_MODULATE |
+                      D3DTEXOPCAPS_MODULATE2X | D3DTEXOPCAPS_MODULATE4X | D3DTEXOPCAPS_ADD | D3DTEXOPCAPS_ADDSIGNED |
+                      D3DTEXOPCAPS_SUBTRACT | D3DTEXOPCAPS_BLENDDIFFUSEALPHA | D3DTEXOPCAPS_BLENDTEXTUREALPHA |
+                      D3DTEXOPCAPS_BLENDFACTORALPHA | D3DTEXOPCAPS_BLENDCURRENTALPHA;
+    c.MaxTextureWidth = c.MaxTextureHeight = 2048;
+    c.MaxAnisotropy = 1;
+    c.MaxTextureBlendStages = kShaderStages;
+    c.MaxSimultaneousTextures = kShaderStages;
+    c.MaxActiveLights = kMaxActiveLights;
+    c.MaxVertexBlendMatrices = 0;  // skinning runs on the CPU
+    c.MaxVertexBlendMatrixIndex = 0;
+    c.MaxPrimitiveCount = 0xFFFFFF;
+    c.MaxVertexIndex = 0xFFFFFF;
+    c.MaxStreams = 1;
+    c.VertexShaderVersion = 0xFFFE0300;
+    c.PixelShaderVersion = 0xFFFF0300;
+    if (SDL_GL_GetCurrentContext() != nullptr) {
+        GLint size = 0;
+        glGetIntegerv(GL_MAX_TEXTURE_SIZE, &size);
+        if (size > 0) c.MaxTextureWidth = c.MaxTextureHeight = static_cast<DWORD>(size);
+        if (epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic") ||
+            epoxy_has_gl_extension("GL_ARB_texture_filter_anisotropic")) {
+            GLfloat a = 1;
+            glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &a);
+            c.MaxAnisotropy = static_cast<DWORD>(std::max(1.0f, a));
+            c.RasterCaps |= D3DPRASTERCAPS_ANISOTROPY;
+            c.TextureFilterCaps |= D3DPTFILTERCAPS_MINFANISOTROPIC | D3DPTFILTERCAPS_MAGFANISOTROPIC;
+        }
+    }
+    c.CubeTextureFilterCaps = c.TextureFilterCaps;
+    return c;
+}
+
+Result CreateGLDevice(SDL_Window* window, const D3DPRESENT_PARAMETERS& params, Device** out) {
+    if (out == nullptr) return D3DERR_INVALIDCALL;
+    *out = nullptr;
+    if (window == nullptr) return D3DERR_INVALIDCALL;
+    SDL_GLContext context = SDL_GL_CreateContext(window);
+    if (context == nullptr) {
+        ReportFailure(D3DERR_NOTAVAILABLE, SDL_GetError());
+        return D3DERR_NOTAVAILABLE;
+    }
+    if (epoxy_gl_version() < 33) {
+        SDL_GL_DeleteContext(context);
+        ReportFailure(D3DERR_NOTAVAILABLE, "OpenGL 3.3 is needed");
+        return D3DERR_NOTAVAILABLE;
+    }
+    auto* device = new GLDevice(window, context, params, QueryGLCaps());
+    const Result r = device->Init();
+    if (Failed(r)) {
+        delete device;
+        return r;
+    }
+    *out = device;
+    return S_OK;
+}
+
+}  // namespace gfx

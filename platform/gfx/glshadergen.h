@@ -1,0 +1,57 @@
+// GLSL programs that emulate the fixed-function pipeline, generated per combination of the states
+// that change the code (vertex layout, lighting, light kinds, colour sources, texture-stage cascade,
+// alpha test, shading) and compiled once. Values that only change numbers (matrices, colours,
+// light parameters, alpha reference) are uniforms.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace gfx {
+
+constexpr int kShaderStages = 4;
+constexpr int kShaderLights = 8;
+
+struct ShaderStage {
+    uint8_t colorOp = 1;  // D3DTOP_DISABLE
+    uint8_t colorArg1 = 0, colorArg2 = 0;
+    uint8_t alphaOp = 1;
+    uint8_t alphaArg1 = 0, alphaArg2 = 0;
+    uint8_t texCoord = 0;       // coordinate set
+    uint8_t textureKind = 0;    // 0 none, 1 2D, 2 cube
+};
+
+struct ShaderKey {
+    bool pretransformed = false;
+    bool hasNormal = false;
+    bool hasDiffuse = false;
+    bool hasSpecular = false;
+    uint8_t texSets = 0;
+    bool lighting = false;
+    bool specularEnable = false;
+    bool normalize = false;
+    bool localViewer = true;
+    bool colorVertex = true;
+    uint8_t diffuseSource = 1, specularSource = 2, ambientSource = 0, emissiveSource = 0;
+    uint8_t lightTypes[kShaderLights] = {};  // 0 off, else the light type
+    bool flat = false;
+    uint8_t alphaFunc = 8;  // D3DCMP_ALWAYS = no test
+    bool clipZeroToOne = true;  // the context maps clip z 0..1 to depth itself
+    ShaderStage stages[kShaderStages];
+
+    std::string Text() const;  // a unique text of the key, for the cache
+};
+
+// Attribute locations shared by every generated program.
+enum ShaderAttribute : uint32_t {
+    kAttrPosition = 0,
+    kAttrNormal = 1,
+    kAttrDiffuse = 2,
+    kAttrSpecular = 3,
+    kAttrTex0 = 4,  // sets 0..3 at 4..7
+};
+
+std::string GenerateVertexShader(const ShaderKey& key);
+std::string GenerateFragmentShader(const ShaderKey& key);
+
+}  // namespace gfx
