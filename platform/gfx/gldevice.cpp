@@ -174,6 +174,7 @@ struct Program {
     GLint lightDiffuse = -1, lightSpecular = -1, lightAmbient = -1, lightPos = -1, lightDir = -1, lightAtten = -1,
           lightSpot = -1;
     GLint tfactor = -1, alphaRef = -1;
+    bool lit = false;  // the program computes lighting
     uint64_t seenTransforms = 0, seenLighting = 0, seenMisc = 0;
 };
 
@@ -673,6 +674,7 @@ Program* GLDevice::BuildProgram(const ShaderKey& key) {
         return nullptr;
     }
     Program p;
+    p.lit = key.lighting;
     p.id = glCreateProgram();
     glAttachShader(p.id, vs);
     glAttachShader(p.id, fs);
@@ -743,7 +745,7 @@ void GLDevice::UploadUniforms(Program& p) {
         if (p.tfactor >= 0) glUniform4f(p.tfactor, tf.r, tf.g, tf.b, tf.a);
         if (p.alphaRef >= 0) glUniform1f(p.alphaRef, static_cast<float>(renderStates_[D3DRS_ALPHAREF] & 0xFF));
     }
-    if (p.seenLighting != lightingGen_ && p.matDiffuse >= 0) {
+    if (p.lit && p.seenLighting != lightingGen_) {
         p.seenLighting = lightingGen_;
         glUniform4fv(p.matDiffuse, 1, &material_.Diffuse.r);
         glUniform4fv(p.matAmbient, 1, &material_.Ambient.r);
