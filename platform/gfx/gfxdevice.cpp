@@ -274,20 +274,25 @@ Result Device::Clear(DWORD count, const RECT* rects, DWORD flags, D3DCOLOR colou
     return S_OK;
 }
 
+template <class T>
+Result Device::Adopt(T* resource, T** out) {
+    const Result r = OnCreateResource(resource);
+    if (Failed(r)) {
+        resource->owner_ = nullptr;
+        resource->Release();
+        return r;
+    }
+    resources_.insert(resource);
+    *out = resource;
+    return S_OK;
+}
+
 Result Device::CreateVertexBuffer(uint32_t length, DWORD usage, DWORD fvf, D3DPOOL pool, VertexBuffer** out) {
     if (out == nullptr) return D3DERR_INVALIDCALL;
     *out = nullptr;
     if (length == 0 || pool > D3DPOOL_SCRATCH) return D3DERR_INVALIDCALL;
     auto* vb = new VertexBuffer(this, length, usage, fvf);
-    const Result r = OnCreateResource(vb);
-    if (Failed(r)) {
-        vb->owner_ = nullptr;
-        vb->Release();
-        return r;
-    }
-    resources_.insert(vb);
-    *out = vb;
-    return S_OK;
+    return Adopt(vb, out);
 }
 
 Result Device::CreateIndexBuffer(uint32_t length, DWORD usage, D3DFORMAT format, D3DPOOL pool, IndexBuffer** out) {
@@ -297,15 +302,7 @@ Result Device::CreateIndexBuffer(uint32_t length, DWORD usage, D3DFORMAT format,
         return D3DERR_INVALIDCALL;
     }
     auto* ib = new IndexBuffer(this, length, usage, format);
-    const Result r = OnCreateResource(ib);
-    if (Failed(r)) {
-        ib->owner_ = nullptr;
-        ib->Release();
-        return r;
-    }
-    resources_.insert(ib);
-    *out = ib;
-    return S_OK;
+    return Adopt(ib, out);
 }
 
 namespace {
@@ -336,15 +333,7 @@ Result Device::CreateTexture(uint32_t width, uint32_t height, uint32_t levels, D
     if (levels == 0 || levels > chain) levels = chain;
     if (rt) levels = 1;
     auto* t = new Texture(this, width, height, levels, usage, format, pool);
-    const Result r = OnCreateResource(t);
-    if (Failed(r)) {
-        t->owner_ = nullptr;
-        t->Release();
-        return r;
-    }
-    resources_.insert(t);
-    *out = t;
-    return S_OK;
+    return Adopt(t, out);
 }
 
 Result Device::CreateCubeTexture(uint32_t edge, uint32_t levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
@@ -356,15 +345,7 @@ Result Device::CreateCubeTexture(uint32_t edge, uint32_t levels, DWORD usage, D3
     const uint32_t chain = FullChain(edge, edge);
     if (levels == 0 || levels > chain) levels = chain;
     auto* t = new CubeTexture(this, edge, levels, usage, format, pool);
-    const Result r = OnCreateResource(t);
-    if (Failed(r)) {
-        t->owner_ = nullptr;
-        t->Release();
-        return r;
-    }
-    resources_.insert(t);
-    *out = t;
-    return S_OK;
+    return Adopt(t, out);
 }
 
 Result Device::GetBackBuffer(uint32_t swapChain, uint32_t index, D3DBACKBUFFER_TYPE type, Surface** out) {

@@ -183,6 +183,9 @@ protected:
 private:
     template <class T>
     void Bind(T*& slot, T* value);
+    // Lets the implementation create its objects for a new resource and hands it out.
+    template <class T>
+    Result Adopt(T* resource, T** out);
     Result Draw(DrawCall& call);
     Result ValidateIndexRange(const DrawCall& call, uint32_t vertexCount) const;
 

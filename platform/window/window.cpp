@@ -35,6 +35,10 @@ std::unique_ptr<Window> Window::Create(const char* title, int clientWidth, int c
     if (!InitVideo()) {
         return nullptr;
     }
+    // The GL library stays loaded for the life of the process: unloading it with the last window
+    // and loading it again for the next costs time and leaves the driver's memory unaccounted.
+    static const bool glLoaded = SDL_GL_LoadLibrary(nullptr) == 0;
+    (void)glLoaded;
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
