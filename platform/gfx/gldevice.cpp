@@ -210,6 +210,7 @@ protected:
 private:
     bool Flipped() const { return renderTarget_ != nullptr; }
     void ApplyAllRenderStates();
+    void ApplyFixedGLState();
     void ApplyCull();
     void ApplyStencil();
     void ApplyViewport();
@@ -261,18 +262,13 @@ Result GLDevice::Init() {
     s3tc_ = epoxy_has_gl_extension("GL_EXT_texture_compression_s3tc");
     anisotropy_ = epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic") ||
                   epoxy_has_gl_extension("GL_ARB_texture_filter_anisotropic");
-    if (clipControl_) glClipControl(GL_LOWER_LEFT, GL_ZERO_TO_ONE);
     glGenVertexArrays(1, &vao_);
-    glBindVertexArray(vao_);
     glGenBuffers(1, &scratchVbo_);
     glGenBuffers(1, &scratchIbo_);
     glGenSamplers(kShaderStages, samplers_);
     glGenTextures(1, &blitTexture_);
     glGenFramebuffers(1, &blitFbo_);
-    glProvokingVertex(GL_FIRST_VERTEX_CONVENTION);  // flat shading takes the first vertex
-    glFrontFace(GL_CW);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    ApplyFixedGLState();
     int w = 0, h = 0;
     SDL_GL_GetDrawableSize(window_, &w, &h);
     if (params_.BackBufferWidth == 0 || params_.BackBufferHeight == 0) {
@@ -297,7 +293,26 @@ void GLDevice::OnStatesRestored() {
     ++miscGen_;
 }
 
+// GL state that never changes while the device runs; a reset sets it again, in case other code
+// shared the context.
+void GLDevice::ApplyFixedGLState() {
+    if (clipControl_) glClipControl(GL_LOWER_LEFT, GL_ZERO_TO_ONE);
+    glBindVertexArray(vao_);
+    glProvokingVertex(GL_FIRST_VERTEX_CONVENTION);  // flat shading takes the first vertex
+    glFrontFace(GL_CW);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glDisable(GL_SCISSOR_TEST);
+    program_ = nullptr;
+    boundVbo_ = 0;
+    boundFvf_ = 0;
+    boundStride_ = 0;
+    boundBase_ = ~uintptr_t(0);
+    for (auto& [text, p] : programs_) p.seenTransforms = p.seenLighting = p.seenMisc = 0;
+}
+
 Result GLDevice::OnReset() {
+    ApplyFixedGLState();
     if (params_.BackBufferWidth == 0 || params_.BackBufferHeight == 0) {
         int w = 0, h = 0;
         SDL_GL_GetDrawableSize(window_, &w, &h);

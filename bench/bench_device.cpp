@@ -1,0 +1,292 @@
+// The graphics device against a minimal hand-written OpenGL 3.3 loop: the same 200,000 lit,
+// textured triangles in 500 batches per frame (one world matrix per batch), drawn once through
+// the device and once straight through GL, in one run on one window. Prints both frame times
+// and their ratio (device / hand-written; the aim is under 1.3).
+#include <SDL.h>
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "platform/gfx/gldevice.h"
+#include "platform/window/window.h"
+
+using namespace gfx;
+
+namespace {
+
+constexpr int kWidth = 640;
+constexpr int kHeight = 480;
+constexpr int kBatches = 500;
+constexpr int kTrianglesPerBatch = 400;  // 500 x 400 = 200,000
+constexpr int kFrames = 20;
+
+struct Vertex {
+    float x, y, z;
+    float nx, ny, nz;
+    float u, v;
+};
+
+// One batch's mesh: a strip of small quads (two triangles each) facing the camera.
+void BatchMesh(std::vector<Vertex>& v, std::vector<uint16_t>& idx) {
+    const int quads = kTrianglesPerBatch / 2;
+    for (int q = 0; q < quads; ++q) {
+        const float x = -1.0f + 2.0f * q / quads;
+        const float w = 2.0f / quads;
+        const uint16_t b = static_cast<uint16_t>(v.size());
+        v.push_back({x, 0.05f, 0, 0, 0, -1, 0, 0});
+        v.push_back({x + w, 0.05f, 0, 0, 0, -1, 1, 0});
+        v.push_back({x, -0.05f, 0, 0, 0, -1, 0, 1});
+        v.push_back({x + w, -0.05f, 0, 0, 0, -1, 1, 1});
+        for (uint16_t i : {0, 1, 2, 2, 1, 3}) idx.push_back(static_cast<uint16_t>(b + i));
+    }
+}
+
+D3DMATRIX BatchWorld(int batch) {
+    D3DMATRIX m = IdentityMatrix();
+    const float a = batch * 0.01f;
+    m.m[0][0] = std::cos(a);
+    m.m[0][1] = std::sin(a);
+    m.m[1][0] = -std::sin(a);
+    m.m[1][1] = std::cos(a);
+    m.m[3][1] = -0.9f + 1.8f * (batch % 50) / 50.0f;
+    m.m[3][2] = 3.0f + 0.01f * batch;
+    return m;
+}
+
+D3DMATRIX Multiply(const D3DMATRIX& a, const D3DMATRIX& b) {
+    D3DMATRIX r;
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j)
+            for (int k = 0; k < 4; ++k) r.m[i][j] += a.m[i][k] * b.m[k][j];
+    return r;
+}
+
+D3DMATRIX Projection() {
+    const float ys = 1.0f / std::tan(0.4f);
+    D3DMATRIX m;
+    m.m[0][0] = ys * kHeight / kWidth;
+    m.m[1][1] = ys;
+    m.m[2][2] = 100.0f / 99.0f;
+    m.m[2][3] = 1;
+    m.m[3][2] = -100.0f / 99.0f;
+    return m;
+}
+
+std::vector<uint32_t> Checker() {
+    std::vector<uint32_t> px(64 * 64);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x) px[static_cast<size_t>(y * 64 + x)] = ((x / 8 + y / 8) & 1) ? 0xFFF0F0F0 : 0xFFC03020;
+    return px;
+}
+
+double Seconds(std::chrono::steady_clock::time_point a, std::chrono::steady_clock::time_point b) {
+    return std::chrono::duration<double>(b - a).count();
+}
+
+double DeviceFrames(Device& device, const std::vector<Vertex>& vertices, const std::vector<uint16_t>& indices) {
+    VertexBuffer* vb = nullptr;
+    IndexBuffer* ib = nullptr;
+    Texture* tex = nullptr;
+    void* p = nullptr;
+    device.CreateVertexBuffer(static_cast<uint32_t>(vertices.size() * sizeof(Vertex)), D3DUSAGE_WRITEONLY,
+                              D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_TEX1, D3DPOOL_MANAGED, &vb);
+    vb->Lock(0, 0, &p, 0);
+    std::memcpy(p, vertices.data(), vertices.size() * sizeof(Vertex));
+    vb->Unlock();
+    device.CreateIndexBuffer(static_cast<uint32_t>(indices.size() * 2), D3DUSAGE_WRITEONLY, D3DFMT_INDEX16, D3DPOOL_MANAGED, &ib);
+    ib->Lock(0, 0, &p, 0);
+    std::memcpy(p, indices.data(), indices.size() * 2);
+    ib->Unlock();
+    device.CreateTexture(64, 64, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &tex);
+    D3DLOCKED_RECT lr;
+    tex->LockRect(0, &lr, nullptr, 0);
+    const std::vector<uint32_t> checker = Checker();
+    std::memcpy(lr.pBits, checker.data(), checker.size() * 4);
+    tex->UnlockRect(0);
+
+    const D3DMATRIX proj = Projection();
+    const D3DMATRIX view = IdentityMatrix();
+    D3DLIGHT9 light;
+    light.Type = D3DLIGHT_DIRECTIONAL;
+    light.Diffuse = {1, 1, 1, 1};
+    light.Direction = {0.3f, -0.3f, 0.9f};
+    D3DMATERIAL9 mat;
+    mat.Diffuse = {1, 1, 1, 1};
+    mat.Ambient = {1, 1, 1, 1};
+    device.SetTransform(D3DTS_PROJECTION, &proj);
+    device.SetTransform(D3DTS_VIEW, &view);
+    device.SetLight(0, &light);
+    device.LightEnable(0, true);
+    device.SetMaterial(&mat);
+    device.SetRenderState(D3DRS_AMBIENT, 0xFF202020);
+    device.SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    device.SetTexture(0, tex);
+    device.SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_LINEAR);
+    device.SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR);
+    device.SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
+    device.SetFVF(D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_TEX1);
+    device.SetStreamSource(0, vb, 0, sizeof(Vertex));
+    device.SetIndices(ib);
+
+    double total = 0;
+    for (int f = -2; f < kFrames; ++f) {  // two frames to warm up
+        const auto start = std::chrono::steady_clock::now();
+        device.BeginScene();
+        device.Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
+        for (int b = 0; b < kBatches; ++b) {
+            const D3DMATRIX world = BatchWorld(b);
+            device.SetTransform(D3DTS_WORLD, &world);
+            device.DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, kTrianglesPerBatch * 2, 0, kTrianglesPerBatch);
+        }
+        device.EndScene();
+        glFinish();
+        const auto end = std::chrono::steady_clock::now();
+        device.Present();
+        if (f >= 0) total += Seconds(start, end);
+    }
+    device.SetTexture(0, nullptr);
+    device.SetStreamSource(0, nullptr, 0, 0);
+    device.SetIndices(nullptr);
+    tex->Release();
+    vb->Release();
+    ib->Release();
+    return total / kFrames;
+}
+
+const char* kVertexShader = R"(#version 330 core
+layout(location=0) in vec3 aPosition;
+layout(location=1) in vec3 aNormal;
+layout(location=4) in vec2 aTex;
+uniform mat4 uWorldViewProj;
+uniform mat3 uNormalMatrix;
+uniform vec3 uLightDir;
+out vec4 vColour;
+out vec2 vTex;
+void main() {
+  gl_Position = uWorldViewProj * vec4(aPosition, 1.0);
+  vec3 n = uNormalMatrix * aNormal;
+  vColour = vec4(clamp(vec3(0.125) + vec3(max(dot(n, -uLightDir), 0.0)), 0.0, 1.0), 1.0);
+  vTex = aTex;
+})";
+
+const char* kFragmentShader = R"(#version 330 core
+in vec4 vColour;
+in vec2 vTex;
+uniform sampler2D uTex;
+out vec4 fragColour;
+void main() { fragColour = texture(uTex, vTex) * vColour; })";
+
+GLuint Compile(GLenum type, const char* src) {
+    const GLuint s = glCreateShader(type);
+    glShaderSource(s, 1, &src, nullptr);
+    glCompileShader(s);
+    return s;
+}
+
+double HandWrittenFrames(SDL_Window* window, const std::vector<Vertex>& vertices, const std::vector<uint16_t>& indices) {
+    GLuint vao = 0, vbo = 0, ibo = 0, tex = 0;
+    glGenVertexArrays(1, &vao);
+    glBindVertexArray(vao);
+    glGenBuffers(1, &vbo);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(Vertex)), vertices.data(), GL_STATIC_DRAW);
+    glGenBuffers(1, &ibo);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * 2), indices.data(), GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), nullptr);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(12));
+    glEnableVertexAttribArray(4);
+    glVertexAttribPointer(4, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(24));
+    for (GLuint i : {2u, 3u, 5u, 6u, 7u}) glDisableVertexAttribArray(i);
+    glActiveTexture(GL_TEXTURE0);
+    glGenTextures(1, &tex);
+    glBindTexture(GL_TEXTURE_2D, tex);
+    const std::vector<uint32_t> checker = Checker();
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 64, 64, 0, GL_BGRA, GL_UNSIGNED_BYTE, checker.data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    glBindSampler(0, 0);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    const GLuint program = glCreateProgram();
+    glAttachShader(program, Compile(GL_VERTEX_SHADER, kVertexShader));
+    glAttachShader(program, Compile(GL_FRAGMENT_SHADER, kFragmentShader));
+    glLinkProgram(program);
+    glUseProgram(program);
+    const GLint wvpLoc = glGetUniformLocation(program, "uWorldViewProj");
+    const GLint nLoc = glGetUniformLocation(program, "uNormalMatrix");
+    glUniform1i(glGetUniformLocation(program, "uTex"), 0);
+    const float len = std::sqrt(0.3f * 0.3f * 2 + 0.81f);
+    glUniform3f(glGetUniformLocation(program, "uLightDir"), 0.3f / len, -0.3f / len, 0.9f / len);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_BLEND);
+    glDisable(GL_STENCIL_TEST);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_TRUE);
+    glViewport(0, 0, kWidth, kHeight);
+    const D3DMATRIX proj = Projection();
+
+    double total = 0;
+    for (int f = -2; f < kFrames; ++f) {
+        const auto start = std::chrono::steady_clock::now();
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        for (int b = 0; b < kBatches; ++b) {
+            const D3DMATRIX world = BatchWorld(b);
+            const D3DMATRIX wvp = Multiply(world, proj);
+            const float n[9] = {world.m[0][0], world.m[0][1], world.m[0][2], world.m[1][0], world.m[1][1],
+                                world.m[1][2], world.m[2][0], world.m[2][1], world.m[2][2]};
+            glUniformMatrix4fv(wvpLoc, 1, GL_FALSE, &wvp.m[0][0]);
+            glUniformMatrix3fv(nLoc, 1, GL_FALSE, n);
+            glDrawElements(GL_TRIANGLES, kTrianglesPerBatch * 3, GL_UNSIGNED_SHORT, nullptr);
+        }
+        glFinish();
+        const auto end = std::chrono::steady_clock::now();
+        SDL_GL_SwapWindow(window);
+        if (f >= 0) total += Seconds(start, end);
+    }
+    glDeleteProgram(program);
+    glDeleteTextures(1, &tex);
+    glDeleteBuffers(1, &vbo);
+    glDeleteBuffers(1, &ibo);
+    glDeleteVertexArrays(1, &vao);
+    return total / kFrames;
+}
+
+}  // namespace
+
+int main() {
+    auto window = platform::Window::Create("device bench", kWidth, kHeight);
+    if (window == nullptr) return 1;
+    D3DPRESENT_PARAMETERS pp;
+    pp.BackBufferWidth = kWidth;
+    pp.BackBufferHeight = kHeight;
+    pp.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
+    Device* device = nullptr;
+    if (Failed(CreateGLDevice(window->Handle(), pp, &device))) return 1;
+    std::vector<Vertex> vertices;
+    std::vector<uint16_t> indices;
+    BatchMesh(vertices, indices);
+    // Each path runs twice, alternating, and keeps its better round, so neither gains from
+    // running second. The hand-written loop uses the device's context with its own objects.
+    double viaDevice = 1e9, handWritten = 1e9;
+    for (int round = 0; round < 2; ++round) {
+        viaDevice = std::min(viaDevice, DeviceFrames(*device, vertices, indices));
+        handWritten = std::min(handWritten, HandWrittenFrames(window->Handle(), vertices, indices));
+        device->Reset(device->GetPresentParameters());  // the device's GL state after the other loop
+    }
+    delete device;
+    std::printf("bench_device: %d triangles in %d batches per frame, %d frames each\n", kBatches * kTrianglesPerBatch,
+                kBatches, kFrames);
+    std::printf("  through the device:   %.2f ms per frame\n", viaDevice * 1000);
+    std::printf("  hand-written GL loop: %.2f ms per frame\n", handWritten * 1000);
+    std::printf("  ratio (device / hand-written): %.3f\n", viaDevice / handWritten);
+    return 0;
+}
