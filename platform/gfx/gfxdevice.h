@@ -44,6 +44,8 @@ struct DrawCall {
     uint32_t startIndex = 0;
 };
 
+class StateBlock;
+
 uint32_t VerticesForPrimitives(D3DPRIMITIVETYPE type, uint32_t primitiveCount);
 
 class Device {
@@ -114,6 +116,9 @@ public:
                                   uint32_t primitiveCount, const void* indices, D3DFORMAT indexFormat,
                                   const void* vertices, uint32_t stride);
 
+    // A copy of the whole state, captured now (gfxstateblock.h). Only D3DSBT_ALL.
+    Result CreateStateBlock(D3DSTATEBLOCKTYPE type, StateBlock** out);
+
     // Primitives drawn since the counter was last reset.
     uint64_t PrimitiveCount() const { return primitives_; }
     void ResetPrimitiveCount() { primitives_ = 0; }
@@ -133,6 +138,7 @@ public:
     virtual void SyncTextureForRead(BaseTexture*) {}
 
 protected:
+    friend class StateBlock;
     Device(const D3DPRESENT_PARAMETERS& params, const D3DCAPS9& caps);
     // Implementations call this from their destructor, before their own objects go.
     void DetachResources();

@@ -31,8 +31,8 @@ bool IsDepthFormat(D3DFORMAT f) {
 }
 
 bool IsRenderTargetFormat(D3DFORMAT f) {
-    return f == D3DFMT_A8R8G8B8 || f == D3DFMT_X8R8G8B8 || f == D3DFMT_R5G6B5 || f == D3DFMT_X1R5G5B5 ||
-           f == D3DFMT_A1R5G5B5;
+    // Targets are read back as 32-bit pixels.
+    return f == D3DFMT_A8R8G8B8 || f == D3DFMT_X8R8G8B8;
 }
 
 uint32_t FormatUnitBytes(D3DFORMAT f) {

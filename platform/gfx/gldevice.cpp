@@ -211,6 +211,7 @@ private:
     bool Flipped() const { return renderTarget_ != nullptr; }
     void ApplyAllRenderStates();
     void ApplyFixedGLState();
+    void AdoptBackBufferSize();
     void ApplyCull();
     void ApplyStencil();
     void ApplyViewport();
@@ -269,12 +270,7 @@ Result GLDevice::Init() {
     glGenTextures(1, &blitTexture_);
     glGenFramebuffers(1, &blitFbo_);
     ApplyFixedGLState();
-    int w = 0, h = 0;
-    SDL_GL_GetDrawableSize(window_, &w, &h);
-    if (params_.BackBufferWidth == 0 || params_.BackBufferHeight == 0) {
-        params_.BackBufferWidth = static_cast<uint32_t>(w);
-        params_.BackBufferHeight = static_cast<uint32_t>(h);
-    }
+    AdoptBackBufferSize();
     SDL_GL_SetSwapInterval(params_.PresentationInterval == D3DPRESENT_INTERVAL_IMMEDIATE ? 0 : 1);
     RestoreDefaultStates();
     CheckGL("device creation");
@@ -291,6 +287,21 @@ void GLDevice::OnStatesRestored() {
     ++transformGen_;
     ++lightingGen_;
     ++miscGen_;
+}
+
+// The back buffer is the window's drawable: a windowed device asking for another size resizes
+// the window, and the parameters then tell the size that was obtained.
+void GLDevice::AdoptBackBufferSize() {
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(window_, &w, &h);
+    const bool asked = params_.BackBufferWidth != 0 && params_.BackBufferHeight != 0;
+    if (asked && params_.Windowed && (static_cast<uint32_t>(w) != params_.BackBufferWidth ||
+                                      static_cast<uint32_t>(h) != params_.BackBufferHeight)) {
+        SDL_SetWindowSize(window_, static_cast<int>(params_.BackBufferWidth), static_cast<int>(params_.BackBufferHeight));
+        SDL_GL_GetDrawableSize(window_, &w, &h);
+    }
+    params_.BackBufferWidth = static_cast<uint32_t>(w);
+    params_.BackBufferHeight = static_cast<uint32_t>(h);
 }
 
 // GL state that never changes while the device runs; a reset sets it again, in case other code
@@ -313,12 +324,7 @@ void GLDevice::ApplyFixedGLState() {
 
 Result GLDevice::OnReset() {
     ApplyFixedGLState();
-    if (params_.BackBufferWidth == 0 || params_.BackBufferHeight == 0) {
-        int w = 0, h = 0;
-        SDL_GL_GetDrawableSize(window_, &w, &h);
-        params_.BackBufferWidth = static_cast<uint32_t>(w);
-        params_.BackBufferHeight = static_cast<uint32_t>(h);
-    }
+    AdoptBackBufferSize();
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     SDL_GL_SetSwapInterval(params_.PresentationInterval == D3DPRESENT_INTERVAL_IMMEDIATE ? 0 : 1);
     return S_OK;

@@ -59,3 +59,52 @@ TEST(RecordingDevice, ClearAndViewportFollowTheTarget) {
 }
 
 }  // namespace
+
+#include "platform/gfx/gfxstateblock.h"
+
+namespace {
+
+TEST(StateBlock, ApplyPutsBackWhatCaptureSaw) {
+    RecordingDevice d(320, 240);
+    Texture* t = nullptr;
+    ASSERT_EQ(d.CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &t), S_OK);
+    ASSERT_EQ(d.SetTexture(0, t), S_OK);
+    ASSERT_EQ(d.SetRenderState(D3DRS_ALPHABLENDENABLE, 1), S_OK);
+    D3DLIGHT9 l;
+    l.Type = D3DLIGHT_SPOT;
+    l.Range = 5;
+    l.Theta = 0.2f;
+    l.Phi = 0.4f;
+    ASSERT_EQ(d.SetLight(3, &l), S_OK);
+    ASSERT_EQ(d.LightEnable(3, true), S_OK);
+    StateBlock* block = nullptr;
+    ASSERT_EQ(d.CreateStateBlock(D3DSBT_ALL, &block), S_OK);
+
+    ASSERT_EQ(d.SetTexture(0, nullptr), S_OK);
+    ASSERT_EQ(d.SetRenderState(D3DRS_ALPHABLENDENABLE, 0), S_OK);
+    ASSERT_EQ(d.SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE), S_OK);
+    ASSERT_EQ(d.LightEnable(3, false), S_OK);
+    t->Release();  // the block still holds the texture
+
+    ASSERT_EQ(block->Apply(), S_OK);
+    DWORD v = 0;
+    d.GetRenderState(D3DRS_ALPHABLENDENABLE, &v);
+    EXPECT_EQ(v, 1u);
+    d.GetRenderState(D3DRS_CULLMODE, &v);
+    EXPECT_EQ(v, static_cast<DWORD>(D3DCULL_CCW));
+    bool on = false;
+    d.GetLightEnable(3, &on);
+    EXPECT_TRUE(on);
+    D3DLIGHT9 back;
+    d.GetLight(3, &back);
+    EXPECT_EQ(back.Type, D3DLIGHT_SPOT);
+    ASSERT_NE(d.GetTexture(0), nullptr) << "the saved texture is bound again";
+    D3DSURFACE_DESC desc;
+    EXPECT_EQ(static_cast<Texture*>(d.GetTexture(0))->GetLevelDesc(0, &desc), S_OK);
+    EXPECT_EQ(desc.Width, 4u);
+    block->Release();
+    d.SetTexture(0, nullptr);
+    EXPECT_EQ(d.CreateStateBlock(static_cast<D3DSTATEBLOCKTYPE>(2), &block), D3DERR_INVALIDCALL);
+}
+
+}  // namespace

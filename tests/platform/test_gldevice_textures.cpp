@@ -217,4 +217,33 @@ TEST_F(TextureTest, MipLevelsAreChosenBySize) {
     t->Release();
 }
 
+TEST_F(TextureTest, CubeTextureIsLookedUpByTheReflectedViewDirection) {
+    // Each face one colour; a square facing the camera reflects the view back at it, which
+    // looks up the negative-z face.
+    const uint32_t faces[6] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFF00, 0xFFFF00FF, 0xFF00FFFF};
+    CubeTexture* cube = nullptr;
+    ASSERT_EQ(device_->CreateCubeTexture(4, 1, 0, D3DFMT_X8R8G8B8, D3DPOOL_MANAGED, &cube), S_OK);
+    for (int f = 0; f < 6; ++f) {
+        D3DLOCKED_RECT lr;
+        ASSERT_EQ(cube->LockRect(static_cast<D3DCUBEMAP_FACES>(f), 0, &lr, nullptr, 0), S_OK);
+        for (int i = 0; i < 16; ++i) std::memcpy(static_cast<uint8_t*>(lr.pBits) + i * 4, &faces[f], 4);
+        ASSERT_EQ(cube->UnlockRect(static_cast<D3DCUBEMAP_FACES>(f), 0), S_OK);
+    }
+    D3DLOCKED_RECT lr;
+    EXPECT_EQ(cube->LockRect(static_cast<D3DCUBEMAP_FACES>(6), 0, &lr, nullptr, 0), D3DERR_INVALIDCALL);
+    const D3DMATRIX proj = PerspectiveFovLH(1.0f, float(kWidth) / kHeight, 1.0f, 100.0f);
+    ASSERT_EQ(device_->SetTransform(D3DTS_PROJECTION, &proj), S_OK);
+    Stage(0, D3DTOP_SELECTARG1, D3DTA_TEXTURE);
+    ASSERT_EQ(device_->SetTexture(0, cube), S_OK);
+    const LitVertex v[4] = {
+        {-1, 1, 5, 0, 0, -1, 0, 0}, {1, 1, 5, 0, 0, -1, 1, 0}, {-1, -1, 5, 0, 0, -1, 0, 1}, {1, -1, 5, 0, 0, -1, 1, 1},
+    };
+    ASSERT_EQ(device_->SetFVF(kLitFVF), S_OK);
+    ASSERT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(LitVertex)), S_OK);
+    SavePng("cube_reflection");
+    EXPECT_TRUE(Near(Pixel(32, 24), {255, 255, 0, 255}, 0)) << "the negative-z face (cyan)";
+    device_->SetTexture(0, nullptr);
+    cube->Release();
+}
+
 }  // namespace
