@@ -234,6 +234,7 @@ private:
     GLuint blitTexture_ = 0, blitFbo_ = 0;
     std::unordered_map<std::string, Program> programs_;
     Program* program_ = nullptr;
+    DWORD programFvf_ = 0;  // the vertex format program_ was chosen for
     bool keyDirty_ = true;
     bool viewportDirty_ = true;
     uint32_t samplerDirty_ = 0xF;
@@ -617,7 +618,8 @@ void GLDevice::ApplySampler(uint32_t stage) {
 }
 
 Program* GLDevice::CurrentProgram() {
-    if (!keyDirty_ && program_ != nullptr) return program_;
+    if (!keyDirty_ && program_ != nullptr && programFvf_ == fvf_) return program_;
+    programFvf_ = fvf_;
     ShaderKey k;
     const DWORD fvf = fvf_;
     k.pretransformed = (fvf & D3DFVF_POSITION_MASK) == D3DFVF_XYZRHW;

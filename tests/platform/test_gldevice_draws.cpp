@@ -109,6 +109,18 @@ TEST_F(DrawTest, LinesAndThePrimitiveCounter) {
     EXPECT_EQ(device_->PrimitiveCount(), 4u);
 }
 
+TEST_F(DrawTest, ChangingOnlyTheVertexFormatChangesTheProgram) {
+    const ScreenVertex coloured[3] = {{0, 0, 0.5f, 1, 0xFFFF0000, 0, 0}, {64, 0, 0.5f, 1, 0xFFFF0000, 0, 0},
+                                      {0, 48, 0.5f, 1, 0xFFFF0000, 0, 0}};
+    ASSERT_EQ(device_->SetFVF(D3DFVF_XYZRHW | D3DFVF_DIFFUSE), S_OK);
+    ASSERT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, coloured, sizeof(ScreenVertex)), S_OK);
+    EXPECT_TRUE(Near(Pixel(4, 4), {0, 0, 255, 255}, 0));
+    // The same vertices read without their colour are white.
+    ASSERT_EQ(device_->SetFVF(D3DFVF_XYZRHW), S_OK);
+    ASSERT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, coloured, sizeof(ScreenVertex)), S_OK);
+    EXPECT_TRUE(Near(Pixel(4, 4), {255, 255, 255, 255}, 0));
+}
+
 TEST_F(DrawTest, BadDrawsFailAndDrawNothing) {
     EXPECT_EQ(device_->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2), D3DERR_INVALIDCALL) << "no vertex buffer";
     ASSERT_EQ(device_->SetStreamSource(0, vb_, 0, sizeof(ScreenVertex)), S_OK);

@@ -246,4 +246,56 @@ TEST_F(TextureTest, CubeTextureIsLookedUpByTheReflectedViewDirection) {
     cube->Release();
 }
 
+TEST_F(TextureTest, SamplerAddressFilterAndLodBias) {
+    // A 2 x 1 texture, black then white, on a quad with u from 0 to 2.
+    Texture* t = MakeTexture(2, 1, {0xFF000000, 0xFFFFFFFF});
+    ASSERT_NE(t, nullptr);
+    Stage(0, D3DTOP_SELECTARG1, D3DTA_TEXTURE);
+    ASSERT_EQ(device_->SetTexture(0, t), S_OK);
+    const ScreenVertex v[4] = {
+        {0, 0, 0.5f, 1, 0xFFFFFFFF, 0, 0}, {64, 0, 0.5f, 1, 0xFFFFFFFF, 2, 0},
+        {0, 48, 0.5f, 1, 0xFFFFFFFF, 0, 1}, {64, 48, 0.5f, 1, 0xFFFFFFFF, 2, 1},
+    };
+    ASSERT_EQ(device_->SetFVF(kScreenFVF), S_OK);
+    ASSERT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(ScreenVertex)), S_OK);
+    EXPECT_EQ(Pixel(40, 24).r, 0) << "wrap repeats the black texel at u 1.25";
+    ASSERT_EQ(device_->SetSamplerState(0, D3DSAMP_ADDRESSU, D3DTADDRESS_CLAMP), S_OK);
+    ASSERT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(ScreenVertex)), S_OK);
+    EXPECT_EQ(Pixel(40, 24).r, 255) << "clamp keeps the white edge texel";
+    EXPECT_EQ(Pixel(8, 24).r, 0);
+    // Point sampling gives only black and white; linear gives a grey between the texels.
+    ASSERT_EQ(device_->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR), S_OK);
+    ASSERT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(ScreenVertex)), S_OK);
+    const int grey = Pixel(16, 24).r;
+    EXPECT_GT(grey, 40);
+    EXPECT_LT(grey, 215);
+    device_->SetTexture(0, nullptr);
+    t->Release();
+
+    // A mip bias of +1 shows level 1 where level 0 would be chosen.
+    Texture* m = nullptr;
+    ASSERT_EQ(device_->CreateTexture(8, 8, 2, 0, D3DFMT_X8R8G8B8, D3DPOOL_MANAGED, &m), S_OK);
+    for (uint32_t level = 0; level < 2; ++level) {
+        D3DLOCKED_RECT lr;
+        ASSERT_EQ(m->LockRect(level, &lr, nullptr, 0), S_OK);
+        const uint32_t c = level == 0 ? 0xFFFF0000 : 0xFF00FF00;
+        const uint32_t size = 8u >> level;
+        for (uint32_t y = 0; y < size; ++y)
+            for (uint32_t x = 0; x < size; ++x) std::memcpy(static_cast<uint8_t*>(lr.pBits) + y * lr.Pitch + x * 4, &c, 4);
+        ASSERT_EQ(m->UnlockRect(level), S_OK);
+    }
+    ASSERT_EQ(device_->SetTexture(0, m), S_OK);
+    ASSERT_EQ(device_->SetSamplerState(0, D3DSAMP_MIPFILTER, D3DTEXF_POINT), S_OK);
+    DrawScreenQuad(0, 0, 8, 8, 0xFFFFFFFF);
+    EXPECT_TRUE(Near(Pixel(4, 4), {0, 0, 255, 255}, 0)) << "no bias: level 0";
+    const float bias = 1.0f;
+    DWORD bits = 0;
+    std::memcpy(&bits, &bias, 4);
+    ASSERT_EQ(device_->SetSamplerState(0, D3DSAMP_MIPMAPLODBIAS, bits), S_OK);
+    DrawScreenQuad(0, 0, 8, 8, 0xFFFFFFFF);
+    EXPECT_TRUE(Near(Pixel(4, 4), {0, 255, 0, 255}, 0)) << "bias 1: level 1";
+    device_->SetTexture(0, nullptr);
+    m->Release();
+}
+
 }  // namespace
