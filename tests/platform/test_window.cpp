@@ -75,3 +75,21 @@ TEST(Window, CursorVisibilityIsRemembered) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Window, FullScreenInADisplayModeAndBack) {
+    auto w = Window::Create("full", 320, 240);
+    ASSERT_NE(w, nullptr);
+    std::vector<DisplayMode> modes = GetDisplayModes(32);
+    ASSERT_FALSE(modes.empty());
+    ASSERT_TRUE(w->SetFullScreen(modes.front()));
+    EXPECT_TRUE(w->IsFullScreen());
+    w->SetWindowed();
+    EXPECT_FALSE(w->IsFullScreen());
+    w->Destroy();
+    EXPECT_FALSE(w->SetFullScreen(modes.front())) << "no full screen without a window";
+    ResetMessagePump();
+}
+
+}  // namespace
