@@ -14,7 +14,7 @@ packages=(
   libgl1-mesa-dri libegl-mesa0 libgl-dev libegl-dev
   xdg-utils
   ffmpeg
-  assimp-testmodels
+  assimp-testmodels libassimp-dev
   imagemagick libstb-dev
 )
 

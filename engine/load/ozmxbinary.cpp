@@ -1,0 +1,153 @@
+#include "engine/load/ozmxbinary.h"
+
+#include "engine/load/ozmxmodel.h"
+
+#include <cstring>
+
+namespace {
+
+enum : uint16_t {
+    kTokenName = 1,
+    kTokenString = 2,
+    kTokenInteger = 3,
+    kTokenGuid = 5,
+    kTokenIntegerList = 6,
+    kTokenFloatList = 7,
+    kTokenOpenBrace = 10,
+    kTokenCloseBrace = 11,
+    kTokenFirstPunctuation = 12,  // ( ) [ ] < > . , ;
+    kTokenLastPunctuation = 20,
+    kTokenTemplate = 31,
+    kTokenFirstKeyword = 40,  // WORD DWORD FLOAT ... array ...
+    kTokenLastKeyword = 55,
+};
+
+constexpr size_t kHeaderSize = 16;
+
+}  // namespace
+
+ozmXBinarySource::ozmXBinarySource(const uint8_t* data, size_t size) : cursor_(data), end_(data + size)
+{
+    if (size < kHeaderSize || std::memcmp(data + 12, "0032", 4) != 0) {
+        stopped_ = true;
+        stopKind_ = ozmXToken::Bad;
+        return;
+    }
+    cursor_ += kHeaderSize;
+}
+
+ozmXToken ozmXBinarySource::Stop(ozmXToken::Kind kind)
+{
+    stopped_ = true;
+    stopKind_ = kind;
+    listLeft_ = 0;
+    ozmXToken t;
+    t.kind = kind;
+    return t;
+}
+
+bool ozmXBinarySource::ReadU32(uint32_t& value)
+{
+    if (end_ - cursor_ < 4)
+        return false;
+    value = static_cast<uint32_t>(cursor_[0]) | static_cast<uint32_t>(cursor_[1]) << 8 |
+            static_cast<uint32_t>(cursor_[2]) << 16 | static_cast<uint32_t>(cursor_[3]) << 24;
+    cursor_ += 4;
+    return true;
+}
+
+bool ozmXBinarySource::ReadU16(uint16_t& value)
+{
+    if (end_ - cursor_ < 2)
+        return false;
+    value = static_cast<uint16_t>(cursor_[0] | cursor_[1] << 8);
+    cursor_ += 2;
+    return true;
+}
+
+size_t ozmXBinarySource::MaxNumbersLeft() const
+{
+    return listLeft_ + static_cast<size_t>(end_ - cursor_) / 4;
+}
+
+ozmXToken ozmXBinarySource::Next()
+{
+    if (stopped_)
+        return Stop(stopKind_);
+    ozmXToken t;
+    if (listLeft_ > 0) {
+        // The list's extent was checked when it began.
+        uint32_t bits = 0;
+        ReadU32(bits);
+        --listLeft_;
+        t.kind = ozmXToken::Number;
+        if (listIsFloat_) {
+            float f = 0.0f;
+            std::memcpy(&f, &bits, sizeof f);
+            t.number = f;
+        } else {
+            t.number = bits;
+            t.isInteger = true;
+        }
+        return t;
+    }
+    for (;;) {
+        if (cursor_ >= end_)
+            return Stop(ozmXToken::End);
+        uint16_t code = 0;
+        if (!ReadU16(code))
+            return Stop(ozmXToken::Bad);
+        uint32_t length = 0;
+        switch (code) {
+        case kTokenName:
+        case kTokenString:
+            if (!ReadU32(length) || length > kXMaxNameLength || static_cast<size_t>(end_ - cursor_) < length)
+                return Stop(ozmXToken::Bad);
+            t.kind = code == kTokenName ? ozmXToken::Name : ozmXToken::String;
+            t.text = std::string_view(reinterpret_cast<const char*>(cursor_), length);
+            cursor_ += length;
+            return t;
+        case kTokenInteger:
+            if (!ReadU32(length))
+                return Stop(ozmXToken::Bad);
+            t.kind = ozmXToken::Number;
+            t.number = length;
+            t.isInteger = true;
+            return t;
+        case kTokenGuid:
+            if (end_ - cursor_ < 16)
+                return Stop(ozmXToken::Bad);
+            cursor_ += 16;
+            continue;
+        case kTokenIntegerList:
+        case kTokenFloatList:
+            if (!ReadU32(length) || static_cast<size_t>(end_ - cursor_) / 4 < length)
+                return Stop(ozmXToken::Bad);
+            listLeft_ = length;
+            listIsFloat_ = code == kTokenFloatList;
+            if (listLeft_ == 0)
+                continue;
+            return Next();
+        case kTokenOpenBrace:
+            t.kind = ozmXToken::Open;
+            return t;
+        case kTokenCloseBrace:
+            t.kind = ozmXToken::Close;
+            return t;
+        case kTokenTemplate:
+            t.kind = ozmXToken::Name;
+            t.text = "template";
+            return t;
+        default:
+            if (code >= kTokenFirstPunctuation && code <= kTokenLastPunctuation)
+                continue;
+            if (code >= kTokenFirstKeyword && code <= kTokenLastKeyword) {
+                // Only templates use these; they are skipped by their braces.
+                t.kind = ozmXToken::Name;
+                t.text = "keyword";
+                return t;
+            }
+            return Stop(ozmXToken::Bad);
+        }
+    }
+}

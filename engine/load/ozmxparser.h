@@ -1,0 +1,20 @@
+// Reads an ozmXModel from a .X token stream (either encoding).
+//
+// The file's top level is a series of objects. Templates are skipped; "Frame" objects become
+// the model's frames; the first "AnimationSet" is read and ends the read (what follows it is
+// not looked at); every other object is skipped with its nested objects. Inside the objects
+// the engine understands (Frame, FrameTransformMatrix, Mesh, MeshNormals, MeshTextureCoords,
+// MeshMaterialList, Material, TextureFilename, XSkinMeshHeader, SkinWeights, AnimationSet,
+// Animation, AnimationKey) the data members are read in the order the standard templates give
+// them and any nested object that is not understood is skipped. Keywords are compared without
+// regard to case.
+//
+// The read fails (and the model must not be used) when the data is not what these objects
+// hold, a count exceeds what the data can still hold, an index is out of its range, objects
+// nest deeper than kXMaxDepth, the data ends inside an object, or no frame was read.
+#pragma once
+
+#include "engine/load/ozmxmodel.h"
+#include "engine/load/ozmxtokens.h"
+
+bool ParseXModel(ozmXTokenSource& source, ozmXModel& model);

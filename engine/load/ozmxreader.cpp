@@ -1,0 +1,81 @@
+#include "engine/load/ozmxreader.h"
+
+#include "engine/core/ozmerror.h"
+#include "engine/core/ozmfilereader.h"
+#include "engine/load/ozmxbinary.h"
+#include "engine/load/ozmxparser.h"
+#include "engine/load/ozmxtext.h"
+
+#include <cstring>
+#include <strings.h>
+#include <vector>
+
+namespace {
+
+constexpr int kErrorUnknownFileType = 24;
+
+bool HasFormat(const uint8_t* data, size_t size, const char* format)
+{
+    return size >= 12 && std::memcmp(data, "xof ", 4) == 0 &&
+           strncasecmp(reinterpret_cast<const char*>(data) + 8, format, std::strlen(format)) == 0;
+}
+
+// Compressed files are refused with a report, before any parsing.
+bool RefuseCompressed(const uint8_t* data, size_t size)
+{
+    if (!IsXCompressedHeader(data, size))
+        return false;
+    OZM_REPORT(kErrorUnknownFileType, OZM_WARNING);
+    return true;
+}
+
+bool Finish(bool ok, ozmXModel& model)
+{
+    if (!ok)
+        model = ozmXModel();
+    return ok;
+}
+
+}  // namespace
+
+bool IsXBinaryHeader(const uint8_t* data, size_t size)
+{
+    return size >= 12 && strncasecmp(reinterpret_cast<const char*>(data) + 8, "bin", 3) == 0;
+}
+
+bool IsXCompressedHeader(const uint8_t* data, size_t size)
+{
+    return HasFormat(data, size, "tzip") || HasFormat(data, size, "bzip");
+}
+
+bool ReadXText(const uint8_t* data, size_t size, ozmXModel& model)
+{
+    if (RefuseCompressed(data, size))
+        return Finish(false, model);
+    ozmXTextSource source(data, size);
+    return Finish(ParseXModel(source, model), model);
+}
+
+bool ReadXBinary(const uint8_t* data, size_t size, ozmXModel& model)
+{
+    if (RefuseCompressed(data, size))
+        return Finish(false, model);
+    ozmXBinarySource source(data, size);
+    return Finish(ParseXModel(source, model), model);
+}
+
+bool ReadXModel(const uint8_t* data, size_t size, ozmXModel& model)
+{
+    return IsXBinaryHeader(data, size) ? ReadXBinary(data, size, model) : ReadXText(data, size, model);
+}
+
+bool ReadXFile(ozmFileReader& reader, bool binary, ozmXModel& model)
+{
+    std::vector<uint8_t> data;
+    int32_t left = reader.GetSize() - reader.GetPosition();
+    if (left > 0) {
+        data.resize(static_cast<size_t>(left));
+        data.resize(static_cast<size_t>(reader.Read(data.data(), left)));
+    }
+    return binary ? ReadXBinary(data.data(), data.size(), model) : ReadXText(data.data(), data.size(), model);
+}
