@@ -15,6 +15,12 @@ inline const char* kModelFolder = "/usr/share/assimp/models/X/";
 std::vector<uint8_t> ReadModelFile(const std::string& name);
 bool HaveModelFiles();
 
+// A model that uses everything the readers keep: nested and several top-level frames, a frame
+// without a transform, faces of 3 to 5 indices, normals, texture coordinates, inline and
+// referenced materials (one named by digits), textures, skin weights and an animation set with
+// matrix and other keys at fractional times.
+ozmXModel MakeTestModel();
+
 // Sum over every mesh of the model.
 size_t CountVertices(const ozmXModel& model);
 size_t CountFaces(const ozmXModel& model);

@@ -1,0 +1,94 @@
+// Our own model written as .X text and as .X binary reads back the same both ways.
+#include "engine/load/ozmxreader.h"
+#include "engine/load/ozmxwriter.h"
+#include "xtestsupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace {
+
+ozmXModel ReadText(const std::string& text)
+{
+    ozmXModel model;
+    EXPECT_TRUE(ReadXText(reinterpret_cast<const uint8_t*>(text.data()), text.size(), model));
+    return model;
+}
+
+ozmXModel ReadBinary(const std::vector<uint8_t>& data)
+{
+    ozmXModel model;
+    EXPECT_TRUE(ReadXBinary(data.data(), data.size(), model));
+    return model;
+}
+
+TEST(XWriter, ModelReadsBackEqualFromTextAndBinary)
+{
+    const ozmXModel model = xtest::MakeTestModel();
+    std::string text = WriteXText(model);
+    std::vector<uint8_t> binary = WriteXBinary(model);
+    EXPECT_EQ(text.compare(0, 16, "xof 0303txt 0032"), 0);
+    EXPECT_TRUE(IsXBinaryHeader(binary.data(), binary.size()));
+
+    ozmXModel fromText = ReadText(text);
+    ozmXModel fromBinary = ReadBinary(binary);
+    EXPECT_TRUE(fromText == model) << text;
+    EXPECT_TRUE(fromBinary == model);
+    EXPECT_TRUE(fromText == fromBinary);
+    // Spot checks that the comparison sees the data.
+    ASSERT_EQ(fromBinary.frames.size(), 2u);
+    EXPECT_EQ(fromBinary.frames[1].name, "Prop");
+    EXPECT_EQ(fromBinary.frames[0].meshes[0].materials[2].name, "12");
+    EXPECT_EQ(fromBinary.frames[0].meshes[0].positions[4].z, 1.0f / 3.0f);
+    EXPECT_EQ(fromBinary.animSet.animations[0].keys[0].times[1], 30.5f);
+}
+
+TEST(XWriter, RealFilesSurviveBeingWrittenAgain)
+{
+    XTEST_NEED_MODEL_FILES();
+    for (const char* name : {"kwxport_test_cubewithvcolors.x", "anim_test.x", "fromtruespace_bin32.x"}) {
+        SCOPED_TRACE(name);
+        std::vector<uint8_t> data = xtest::ReadModelFile(name);
+        ozmXModel original;
+        ASSERT_TRUE(ReadXModel(data.data(), data.size(), original));
+        EXPECT_TRUE(ReadText(WriteXText(original)) == original);
+        EXPECT_TRUE(ReadBinary(WriteXBinary(original)) == original);
+    }
+}
+
+// A read that stops anywhere inside the first frame fails; the model stays empty.
+TEST(XWriter, EveryCutInsideTheTopFrameFails)
+{
+    const ozmXModel model = xtest::MakeTestModel();
+    std::string text = WriteXText(model);
+    std::vector<uint8_t> binary = WriteXBinary(model);
+    // Where the top frame ends: the size of the file written with that frame alone.
+    ozmXModel topOnly;
+    topOnly.frames.push_back(model.frames[0]);
+    size_t textFramesEnd = WriteXText(topOnly).size() - 1;  // the line end after its '}'
+    size_t binaryFramesEnd = WriteXBinary(topOnly).size();
+
+    for (size_t cut = 0; cut < text.size(); ++cut) {
+        ozmXModel m;
+        bool ok = ReadXText(reinterpret_cast<const uint8_t*>(text.data()), cut, m);
+        if (cut < textFramesEnd) {
+            ASSERT_FALSE(ok) << "text cut at " << cut;
+        }
+        if (!ok) {
+            ASSERT_TRUE(m.frames.empty());
+        }
+    }
+    for (size_t cut = 0; cut < binary.size(); ++cut) {
+        ozmXModel m;
+        bool ok = ReadXBinary(binary.data(), cut, m);
+        if (cut < binaryFramesEnd) {
+            ASSERT_FALSE(ok) << "binary cut at " << cut;
+        }
+        if (!ok) {
+            ASSERT_TRUE(m.frames.empty());
+        }
+    }
+}
+
+}  // namespace
