@@ -1,0 +1,35 @@
+// The geometry of .X mesh building: one mesh's data split by material into drawable parts.
+//
+// A .X mesh holds one vertex list for all its faces; the engine draws one material per mesh.
+// BuildXMeshParts makes, for each material of the mesh's list that some face uses, a part
+// with its own vertices (the used ones, in vertex order) and a triangle list (each face of n
+// indices becomes the fan (1, 2, 3), (1, 3, 4) ... (1, n-1, n), remapped). Positions are moved
+// by the frame's local matrix as points and normals as directions. A mesh without a material
+// list gives no part. Normals and texture coordinates are taken in vertex order, as many as
+// there are vertices; missing ones are zero.
+//
+// Turning a part into the engine's mesh (vertex buffer, index list, material, hung on the
+// frame, merged by material, bounding box) is the mesh module's step.
+#pragma once
+
+#include "engine/load/ozmxmodel.h"
+
+#include <cstdint>
+#include <vector>
+
+// Vertex format bits of the parts: position, normal and one texture coordinate set.
+constexpr uint32_t kXPartFormatPositionNormal = 0x3;
+constexpr uint32_t kXPartFormatPositionNormalTex1 = 0x103;
+
+struct ozmXMeshPart {
+    uint32_t materialIndex = 0;
+    uint32_t format = kXPartFormatPositionNormal;
+    // Per vertex: x, y, z, nx, ny, nz and, with the texture format, u, v.
+    std::vector<float> vertices;
+    std::vector<uint32_t> indices;  // three per triangle, into this part's vertices
+
+    int FloatsPerVertex() const { return format == kXPartFormatPositionNormalTex1 ? 8 : 6; }
+    size_t VertexCount() const { return vertices.size() / static_cast<size_t>(FloatsPerVertex()); }
+};
+
+std::vector<ozmXMeshPart> BuildXMeshParts(const ozmXMesh& mesh, const ozmMatrix& frameLocal);
