@@ -6,22 +6,6 @@
 
 namespace {
 
-enum : uint16_t {
-    kTokenName = 1,
-    kTokenString = 2,
-    kTokenInteger = 3,
-    kTokenGuid = 5,
-    kTokenIntegerList = 6,
-    kTokenFloatList = 7,
-    kTokenOpenBrace = 10,
-    kTokenCloseBrace = 11,
-    kTokenFirstPunctuation = 12,  // ( ) [ ] < > . , ;
-    kTokenLastPunctuation = 20,
-    kTokenTemplate = 31,
-    kTokenFirstKeyword = 40,  // WORD DWORD FLOAT ... array ...
-    kTokenLastKeyword = 55,
-};
-
 constexpr size_t kHeaderSize = 16;
 
 }  // namespace
@@ -99,49 +83,49 @@ ozmXToken ozmXBinarySource::Next()
             return Stop(ozmXToken::Bad);
         uint32_t length = 0;
         switch (code) {
-        case kTokenName:
-        case kTokenString:
+        case kXTokenName:
+        case kXTokenString:
             if (!ReadU32(length) || length > kXMaxNameLength || static_cast<size_t>(end_ - cursor_) < length)
                 return Stop(ozmXToken::Bad);
-            t.kind = code == kTokenName ? ozmXToken::Name : ozmXToken::String;
+            t.kind = code == kXTokenName ? ozmXToken::Name : ozmXToken::String;
             t.text = std::string_view(reinterpret_cast<const char*>(cursor_), length);
             cursor_ += length;
             return t;
-        case kTokenInteger:
+        case kXTokenInteger:
             if (!ReadU32(length))
                 return Stop(ozmXToken::Bad);
             t.kind = ozmXToken::Number;
             t.number = length;
             t.isInteger = true;
             return t;
-        case kTokenGuid:
+        case kXTokenGuid:
             if (end_ - cursor_ < 16)
                 return Stop(ozmXToken::Bad);
             cursor_ += 16;
             continue;
-        case kTokenIntegerList:
-        case kTokenFloatList:
+        case kXTokenIntegerList:
+        case kXTokenFloatList:
             if (!ReadU32(length) || static_cast<size_t>(end_ - cursor_) / 4 < length)
                 return Stop(ozmXToken::Bad);
             listLeft_ = length;
-            listIsFloat_ = code == kTokenFloatList;
+            listIsFloat_ = code == kXTokenFloatList;
             if (listLeft_ == 0)
                 continue;
             return Next();
-        case kTokenOpenBrace:
+        case kXTokenOpenBrace:
             t.kind = ozmXToken::Open;
             return t;
-        case kTokenCloseBrace:
+        case kXTokenCloseBrace:
             t.kind = ozmXToken::Close;
             return t;
-        case kTokenTemplate:
+        case kXTokenTemplate:
             t.kind = ozmXToken::Name;
             t.text = "template";
             return t;
         default:
-            if (code >= kTokenFirstPunctuation && code <= kTokenLastPunctuation)
+            if (code >= kXTokenFirstPunctuation && code <= kXTokenLastPunctuation)
                 continue;
-            if (code >= kTokenFirstKeyword && code <= kTokenLastKeyword) {
+            if (code >= kXTokenFirstKeyword && code <= kXTokenLastKeyword) {
                 // Only templates use these; they are skipped by their braces.
                 t.kind = ozmXToken::Name;
                 t.text = "keyword";

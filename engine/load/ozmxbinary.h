@@ -13,6 +13,24 @@
 
 #include <cstdint>
 
+// Token codes of the binary encoding.
+enum : uint16_t {
+    kXTokenName = 1,
+    kXTokenString = 2,
+    kXTokenInteger = 3,
+    kXTokenGuid = 5,
+    kXTokenIntegerList = 6,
+    kXTokenFloatList = 7,
+    kXTokenOpenBrace = 10,
+    kXTokenCloseBrace = 11,
+    kXTokenFirstPunctuation = 12,  // ( ) [ ] < > . , ;
+    kXTokenSemicolon = 20,
+    kXTokenLastPunctuation = 20,
+    kXTokenTemplate = 31,
+    kXTokenFirstKeyword = 40,  // WORD DWORD FLOAT ... array ...
+    kXTokenLastKeyword = 55,
+};
+
 class ozmXBinarySource : public ozmXTokenSource {
 public:
     ozmXBinarySource(const uint8_t* data, size_t size);

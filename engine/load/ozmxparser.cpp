@@ -1,17 +1,15 @@
 #include "engine/load/ozmxparser.h"
 
+#include "platform/system/pathresolve.h"
+
 #include <cmath>
 #include <cstdint>
 #include <string_view>
-#include <strings.h>
 
 namespace {
 
 // Object keywords are compared without regard to case ("TextureFileName" is common).
-bool Is(std::string_view type, std::string_view keyword)
-{
-    return type.size() == keyword.size() && strncasecmp(type.data(), keyword.data(), type.size()) == 0;
-}
+bool Is(std::string_view type, std::string_view keyword) { return platform::EqualIgnoringCase(type, keyword); }
 
 class Parser {
 public:
@@ -62,16 +60,19 @@ public:
     }
 
 private:
-    // After an object's keyword: its optional name, then '{'.
-    bool ReadHeader(std::string& name)
+    // An optional name, then a token of kind end: after an object's keyword the name and '{',
+    // after a reference's '{' the name and '}'.
+    bool ReadNameThen(std::string& name, ozmXToken::Kind end)
     {
         ozmXToken t = source_.Next();
         if (t.kind == ozmXToken::Name || t.kind == ozmXToken::Number) {
             name.assign(t.text);
             t = source_.Next();
         }
-        return t.kind == ozmXToken::Open;
+        return t.kind == end;
     }
+
+    bool ReadHeader(std::string& name) { return ReadNameThen(name, ozmXToken::Open); }
 
     // After an object's '{': everything to its matching '}'.
     bool SkipBody()
@@ -103,15 +104,7 @@ private:
     }
 
     // "{ name }" after its '{'.
-    bool ReadReference(std::string& name)
-    {
-        ozmXToken t = source_.Next();
-        if (t.kind == ozmXToken::Name || t.kind == ozmXToken::Number) {
-            name.assign(t.text);
-            t = source_.Next();
-        }
-        return t.kind == ozmXToken::Close;
-    }
+    bool ReadReference(std::string& name) { return ReadNameThen(name, ozmXToken::Close); }
 
     bool ReadFloat(float& value)
     {

@@ -1,5 +1,7 @@
 #include "engine/load/ozmxwriter.h"
 
+#include "engine/load/ozmxbinary.h"
+
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
@@ -173,15 +175,6 @@ public:
 
 // ---- binary ----
 
-enum : uint16_t {
-    kName = 1,
-    kString = 2,
-    kIntegerList = 6,
-    kFloatList = 7,
-    kOpen = 10,
-    kClose = 11,
-    kSemicolon = 20,
-};
 
 class BinaryWriter {
 public:
@@ -204,13 +197,13 @@ public:
         U16(code);
         U32(static_cast<uint32_t>(text.size()));
         out.insert(out.end(), text.begin(), text.end());
-        if (code == kString)
-            U16(kSemicolon);  // the files end each string with its separator token
+        if (code == kXTokenString)
+            U16(kXTokenSemicolon);  // the files end each string with its separator token
     }
 
     void Ints(const std::vector<uint32_t>& values)
     {
-        U16(kIntegerList);
+        U16(kXTokenIntegerList);
         U32(static_cast<uint32_t>(values.size()));
         for (uint32_t v : values)
             U32(v);
@@ -218,7 +211,7 @@ public:
 
     void Floats(const float* values, size_t count)
     {
-        U16(kFloatList);
+        U16(kXTokenFloatList);
         U32(static_cast<uint32_t>(count));
         for (size_t i = 0; i < count; ++i) {
             uint32_t bits = 0;
@@ -229,13 +222,13 @@ public:
 
     void Begin(const char* type, const std::string& name)
     {
-        Text(kName, type);
+        Text(kXTokenName, type);
         if (!name.empty())
-            Text(kName, name);
-        U16(kOpen);
+            Text(kXTokenName, name);
+        U16(kXTokenOpenBrace);
     }
 
-    void End() { U16(kClose); }
+    void End() { U16(kXTokenCloseBrace); }
 
     void Vectors(const std::vector<ozmVector3>& v)
     {
@@ -263,8 +256,8 @@ public:
     void Material(const ozmXMaterial& m)
     {
         if (m.isReference) {
-            U16(kOpen);
-            Text(kName, m.name);
+            U16(kXTokenOpenBrace);
+            Text(kXTokenName, m.name);
             End();
             return;
         }
@@ -277,7 +270,7 @@ public:
         Floats(values, 11);
         if (!m.textureName.empty()) {
             Begin("TextureFilename", "");
-            Text(kString, m.textureName);
+            Text(kXTokenString, m.textureName);
             End();
         }
         End();
@@ -317,7 +310,7 @@ public:
         }
         for (const auto& skin : mesh.skins) {
             Begin("SkinWeights", "");
-            Text(kString, skin.boneName);
+            Text(kXTokenString, skin.boneName);
             std::vector<uint32_t> list{static_cast<uint32_t>(skin.vertexIndices.size())};
             list.insert(list.end(), skin.vertexIndices.begin(), skin.vertexIndices.end());
             Ints(list);
@@ -350,8 +343,8 @@ public:
         for (const auto& animation : set.animations) {
             Begin("Animation", animation.name);
             if (!animation.frameName.empty()) {
-                U16(kOpen);
-                Text(kName, animation.frameName);
+                U16(kXTokenOpenBrace);
+                Text(kXTokenName, animation.frameName);
                 End();
             }
             for (const auto& keys : animation.keys) {

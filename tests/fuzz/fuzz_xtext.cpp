@@ -1,32 +1,4 @@
-// The .X text reader on any bytes: no crash, no read outside the input; a model it accepts
-// can be written in the binary encoding and read back with the same frames.
-#include "engine/load/ozmxreader.h"
-#include "engine/load/ozmxwriter.h"
+// The .X text reader on any bytes (see xfuzzcheck.h).
+#include "tests/fuzz/xfuzzcheck.h"
 
-#include <cstdint>
-#include <cstdlib>
-#include <cstring>
-#include <memory>
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
-    if (size > (1u << 20))
-        return 0;
-    // A copy of exactly the input, so a read past its end is caught.
-    auto block = std::make_unique<uint8_t[]>(size ? size : 1);
-    if (size)
-        std::memcpy(block.get(), data, size);
-    ozmXModel model;
-    if (!ReadXText(block.get(), size, model)) {
-        if (!model.frames.empty())
-            std::abort();  // a failed read leaves nothing behind
-        return 0;
-    }
-    if (model.frames.empty())
-        std::abort();
-    std::vector<uint8_t> binary = WriteXBinary(model);
-    ozmXModel again;
-    if (!ReadXBinary(binary.data(), binary.size(), again) || again.CountFrames() != model.CountFrames())
-        std::abort();
-    return 0;
-}
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) { return CheckXReader(ReadXText, data, size); }
