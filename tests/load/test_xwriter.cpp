@@ -1,4 +1,6 @@
 // Our own model written as .X text and as .X binary reads back the same both ways.
+#include "engine/core/ozmfilereader.h"
+#include "engine/load/ozmxmesh.h"
 #include "engine/load/ozmxreader.h"
 #include "engine/load/ozmxwriter.h"
 #include "xtestsupport.h"
@@ -89,6 +91,52 @@ TEST(XWriter, EveryCutInsideTheTopFrameFails)
             ASSERT_TRUE(m.frames.empty());
         }
     }
+}
+
+TEST(XWriter, FilesReadThroughTheEngineReader)
+{
+    const ozmXModel model = xtest::MakeTestModel();
+    std::string text = WriteXText(model);
+    std::vector<uint8_t> binary = WriteXBinary(model);
+    struct Case {
+        const void* data;
+        size_t size;
+        bool binary;
+    } cases[] = {{text.data(), text.size(), false}, {binary.data(), binary.size(), true}};
+    for (const Case& c : cases) {
+        ozmFileReader reader;
+        reader.OpenMemory(c.data, static_cast<int>(c.size));
+        ozmXModel read;
+        ASSERT_TRUE(ReadXFile(reader, c.binary, read));
+        EXPECT_TRUE(read == model);
+        EXPECT_TRUE(reader.IsEof());
+    }
+}
+
+// One frame holding a mesh of 4 vertices, 2 triangles and one material, written in binary:
+// one part of 6 indices.
+TEST(XWriter, BinaryQuadOfTwoTrianglesBuildsSixIndices)
+{
+    ozmXModel model;
+    ozmXFrame frame;
+    frame.name = "Quad";
+    ozmXMesh mesh;
+    mesh.positions = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
+    mesh.faceSizes = {3, 3};
+    mesh.faceIndices = {0, 1, 2, 0, 2, 3};
+    mesh.hasMaterialList = true;
+    mesh.faceMaterials = {0, 0};
+    mesh.materials.emplace_back();
+    frame.meshes.push_back(mesh);
+    model.frames.push_back(frame);
+
+    ozmXModel read = ReadBinary(WriteXBinary(model));
+    ASSERT_EQ(read.frames.size(), 1u);
+    EXPECT_EQ(read.frames[0].name, "Quad");
+    ASSERT_EQ(read.frames[0].meshes.size(), 1u);
+    auto parts = BuildXMeshParts(read.frames[0].meshes[0], read.frames[0].transform);
+    ASSERT_EQ(parts.size(), 1u);
+    EXPECT_EQ(parts[0].indices, (std::vector<uint32_t>{0, 1, 2, 0, 2, 3}));
 }
 
 }  // namespace
