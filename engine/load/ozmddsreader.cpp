@@ -16,9 +16,26 @@ uint32_t FourCC(const char* s) { return ozmGetU32(reinterpret_cast<const uint8_t
 
 }  // namespace
 
-ozmImage* ozmDdsReader::Decode(const uint8_t* d, size_t size)
+ozmImage* ozmDdsReader::Decode(const uint8_t* d, size_t size) { return DecodeAt(d, size, kHeaderSize); }
+
+bool ozmDdsReader::DecodeCubeFaces(const uint8_t* d, size_t size, std::unique_ptr<ozmImage> faces[6])
 {
-    if (!d || size < kHeaderSize || std::memcmp(d, "DDS ", 4) != 0 || ozmGetU32(d + 4) != 124)
+    constexpr uint32_t kAllFaces = 0x200 | 0xFC00;  // cube map, and each of its six faces
+    if (!d || size < kHeaderSize || (ozmGetU32(d + 112) & kAllFaces) != kAllFaces || ozmGetU32(d + 12) != ozmGetU32(d + 16))
+        return false;
+    size_t offset = kHeaderSize;
+    for (int i = 0; i < 6; ++i) {
+        faces[i].reset(DecodeAt(d, size, offset));
+        if (!faces[i])
+            return false;
+        offset += faces[i]->GetTotalSize();
+    }
+    return true;
+}
+
+ozmImage* ozmDdsReader::DecodeAt(const uint8_t* d, size_t size, size_t offset)
+{
+    if (!d || size < kHeaderSize || offset > size || std::memcmp(d, "DDS ", 4) != 0 || ozmGetU32(d + 4) != 124)
         return nullptr;
     const int64_t height = ozmGetU32(d + 12);
     const int64_t width = ozmGetU32(d + 16);
@@ -53,7 +70,7 @@ ozmImage* ozmDdsReader::Decode(const uint8_t* d, size_t size)
     // The first level must be there before any memory is set aside for the picture.
     const uint64_t firstLevel = compressed ? static_cast<uint64_t>((width + 3) / 4) * ((height + 3) / 4) * (bpp / 8)
                                            : static_cast<uint64_t>(width) * height * (bpp / 8);
-    if (firstLevel > size - kHeaderSize)
+    if (firstLevel > size - offset)
         return nullptr;
 
     auto img = std::make_unique<ozmImage>();
@@ -65,9 +82,9 @@ ozmImage* ozmDdsReader::Decode(const uint8_t* d, size_t size)
     if (mipCount > 1)
         img->levelCount = std::min<int32_t>(img->levelCount, static_cast<int32_t>(std::min<uint32_t>(mipCount, 16)));
     const uint32_t total = img->GetTotalSize();
-    if (total > size - kHeaderSize)
+    if (total > size - offset)
         return nullptr;
-    std::memcpy(img->pixels, d + kHeaderSize, total);
+    std::memcpy(img->pixels, d + offset, total);
 
     img->raw = true;
     img->format = ozmPixelFormat{};

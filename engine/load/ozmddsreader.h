@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 class ozmDdsReader : public ozmFileReader {
 public:
@@ -21,4 +22,10 @@ public:
     ozmImage* Load(const char* name);
     // Decodes a whole DDS file held in memory; the caller owns the image. Null when rejected.
     static ozmImage* Decode(const uint8_t* data, size_t size);
+    // The six faces of a cube-map file (+x, -x, +y, -y, +z, -z), each with its levels. False
+    // unless the file is a square cube map with all six faces there.
+    static bool DecodeCubeFaces(const uint8_t* data, size_t size, std::unique_ptr<ozmImage> faces[6]);
+
+private:
+    static ozmImage* DecodeAt(const uint8_t* data, size_t size, size_t offset);
 };

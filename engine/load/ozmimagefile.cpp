@@ -1,6 +1,7 @@
 #include "engine/load/ozmimagefile.h"
 
 #include "engine/load/ozmbmpreader.h"
+#include "engine/load/ozmcubemap.h"
 #include "engine/load/ozmddsreader.h"
 #include "engine/load/ozmtgareader.h"
 
@@ -40,4 +41,9 @@ ozmImage* ozmLoadImageFile(const char* name, bool dds)
     return tga.Load(name);
 }
 
-void ozmInstallImageFileLoader() { ozmGetTextureEnvironment().loadImageFile = &ozmLoadImageFile; }
+void ozmInstallImageFileLoader()
+{
+    ozmTextureEnvironment& env = ozmGetTextureEnvironment();
+    env.loadImageFile = &ozmLoadImageFile;
+    env.loadCubeFile = &ozmLoadCubeFile;
+}

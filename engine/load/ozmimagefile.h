@@ -3,7 +3,7 @@
 
 #include "engine/core/ozmfilereader.h"
 #include "engine/render/ozmimage.h"
-#include "engine/render/ozmtexture.h"
+#include "engine/render/ozmtexturebase.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -13,7 +13,7 @@
 
 #include "engine/core/ozmlinklist.h"
 #include "engine/load/ozmtexturesequence.h"
-#include "engine/render/ozmtexture.h"
+#include "engine/render/ozmtexturebase.h"
 
 #include <string>
 

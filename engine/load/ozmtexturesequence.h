@@ -9,7 +9,7 @@
 #pragma once
 
 #include "engine/core/ozmobject.h"
-#include "engine/render/ozmtexture.h"
+#include "engine/render/ozmtexturebase.h"
 
 #include <cstdint>
 #include <vector>

@@ -17,6 +17,18 @@
 
 #include <cstdint>
 
+namespace gfx {
+class Device;
+}
+
+// A rectangle of pixels with inclusive edges.
+struct ozmRegion {
+    int32_t left = 0;
+    int32_t right = 0;
+    int32_t top = 0;
+    int32_t bottom = 0;
+};
+
 class ozmImage {
 public:
     static constexpr int kMaxLevels = 16;
@@ -63,6 +75,14 @@ public:
     // nothing and succeeds.
     bool WritePixels(void* bits, int32_t pitch, int32_t targetWidth, int32_t targetHeight, int32_t bitsPerPixel,
                      const ozmPixelFormat& format, int32_t x, int32_t y) const;
+
+    // Level 0 drawn into the device's current target at (x, y), converted from the display
+    // format; false when it does not lie wholly inside the target or the device refuses.
+    bool DrawToSurface(gfx::Device* device, int32_t x, int32_t y) const;
+    // A region of the device's current target (the whole of it without one) captured into the
+    // image, its size cut down to multiples of 4 and scaled to the image by nearest neighbour.
+    // An image without pixels is first created 32-bit at the region's size.
+    bool ReadSurface(gfx::Device* device, const ozmRegion* region);
 
     bool IsBlockCompressed() const { return format.compression != 0 || bitsPerPixel >= 64; }
 

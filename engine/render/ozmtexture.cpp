@@ -1,215 +1,198 @@
 #include "engine/render/ozmtexture.h"
 
-#include "engine/core/ozmfilename.h"
-#include "engine/core/ozmfilereader.h"
+#include "engine/core/ozmenginecore.h"
+#include "engine/core/ozmerror.h"
+#include "engine/render/ozmtextureconvert.h"
+#include "platform/gfx/gfxdevice.h"
+#include "platform/gfx/gfxformat.h"
 
-#include <cstring>
-#include <vector>
+#include <memory>
 
 namespace {
 
-bool IsRooted(const std::string& name)
-{
-    return !name.empty() && (name[0] == '/' || name[0] == '\\' || (name.size() > 1 && name[1] == ':'));
-}
+gfx::D3DFORMAT AsFormat(int32_t f) { return static_cast<gfx::D3DFORMAT>(f); }
 
-// The part of name after its folder.
-std::string FilePart(const std::string& name) { return name.substr(static_cast<size_t>(FindFileNameStart(name.c_str()))); }
-
-// The first line of a ".tsc" file: up to 259 characters, without its line break and the
-// blanks after the path. False when the file cannot be opened.
-bool ReadRedirection(const std::string& tscName, std::string& line)
-{
-    ozmFileReader reader;
-    if (!reader.Open(tscName.c_str()))
-        return false;
-    char text[260] = {};
-    const int got = reader.Read(text, 259);
-    reader.Close(true);
-    line.assign(text, static_cast<size_t>(got > 0 ? got : 0));
-    const size_t end = line.find_first_of("\r\n");
-    if (end != std::string::npos)
-        line.resize(end);
-    while (!line.empty() && (line.back() == ' ' || line.back() == '\t'))
-        line.pop_back();
-    return true;
-}
-
-bool CanOpen(const std::string& name)
-{
-    ozmFileReader reader;
-    const bool ok = reader.Open(name.c_str());
-    reader.Close(true);
-    return ok;
-}
+bool IsBumpFormat(int32_t f) { return f == OZM_FMT_V8U8 || f == OZM_FMT_L6V5U5 || f == OZM_FMT_X8L8V8U8; }
 
 }  // namespace
 
-ozmTextureEnvironment& ozmGetTextureEnvironment()
-{
-    static ozmTextureEnvironment environment;
-    return environment;
-}
-
-std::string ozmJoinPath(const std::string& folder, const std::string& name)
-{
-    if (folder.empty() || IsRooted(name))
-        return name;
-    const char last = folder.back();
-    return (last == '/' || last == '\\') ? folder + name : folder + "/" + name;
-}
-
-ozmTextureBase::~ozmTextureBase()
-{
-    OZM_CHECK_REFS();
-    FreeImage();
-    const ozmTextureEnvironment& env = ozmGetTextureEnvironment();
-    if (env.textureDestroyed)
-        env.textureDestroyed(this, env.textureDestroyedContext);
-}
-
-int ozmTextureBase::Release(bool destroy)
-{
-    const int left = ozmObject::Release(destroy);
-    if (left == 0 && destroy)
-        delete this;
-    return left;
-}
-
-void ozmTextureBase::FreeImage()
-{
-    delete image_;
-    image_ = nullptr;
-}
-
-bool ozmTextureBase::LoadFromFile(const char* name, int32_t creationParameter, uint32_t flags, int32_t id)
+ozmTexture::~ozmTexture()
 {
     ReleaseDevice();
-    FreeImage();
-    creationParameter_ = creationParameter;
-    flags_ = flags;
-    bump_ = (flags & OZM_TEX_BUMP) != 0;
-    id_ = id;
-    cubeMap_ = (flags & OZM_TEX_CUBE_MAP) != 0;
-    if (!name || !*name)
-        return false;
-
-    const ozmTextureEnvironment& env = ozmGetTextureEnvironment();
-    const std::string given = name;
-    const std::string file = FilePart(given);
-    const std::string attempts[] = {given, ozmJoinPath(env.textureFolder, given), ozmJoinPath(env.textureFolder, file),
-                                    ozmJoinPath(env.baseFolder, given), file};
-    for (const std::string& attempt : attempts) {
-        if (!attempt.empty() && LoadImage(attempt.c_str())) {
-            name_ = attempt;
-            return true;
-        }
-    }
-    return false;
 }
 
-bool ozmTextureBase::LoadImage(const char* name)
+void ozmTexture::ReleaseDevice()
 {
-    if (!name || !*name)
-        return false;
-    return LoadImageAt(name, 0);
+    if (deviceTexture_) {
+        deviceTexture_->Release();
+        deviceTexture_ = nullptr;
+    }
 }
 
-bool ozmTextureBase::LoadImageAt(const std::string& name, int depth)
+ozmTextureBase* ozmTexture::Share()
 {
-    if (cubeMap_)
-        return CanOpen(name);  // the cube texture is made from the file later
-
-    const size_t fileStart = static_cast<size_t>(FindFileNameStart(name.c_str()));
-    const size_t dot = name.rfind('.');
-    const bool hasDot = dot != std::string::npos && dot >= fileStart;
-    if (hasDot) {
-        const std::string tscName = name.substr(0, dot) + ".tsc";
-        std::string line;
-        if (ReadRedirection(tscName, line)) {
-            // Chains of redirections end; a cycle must not recurse for ever.
-            if (depth >= kMaxRedirections || line.empty())
-                return false;
-            // A relative path in the file is relative to the file's own folder.
-            return LoadImageAt(ozmJoinPath(tscName.substr(0, fileStart), line), depth + 1);
-        }
-    }
-
-    const ozmImageFileLoader load = ozmGetTextureEnvironment().loadImageFile;
-    if (!load)
-        return false;
-    FreeImage();
-    image_ = load(name.c_str(), false);
-    if (!image_ && hasDot) {
-        const std::string dds = ReplaceExtensionStr(name.c_str(), "dds");
-        if (!dds.empty())
-            image_ = load(dds.c_str(), true);
-    }
-    if (image_)
-        hasAlpha_ = image_->hasAlpha;
-    return image_ != nullptr;
+    AddRef(1);
+    return this;
 }
 
-bool ozmTextureBase::Recreate(int32_t id, bool keepImage)
+ozmPixelFormat ozmTexture::DescribeFormat(int32_t format) const { return ozmDescribeFormat(format); }
+
+bool ozmTexture::MatchFormat(int32_t* formatOut, int32_t* bitsOut, const ozmPixelFormat& raw)
 {
-    ReleaseDevice();
-    if (id != -1)
-        id_ = id;
-    if (cubeMap_)
-        return LoadCubeMap();
-    int32_t w = width_;
-    int32_t h = height_;
-    if (image_ && image_->levelCount > 0) {
-        w = image_->width[0];
-        h = image_->height[0];
-        hasAlpha_ = image_->hasAlpha;
-    }
-    const ozmPixelFormat* raw = image_ && image_->raw ? &image_->format : nullptr;
-    if (!Create(w, h, flags_, creationParameter_, hasAlpha_, raw))
+    int32_t format = 0;
+    int32_t bits = 0;
+    if (!ozmMatchFormat(raw, image_ ? image_->bitsPerPixel : 32, format, bits))
         return false;
-    if (!image_ && !LoadImage(name_.c_str()))
-        return false;
-    if (!CopyImage(image_, flags_))
-        return false;
-    if (ozmGetTextureEnvironment().freeImagesAfterUpload && !keepImage)
-        FreeImage();
+    *(formatOut ? formatOut : &format_) = format;
+    if (bitsOut)
+        *bitsOut = bits;
     return true;
 }
 
-void ozmTextureBase::Unload()
+uint32_t ozmTexture::GetVideoMemorySize() const { return deviceTexture_ ? uploadedBytes_ : 0u; }
+
+bool ozmTexture::LoadCubeMap()
 {
-    ReleaseDevice();
-    FreeImage();
+    const ozmTextureEnvironment& env = ozmGetTextureEnvironment();
+    if (name_.empty() || !env.device || !env.loadCubeFile)
+        return false;
+    gfx::CubeTexture* cube = env.loadCubeFile(env.device, name_.c_str());
+    deviceTexture_ = cube;
+    return cube != nullptr;
 }
 
-void ozmTextureBase::SetImage(ozmImage* image)
+uint8_t* ozmTexture::Lock(int level, int32_t* pitch)
 {
-    ReleaseDevice();
-    if (image != image_)
-        FreeImage();
-    image_ = image;
-    if (image_)
-        hasAlpha_ = image_->hasAlpha;
+    if (!deviceTexture_ || cubeMap_ || deviceTexture_->GetType() != gfx::D3DRTYPE_TEXTURE)
+        return nullptr;
+    gfx::D3DLOCKED_RECT locked{};
+    if (static_cast<gfx::Texture*>(deviceTexture_)->LockRect(static_cast<uint32_t>(level), &locked, nullptr, 0) != gfx::S_OK)
+        return nullptr;
+    if (pitch)
+        *pitch = locked.Pitch;
+    return static_cast<uint8_t*>(locked.pBits);
 }
 
-bool ozmTextureBase::AssignImage(ozmImage* image, int32_t creationParameter, uint32_t flags, int32_t id)
+void ozmTexture::Unlock(int level)
 {
-    SetImage(image);
-    creationParameter_ = creationParameter;
-    flags_ = flags;
-    bump_ = (flags & OZM_TEX_BUMP) != 0;
-    id_ = id;
+    if (deviceTexture_ && !cubeMap_ && deviceTexture_->GetType() == gfx::D3DRTYPE_TEXTURE)
+        static_cast<gfx::Texture*>(deviceTexture_)->UnlockRect(static_cast<uint32_t>(level));
+}
+
+bool ozmTexture::MakeTexture(int32_t format, bool renderTarget)
+{
+    gfx::Device* device = ozmGetTextureEnvironment().device;
+    gfx::Texture* texture = nullptr;
+    gfx::Result result;
+    if (renderTarget) {
+        if (!gfx::IsRenderTargetFormat(AsFormat(format))) {
+            OZM_REPORT(gfx::D3DERR_NOTAVAILABLE, OZM_DEVICE_FAILURE);
+            return false;
+        }
+        result = device->CreateTexture(static_cast<uint32_t>(width_), static_cast<uint32_t>(height_), 1,
+                                       gfx::D3DUSAGE_RENDERTARGET, AsFormat(format), gfx::D3DPOOL_DEFAULT, &texture);
+    } else {
+        const bool mips = ozmGetTextureEnvironment().mipmaps &&
+                          (device->GetDeviceCaps().TextureCaps & gfx::D3DPTEXTURECAPS_MIPMAP);
+        result = device->CreateTexture(static_cast<uint32_t>(width_), static_cast<uint32_t>(height_), mips ? 0 : 1, 0,
+                                       AsFormat(format), gfx::D3DPOOL_MANAGED, &texture);
+    }
+    if (result != gfx::S_OK) {
+        OZM_REPORT(result, OZM_DEVICE_FAILURE);
+        return false;
+    }
+    deviceTexture_ = texture;
+    format_ = format;
     return true;
 }
 
-bool ozmTextureBase::HasAlpha()
+bool ozmTexture::Create(int32_t w, int32_t h, uint32_t flags, int32_t /*creationParameter*/, bool alpha,
+                        const ozmPixelFormat* raw)
 {
-    if (image_)
-        hasAlpha_ = image_->hasAlpha;
-    return hasAlpha_;
+    ReleaseDevice();
+    const ozmTextureEnvironment& env = ozmGetTextureEnvironment();
+    if (!env.device || w <= 0 || h <= 0)
+        return false;
+    const gfx::D3DCAPS9& caps = env.device->GetDeviceCaps();
+    ozmTextureSize(w, h, (caps.TextureCaps & gfx::D3DPTEXTURECAPS_POW2) != 0,
+                   (caps.TextureCaps & gfx::D3DPTEXTURECAPS_SQUAREONLY) != 0,
+                   env.maxTextureWidth > 0 ? env.maxTextureWidth : static_cast<int32_t>(caps.MaxTextureWidth),
+                   env.maxTextureHeight > 0 ? env.maxTextureHeight : static_cast<int32_t>(caps.MaxTextureHeight));
+    width_ = w;
+    height_ = h;
+    const bool renderTarget = (flags & OZM_TEX_RENDER_TARGET) != 0;
+
+    int32_t format = env.displayFormat;
+    int32_t bits = ozmFormatBits(format);
+    if (raw) {
+        if (!MatchFormat(&format, &bits, *raw))
+            return false;
+    } else if ((flags & OZM_TEX_BUMP) && env.bumpMapping) {
+        format = env.bumpFormat;
+        bits = 0;
+    } else if (alpha) {
+        int32_t candidates[4];
+        const int count = ozmAlphaFormatCandidates(env.displayFormat, candidates);
+        for (int i = 0; i < count; ++i) {
+            if (!gfx::IsTextureFormat(AsFormat(candidates[i])))
+                continue;
+            bitsPerPixel_ = ozmFormatBits(candidates[i]);
+            return MakeTexture(candidates[i], false);
+        }
+        OZM_REPORT(53, OZM_WARNING);
+    }
+    bitsPerPixel_ = bits;
+    return MakeTexture(format, renderTarget);
 }
 
-uint32_t ozmTextureBase::GetSystemMemorySize() const
+bool ozmTexture::CopyImage(ozmImage* image, uint32_t flags)
 {
-    return (image_ && image_->levelCount > 0 ? image_->levelSize[0] : 0u) + 4u;
+    if (!deviceTexture_)
+        return false;
+    if (cubeMap_ || !gEngine)
+        return true;
+    if (!image || deviceTexture_->GetType() != gfx::D3DRTYPE_TEXTURE)
+        return false;
+    uploadedBytes_ = 0;
+    auto* texture = static_cast<gfx::Texture*>(deviceTexture_);
+    for (uint32_t level = 0; level < texture->GetLevelCount(); ++level) {
+        gfx::D3DLOCKED_RECT locked{};
+        if (texture->LockRect(level, &locked, nullptr, 0) != gfx::S_OK)
+            return false;
+        ozmLevelTarget target;
+        target.bits = static_cast<uint8_t*>(locked.pBits);
+        target.pitch = locked.Pitch;
+        target.width = static_cast<int32_t>(texture->LevelWidth(level));
+        target.height = static_cast<int32_t>(texture->LevelHeight(level));
+        target.bitsPerPixel = ozmFormatBits(format_);
+        target.format = DescribeFormat(format_);
+        bool ok = true;
+        if (image->raw)
+            uploadedBytes_ += ozmCopyRawLevel(*image, target);
+        else if ((flags & OZM_TEX_BUMP) && IsBumpFormat(format_))
+            ok = ozmConvertBumpLevel(*image, target, uploadedBytes_);
+        else
+            ok = ozmConvertImageLevel(*image, target, flags, lowColor, highColor, uploadedBytes_);
+        texture->UnlockRect(level);
+        if (!ok)
+            return false;
+    }
+    return true;
+}
+
+bool ozmTexture::ReadBack()
+{
+    if (!deviceTexture_)
+        return false;
+    if (!gEngine || cubeMap_)
+        return true;
+    int32_t pitch = 0;
+    const uint8_t* bits = Lock(0, &pitch);
+    if (!bits)
+        return false;
+    if (!image_)
+        image_ = new ozmImage;
+    const bool ok = image_->ReadPixels(bits, pitch, width_, height_, ozmFormatBits(format_), DescribeFormat(format_));
+    Unlock(0);
+    return ok;
 }

@@ -1,125 +1,49 @@
-// Textures: a named picture the engine can bind to a texture stage.
+// The texture the engine makes for every picture: ozmTextureBase plus its device texture.
 //
-// ozmTextureBase holds the name, the system-memory image (owned; may be dropped after upload),
-// the load flags and the load logic: ".tsc" redirection files, the image readers (BMP, TGA,
-// then DDS) and the search through the engine's folders. The device part (a class derived
-// from it) makes the device texture from the image in Create and CopyImage and drops it in
-// ReleaseDevice; Recreate runs the whole sequence again after a device reset.
-//
-// Lifecycle: made with one reference; LoadFromFile fills the image; Recreate makes the device
-// texture and uploads; ReleaseDevice drops only the device texture; Unload drops both; the
-// last Release(true) deletes it. Textures are shared by name through the texture manager.
-//
-// What textures need from the rest of the engine is kept in ozmTextureEnvironment (folders,
-// settings, the image-file loader of the loading layer, who to tell when a texture goes).
-// One thread.
+// Create picks the device format (the DDS file's own, an alpha-capable one for pictures with
+// alpha, else the display's) and size (powers of two or square when the device needs them,
+// clamped to the largest texture), and makes a managed texture with a full mip chain when
+// mip-mapping is on, or a one-level render target with flag 0x100. CopyImage converts the
+// image into every level; ReadBack turns level 0 back into the image. Cube maps are made
+// from their file by LoadCubeMap. The device texture holds one device reference, dropped by
+// ReleaseDevice and on destruction.
 #pragma once
 
-#include "engine/core/ozmcolor.h"
-#include "engine/core/ozmobject.h"
-#include "engine/render/ozmimage.h"
-#include "engine/render/ozmpixelformat.h"
+#include "engine/render/ozmtexturebase.h"
 
-#include <cstdint>
-#include <string>
+namespace gfx {
+class BaseTexture;
+}
 
-// Load flags (the texture manager adds bits of its own above these).
-enum : uint32_t {
-    OZM_TEX_KEY_WHITE = 0x1,
-    OZM_TEX_KEY_BLACK = 0x2,
-    OZM_TEX_FLIP = 0x10,
-    OZM_TEX_BUMP = 0x20,
-    OZM_TEX_RENDER_TARGET = 0x100,
-    OZM_TEX_CUBE_MAP = 0x800,
-};
-
-class ozmTextureBase;
-
-// Reads an image file: BMP then TGA, or with dds set the DDS reader. Null when none accepts.
-using ozmImageFileLoader = ozmImage* (*)(const char* name, bool dds);
-
-struct ozmTextureEnvironment {
-    std::string textureFolder;  // the engine's default texture folder
-    std::string baseFolder;     // the engine's base folder
-    bool freeImagesAfterUpload = true;
-    ozmImageFileLoader loadImageFile = nullptr;  // installed by the loading layer
-    // Told when a texture is destroyed (the texture manager drops its entries).
-    void (*textureDestroyed)(ozmTextureBase* texture, void* context) = nullptr;
-    void* textureDestroyedContext = nullptr;
-};
-
-// The process-wide environment (the engine object fills it).
-ozmTextureEnvironment& ozmGetTextureEnvironment();
-
-// Folder joined with name with one '/' between; a rooted name (or an empty folder) gives the
-// name unchanged.
-std::string ozmJoinPath(const std::string& folder, const std::string& name);
-
-class ozmTextureBase : public ozmObject {
+class ozmTexture : public ozmTextureBase {
 public:
-    static constexpr int kMaxRedirections = 8;
+    ozmTexture() = default;
+    ~ozmTexture() override;
 
-    ozmTextureBase() = default;
-    ~ozmTextureBase() override;
+    static ozmTextureBase* Make() { return new ozmTexture; }
 
-    int Release(bool destroy) override;
+    void ReleaseDevice() override;
+    ozmTextureBase* Share() override;
+    ozmPixelFormat DescribeFormat(int32_t format) const override;
+    bool MatchFormat(int32_t* formatOut, int32_t* bitsOut, const ozmPixelFormat& raw) override;
+    uint32_t GetVideoMemorySize() const override;
+    bool LoadCubeMap() override;
+    uint8_t* Lock(int level, int32_t* pitch) override;
+    void Unlock(int level) override;
+    bool CopyImage(ozmImage* image, uint32_t flags) override;
+    bool Create(int32_t w, int32_t h, uint32_t flags, int32_t creationParameter, bool alpha,
+                const ozmPixelFormat* raw) override;
+    bool HasDeviceTexture() const override { return deviceTexture_ != nullptr; }
+    // Level 0 back into the image (created 32-bit at the texture's size when it has none).
+    bool ReadBack();
 
-    // Device slots.
-    virtual void ReleaseDevice() {}
-    virtual ozmTextureBase* Share() = 0;
-    virtual ozmPixelFormat DescribeFormat(int32_t format) const = 0;
-    virtual bool MatchFormat(int32_t* formatOut, int32_t* bitsOut, const ozmPixelFormat& raw) = 0;
-    virtual uint32_t GetVideoMemorySize() const = 0;
-    virtual bool LoadCubeMap() { return false; }
-    virtual uint8_t* Lock(int level, int32_t* pitch) = 0;
-    virtual void Unlock(int level) = 0;
-    virtual bool CopyImage(ozmImage* image, uint32_t flags) = 0;
-    virtual bool Create(int32_t w, int32_t h, uint32_t flags, int32_t creationParameter, bool alpha,
-                        const ozmPixelFormat* raw) = 0;
-    virtual bool HasDeviceTexture() const = 0;
+    gfx::BaseTexture* GetDeviceTexture() const { return deviceTexture_; }
+    int32_t GetFormat() const { return format_; }
+    uint32_t GetUploadedBytes() const { return uploadedBytes_; }
 
-    void SetName(const char* name) { name_ = name ? name : ""; }
-    const std::string& GetName() const { return name_; }
+private:
+    bool MakeTexture(int32_t format, bool renderTarget);
 
-    // Loads the image by name through the search order; on success the name becomes the path
-    // that worked. Nothing is reported here (the texture manager reports).
-    bool LoadFromFile(const char* name, int32_t creationParameter, uint32_t flags, int32_t id);
-    // Fills the image from one file name: ".tsc" redirection, BMP, TGA, then the DDS of the
-    // same title.
-    bool LoadImage(const char* name);
-    // (Re)makes the device texture and uploads the image; keepImage keeps the system copy.
-    bool Recreate(int32_t id, bool keepImage);
-    void Unload();
-    void SetImage(ozmImage* image);
-    bool AssignImage(ozmImage* image, int32_t creationParameter, uint32_t flags, int32_t id);
-    bool HasAlpha();
-    uint32_t GetSystemMemorySize() const;
-
-    ozmImage* GetImage() const { return image_; }
-    uint32_t GetFlags() const { return flags_; }
-    int32_t GetId() const { return id_; }
-    int32_t GetCreationParameter() const { return creationParameter_; }
-    int32_t GetWidth() const { return width_; }
-    int32_t GetHeight() const { return height_; }
-    bool IsCubeMap() const { return cubeMap_; }
-
-    ozmColor lowColor{0.0f, 0.0f, 0.0f, 1.0f};
-    ozmColor highColor{1.0f, 1.0f, 1.0f, 1.0f};
-
-protected:
-    bool LoadImageAt(const std::string& name, int depth);
-    void FreeImage();
-
-    std::string name_;
-    bool cubeMap_ = false;
-    ozmImage* image_ = nullptr;
-    int32_t creationParameter_ = 0;
-    bool hasAlpha_ = false;
-    bool bump_ = false;
-    uint32_t flags_ = 0;
-    int32_t id_ = -1;
-    int32_t width_ = 0;
-    int32_t height_ = 0;
-    uint32_t uploadedBytes_ = 0;
-    int32_t bitsPerPixel_ = 0;
+    gfx::BaseTexture* deviceTexture_ = nullptr;
+    int32_t format_ = 0;
 };

@@ -1,0 +1,118 @@
+// A window, the OpenGL device on the headless display and an engine core, set up as the
+// textures' environment, for the texture and image device tests; with helpers to draw a
+// textured quad, read pixels and save what the device shows as a PNG under the build folder.
+#pragma once
+
+#include "engine/core/ozmenginecore.h"
+#include "engine/render/ozmtexturebase.h"
+#include "platform/gfx/gldevice.h"
+#include "platform/window/window.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#pragma GCC diagnostic ignored "-Wsign-compare"
+#pragma GCC diagnostic ignored "-Wunused-parameter"
+#pragma GCC diagnostic ignored "-Wunused-function"
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#define STB_IMAGE_WRITE_STATIC
+#include <stb/stb_image_write.h>
+#pragma GCC diagnostic pop
+
+class TextureDeviceTest : public ::testing::Test {
+protected:
+    static constexpr int kWidth = 64;
+    static constexpr int kHeight = 48;
+
+    void SetUp() override
+    {
+        window_ = platform::Window::Create("texture test", kWidth, kHeight);
+        ASSERT_NE(window_, nullptr) << "the offscreen display must be available";
+        gfx::D3DPRESENT_PARAMETERS pp;
+        pp.BackBufferWidth = kWidth;
+        pp.BackBufferHeight = kHeight;
+        ASSERT_EQ(gfx::CreateGLDevice(window_->Handle(), pp, &device_), gfx::S_OK);
+        ASSERT_EQ(device_->Clear(0, nullptr, gfx::D3DCLEAR_TARGET | gfx::D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0), gfx::S_OK);
+        saved_ = ozmGetTextureEnvironment();
+        ozmGetTextureEnvironment().device = device_;
+        ozmGetTextureEnvironment().displayFormat = pp.BackBufferFormat;
+    }
+    void TearDown() override
+    {
+        ozmGetTextureEnvironment() = saved_;
+        delete device_;
+        device_ = nullptr;
+        window_.reset();
+    }
+
+    // BGRA bytes of the whole back buffer, top row first.
+    std::vector<uint8_t> ReadAll()
+    {
+        std::vector<uint8_t> px(static_cast<size_t>(kWidth) * kHeight * 4);
+        gfx::RECT r{0, 0, kWidth, kHeight};
+        EXPECT_EQ(device_->ReadPixels(r, px.data(), kWidth * 4), gfx::S_OK);
+        return px;
+    }
+    uint32_t Pixel(const std::vector<uint8_t>& px, int x, int y)
+    {
+        const uint8_t* p = &px[(static_cast<size_t>(y) * kWidth + x) * 4];
+        return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16;
+    }
+    void SavePng(const std::string& name)
+    {
+        const std::vector<uint8_t> px = ReadAll();
+        const char* build = std::getenv("ZM_BUILD_DIR");
+        const std::filesystem::path dir = std::filesystem::path(build ? build : ".") / "test-output";
+        std::filesystem::create_directories(dir);
+        const int scale = 4;
+        std::vector<uint8_t> rgba(static_cast<size_t>(kWidth * scale) * kHeight * scale * 4);
+        for (int y = 0; y < kHeight * scale; ++y)
+            for (int x = 0; x < kWidth * scale; ++x) {
+                const uint8_t* s = &px[(static_cast<size_t>(y / scale) * kWidth + x / scale) * 4];
+                uint8_t* d = &rgba[(static_cast<size_t>(y) * kWidth * scale + x) * 4];
+                d[0] = s[2];
+                d[1] = s[1];
+                d[2] = s[0];
+                d[3] = 255;
+            }
+        stbi_write_png((dir / name).string().c_str(), kWidth * scale, kHeight * scale, 4, rgba.data(), kWidth * scale * 4);
+    }
+
+    // A quad of screen pixels showing the texture with uv 0..1 (v = 0 at the top).
+    void DrawTexturedQuad(gfx::BaseTexture* texture, float x0, float y0, float x1, float y1)
+    {
+        struct Vertex {
+            float x, y, z, rhw;
+            uint32_t colour;
+            float u, v;
+        };
+        const Vertex v[4] = {{x0, y0, 0.5f, 1, 0xFFFFFFFF, 0, 0},
+                             {x1, y0, 0.5f, 1, 0xFFFFFFFF, 1, 0},
+                             {x0, y1, 0.5f, 1, 0xFFFFFFFF, 0, 1},
+                             {x1, y1, 0.5f, 1, 0xFFFFFFFF, 1, 1}};
+        ASSERT_EQ(device_->SetTexture(0, texture), gfx::S_OK);
+        device_->SetTextureStageState(0, gfx::D3DTSS_COLOROP, gfx::D3DTOP_SELECTARG1);
+        device_->SetTextureStageState(0, gfx::D3DTSS_COLORARG1, gfx::D3DTA_TEXTURE);
+        device_->SetSamplerState(0, gfx::D3DSAMP_MINFILTER, gfx::D3DTEXF_POINT);
+        device_->SetSamplerState(0, gfx::D3DSAMP_MAGFILTER, gfx::D3DTEXF_POINT);
+        device_->SetSamplerState(0, gfx::D3DSAMP_MIPFILTER, gfx::D3DTEXF_NONE);
+        device_->SetRenderState(gfx::D3DRS_ZENABLE, 0);
+        device_->SetRenderState(gfx::D3DRS_LIGHTING, 0);
+        ASSERT_EQ(device_->SetFVF(gfx::D3DFVF_XYZRHW | gfx::D3DFVF_DIFFUSE | gfx::D3DFVF_TEX1), gfx::S_OK);
+        ASSERT_EQ(device_->DrawPrimitiveUP(gfx::D3DPT_TRIANGLESTRIP, 2, v, sizeof(Vertex)), gfx::S_OK);
+        device_->SetTexture(0, nullptr);
+    }
+
+    ozmEngineCore engine_;
+    std::unique_ptr<platform::Window> window_;
+    gfx::Device* device_ = nullptr;
+    ozmTextureEnvironment saved_;
+};
