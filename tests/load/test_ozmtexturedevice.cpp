@@ -175,16 +175,22 @@ TEST_F(TextureDevice, RenderTargetTexture)
     ozmTexture target;
     ASSERT_TRUE(target.Create(32, 16, OZM_TEX_RENDER_TARGET, 0, false, nullptr));
     ASSERT_TRUE(target.GetDeviceTexture()->IsRenderTarget());
+    gfx::Surface* backBuffer = nullptr;
+    ASSERT_EQ(device_->GetRenderTarget(0, &backBuffer), gfx::S_OK);
     gfx::Surface* surface = nullptr;
     ASSERT_EQ(static_cast<gfx::Texture*>(target.GetDeviceTexture())->GetSurfaceLevel(0, &surface), gfx::S_OK);
     ASSERT_EQ(device_->SetRenderTarget(0, surface), gfx::S_OK);
     ASSERT_EQ(device_->Clear(0, nullptr, gfx::D3DCLEAR_TARGET, 0xFF204080, 1.0f, 0), gfx::S_OK);
-    ASSERT_EQ(device_->SetRenderTarget(0, nullptr), gfx::S_OK);
+    gfx::RECT corner{0, 0, 4, 2};
+    ASSERT_EQ(device_->Clear(1, &corner, gfx::D3DCLEAR_TARGET, 0xFFFFFF00, 1.0f, 0), gfx::S_OK);
+    ASSERT_EQ(device_->SetRenderTarget(0, backBuffer), gfx::S_OK);
     surface->Release();
+    backBuffer->Release();
     ASSERT_TRUE(target.ReadBack());
     ASSERT_NE(target.GetImage(), nullptr);
     EXPECT_EQ(target.GetImage()->width[0], 32);
     EXPECT_EQ(PixelAt(*target.GetImage(), 31, 15) & 0x00FFFFFF, 0x204080u);
+    EXPECT_EQ(PixelAt(*target.GetImage(), 0, 0) & 0x00FFFFFF, 0xFFFF00u) << "the top-left corner reads back at the top";
 }
 
 TEST_F(TextureDevice, SizesFollowTheDevice)
@@ -224,12 +230,13 @@ TEST_F(TextureDevice, ReadSurfaceOrientationAndChannelOrder)
 
     // A region of 10 x 7 is cut to 8 x 4; a smaller 24-bit image is scaled into.
     ozmImage cut;
-    ozmRegion region{6, 15, 20, 26};
+    ozmRegion region{6, 15, 22, 28};
     ASSERT_TRUE(cut.ReadSurface(device_, &region));
     EXPECT_EQ(cut.width[0], 8);
     EXPECT_EQ(cut.height[0], 4);
     EXPECT_EQ(PixelAt(cut, 4, 0) & 0x00FFFFFF, 0x00FF00u) << "column 10 is the region's fifth";
-    EXPECT_EQ(PixelAt(cut, 0, 3) & 0x00FFFFFF, 0x0000FFu);
+    EXPECT_EQ(PixelAt(cut, 0, 1) & 0x00FFFFFF, 0xFF0000u);
+    EXPECT_EQ(PixelAt(cut, 0, 2) & 0x00FFFFFF, 0x0000FFu);
 
     ozmImage small;
     ASSERT_TRUE(small.Create(32, 24, 24, 1.0f, false));
