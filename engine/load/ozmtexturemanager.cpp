@@ -4,6 +4,7 @@
 #include "engine/load/ozmimagefile.h"
 #include "engine/load/ozmmaterialtextures.h"
 #include "engine/render/ozmstagecache.h"
+#include "engine/render/ozmtexture.h"
 #include "platform/system/pathresolve.h"
 
 namespace {
@@ -27,7 +28,7 @@ void TextureDestroyed(ozmTextureBase* texture, void* context)
 ozmTextureManager* ozmGetTextureManager() { return gManager; }
 void ozmSetTextureManager(ozmTextureManager* manager) { gManager = manager; }
 
-ozmTextureManager::ozmTextureManager()
+ozmTextureManager::ozmTextureManager() : factory_(&ozmTexture::Make)
 {
     ozmInstallImageFileLoader();
     ozmInstallMaterialTextures();

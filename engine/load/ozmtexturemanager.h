@@ -31,8 +31,7 @@ struct ozmTextureEntry {
 
 class ozmTextureManager {
 public:
-    // Makes a new, empty texture (one reference). The engine installs the device's texture
-    // class; without one nothing can be loaded.
+    // Makes a new, empty texture (one reference); the device's texture class by default.
     using TextureFactory = ozmTextureBase* (*)();
 
     ozmTextureManager();
@@ -80,7 +79,7 @@ public:
 private:
     ozmPtrList<ozmTextureEntry> textures_;
     ozmPtrList<ozmTextureSequence> sequences_;
-    TextureFactory factory_ = nullptr;
+    TextureFactory factory_;
 };
 
 // The manager sequences load their frames through (the engine's).
