@@ -391,7 +391,9 @@ bool ozmImage::ReadPixels(const void* bits, int32_t srcPitch, int32_t srcWidth, 
         for (int x = 0; x < width[0]; ++x) {
             const int sx0 = std::min(srcWidth - 1, static_cast<int>(static_cast<float>(x) * sx));
             const uint8_t* sp = srow + static_cast<size_t>(sx0) * srcBytes;
-            const uint32_t word = srcBpp == 32 ? Load32(sp) : srcBpp == 16 ? Load16(sp) : Load32(sp) & 0xFFFFFF;
+            const uint32_t word = srcBpp == 32   ? Load32(sp)
+                                 : srcBpp == 16 ? Load16(sp)
+                                                : static_cast<uint32_t>(sp[0] | sp[1] << 8 | sp[2] << 16);
             uint32_t a, r, g, b;
             if (srcBpp == 24)  // three bytes can only be blue, green, red
                 a = 0, r = (word >> 16) & 255, g = (word >> 8) & 255, b = word & 255;

@@ -315,3 +315,17 @@ TEST(PixelFormat, MaskShifts)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ImageConvert, ReadPixelsFromTwentyFourBitsStaysInsideTheSource)
+{
+    // Exactly three bytes a pixel with no slack after the last one.
+    std::vector<uint8_t> src = {1, 2, 3, 4, 5, 6};
+    ozmImage img;
+    ASSERT_TRUE(img.ReadPixels(src.data(), 6, 2, 1, 24, ozmDescribeFormat(OZM_FMT_R8G8B8)));
+    EXPECT_EQ(Pixel32(img, 0, 0), 0x00030201u);
+    EXPECT_EQ(Pixel32(img, 1, 0), 0x00060504u);
+}
+
+}  // namespace
