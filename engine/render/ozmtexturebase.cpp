@@ -2,6 +2,10 @@
 
 #include "engine/core/ozmfilename.h"
 #include "engine/core/ozmfilereader.h"
+#include "engine/render/ozmengine.h"
+#include "engine/render/ozmjoinpath.h"
+
+#include <memory>
 
 #include <cstring>
 #include <vector>
@@ -35,6 +39,22 @@ bool ReadRedirection(const std::string& tscName, std::string& line)
     return true;
 }
 
+// A path in a ".tsc" file is relative to the file's folder, "..\\" and "./" included.
+std::string JoinToFolder(const std::string& folder, const std::string& name)
+{
+    if (folder.empty() || IsRooted(name))
+        return name;
+    const char last = folder.back();
+    return (last == '/' || last == '\\') ? folder + name : folder + "/" + name;
+}
+
+// The search order's joins: the engine's rule, under which a rooted name stands as it is.
+std::string Join(const std::string& folder, const std::string& name)
+{
+    const std::unique_ptr<char[]> joined = JoinPath(folder.c_str(), name.c_str());
+    return joined ? std::string(joined.get()) : name;
+}
+
 bool CanOpen(const std::string& name)
 {
     ozmFileReader reader;
@@ -51,17 +71,17 @@ ozmTextureEnvironment& ozmGetTextureEnvironment()
     return environment;
 }
 
-std::string ozmJoinPath(const std::string& folder, const std::string& name)
+ozmTextureBase::ozmTextureBase()
 {
-    if (folder.empty() || IsRooted(name))
-        return name;
-    const char last = folder.back();
-    return (last == '/' || last == '\\') ? folder + name : folder + "/" + name;
+    if (gRenderEngine)
+        gRenderEngine->resources.AddTexture(this);
 }
 
 ozmTextureBase::~ozmTextureBase()
 {
     OZM_CHECK_REFS();
+    if (gRenderEngine)
+        gRenderEngine->resources.RemoveTexture(this);
     FreeImage();
     const ozmTextureEnvironment& env = ozmGetTextureEnvironment();
     if (env.textureDestroyed)
@@ -97,8 +117,8 @@ bool ozmTextureBase::LoadFromFile(const char* name, int32_t creationParameter, u
     const ozmTextureEnvironment& env = ozmGetTextureEnvironment();
     const std::string given = name;
     const std::string file = FilePart(given);
-    const std::string attempts[] = {given, ozmJoinPath(env.textureFolder, given), ozmJoinPath(env.textureFolder, file),
-                                    ozmJoinPath(env.baseFolder, given), file};
+    const std::string attempts[] = {given, Join(env.textureFolder, given), Join(env.textureFolder, file),
+                                    Join(env.baseFolder, given), file};
     for (const std::string& attempt : attempts) {
         if (!attempt.empty() && LoadImage(attempt.c_str())) {
             name_ = attempt;
@@ -131,7 +151,7 @@ bool ozmTextureBase::LoadImageAt(const std::string& name, int depth)
             if (depth >= kMaxRedirections || line.empty())
                 return false;
             // A relative path in the file is relative to the file's own folder.
-            return LoadImageAt(ozmJoinPath(tscName.substr(0, fileStart), line), depth + 1);
+            return LoadImageAt(JoinToFolder(tscName.substr(0, fileStart), line), depth + 1);
         }
     }
 
@@ -150,7 +170,7 @@ bool ozmTextureBase::LoadImageAt(const std::string& name, int depth)
     return image_ != nullptr;
 }
 
-bool ozmTextureBase::Recreate(int32_t id, bool keepImage)
+bool ozmTextureBase::Recreate(int id, bool keepImage)
 {
     ReleaseDevice();
     if (id != -1)

@@ -17,6 +17,7 @@
 
 #include "engine/core/ozmcolor.h"
 #include "engine/core/ozmobject.h"
+#include "engine/render/ozmresourceregistry.h"
 #include "engine/render/ozmimage.h"
 #include "engine/render/ozmpixelformat.h"
 
@@ -65,15 +66,11 @@ struct ozmTextureEnvironment {
 // The process-wide environment (the engine object fills it).
 ozmTextureEnvironment& ozmGetTextureEnvironment();
 
-// Folder joined with name with one '/' between; a rooted name (or an empty folder) gives the
-// name unchanged.
-std::string ozmJoinPath(const std::string& folder, const std::string& name);
-
-class ozmTextureBase : public ozmObject {
+class ozmTextureBase : public ozmRestorableTexture {
 public:
     static constexpr int kMaxRedirections = 8;
 
-    ozmTextureBase() = default;
+    ozmTextureBase();
     ~ozmTextureBase() override;
 
     int Release(bool destroy) override;
@@ -102,7 +99,8 @@ public:
     // same title.
     bool LoadImage(const char* name);
     // (Re)makes the device texture and uploads the image; keepImage keeps the system copy.
-    bool Recreate(int32_t id, bool keepImage);
+    bool Recreate(int id, bool keepImage) override;
+    bool HasPixelImage() const override { return image_ != nullptr; }
     void Unload();
     void SetImage(ozmImage* image);
     bool AssignImage(ozmImage* image, int32_t creationParameter, uint32_t flags, int32_t id);
