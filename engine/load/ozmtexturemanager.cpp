@@ -133,10 +133,12 @@ ozmTextureBase* ozmTextureManager::Load(const char* name, int32_t createParam, u
             return found->Share();
         }
     }
-    // The display-depth hints of the original (flag bits 8 and 4) are not passed on: on our
-    // device they would make a plain texture a render target or flip its rows.
+    // Bits 0x10 and 0x100 are hints in the manager's own flag space (the display depth, the
+    // image widget's request) and 0x200 is the manager's own: handed to the texture they would
+    // flip its rows or make it a render target, so the texture never sees them.
+    const uint32_t textureFlags = flags & ~(0x10u | 0x100u | OZM_TEXMGR_ALWAYS_LOAD);
     ozmTextureBase* texture = factory_ ? factory_() : nullptr;
-    if (texture && texture->LoadFromFile(name, createParam, flags, loadCounter)) {
+    if (texture && texture->LoadFromFile(name, createParam, textureFlags, loadCounter)) {
         if (ozmTextureBase* existing = FindByFile(texture)) {
             if (!existing->HasDeviceTexture()) {
                 const std::string own = existing->GetName();
@@ -149,7 +151,7 @@ ozmTextureBase* ozmTextureManager::Load(const char* name, int32_t createParam, u
         }
         if (newTextureHook)
             newTextureHook(texture);
-        Register(texture, name, flags, restore);
+        Register(texture, name, textureFlags, restore);
         return texture;
     }
     if (reportFailures) {

@@ -103,6 +103,16 @@ TEST_F(TextureManager, SharesTexturesByName)
     EXPECT_TRUE(Names().empty()) << "destroyed textures leave the list";
 }
 
+TEST_F(TextureManager, ManagerHintsNeverReachTheTexture)
+{
+    // The image widget's 0x10 and the display-depth hints must not flip rows or make a render
+    // target; colour keys still pass.
+    ozmTextureBase* t = manager.Load("wall.bmp", 0, 0x10 | 0x100 | OZM_TEX_KEY_WHITE, false, false);
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->GetFlags(), static_cast<uint32_t>(OZM_TEX_KEY_WHITE));
+    t->Release(true);
+}
+
 TEST_F(TextureManager, FolderChangeFindsTheSameFileAgain)
 {
     ozmTextureBase* a = manager.Load("wall.bmp", 0, 0, true, false);
