@@ -39,15 +39,6 @@ bool ReadRedirection(const std::string& tscName, std::string& line)
     return true;
 }
 
-// A path in a ".tsc" file is relative to the file's folder, "..\\" and "./" included.
-std::string JoinToFolder(const std::string& folder, const std::string& name)
-{
-    if (folder.empty() || IsRooted(name))
-        return name;
-    const char last = folder.back();
-    return (last == '/' || last == '\\') ? folder + name : folder + "/" + name;
-}
-
 // The search order's joins: the engine's rule, under which a rooted name stands as it is.
 std::string Join(const std::string& folder, const std::string& name)
 {
@@ -64,6 +55,14 @@ bool CanOpen(const std::string& name)
 }
 
 }  // namespace
+
+std::string ozmJoinPath(const std::string& folder, const std::string& name)
+{
+    if (folder.empty() || IsRooted(name))
+        return name;
+    const char last = folder.back();
+    return (last == '/' || last == '\\') ? folder + name : folder + "/" + name;
+}
 
 ozmTextureEnvironment& ozmGetTextureEnvironment()
 {
@@ -151,7 +150,8 @@ bool ozmTextureBase::LoadImageAt(const std::string& name, int depth)
             if (depth >= kMaxRedirections || line.empty())
                 return false;
             // A relative path in the file is relative to the file's own folder.
-            return LoadImageAt(JoinToFolder(tscName.substr(0, fileStart), line), depth + 1);
+            // A path in a ".tsc" file is relative to the file's folder, "..\\" included.
+            return LoadImageAt(ozmJoinPath(tscName.substr(0, fileStart), line), depth + 1);
         }
     }
 
