@@ -18,5 +18,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         for (uint32_t i = 0; i < img->GetTotalSize(); ++i)
             sum = sum + img->pixels[i];
     }
+    // The cube-map reading of the same bytes.
+    std::unique_ptr<ozmImage> faces[6];
+    if (ozmDdsReader::DecodeCubeFaces(copy.data(), copy.size(), faces))
+        for (const auto& face : faces)
+            if (!face || face->width[0] != faces[0]->width[0])
+                __builtin_trap();
     return 0;
 }

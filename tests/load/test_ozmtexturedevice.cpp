@@ -154,6 +154,13 @@ TEST_F(TextureDevice, DrawnTexturesAreTheRightWayUp)
     EXPECT_EQ(Pixel(px, 50, 2), 0xFF0000u);
     EXPECT_EQ(Pixel(px, 61, 13), 0xFFFFFFu);
     EXPECT_EQ(Pixel(px, 50, 13), 0x0000FFu);
+    // The same frame captured into an image: top row first, channels in their places.
+    ozmImage capture;
+    ASSERT_TRUE(capture.ReadSurface(device_, nullptr));
+    EXPECT_EQ(PixelAt(capture, 2, 2) & 0x00FFFFFF, 0xFF0000u);
+    EXPECT_EQ(PixelAt(capture, 13, 2) & 0x00FFFFFF, 0x00FF00u);
+    EXPECT_EQ(PixelAt(capture, 2, 13) & 0x00FFFFFF, 0x0000FFu);
+    EXPECT_EQ(PixelAt(capture, 18, 2) & 0x00FFFFFF, 0x0000FFu);
 }
 
 TEST_F(TextureDevice, ColourKeyAlphaInTheTexture)
