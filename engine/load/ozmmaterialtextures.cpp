@@ -3,6 +3,7 @@
 #include "engine/core/ozmfilereader.h"
 #include "engine/load/ozmtexturemanager.h"
 #include "engine/load/ozmtexturesequence.h"
+#include "engine/render/ozmjoinpath.h"
 #include "engine/render/ozmmaterial.h"
 
 #include <cctype>
@@ -24,8 +25,8 @@ bool ReadWords(const char* name, std::vector<std::string>& words)
 {
     ozmFileReader reader;
     if (!reader.Open(name)) {
-        const std::string inFolder = ozmJoinPath(ozmGetTextureEnvironment().textureFolder, name);
-        if (!reader.Open(inFolder.c_str()))
+        const auto inFolder = JoinPath(ozmGetTextureEnvironment().textureFolder.c_str(), name);
+        if (!inFolder || !reader.Open(inFolder.get()))
             return false;
     }
     std::vector<char> bytes(static_cast<size_t>(reader.GetSize()));
