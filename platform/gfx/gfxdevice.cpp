@@ -548,7 +548,14 @@ Result Device::SetIndices(IndexBuffer* buffer) {
 }
 
 Result Device::Draw(DrawCall& call) {
-    if (!IsPrimitiveType(call.type) || !DrawableFVF(call.fvf) || call.stride < FVFStride(call.fvf)) {
+    if (effect_ != nullptr) {
+        // Effect draws read the declaration; every element must lie inside the stride.
+        if (!IsPrimitiveType(call.type) || declaration_.empty() || call.stride < DeclarationExtent(declaration_)) {
+            return D3DERR_INVALIDCALL;
+        }
+        call.effect = effect_;
+        call.declaration = &declaration_;
+    } else if (!IsPrimitiveType(call.type) || !DrawableFVF(call.fvf) || call.stride < FVFStride(call.fvf)) {
         return D3DERR_INVALIDCALL;
     }
     if (call.primitiveCount == 0) return S_OK;

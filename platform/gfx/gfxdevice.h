@@ -16,6 +16,10 @@
 #include <cstdint>
 #include <set>
 
+#include <string>
+#include <vector>
+
+#include "platform/gfx/gfxeffect.h"
 #include "platform/gfx/gfxresources.h"
 #include "platform/gfx/gfxresult.h"
 #include "platform/gfx/gfxtypes.h"
@@ -42,6 +46,9 @@ struct DrawCall {
     const void* indexData = nullptr;
     uint32_t indexSize = 2;
     uint32_t startIndex = 0;
+    // An effect draw: its program reads the vertices through the declaration (fvf unused).
+    Effect* effect = nullptr;
+    const std::vector<D3DVERTEXELEMENT9>* declaration = nullptr;
 };
 
 class StateBlock;
@@ -119,6 +126,13 @@ public:
     // A copy of the whole state, captured now (gfxstateblock.h). Only D3DSBT_ALL.
     Result CreateStateBlock(D3DSTATEBLOCKTYPE type, StateBlock** out);
 
+    // Effects (gfxeffect.h). CreateEffect compiles the "Default" technique of effect file text;
+    // on failure log says why. The declaration (ending with D3DDECL_END, null = none) is how
+    // effect draws read their vertices.
+    Result CreateEffect(const std::string& text, Effect** out, std::string* log);
+    Result SetVertexDeclaration(const D3DVERTEXELEMENT9* elements);
+    Effect* GetCurrentEffect() const { return effect_; }
+
     // Primitives drawn since the counter was last reset.
     uint64_t PrimitiveCount() const { return primitives_; }
     void ResetPrimitiveCount() { primitives_ = 0; }
@@ -158,6 +172,8 @@ protected:
     virtual Result OnReset() { return S_OK; }
     virtual Result OnCreateResource(Resource*) { return S_OK; }
     virtual void OnDestroyResource(Resource*) {}
+    virtual Result OnCreateEffect(Effect&, std::string*) { return S_OK; }
+    virtual void OnDestroyEffect(Effect&) {}
     virtual Result OnPresent() = 0;
     virtual Result OnClear(const RECT& rect, DWORD flags, D3DCOLOR colour, float z, DWORD stencil) = 0;
     virtual Result OnDraw(const DrawCall& call) = 0;
@@ -185,8 +201,11 @@ protected:
     Surface* renderTarget_ = nullptr;  // null = the back buffer
     Surface* backBuffer_ = nullptr;
     bool inScene_ = false;
+    Effect* effect_ = nullptr;  // begun and not yet ended
+    std::vector<D3DVERTEXELEMENT9> declaration_;
 
 private:
+    friend class Effect;
     template <class T>
     void Bind(T*& slot, T* value);
     // Lets the implementation create its objects for a new resource and hands it out.

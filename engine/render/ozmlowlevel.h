@@ -1,0 +1,58 @@
+// Low-level device state and draw calls.
+//
+// The free functions through which the engine sets device states and draws: transforms (with
+// kept copies of view, inverse view, projection and view x projection that effects and
+// cameras read), vertex blending, fill modes, the ambient colour, the draw of a vertex buffer
+// with or without an index buffer, the draw of one index range, and immediate 2D and 3D lines.
+//
+// Process-wide state (main thread only): the current device, which the engine sets when it
+// creates the device; the vertex and index buffer bound last, so consecutive draws of one
+// mesh do not bind again (forgotten by EnableSoftwareVertexProcessing, by the end of every
+// queue flush and by each mesh draw); the current effect binding, set per mesh by the render
+// queue; and the counter the draws add their primitives to.
+#pragma once
+
+#include "engine/core/ozmmatrix.h"
+
+#include <cstdint>
+
+namespace gfx {
+class Device;
+}
+
+class ozmVertexBufferDX9;
+class ozmIndexBuffer;
+class ozmEffect;
+
+struct ozmLowLevelState {
+    gfx::Device* device = nullptr;
+    ozmVertexBufferDX9* cachedVertexBuffer = nullptr;
+    ozmIndexBuffer* cachedIndexBuffer = nullptr;
+    ozmMatrix view;
+    ozmMatrix inverseView;
+    ozmMatrix projection;
+    ozmMatrix viewProjection;
+    ozmEffect* currentEffect = nullptr;
+    int32_t primitives = 0; // drawn since the scene last reset the counter
+};
+
+ozmLowLevelState& ozmLowLevel();
+inline gfx::Device* ozmGetDevice() { return ozmLowLevel().device; }
+// Makes device current (null: none) and forgets the caches and the effect binding.
+void ozmSetDevice(gfx::Device* device);
+void ozmForgetBufferCache();
+
+void SetAmbientColor(uint32_t argb);
+void EnableSoftwareVertexProcessing(bool on);
+void SetIndexedVertexBlend(bool on);
+void SetVertexBlend(int bonesPerVertex);
+void SetWorldMatrix(int index, const ozmMatrix* m);
+void SetWireframe(bool on);
+void SetPointFill(bool on);
+void SetViewProjection(const ozmMatrix* view, const ozmMatrix* projection);
+
+bool DrawVertexBuffer(ozmVertexBufferDX9* vb, ozmIndexBuffer* ib, bool strip);
+bool DrawIndexedRange(ozmVertexBufferDX9* vb, int firstVertex, int vertexCount, ozmIndexBuffer* ib, int first,
+                      int count, bool strip);
+bool DrawLine2D(int x0, int y0, int x1, int y1, float r, float g, float b, float a);
+bool DrawLine3D(const float from[3], const float to[3], float r, float g, float b, float a);
