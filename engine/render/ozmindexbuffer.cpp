@@ -91,6 +91,8 @@ bool ozmIndexBuffer::CreateDevice()
 
 void ozmIndexBuffer::ReleaseDevice()
 {
+    if (ozmLowLevel().cachedIndexBuffer == this)
+        ozmLowLevel().cachedIndexBuffer = nullptr;
     if (device_) {
         if (locked_)
             device_->Unlock();

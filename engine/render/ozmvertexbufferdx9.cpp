@@ -117,6 +117,9 @@ bool ozmVertexBufferDX9::CreateDevice()
 
 void ozmVertexBufferDX9::ReleaseDevice()
 {
+    // What is bound changes: the next draw of this buffer must bind again.
+    if (ozmLowLevel().cachedVertexBuffer == this)
+        ozmLowLevel().cachedVertexBuffer = nullptr;
     if (deviceBuffer_) {
         if (lockedDevice_)
             deviceBuffer_->Unlock();

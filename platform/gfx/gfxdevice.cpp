@@ -127,7 +127,10 @@ Device::Device(const D3DPRESENT_PARAMETERS& params, const D3DCAPS9& caps) : para
     RestoreDefaultStates();
 }
 
-Device::~Device() { DetachResources(); }
+Device::~Device() {
+    DetachResources();
+    for (Effect* e : effects_) e->device_ = nullptr;
+}
 
 void Device::DetachResources() {
     for (BaseTexture*& t : textures_) Bind(t, static_cast<BaseTexture*>(nullptr));

@@ -202,6 +202,7 @@ protected:
     Surface* backBuffer_ = nullptr;
     bool inScene_ = false;
     Effect* effect_ = nullptr;  // begun and not yet ended
+    std::set<Effect*> effects_;  // alive; forgotten when the device goes
     std::vector<D3DVERTEXELEMENT9> declaration_;
 
 private:

@@ -35,6 +35,7 @@ Effect::~Effect() {
     if (device_ != nullptr) {
         if (device_->effect_ == this) device_->effect_ = nullptr;
         device_->OnDestroyEffect(*this);
+        device_->effects_.erase(this);
     }
 }
 
@@ -151,6 +152,7 @@ Result Device::CreateEffect(const std::string& text, Effect** out, std::string* 
         delete effect;
         return r;
     }
+    effects_.insert(effect);
     *out = effect;
     return S_OK;
 }

@@ -167,6 +167,9 @@ D3DVECTOR TransformDirection(const D3DVECTOR& p, const D3DMATRIX& m) {
     return v;
 }
 
+// Attribute slots an effect program may use (its declaration picks among them).
+constexpr GLuint kEffectAttributes = 16;
+
 struct Program {
     GLuint id = 0;
     GLint worldViewProj = -1, worldView = -1, normalMatrix = -1, yFlip = -1, viewport = -1;
@@ -204,6 +207,8 @@ protected:
     Result OnPresent() override;
     Result OnClear(const RECT& rect, DWORD flags, D3DCOLOR colour, float z, DWORD stencil) override;
     Result OnDraw(const DrawCall& call) override;
+    Result OnCreateEffect(Effect& effect, std::string* log) override;
+    void OnDestroyEffect(Effect& effect) override;
     Result OnReadPixels(const RECT& rect, void* bgra, int32_t pitch) override;
     Result OnWritePixels(int32_t x, int32_t y, uint32_t width, uint32_t height, const void* bgra, int32_t pitch) override;
 
@@ -222,6 +227,8 @@ private:
     Program* BuildProgram(const ShaderKey& key);
     void UploadUniforms(Program& p);
     void SetupAttributes(DWORD fvf, uint32_t stride, uintptr_t base);
+    bool UseEffect(const Effect& effect);
+    void SetupDeclaration(const std::vector<D3DVERTEXELEMENT9>& elements, uint32_t stride, uintptr_t base);
 
     SDL_Window* window_;
     SDL_GLContext context_;
@@ -842,8 +849,8 @@ void GLDevice::SetupAttributes(DWORD fvf, uint32_t stride, uintptr_t base) {
 }
 
 Result GLDevice::OnDraw(const DrawCall& call) {
-    Program* p = CurrentProgram();
-    if (p == nullptr) return D3DERR_DRIVERINTERNALERROR;
+    Program* p = call.effect != nullptr ? nullptr : CurrentProgram();
+    if (p == nullptr && call.effect == nullptr) return D3DERR_DRIVERINTERNALERROR;
     if (viewportDirty_) ApplyViewport();
     for (uint32_t i = 0; i < kShaderStages; ++i) {
         BaseTexture* t = textures_[i];
@@ -858,8 +865,12 @@ Result GLDevice::OnDraw(const DrawCall& call) {
         glBindSampler(i, samplers_[i]);
     }
     samplerDirty_ = 0;
-    if (program_ != nullptr) glUseProgram(p->id);
-    UploadUniforms(*p);
+    if (call.effect != nullptr) {
+        if (!UseEffect(*call.effect)) return D3DERR_INVALIDCALL;
+    } else {
+        if (program_ != nullptr) glUseProgram(p->id);
+        UploadUniforms(*p);
+    }
 
     uintptr_t base = 0;
     if (call.vertexBuffer != nullptr) {
@@ -871,7 +882,11 @@ Result GLDevice::OnDraw(const DrawCall& call) {
         glBufferData(GL_ARRAY_BUFFER, call.vertexDataBytes, call.vertexData, GL_STREAM_DRAW);
         boundVbo_ = 0;  // the contents changed
     }
-    SetupAttributes(call.fvf, call.stride, base);
+    if (call.effect != nullptr) {
+        SetupDeclaration(*call.declaration, call.stride, base);
+    } else {
+        SetupAttributes(call.fvf, call.stride, base);
+    }
 
     const GLenum mode = PrimitiveMode(call.type);
     const auto count = static_cast<GLsizei>(call.indexOrVertexCount);
@@ -890,6 +905,13 @@ Result GLDevice::OnDraw(const DrawCall& call) {
             first = 0;
         }
         glDrawElementsBaseVertex(mode, count, type, reinterpret_cast<const void*>(first), call.baseVertex);
+    }
+    if (call.effect != nullptr) {
+        // The next fixed-function draw sets its attributes and program again.
+        for (GLuint i = 0; i < kEffectAttributes; ++i) glDisableVertexAttribArray(i);
+        boundVbo_ = 0;
+        boundFvf_ = ~DWORD(0);
+        keyDirty_ = true;
     }
     if (renderTarget_ != nullptr) renderTarget_->GetTexture()->cardNewer = true;
     CheckGL("draw");
@@ -985,6 +1007,159 @@ D3DCAPS9 QueryGLCaps() {
     }
     c.CubeTextureFilterCaps = c.TextureFilterCaps;
     return c;
+}
+
+// ---- Effects: programs compiled from effect files, drawn through vertex declarations.
+
+namespace {
+
+// The attribute names effect code declares, each with its fixed location.
+struct EffectAttribute {
+    const char* name;
+    uint8_t usage;
+    uint8_t index;
+};
+constexpr EffectAttribute kEffectAttributeNames[] = {
+    {"inPosition", D3DDECLUSAGE_POSITION, 0},   {"inNormal", D3DDECLUSAGE_NORMAL, 0},
+    {"inColor0", D3DDECLUSAGE_COLOR, 0},        {"inColor1", D3DDECLUSAGE_COLOR, 1},
+    {"inTexCoord0", D3DDECLUSAGE_TEXCOORD, 0},  {"inTexCoord1", D3DDECLUSAGE_TEXCOORD, 1},
+    {"inTexCoord2", D3DDECLUSAGE_TEXCOORD, 2},  {"inTexCoord3", D3DDECLUSAGE_TEXCOORD, 3},
+    {"inBlendWeight", D3DDECLUSAGE_BLENDWEIGHT, 0}, {"inBlendIndices", D3DDECLUSAGE_BLENDINDICES, 0},
+    {"inTangent", D3DDECLUSAGE_TANGENT, 0},     {"inBinormal", D3DDECLUSAGE_BINORMAL, 0},
+    {"inPositionT", D3DDECLUSAGE_POSITIONT, 0}, {"inColor2", D3DDECLUSAGE_COLOR, 2},
+    {"inTexCoord4", D3DDECLUSAGE_TEXCOORD, 4},  {"inTexCoord5", D3DDECLUSAGE_TEXCOORD, 5},
+};
+
+int EffectAttributeLocation(uint8_t usage, uint8_t index) {
+    for (size_t i = 0; i < std::size(kEffectAttributeNames); ++i) {
+        if (kEffectAttributeNames[i].usage == usage && kEffectAttributeNames[i].index == index) return static_cast<int>(i);
+    }
+    return -1;
+}
+
+GLuint CompileEffectStage(GLenum type, const std::string& source, std::string* log) {
+    const GLuint s = glCreateShader(type);
+    const char* text = source.c_str();
+    glShaderSource(s, 1, &text, nullptr);
+    glCompileShader(s);
+    GLint ok = 0;
+    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char buffer[2048] = {};
+        glGetShaderInfoLog(s, sizeof buffer, nullptr, buffer);
+        if (log != nullptr) *log = buffer;
+        glDeleteShader(s);
+        return 0;
+    }
+    return s;
+}
+
+}  // namespace
+
+Result GLDevice::OnCreateEffect(Effect& effect, std::string* log) {
+    SDL_GL_MakeCurrent(window_, context_);
+    // The effect's main runs first; then the device's conventions: clip depth and the flip of
+    // render targets, as for the generated programs.
+    const std::string vertex = "#version 330 core\n#define main ozmEffectMain\n" + effect.VertexSource() +
+                               "\n#undef main\nuniform float ozmYFlip;\nuniform float ozmClipZ;\n"
+                               "void main() {\n  ozmEffectMain();\n"
+                               "  if (ozmClipZ > 0.5) gl_Position.z = gl_Position.z * 2.0 - gl_Position.w;\n"
+                               "  gl_Position.y *= ozmYFlip;\n}\n";
+    const std::string fragment = "#version 330 core\n" + effect.FragmentSource();
+    const GLuint vs = CompileEffectStage(GL_VERTEX_SHADER, vertex, log);
+    const GLuint fs = vs != 0 ? CompileEffectStage(GL_FRAGMENT_SHADER, fragment, log) : 0;
+    if (vs == 0 || fs == 0) {
+        glDeleteShader(vs);
+        return D3DERR_INVALIDCALL;
+    }
+    const GLuint program = glCreateProgram();
+    glAttachShader(program, vs);
+    glAttachShader(program, fs);
+    for (size_t i = 0; i < std::size(kEffectAttributeNames); ++i) {
+        glBindAttribLocation(program, static_cast<GLuint>(i), kEffectAttributeNames[i].name);
+    }
+    glLinkProgram(program);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    GLint ok = 0;
+    glGetProgramiv(program, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char buffer[2048] = {};
+        glGetProgramInfoLog(program, sizeof buffer, nullptr, buffer);
+        if (log != nullptr) *log = buffer;
+        glDeleteProgram(program);
+        return D3DERR_INVALIDCALL;
+    }
+    effect.backend = program;
+    return S_OK;
+}
+
+void GLDevice::OnDestroyEffect(Effect& effect) {
+    if (effect.backend != 0) {
+        SDL_GL_MakeCurrent(window_, context_);
+        glDeleteProgram(static_cast<GLuint>(effect.backend));
+    }
+    effect.backend = 0;
+}
+
+bool GLDevice::UseEffect(const Effect& effect) {
+    const auto program = static_cast<GLuint>(effect.backend);
+    if (program == 0) return false;
+    glUseProgram(program);
+    GLint unit = kShaderStages + 1;  // after the fixed stages and the image-write unit
+    for (const Effect::Param& param : effect.Params()) {
+        const GLint loc = glGetUniformLocation(program, param.name.c_str());
+        if (loc < 0) continue;
+        if (param.isTexture) {
+            BaseTexture* t = param.texture;
+            if (t == nullptr) continue;
+            if (t->dirty) UploadTexture(t);
+            glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
+            glBindTexture(t->FaceCount() == 6 ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D, t->backend.object);
+            glBindSampler(static_cast<GLuint>(unit), samplers_[0]);
+            glUniform1i(loc, unit++);
+            continue;
+        }
+        switch (param.count) {
+        case 16: glUniformMatrix4fv(loc, 1, GL_FALSE, param.values); break;
+        case 1: glUniform1f(loc, param.values[0]); break;
+        case 2: glUniform2fv(loc, 1, param.values); break;
+        case 3: glUniform3fv(loc, 1, param.values); break;
+        case 4: glUniform4fv(loc, 1, param.values); break;
+        default: glUniform1fv(loc, static_cast<GLsizei>(param.count), param.values); break;
+        }
+    }
+    glUniform1f(glGetUniformLocation(program, "ozmYFlip"), Flipped() ? -1.0f : 1.0f);
+    glUniform1f(glGetUniformLocation(program, "ozmClipZ"), clipControl_ ? 0.0f : 1.0f);
+    program_ = nullptr;  // the fixed-function program must be bound again
+    return true;
+}
+
+void GLDevice::SetupDeclaration(const std::vector<D3DVERTEXELEMENT9>& elements, uint32_t stride, uintptr_t base) {
+    for (GLuint i = 0; i < kEffectAttributes; ++i) glDisableVertexAttribArray(i);
+    for (const D3DVERTEXELEMENT9& e : elements) {
+        if (e.Stream == 0xFF) break;
+        const int loc = EffectAttributeLocation(e.Usage, e.UsageIndex);
+        if (loc < 0) continue;
+        GLint size = 4;
+        GLenum type = GL_FLOAT;
+        GLboolean norm = GL_FALSE;
+        switch (e.Type) {
+        case D3DDECLTYPE_FLOAT1: size = 1; break;
+        case D3DDECLTYPE_FLOAT2: size = 2; break;
+        case D3DDECLTYPE_FLOAT3: size = 3; break;
+        case D3DDECLTYPE_FLOAT4: size = 4; break;
+        case D3DDECLTYPE_D3DCOLOR: size = GL_BGRA; type = GL_UNSIGNED_BYTE; norm = GL_TRUE; break;
+        case D3DDECLTYPE_UBYTE4: type = GL_UNSIGNED_BYTE; break;
+        case D3DDECLTYPE_UBYTE4N: type = GL_UNSIGNED_BYTE; norm = GL_TRUE; break;
+        case D3DDECLTYPE_SHORT2: size = 2; type = GL_SHORT; break;
+        case D3DDECLTYPE_SHORT4: type = GL_SHORT; break;
+        default: continue;
+        }
+        glEnableVertexAttribArray(static_cast<GLuint>(loc));
+        glVertexAttribPointer(static_cast<GLuint>(loc), size, type, norm, static_cast<GLsizei>(stride),
+                              reinterpret_cast<const void*>(base + e.Offset));
+    }
 }
 
 Result CreateGLDevice(SDL_Window* window, const D3DPRESENT_PARAMETERS& params, Device** out) {

@@ -1,0 +1,86 @@
+#include "renderdevice.h"
+
+#include "engine/render/ozmlowlevel.h"
+#include "platform/gfx/gldevice.h"
+
+#include <cstdlib>
+#include <filesystem>
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#pragma GCC diagnostic ignored "-Wsign-compare"
+#pragma GCC diagnostic ignored "-Wunused-parameter"
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#define STB_IMAGE_WRITE_STATIC
+#include <stb/stb_image_write.h>
+#pragma GCC diagnostic pop
+
+using namespace gfx;
+
+namespace zmtest {
+
+::testing::AssertionResult Near(const Rgba& got, const Rgba& want, int tolerance)
+{
+    if (std::abs(got.r - want.r) <= tolerance && std::abs(got.g - want.g) <= tolerance &&
+        std::abs(got.b - want.b) <= tolerance)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "got RGB (" << got.r << ", " << got.g << ", " << got.b << "), want ("
+                                         << want.r << ", " << want.g << ", " << want.b << ") within " << tolerance;
+}
+
+void RenderDeviceTest::SetUp()
+{
+    window_ = platform::Window::Create("render test", kWidth, kHeight);
+    ASSERT_NE(window_, nullptr) << "the offscreen display must be available";
+    D3DPRESENT_PARAMETERS pp;
+    pp.BackBufferWidth = kWidth;
+    pp.BackBufferHeight = kHeight;
+    ASSERT_EQ(CreateGLDevice(window_->Handle(), pp, &device_), S_OK);
+    ozmSetDevice(device_);
+    device_->SetRenderState(D3DRS_LIGHTING, 0);
+    Clear(0xFF000000);
+}
+
+void RenderDeviceTest::TearDown()
+{
+    ozmSetDevice(nullptr);
+    delete device_;
+    device_ = nullptr;
+    window_.reset();
+}
+
+void RenderDeviceTest::Clear(uint32_t argb)
+{
+    ASSERT_EQ(device_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, argb, 1.0f, 0), S_OK);
+}
+
+Rgba RenderDeviceTest::Pixel(int x, int y)
+{
+    uint8_t p[4] = {};
+    RECT r{x, y, x + 1, y + 1};
+    EXPECT_EQ(device_->ReadPixels(r, p, 4), S_OK);
+    return Rgba{p[2], p[1], p[0], p[3]};
+}
+
+void RenderDeviceTest::SavePng(const std::string& name)
+{
+    const int w = static_cast<int>(device_->TargetWidth()), h = static_cast<int>(device_->TargetHeight());
+    std::vector<uint8_t> bgra(static_cast<size_t>(w) * h * 4);
+    RECT r{0, 0, w, h};
+    ASSERT_EQ(device_->ReadPixels(r, bgra.data(), w * 4), S_OK);
+    // Enlarged four times so single pixels can be seen.
+    const int s = 4;
+    std::vector<uint8_t> rgba(static_cast<size_t>(w * s) * h * s * 4);
+    for (int y = 0; y < h * s; ++y)
+        for (int x = 0; x < w * s; ++x) {
+            const uint8_t* src = &bgra[(static_cast<size_t>(y / s) * w + x / s) * 4];
+            uint8_t* dst = &rgba[(static_cast<size_t>(y) * w * s + x) * 4];
+            dst[0] = src[2], dst[1] = src[1], dst[2] = src[0], dst[3] = 255;
+        }
+    const char* build = std::getenv("ZM_BUILD_DIR");
+    const std::filesystem::path dir = std::filesystem::path(build ? build : ".") / "test-output" / "render";
+    std::filesystem::create_directories(dir);
+    EXPECT_TRUE(stbi_write_png((dir / (name + ".png")).string().c_str(), w * s, h * s, 4, rgba.data(), w * s * 4));
+}
+
+} // namespace zmtest
