@@ -386,3 +386,80 @@ TEST_F(DrawPath, StateSetters)
     device_->GetTransform(D3DTS_VIEW, &got);
     EXPECT_EQ(got.m[3][1], 2.0f);
 }
+
+namespace {
+
+// A render-target texture with identity view and projection; counts how often it is made the
+// target.
+class TextureTarget : public ozmRenderTarget {
+public:
+    explicit TextureTarget(Device* device)
+    {
+        device->CreateTexture(32, 32, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &texture);
+    }
+    ~TextureTarget() override
+    {
+        if (texture)
+            texture->Release();
+    }
+    Texture* TargetTexture() override
+    {
+        ++uses;
+        return texture;
+    }
+    const ozmMatrix& TargetView() const override { return identity; }
+    const ozmMatrix& TargetProjection() const override { return identity; }
+    ozmRenderMaterial* TargetMaterial() override { return nullptr; }
+    // Pixel (x, y) of the texture as R, G, B.
+    Rgba Read(int x, int y)
+    {
+        D3DLOCKED_RECT lr;
+        EXPECT_EQ(texture->LockRect(0, &lr, nullptr, D3DLOCK_READONLY), S_OK);
+        const uint8_t* p = static_cast<const uint8_t*>(lr.pBits) + static_cast<size_t>(y) * lr.Pitch + 4 * x;
+        const Rgba c{p[2], p[1], p[0], p[3]};
+        texture->UnlockRect(0);
+        return c;
+    }
+    Texture* texture = nullptr;
+    ozmMatrix identity;
+    int uses = 0;
+};
+
+} // namespace
+
+TEST_F(DrawPath, RenderToTextureDrawsIntoEachTargetAndComesBack)
+{
+    TextureTarget first(device_), second(device_);
+    ASSERT_NE(first.texture, nullptr);
+    D3DVIEWPORT9 scene;
+    scene.X = 8, scene.Y = 4, scene.Width = 40, scene.Height = 30;
+    device_->SetViewport(&scene);
+
+    ozmRendererDX9 queue;
+    QuadItem a(0, 0, 16, 32, 0xFFFF0000, 0.5f, kBucketRenderToTexture);
+    QuadItem b(16, 0, 32, 32, 0xFF00FF00, 0.5f, kBucketRenderToTexture);
+    QuadItem c(16, 0, 32, 32, 0xFF0000FF, 0.5f, kBucketRenderToTexture);
+    a.renderTarget = &first, b.renderTarget = &second, c.renderTarget = &first;
+    QuadItem opaque(0, 0, 64, 48, 0xFF404040, 0.5f, kBucketOpaque);
+    for (QuadItem* q : {&a, &b, &c, &opaque})
+        queue.Queue(q);
+    ASSERT_TRUE(queue.Flush());
+    SavePng("render_to_texture_scene");
+
+    // The targets alternate first, second, first: each change makes the target again.
+    EXPECT_EQ(first.uses, 2);
+    EXPECT_EQ(second.uses, 1);
+    // Returning to first cleared it again: only c's blue is left there.
+    EXPECT_TRUE(zmtest::Near(first.Read(24, 16), {0, 0, 255}, 2));
+    EXPECT_TRUE(zmtest::Near(first.Read(8, 16), {255, 255, 255}, 2)) << "cleared with 0x00FFFFFF";
+    EXPECT_TRUE(zmtest::Near(second.Read(24, 16), {0, 255, 0}, 2));
+    EXPECT_TRUE(zmtest::Near(second.Read(24, 2), {0, 255, 0}, 2)) << "top row stays at the top";
+
+    D3DVIEWPORT9 now;
+    device_->GetViewport(&now);
+    EXPECT_EQ(now.X, scene.X);
+    EXPECT_EQ(now.Width, scene.Width);
+    EXPECT_TRUE(zmtest::Near(Pixel(20, 20), {64, 64, 64}, 2)) << "the opaque list drew on the back buffer";
+    EXPECT_FALSE(queue.drawingRenderToTexture);
+    EXPECT_FALSE(queue.renderToTextureStates);
+}

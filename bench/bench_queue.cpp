@@ -1,0 +1,120 @@
+// Render queue speed: 5,000 queued meshes of 4 materials in random order, sorted and flushed
+// once per frame on the headless OpenGL device (SDL_VIDEODRIVER=offscreen). Prints the CPU time
+// per frame of the sort passes and of issuing the draws (the flush, whose own sort then finds
+// the list in order).
+//
+//   bench_queue [frames]   (default 100)
+//
+// Target: the sort under 2 ms per frame.
+#include "engine/render/ozmlowlevel.h"
+#include "engine/render/ozmrenderqueue.h"
+#include "engine/render/ozmvertexbufferdx9.h"
+#include "platform/gfx/gldevice.h"
+#include "platform/gfx/gfxvertexformat.h"
+#include "platform/window/window.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <random>
+#include <vector>
+
+namespace {
+
+double Now()
+{
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+// Sets a stage-0 colour like a material's technique set-up would.
+class Material : public ozmRenderMaterial {
+public:
+    explicit Material(uint32_t c) : colour(c) {}
+    void SelectItem(const ozmRenderItem*) override {}
+    bool ApplyTechnique(int, int) override
+    {
+        ozmGetDevice()->SetRenderState(gfx::D3DRS_TEXTUREFACTOR, colour);
+        return true;
+    }
+    bool WantsEnvironmentCoords() const override { return false; }
+    gfx::BaseTexture* StageTexture(int) const override { return nullptr; }
+    uint32_t colour;
+};
+
+// One small screen triangle from a shared device vertex buffer.
+class Mesh : public ozmRenderItem {
+public:
+    explicit Mesh(ozmVertexBufferDX9* shared) : vb(shared) {}
+    bool Draw(int) override { return DrawVertexBuffer(vb, nullptr, false); }
+    ozmVertexBufferDX9* vb;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const int frames = argc > 1 ? std::max(1, std::atoi(argv[1])) : 100;
+    auto window = platform::Window::Create("bench queue", 320, 240);
+    if (!window) {
+        std::fprintf(stderr, "no display (set SDL_VIDEODRIVER=offscreen)\n");
+        return 1;
+    }
+    gfx::D3DPRESENT_PARAMETERS pp;
+    pp.BackBufferWidth = 320;
+    pp.BackBufferHeight = 240;
+    gfx::Device* device = nullptr;
+    if (gfx::Failed(gfx::CreateGLDevice(window->Handle(), pp, &device))) {
+        std::fprintf(stderr, "no device\n");
+        return 1;
+    }
+    ozmSetDevice(device);
+    device->SetRenderState(gfx::D3DRS_LIGHTING, 0);
+
+    ozmVertexBufferDX9 vb;
+    vb.SetData(gfx::VF_SCREENPOS | gfx::VF_COLOR, 3, nullptr, 0, 0);
+    const float xy[3][2] = {{10, 10}, {20, 10}, {10, 20}};
+    for (int i = 0; i < 3; ++i) {
+        float* p = vb.At(vb.screenPos, i);
+        p[0] = xy[i][0], p[1] = xy[i][1], p[2] = 0.5f, p[3] = 1.0f;
+        *vb.At(vb.color, i) = 0xFFFFFFFF;
+    }
+    vb.deviceFormat = vb.format;
+    vb.deviceVertexCount = 3;
+    vb.CreateDevice();
+    vb.Upload();
+
+    Material materials[4] = {Material(0xFFFF0000), Material(0xFF00FF00), Material(0xFF0000FF), Material(0xFFFFFF00)};
+    std::vector<std::unique_ptr<Mesh>> meshes;
+    std::mt19937 random(7);
+    for (int i = 0; i < 5000; ++i) {
+        auto m = std::make_unique<Mesh>(&vb);
+        m->material = &materials[random() % 4];
+        m->renderType = 10;
+        meshes.push_back(std::move(m));
+    }
+
+    ozmRendererDX9 queue;
+    double sortTime = 0.0, drawTime = 0.0;
+    for (int f = 0; f < frames; ++f) {
+        std::shuffle(meshes.begin(), meshes.end(), random);
+        for (auto& m : meshes)
+            queue.Queue(m.get());
+        const double t0 = Now();
+        queue.List(kBucketOpaque).Sort(nullptr);
+        const double t1 = Now();
+        queue.Flush();
+        device->Present();
+        drawTime += Now() - t1;
+        sortTime += t1 - t0;
+    }
+    std::printf("5000 meshes, 4 materials, %d frames\n", frames);
+    std::printf("sort:  %.3f ms per frame (target < 2 ms)\n", 1000.0 * sortTime / frames);
+    std::printf("draws: %.3f ms per frame\n", 1000.0 * drawTime / frames);
+    vb.ReleaseDevice();
+    ozmSetDevice(nullptr);
+    delete device;
+    return 0;
+}
