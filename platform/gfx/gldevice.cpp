@@ -678,7 +678,9 @@ Program* GLDevice::CurrentProgram() {
     return program_;
 }
 
-GLuint Compile(GLenum type, const std::string& source) {
+// A compiled shader, or 0: the compiler's words go to failureLog when given, else they are
+// reported with the source.
+GLuint Compile(GLenum type, const std::string& source, std::string* failureLog = nullptr) {
     const GLuint s = glCreateShader(type);
     const char* text = source.c_str();
     glShaderSource(s, 1, &text, nullptr);
@@ -688,7 +690,11 @@ GLuint Compile(GLenum type, const std::string& source) {
     if (!ok) {
         char log[2048] = {};
         glGetShaderInfoLog(s, sizeof log, nullptr, log);
-        ReportFailure(D3DERR_DRIVERINTERNALERROR, (std::string("shader: ") + log + "\n" + source).c_str());
+        if (failureLog != nullptr) {
+            *failureLog = log;
+        } else {
+            ReportFailure(D3DERR_DRIVERINTERNALERROR, (std::string("shader: ") + log + "\n" + source).c_str());
+        }
         glDeleteShader(s);
         return 0;
     }
@@ -1037,23 +1043,6 @@ int EffectAttributeLocation(uint8_t usage, uint8_t index) {
     return -1;
 }
 
-GLuint CompileEffectStage(GLenum type, const std::string& source, std::string* log) {
-    const GLuint s = glCreateShader(type);
-    const char* text = source.c_str();
-    glShaderSource(s, 1, &text, nullptr);
-    glCompileShader(s);
-    GLint ok = 0;
-    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char buffer[2048] = {};
-        glGetShaderInfoLog(s, sizeof buffer, nullptr, buffer);
-        if (log != nullptr) *log = buffer;
-        glDeleteShader(s);
-        return 0;
-    }
-    return s;
-}
-
 }  // namespace
 
 Result GLDevice::OnCreateEffect(Effect& effect, std::string* log) {
@@ -1066,8 +1055,8 @@ Result GLDevice::OnCreateEffect(Effect& effect, std::string* log) {
                                "  if (ozmClipZ > 0.5) gl_Position.z = gl_Position.z * 2.0 - gl_Position.w;\n"
                                "  gl_Position.y *= ozmYFlip;\n}\n";
     const std::string fragment = "#version 330 core\n" + effect.FragmentSource();
-    const GLuint vs = CompileEffectStage(GL_VERTEX_SHADER, vertex, log);
-    const GLuint fs = vs != 0 ? CompileEffectStage(GL_FRAGMENT_SHADER, fragment, log) : 0;
+    const GLuint vs = Compile(GL_VERTEX_SHADER, vertex, log);
+    const GLuint fs = vs != 0 ? Compile(GL_FRAGMENT_SHADER, fragment, log) : 0;
     if (vs == 0 || fs == 0) {
         glDeleteShader(vs);
         return D3DERR_INVALIDCALL;

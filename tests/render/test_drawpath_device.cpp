@@ -8,6 +8,7 @@
 #include "engine/render/ozmrenderqueue.h"
 #include "testsupport/reportwatcher.h"
 
+#include <cmath>
 #include <cstring>
 
 using namespace gfx;
@@ -462,4 +463,72 @@ TEST_F(DrawPath, RenderToTextureDrawsIntoEachTargetAndComesBack)
     EXPECT_TRUE(zmtest::Near(Pixel(20, 20), {64, 64, 64}, 2)) << "the opaque list drew on the back buffer";
     EXPECT_FALSE(queue.drawingRenderToTexture);
     EXPECT_FALSE(queue.renderToTextureStates);
+}
+
+TEST_F(DrawPath, SphereMapCoordinatesFromTheNormals)
+{
+    ozmVertexBufferDX9 vb;
+    vb.checkOnDelete = 0;
+    ASSERT_TRUE(vb.SetData(VF_POSITION | VF_NORMAL | VF_TEXTURE2, 2, nullptr, 0, 0));
+    vb.At(vb.normal, 0)[2] = 1.0f;
+    vb.At(vb.normal, 1)[0] = 1.0f;
+    vb.deviceFormat = vb.format;
+    vb.deviceVertexCount = 2;
+    ASSERT_TRUE(vb.CreateDevice());
+    ASSERT_TRUE(vb.Upload());
+    EXPECT_FALSE(vb.GenerateSphereMap(nullptr, 2)) << "only two sets";
+    ASSERT_TRUE(vb.GenerateSphereMap(nullptr, 1));
+    uint8_t* dev = vb.Lock(0, nullptr);
+    const auto* uv0 = reinterpret_cast<const float*>(vb.DeviceTexture(dev, 0, 1));
+    const auto* uv1 = reinterpret_cast<const float*>(vb.DeviceTexture(dev, 1, 1));
+    EXPECT_FLOAT_EQ(uv0[0], 0.5f);
+    EXPECT_FLOAT_EQ(uv0[1], 0.5f);
+    EXPECT_FLOAT_EQ(uv1[0], 1.0f);
+    EXPECT_FLOAT_EQ(uv1[1], 0.5f);
+    EXPECT_FLOAT_EQ(reinterpret_cast<const float*>(vb.DeviceTexture(dev, 0, 0))[0], 0.0f) << "set 0 untouched";
+    vb.Unlock(0);
+}
+
+TEST_F(DrawPath, TransformProjectsRangesIntoScreenPositions)
+{
+    D3DVIEWPORT9 vp;
+    vp.Width = 64, vp.Height = 48;
+    device_->SetViewport(&vp);
+    const ozmMatrix identity;
+    SetViewProjection(&identity, &identity);
+    ozmVertexBufferDX9 src, dst;
+    src.checkOnDelete = dst.checkOnDelete = 0;
+    ASSERT_TRUE(src.SetData(VF_POSITION | VF_NORMAL, 4, nullptr, 0, 0));
+    ASSERT_TRUE(dst.SetData(VF_SCREENPOS | VF_NORMAL, 4, nullptr, 0, 0));
+    const float pos[4][3] = {{0, 0, 0.5f}, {1, 1, 0.5f}, {0, 0, -1.0f}, {3, 0, 0.5f}};
+    for (int i = 0; i < 4; ++i) {
+        std::memcpy(src.At(src.position, i), pos[i], 12);
+        src.At(src.normal, i)[1] = 1.0f;
+    }
+    ozmMatrix m[2];
+    m[1].MakeTranslation(ozmVector3(-1, 0, 0));
+    const int32_t counts[] = {3, 1, -1};
+    ASSERT_TRUE(src.Transform(&dst, m, 0, counts, true, true));
+    auto sp = [&](int i) { return dst.At(dst.screenPos, i); };
+    EXPECT_FLOAT_EQ(sp(0)[0], 32.0f);
+    EXPECT_FLOAT_EQ(sp(0)[1], 24.0f);
+    EXPECT_FLOAT_EQ(sp(0)[2], 0.5f);
+    EXPECT_FLOAT_EQ(sp(0)[3], 1.0f);
+    EXPECT_FLOAT_EQ(sp(1)[0], 64.0f);
+    EXPECT_FLOAT_EQ(sp(1)[1], 0.0f);
+    EXPECT_FLOAT_EQ(sp(2)[2], 0.0f) << "z below 0 is clamped";
+    EXPECT_FLOAT_EQ(sp(3)[0], 64.0f) << "x clamped to w after the second range's own matrix";
+    EXPECT_FLOAT_EQ(dst.At(dst.normal, 3)[1], 1.0f);
+
+    // A point on the eye plane (w = 0) stays finite.
+    ozmMatrix flat;
+    flat.m[15] = 0.0f;
+    const int32_t one[] = {1, -1};
+    ASSERT_TRUE(src.Transform(&dst, &flat, 0, one, false, true));
+    EXPECT_TRUE(std::isfinite(sp(0)[0]) && std::isfinite(sp(0)[3]));
+
+    const int32_t tooMany[] = {3, 2, -1};
+    EXPECT_FALSE(src.Transform(&dst, m, 0, tooMany, false, true)) << "the ranges reach past the buffers";
+    const int32_t none[] = {-1};
+    EXPECT_TRUE(src.Transform(&dst, m, 0, none, false, true));
 }
