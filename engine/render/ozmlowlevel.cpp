@@ -45,6 +45,10 @@ bool Bind(ozmVertexBufferDX9* vb, ozmIndexBuffer* ib, bool& begun)
         OZM_CHECK(device->SetIndices(ib->DeviceBuffer()));
         ll.cachedIndexBuffer = ib;
     }
+    // A buffer bound for another effect (or for none) reads through another layout.
+    if (ll.cachedEffect != ll.currentEffect)
+        ll.cachedVertexBuffer = nullptr;
+    ll.cachedEffect = ll.currentEffect;
     if (ozmEffect* effect = ll.currentEffect) {
         if (vb != ll.cachedVertexBuffer) {
             OZM_CHECK(device->SetVertexDeclaration(effect->Declaration().data()));

@@ -28,6 +28,7 @@ struct ozmLowLevelState {
     gfx::Device* device = nullptr;
     ozmVertexBufferDX9* cachedVertexBuffer = nullptr;
     ozmIndexBuffer* cachedIndexBuffer = nullptr;
+    const ozmEffect* cachedEffect = nullptr; // the effect (or none) the vertex buffer was bound for
     ozmMatrix view;
     ozmMatrix inverseView;
     ozmMatrix projection;
