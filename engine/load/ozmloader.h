@@ -1,0 +1,84 @@
+// The model loader: from a model file name to the records of one read.
+//
+// The loader is a file reader (it reads the model through its own buffered Open, ReadLine and
+// Read). For a name it finds the file (packs, disk, then the engine's model folder), decides
+// the kind by the name's extension (engine format ".ozm" and anything else, or DirectX ".X")
+// and the form by the first bytes (engine text files begin with '/'; DirectX binary files say
+// "bin" at bytes 8 to 10), lets the matching reader fill the record tables, and on failure
+// clears them and tries the other kind once. A failed read never leaves records behind.
+//
+// The engine-wide key step (ozmSetKeyStep, from the tuning file "AnimsSteps.txt") thins every
+// key list both engine readers read.
+//
+// One thread; not re-entrant (one set of tables, one line buffer). The tables live from the
+// start of a read to the next ClearRecords.
+#pragma once
+#include "engine/core/ozmfilereader.h"
+#include "engine/load/ozmloadrecords.h"
+
+#include <cstdint>
+#include <string>
+
+// Flags of a load.
+enum : uint32_t {
+    OZM_LOAD_SHARE = 1,             // exactly 1: a cached model is shared, not cloned
+    OZM_LOAD_NO_CACHE = 0x2,        // the cache is not consulted
+    OZM_LOAD_FRAME_FLAG = 0x40,     // every frame gets frame flag 0x2000
+    OZM_LOAD_TRACK_OFFSETS = 0x80,  // track offsets are set up after loading
+    OZM_LOAD_KEEP_BONE_MESHES = 0x100,
+    OZM_LOAD_NO_AUX_POINTS = 0x200,
+    OZM_LOAD_NO_PREPARE = 0x800,    // the meshes are not prepared
+};
+
+// The model kinds the loader tells apart.
+enum : int {
+    OZM_MODEL_ENGINE = kOzmFileKindModel, // 3
+    OZM_MODEL_X = kOzmFileKindX,          // 4
+};
+
+// Engine format unless the name ends in ".X" (any case); ".ozm" is always the engine format.
+int ozmModelKindForName(const char* name);
+
+// The engine-wide key step; values below 1 are taken as 1.
+void ozmSetKeyStep(int32_t step);
+int32_t ozmGetKeyStep();
+// The step a tuning file holds: its first integer, raised to 1; 1 when the file is missing or
+// holds no number.
+int32_t ozmReadKeyStepFile(const char* path);
+
+class ozmLoader : public ozmFileReader {
+public:
+    ozmLoader() = default;
+    ~ozmLoader() override;
+
+    // Finds name as a load does (packs and disk, else the model folder joined with name) and
+    // reads it into the record tables: the kind the name says first, the other kind second.
+    // False when the file is missing (reported "File Not Found :< name >") or neither kind
+    // reads; the tables are then empty.
+    bool ReadModelRecords(const char* name);
+
+    // Empties the record tables and frees the read buffer.
+    void ClearRecords();
+
+    // The folder models are looked for in when a name does not open as given; "" for none.
+    void SetModelPath(const std::string& path) { modelPath_ = path; }
+    // The model folder joined with name; a rooted name stays as it is.
+    std::string GetModelPath(const char* name) const;
+
+    ozmLoadRecords records;
+    std::string currentFileName;
+    bool keepBoneMeshes = false;
+    bool skipAuxPoints = false;
+    // Which reader filled the tables: OZM_MODEL_ENGINE or OZM_MODEL_X, and the form.
+    int lastKind = 0;
+    bool lastBinary = false;
+
+protected:
+    // Reads the open file of kind into the tables.
+    bool ReadOpenFile(int kind, bool binary);
+    // Resolves the name and sets currentFileName; false when the file is found nowhere.
+    bool Locate(const char* name);
+
+private:
+    std::string modelPath_;
+};
