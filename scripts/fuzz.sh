@@ -23,8 +23,10 @@ for t in $targets; do
   mkdir -p "$work"
   cp -r tests/fuzz/corpus/"$name"/. "$work"/ 2>/dev/null || true
   echo "fuzz: $t for ${seconds}s"
+  dict=()
+  [ -f tests/fuzz/"$name".dict ] && dict=(-dict=tests/fuzz/"$name".dict)
   SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy \
     build/fuzz/tests/fuzz/$t -max_total_time="$seconds" -artifact_prefix=build/fuzz/findings/"$name"- \
-    -print_final_stats=0 "$work" 2>build/fuzz/$t.log || { tail -40 build/fuzz/$t.log; exit 1; }
+    "${dict[@]}" -print_final_stats=0 "$work" 2>build/fuzz/$t.log || { tail -40 build/fuzz/$t.log; exit 1; }
 done
 echo "fuzz: all targets ran clean"
