@@ -395,7 +395,7 @@ bool ozmAsciiModelReader::ReadVertexSetXS0(int at)
     if (!NextLine())
         return false;
     pos_ = static_cast<int>(std::strlen(line));
-    float v[11];
+    float v[16]; // the widest vertex: 3 + 3 + 4 x 2 floats
     for (;;) {
         int next = ParseFloatToken(pos_, v[0]);
         if (next == 0)
@@ -446,7 +446,7 @@ bool ozmAsciiModelReader::ReadVertexSet(int at)
         return false;
     if (BeginsListEnd(line))
         return true;
-    float v[11];
+    float v[16]; // the widest vertex: 3 + 3 + 4 x 2 floats
     for (;;) {
         int spaces = 0;
         while (line[spaces] == ' ')
