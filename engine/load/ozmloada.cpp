@@ -716,19 +716,8 @@ bool ozmAsciiModelReader::ReadMorphKeys(int at)
         if (key.time == kKeyListEndTime)
             return true;
         key.target = TokenText(line + next);
-        ozmVertexSetRecord* target = nullptr;
-        if (!key.target.empty()) {
-            auto* found = records_.vertexSets.Find(key.target.c_str(), false);
-            if (!found)
-                return false;
-            target = found->payload->Duplicate();
-        }
-        if (thinner.Keep(key.time)) {
-            list->data.keys.push_back(key);
-            list->targets.push_back(target);
-        } else if (target) {
-            target->Release(true);
-        }
+        if (!ozmAddMorphKey(records_, *list, key, thinner))
+            return false;
     }
 }
 
@@ -838,12 +827,7 @@ bool ozmAsciiModelReader::ReadCamera(int at, int32_t version)
         std::string eye, target;
         if (!NameLine(eye) || !NameLine(target))
             return false;
-        bool eyeFound = !eye.empty() && records_.nodes.Find(eye.c_str(), false);
-        bool targetFound = !target.empty() && records_.nodes.Find(target.c_str(), false);
-        camera->eyeNode = eyeFound ? eye : "";
-        camera->targetNode = targetFound ? target : "";
-        camera->lookAlongEye = eyeFound && !targetFound;
-        camera->mode = 3;
+        ozmSetCameraNodes(records_, *camera, eye, target);
         // The lens values stand on the lines after the names, never inside a name.
         pos_ = static_cast<int>(std::strlen(line));
     }
@@ -926,8 +910,7 @@ bool ozmAsciiModelReader::ReadParticleSystem(int at)
         std::string name;
         if (!NameLine(name))
             return false;
-        if (!name.empty() && records_.nodes.Find(name.c_str(), false))
-            particles->emitters.push_back(name);
+        ozmAddEmitter(records_, *particles, name);
     }
     return true;
 }

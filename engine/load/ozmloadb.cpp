@@ -489,20 +489,9 @@ bool ozmBinaryModelReader::ReadMorphKeys()
             return true;
         if (!RefName(key.target))
             return false;
-        ozmVertexSetRecord* target = nullptr;
-        if (!key.target.empty()) {
-            auto* found = records_.vertexSets.Find(key.target.c_str(), false);
-            if (!found) {
-                OZM_REPORT(10, OZM_CRITICAL);
-                return false;
-            }
-            target = found->payload->Duplicate();
-        }
-        if (thinner.Keep(key.time)) {
-            list->data.keys.push_back(key);
-            list->targets.push_back(target);
-        } else if (target) {
-            target->Release(true);
+        if (!ozmAddMorphKey(records_, *list, key, thinner)) {
+            OZM_REPORT(10, OZM_CRITICAL);
+            return false;
         }
     }
 }
@@ -544,12 +533,7 @@ bool ozmBinaryModelReader::ReadCamera(uint16_t id)
         std::string eye, target;
         if (!RefName(eye) || !RefName(target))
             return false;
-        bool eyeFound = !eye.empty() && records_.nodes.Find(eye.c_str(), false);
-        bool targetFound = !target.empty() && records_.nodes.Find(target.c_str(), false);
-        camera->eyeNode = eyeFound ? eye : "";
-        camera->targetNode = targetFound ? target : "";
-        camera->lookAlongEye = eyeFound && !targetFound;
-        camera->mode = 3;
+        ozmSetCameraNodes(records_, *camera, eye, target);
     }
     if (id != OZM_REC_CAMERA3)
         return true;
@@ -693,8 +677,7 @@ bool ozmBinaryModelReader::ReadParticleSystem()
         std::string emitter;
         if (!RefName(emitter))
             return false;
-        if (!emitter.empty() && records_.nodes.Find(emitter.c_str(), false))
-            particles->emitters.push_back(emitter);
+        ozmAddEmitter(records_, *particles, emitter);
     }
     return true;
 }

@@ -299,3 +299,32 @@ void ozmAddClip(ozmLoadRecords& records, ozmAnimParams clip)
         clip.rangeStart = 1.0f;
     records.clips.push_back(clip);
 }
+
+bool ozmAddMorphKey(ozmLoadRecords& records, ozmKeyListRecord& list, const ozmKeyData& key, ozmKeyThinner& thinner)
+{
+    const ozmVertexSetRecord* source = nullptr;
+    if (!key.target.empty() && !(source = FindPayload(records.vertexSets, key.target)))
+        return false;
+    if (thinner.Keep(key.time)) {
+        list.data.keys.push_back(key);
+        list.targets.push_back(source ? source->Duplicate() : nullptr);
+    }
+    return true;
+}
+
+void ozmSetCameraNodes(ozmLoadRecords& records, ozmCameraData& camera, const std::string& eye,
+                       const std::string& target)
+{
+    bool eyeFound = !eye.empty() && records.nodes.Find(eye.c_str(), false);
+    bool targetFound = !target.empty() && records.nodes.Find(target.c_str(), false);
+    camera.eyeNode = eyeFound ? eye : "";
+    camera.targetNode = targetFound ? target : "";
+    camera.lookAlongEye = eyeFound && !targetFound;
+    camera.mode = 3;
+}
+
+void ozmAddEmitter(ozmLoadRecords& records, ozmParticleData& particles, const std::string& node)
+{
+    if (!node.empty() && records.nodes.Find(node.c_str(), false))
+        particles.emitters.push_back(node);
+}

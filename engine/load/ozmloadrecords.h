@@ -402,3 +402,15 @@ ozmVertexSetRecord* ozmMorphTarget(ozmLoadRecords& records, const std::string& b
 
 // Clip defaults and the rules every clip record follows; appends to the clip table.
 void ozmAddClip(ozmLoadRecords& records, ozmAnimParams clip);
+
+// Appends a morph key if the thinner keeps it; a named target ("" for none) is copied from the
+// vertex-set table into the key list. False when the target is not in the table.
+bool ozmAddMorphKey(ozmLoadRecords& records, ozmKeyListRecord& list, const ozmKeyData& key, ozmKeyThinner& thinner);
+
+// A type-1 camera's eye and target nodes: names not in the node table are left empty; an eye
+// without a target looks along the eye frame.
+void ozmSetCameraNodes(ozmLoadRecords& records, ozmCameraData& camera, const std::string& eye,
+                       const std::string& target);
+
+// Adds an emitter node to a particle system when the node table has it.
+void ozmAddEmitter(ozmLoadRecords& records, ozmParticleData& particles, const std::string& node);
