@@ -107,10 +107,16 @@ struct ozmPresentParams {
     bool immediatePresent = false;
 };
 
-// A created device: what the display classes themselves do with it.
+namespace gfx {
+class Device;
+}
+
+// A created device: what the display classes themselves do with it. Rendering code draws
+// through the platform device it wraps (Gfx; null for test devices).
 class ozmGraphicsDevice {
 public:
     virtual ~ozmGraphicsDevice() = default;
+    virtual gfx::Device* Gfx() { return nullptr; }
     virtual gfx::Result Present() = 0;
     // Clears the current viewport.
     virtual gfx::Result Clear(uint32_t flags, uint32_t colour, float z, uint32_t stencil) = 0;
