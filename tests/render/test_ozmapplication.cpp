@@ -222,3 +222,24 @@ TEST_F(ApplicationTest, FixedStepAdvancesTheTimerByExactlyTheStep)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ApplicationTest, FullScreenHidesTheCursorAndIsRestoredOnActivation)
+{
+    ASSERT_TRUE(Create(1));
+    EXPECT_TRUE(app.engine.fullScreen);
+    EXPECT_EQ(app.Viewports().cursorShown, 0);
+    const size_t creates = gfxSystem.creates.size();
+    windows.Post(OZM_WM_ACTIVATEAPP, 1);
+    EXPECT_TRUE(app.PumpMessages());
+    EXPECT_EQ(gfxSystem.creates.size(), creates + 1) << "the device is made again";
+    ASSERT_FALSE(gfxSystem.cursorCalls.empty());
+    EXPECT_FALSE(gfxSystem.cursorCalls.back());
+    const int presents = gfxSystem.deviceLog.presents;
+    windows.Post(OZM_WM_PAINT);
+    EXPECT_TRUE(app.PumpMessages());
+    EXPECT_EQ(gfxSystem.deviceLog.presents, presents) << "full screen paints nothing";
+}
+
+}  // namespace
