@@ -1,8 +1,9 @@
-// Program entry.
-#include <cstdio>
+// Program entry: the video maker on the platform's window and graphics device.
+#include "app/makerapp.h"
+#include "engine/render/ozmplatformsystem.h"
 
 int main()
 {
-    std::printf("ZelvoMaker: the engine foundation is built; the window, pages and export are not yet.\n");
-    return 0;
+    ozmPlatformSystem system;
+    return RunProgram(&system, &system);
 }

@@ -1,0 +1,42 @@
+#include "app/makerapp.h"
+#include "engine/render/ozmplatformsystem.h"
+#include "platform/window/messagepump.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The program on the real window and device, under the headless display driver.
+TEST(ProgramRun, OpensRunsAndClosesOnThePlatform)
+{
+    ozmPlatformSystem system;
+    int frames = 0;
+    int width = 0, height = 0;
+    bool device = false;
+    RunProgram(&system, &system, [&](MakerApp& app, int frame) {
+        frames = frame + 1;
+        if (frame == 0) {
+            width = app.engine.backBufferWidth;
+            height = app.engine.backBufferHeight;
+            device = app.engine.Device() && app.engine.Device()->Gfx();
+        }
+        if (frame == 2)
+            platform::InjectCloseRequest();
+        ASSERT_LT(frame, 20) << "closing the window did not end the loop";
+    });
+    EXPECT_TRUE(device) << "the program runs on the OpenGL device";
+    EXPECT_EQ(frames, 4);
+    int desktopWidth = 0, desktopHeight = 0;
+    ASSERT_TRUE(system.GetDesktopSize(desktopWidth, desktopHeight));
+    // The large window: the biggest standard size within 0.9 of the desktop.
+    int expectWidth = 0, expectHeight = 0;
+    ozmDisplaySettings table;
+    ASSERT_TRUE(ozmGetModeSize(table,
+                               FindStandardModeIndex(static_cast<int>(desktopWidth * 0.89999998f),
+                                                     static_cast<int>(desktopHeight * 0.89999998f)),
+                               expectWidth, expectHeight));
+    EXPECT_EQ(width, expectWidth);
+    EXPECT_EQ(height, expectHeight);
+}
+
+}  // namespace
