@@ -1,8 +1,12 @@
 #include "engine/gui/ozmfont.h"
 
+#include "engine/core/ozmenginecore.h"
 #include "engine/core/ozmresource.h"
 #include "engine/gui/ozmglyphorder.h"
+#include "engine/load/ozmtexturemanager.h"
 #include "engine/load/ozmtgareader.h"
+#include "engine/render/ozmtexture.h"
+#include "platform/gfx/gfxdevice.h"
 
 #include <cmath>
 #include <cstring>
@@ -30,6 +34,8 @@ const uint8_t* ozmDefaultFontPicture(size_t* size)
 bool ozmFont::CreateDefault()
 {
     Release();
+    if (!gEngine)
+        return false;
     size_t size = 0;
     const uint8_t* data = ozmDefaultFontPicture(&size);
     if (!data)
@@ -41,6 +47,20 @@ bool ozmFont::CreateDefault()
     if (!picture->hasAlpha)
         picture->AlphaFromMaxChannel();
     SetPicture(picture);
+
+    // One device texture for every font that prints with the built-in picture.
+    constexpr uint32_t kManagerFlags = 0x40;
+    ozmTextureManager* manager = ozmGetTextureManager();
+    texture_ = manager ? manager->FindByName(kDefaultName) : nullptr;
+    if (texture_) {
+        texture_->AddRef(1);
+    } else {
+        texture_ = ozmTexture::Make();
+        texture_->SetName(kDefaultName);
+        texture_->AssignImage(picture->Clone(), 0, 0, -1);
+        if (manager)
+            manager->Register(texture_, kDefaultName, kManagerFlags, false);
+    }
     SetGlyphOrder(nullptr);
     return BuildGlyphs(kDefaultSize);
 }
@@ -152,6 +172,8 @@ bool ozmFont::BuildGlyphs(int fontSize)
 
     pages_.assign(kPages, std::vector<ozmFontVertex>(kPageVertices));
     currentPage_ = 0;
+    if (texture_ && ozmGetTextureEnvironment().device && !texture_->HasDeviceTexture())
+        texture_->Recreate(-1, false);
     return true;
 }
 
@@ -255,8 +277,40 @@ void ozmFont::DrawPending(int count)
     if (count <= 0)
         return;
     ++batchesDrawn_;
+    const ozmFontVertex* vertices = pages_[static_cast<size_t>(currentPage_)].data();
     if (drawer_)
-        drawer_->DrawFontBatch(*this, pages_[static_cast<size_t>(currentPage_)].data(), count);
+        drawer_->DrawFontBatch(*this, vertices, count);
+    else
+        DrawOnDevice(vertices, count);
+}
+
+void ozmFont::DrawOnDevice(const ozmFontVertex* vertices, int count) const
+{
+    gfx::Device* device = ozmGetTextureEnvironment().device;
+    auto* texture = dynamic_cast<ozmTexture*>(texture_);
+    if (!device || !texture || !texture->GetDeviceTexture())
+        return;
+    using namespace gfx;
+    device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+    device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+    device->SetRenderState(D3DRS_ZFUNC, D3DCMP_ALWAYS);
+    device->SetRenderState(D3DRS_ALPHABLENDENABLE, 1);
+    device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    device->SetRenderState(D3DRS_LIGHTING, 0);
+    // Modulated texture: the glyph picture times the vertex colour, alpha likewise.
+    device->SetTexture(0, texture->GetDeviceTexture());
+    device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
+    device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+    device->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
+    device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
+    device->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
+    device->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
+    device->SetFVF(D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1);
+    device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, static_cast<uint32_t>(count / 3), vertices, sizeof(ozmFontVertex));
+    device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_ONE);
+    device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ZERO);
+    device->SetRenderState(D3DRS_ZFUNC, D3DCMP_LESSEQUAL);
+    device->SetRenderState(D3DRS_ALPHABLENDENABLE, 0);
 }
 
 void ozmFont::Release()
@@ -266,5 +320,10 @@ void ozmFont::Release()
     glyphs_.clear();
     glyphIndex_.fill(-1);
     picture_.reset();
+    if (texture_) {
+        texture_->Release(true);
+        texture_ = nullptr;
+    }
     currentPage_ = 0;
 }
+

@@ -6,15 +6,17 @@
 // green pixels end the glyph cells of that text row. A glyph is the bounding box of the
 // non-black pixels of its cell; cells are given to the characters of the glyph order in turn.
 //
-// The font owns its picture (CreateDefault reads the built-in one), the glyph table, the
-// order string and four vertex pages used in turn by successive prints. Printed glyphs become
-// pre-transformed, coloured, textured quads (28-byte vertices) handed in batches of at most
-// 762 vertices to the font's batch drawer, which sets the blend states and draws them with
-// the font's texture. Without a drawer the vertices are built and counted but not drawn.
-// Release frees everything; the font can be built again afterwards.
+// The font owns its picture (CreateDefault reads the built-in one), one reference to the
+// device texture made of it (shared through the texture manager by name), the glyph table,
+// the order string and four vertex pages used in turn by successive prints. Printed glyphs
+// become pre-transformed, coloured, textured quads (28-byte vertices) drawn in batches of at
+// most 762 vertices with alpha blending on the graphics device of the textures' environment;
+// a drawer set with SetDrawer takes the batches instead (tests, tools). Release frees
+// everything; the font can be built again afterwards.
 #pragma once
 
 #include "engine/render/ozmimage.h"
+#include "engine/render/ozmtexturebase.h"
 
 #include <array>
 #include <cstdint>
@@ -74,6 +76,7 @@ public:
     // Takes ownership of a font picture (32-bit); the glyphs are cut by BuildGlyphs.
     void SetPicture(ozmImage* picture);
     const ozmImage* GetPicture() const { return picture_.get(); }
+    ozmTextureBase* GetTexture() const { return texture_; }
 
     // Null gives the default order.
     void SetGlyphOrder(const char* order);
@@ -110,8 +113,10 @@ public:
 
 private:
     void DrawPending(int count);
+    void DrawOnDevice(const ozmFontVertex* vertices, int count) const;
 
     std::unique_ptr<ozmImage> picture_;
+    ozmTextureBase* texture_ = nullptr;
     std::vector<std::vector<ozmFontVertex>> pages_;
     int currentPage_ = 0;
     int fontSize_ = 0;

@@ -1,5 +1,5 @@
 // A headless window and graphics device of a chosen size for the interface layer's pixel
-// tests, a font drawer over it, and read-back helpers that write what was drawn to
+// tests (made the textures' device while open), and read-back helpers that write what was drawn to
 // build/test-output so a person can look at it.
 #pragma once
 
@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/gui/ozmfont.h"
+#include "engine/core/ozmenginecore.h"
 #include "platform/gfx/gfxdevice.h"
 #include "platform/window/window.h"
 
@@ -35,24 +35,11 @@ public:
     int height() const { return height_; }
 
 private:
+    ozmEngineCore engine_;  // textures upload only with an engine
     std::unique_ptr<platform::Window> window_;
     gfx::Device* device_ = nullptr;
     int width_ = 0;
     int height_ = 0;
-};
-
-// Draws font batches with a device texture made from the font's picture, with the blend and
-// depth states the engine's text drawing uses.
-class DeviceFontDrawer : public ozmFontDrawer {
-public:
-    explicit DeviceFontDrawer(gfx::Device* device) : device_(device) {}
-    ~DeviceFontDrawer() override;
-    void DrawFontBatch(const ozmFont& font, const ozmFontVertex* vertices, int count) override;
-
-private:
-    gfx::Device* device_;
-    gfx::Texture* texture_ = nullptr;
-    const ozmImage* uploaded_ = nullptr;
 };
 
 }  // namespace zmtest

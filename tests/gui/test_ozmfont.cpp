@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/ozmenginecore.h"
 #include "engine/core/ozmresource.h"
 #include "engine/gui/ozmfont.h"
 #include "guidevice.h"
@@ -125,6 +126,7 @@ TEST(FontOrder, IndexOfFirstOccurrenceAndTheLengthAtZero)
 class DefaultFont : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(font.CreateDefault()); }
+    ozmEngineCore engine;
     int GlyphAdvance(char c, int size)
     {
         const ozmGlyph* g = font.FindGlyph(static_cast<unsigned char>(c));
@@ -233,6 +235,13 @@ TEST_F(DefaultFont, QuadsCarryPositionColourAndSlant)
     EXPECT_FLOAT_EQ(second[1].y, top + 1);
 }
 
+TEST(DefaultFontEngine, NeedsAnEngine)
+{
+    ASSERT_EQ(gEngine, nullptr);
+    ozmFont font;
+    EXPECT_FALSE(font.CreateDefault());
+}
+
 TEST_F(DefaultFont, ReleaseEmptiesTheFont)
 {
     font.Release();
@@ -249,8 +258,8 @@ TEST(FontPixels, PrintedTextIsWhereItWasPrinted)
     ASSERT_TRUE(gd.Open(320, 96));
     ozmFont font;
     ASSERT_TRUE(font.CreateDefault());
-    zmtest::DeviceFontDrawer drawer(gd.device());
-    font.SetDrawer(&drawer);
+    ASSERT_NE(font.GetTexture(), nullptr);
+    EXPECT_TRUE(font.GetTexture()->HasDeviceTexture());
 
     gd.Clear(0xFF000020u);
     ASSERT_EQ(gd.device()->BeginScene(), gfx::S_OK);
