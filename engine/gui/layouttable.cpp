@@ -1,5 +1,8 @@
 #include "engine/gui/layouttable.h"
 
+#include "engine/gui/imagebutton.h"
+#include "engine/gui/imagewidget.h"
+#include "engine/gui/sliderwidget.h"
 #include "engine/load/ozmbmpreader.h"
 #include "engine/render/ozmengine.h"
 
@@ -194,4 +197,48 @@ bool LayoutTable::GetRectXYWH(int& x, int& y, int& width, int& height, const ozm
     width = r->right - r->left + 1;
     height = r->bottom - r->top + 1;
     return true;
+}
+
+void LayoutTable::CreateImage(ImageWidget& widget, const char* file, const ozmLayoutColour& colour, int n,
+                              int margin, int offsetX, int offsetY) const
+{
+    const ozmLayoutRect* r = GetRect(colour, n);
+    if (!r)
+        return;
+    const std::string path = imageFolder + (file ? file : "");
+    widget.Load(path.c_str(), r->left + margin + offsetX, r->top + margin + offsetY, r->right - r->left - 2 * margin,
+                r->bottom - r->top - 2 * margin, 0, false, false, false);
+}
+
+void LayoutTable::CreateButton(ImageButton& button, const char* name, const ozmLayoutColour& colour, int n,
+                               int margin, int offsetX, int offsetY) const
+{
+    const ozmLayoutRect* r = GetRect(colour, n);
+    if (!r)
+        return;
+    const std::string path = buttonFolder + (name ? name : "");
+    button.Create(path.c_str(), r->left + margin + offsetX, r->top + margin + offsetY,
+                  r->right - r->left - 2 * margin, r->bottom - r->top - 2 * margin, 0);
+}
+
+bool LayoutTable::CreateSlider(SliderWidget& slider, const ozmLayoutSliderParams& p, const ozmLayoutColour& colour,
+                               int n, int offsetX, int offsetY) const
+{
+    const ozmLayoutRect* r = GetRect(colour, n);
+    if (!r)
+        return false;
+    return slider.Create(r->left + offsetX, r->right + offsetX, r->top + offsetY, r->bottom + offsetY, p.layer,
+                         p.trackPicture, p.thumbPicture, p.caption, p.fraction, p.minimum, p.maximum,
+                         p.hasStepButtons);
+}
+
+bool LayoutTable::CreateThinSlider(SliderWidget& slider, const ozmLayoutSliderParams& p,
+                                   const ozmLayoutColour& colour, int n, int offsetX, int offsetY) const
+{
+    const ozmLayoutRect* r = GetRect(colour, n);
+    if (!r)
+        return false;
+    return slider.CreateThin(r->left + offsetX, r->right + offsetX, r->top + offsetY, r->bottom + offsetY, p.layer,
+                             p.trackPicture, p.thumbPicture, p.caption, p.fraction, p.minimum, p.maximum,
+                             p.hasStepButtons);
 }

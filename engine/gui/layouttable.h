@@ -42,7 +42,18 @@ struct ozmLayoutEntry {
 class ImageWidget;
 class ImageButton;
 class SliderWidget;
-struct ozmLayoutSliderParams;
+
+// The slider arguments the layout passes through (the rectangle and layer come from it).
+struct ozmLayoutSliderParams {
+    int layer = 0;
+    const char* trackPicture = nullptr;
+    const char* thumbPicture = nullptr;
+    const char* caption = nullptr;
+    float fraction = 0.1f;
+    int minimum = 0;
+    int maximum = 100;
+    bool hasStepButtons = false;
+};
 
 class LayoutTable {
 public:
@@ -67,6 +78,17 @@ public:
                     int offsetY) const;
     bool GetRectXYWH(int& x, int& y, int& width, int& height, const ozmLayoutColour& colour, int n, int offsetX,
                      int offsetY) const;
+
+    // Widgets on rectangle n of a colour, shrunk by margin on every side; nothing (false) when
+    // the rectangle is missing.
+    void CreateImage(ImageWidget& widget, const char* file, const ozmLayoutColour& colour, int n, int margin,
+                     int offsetX, int offsetY) const;
+    void CreateButton(ImageButton& button, const char* name, const ozmLayoutColour& colour, int n, int margin,
+                      int offsetX, int offsetY) const;
+    bool CreateSlider(SliderWidget& slider, const ozmLayoutSliderParams& params, const ozmLayoutColour& colour,
+                      int n, int offsetX, int offsetY) const;
+    bool CreateThinSlider(SliderWidget& slider, const ozmLayoutSliderParams& params, const ozmLayoutColour& colour,
+                          int n, int offsetX, int offsetY) const;
 
     std::vector<ozmLayoutEntry> entries;
     std::string buttonFolder;

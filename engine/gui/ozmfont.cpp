@@ -6,7 +6,6 @@
 #include "engine/load/ozmtexturemanager.h"
 #include "engine/load/ozmtgareader.h"
 #include "engine/render/ozmtexture.h"
-#include "platform/gfx/gfxdevice.h"
 
 #include <cmath>
 #include <cstring>
@@ -281,36 +280,7 @@ void ozmFont::DrawPending(int count)
     if (drawer_)
         drawer_->DrawFontBatch(*this, vertices, count);
     else
-        DrawOnDevice(vertices, count);
-}
-
-void ozmFont::DrawOnDevice(const ozmFontVertex* vertices, int count) const
-{
-    gfx::Device* device = ozmGetTextureEnvironment().device;
-    auto* texture = dynamic_cast<ozmTexture*>(texture_);
-    if (!device || !texture || !texture->GetDeviceTexture())
-        return;
-    using namespace gfx;
-    device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
-    device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
-    device->SetRenderState(D3DRS_ZFUNC, D3DCMP_ALWAYS);
-    device->SetRenderState(D3DRS_ALPHABLENDENABLE, 1);
-    device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
-    device->SetRenderState(D3DRS_LIGHTING, 0);
-    // Modulated texture: the glyph picture times the vertex colour, alpha likewise.
-    device->SetTexture(0, texture->GetDeviceTexture());
-    device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
-    device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
-    device->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
-    device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
-    device->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
-    device->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
-    device->SetFVF(D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1);
-    device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, static_cast<uint32_t>(count / 3), vertices, sizeof(ozmFontVertex));
-    device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_ONE);
-    device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ZERO);
-    device->SetRenderState(D3DRS_ZFUNC, D3DCMP_LESSEQUAL);
-    device->SetRenderState(D3DRS_ALPHABLENDENABLE, 0);
+        ozmDrawScreenVertices(texture_, vertices, count, ozmScreenPrimitive::TriangleList);
 }
 
 void ozmFont::Release()
@@ -327,3 +297,25 @@ void ozmFont::Release()
     currentPage_ = 0;
 }
 
+
+namespace {
+
+ozmFont gDefaultPrintFont;
+bool gDefaultPrintFontPending = true;
+
+}  // namespace
+
+ozmFont* EnsureDefaultPrintFont()
+{
+    if (gDefaultPrintFontPending) {
+        gDefaultPrintFontPending = false;
+        gDefaultPrintFont.CreateDefault();
+    }
+    return gDefaultPrintFont.GlyphCount() > 0 ? &gDefaultPrintFont : nullptr;
+}
+
+void ozmReleaseDefaultPrintFont()
+{
+    gDefaultPrintFont.Release();
+    gDefaultPrintFontPending = true;
+}

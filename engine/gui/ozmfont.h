@@ -15,6 +15,7 @@
 // everything; the font can be built again afterwards.
 #pragma once
 
+#include "engine/gui/ozmscreendraw.h"
 #include "engine/render/ozmimage.h"
 #include "engine/render/ozmtexturebase.h"
 
@@ -35,13 +36,7 @@ struct ozmGlyph {
     int character = 0;
 };
 
-// Screen position, colour and one texture coordinate pair (vertex format 0x130).
-struct ozmFontVertex {
-    float x, y, z, rhw;
-    uint32_t colour;
-    float u, v;
-};
-static_assert(sizeof(ozmFontVertex) == 28);
+using ozmFontVertex = ozmScreenVertex;
 
 class ozmFont;
 
@@ -113,7 +108,6 @@ public:
 
 private:
     void DrawPending(int count);
-    void DrawOnDevice(const ozmFontVertex* vertices, int count) const;
 
     std::unique_ptr<ozmImage> picture_;
     ozmTextureBase* texture_ = nullptr;
@@ -128,6 +122,12 @@ private:
     ozmFontDrawer* drawer_ = nullptr;
     int batchesDrawn_ = 0;
 };
+
+// The engine's static font for statistics texts and captions: made with the default picture
+// the first time it is needed (EnsureDefaultPrintFont); null when that fails.
+ozmFont* EnsureDefaultPrintFont();
+// Frees the static font's glyphs and texture and makes the next call create it again.
+void ozmReleaseDefaultPrintFont();
 
 // The built-in print font picture (24-bit TGA), registered as a built-in resource "TEXTURE"
 // named ozmFont::kDefaultName the first time it is asked for.

@@ -1,0 +1,27 @@
+// Immediate drawing of screen-space geometry in back-buffer pixels on the textures' graphics
+// device: textured or plain pre-transformed vertices with alpha blending, and 2D lines. The
+// font, the widgets and their outlines draw through here; without a device nothing happens.
+#pragma once
+
+#include <cstdint>
+
+class ozmTextureBase;
+
+// Screen position, colour and one texture coordinate pair (28 bytes).
+struct ozmScreenVertex {
+    float x, y, z, rhw;
+    uint32_t colour;
+    float u, v;
+};
+static_assert(sizeof(ozmScreenVertex) == 28);
+
+enum class ozmScreenPrimitive { TriangleList, TriangleStrip };
+
+// Draws count vertices; the texture (or plain vertex colour without one) is modulated by the
+// vertex colour, blended by alpha, with depth test and culling off. States are put back after.
+void ozmDrawScreenVertices(ozmTextureBase* texture, const ozmScreenVertex* vertices, int count,
+                           ozmScreenPrimitive primitive);
+// One line from (x0, y0) to (x1, y1) in an ARGB colour.
+void ozmDrawScreenLine(float x0, float y0, float x1, float y1, uint32_t colour);
+// The four edges of the rectangle left..right, top..bottom (inclusive pixels).
+void ozmDrawScreenOutline(int left, int top, int right, int bottom, uint32_t colour);
