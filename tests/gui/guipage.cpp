@@ -2,6 +2,7 @@
 
 #include "engine/gui/ozmfont.h"
 #include "engine/load/ozmbmpwriter.h"
+#include "engine/load/ozmtgawriter.h"
 #include "engine/load/ozmimagefile.h"
 
 #include <cstring>
@@ -49,7 +50,10 @@ std::string GuiPage::Picture(const std::string& name, int width, int height, uin
             std::memcpy(image.pixels + static_cast<size_t>(y) * image.pitch[0] + x * 4, &c, 4);
         }
     std::vector<uint8_t> bytes;
-    EXPECT_TRUE(ozmWriteBmp(image, ozmBmpWriteOptions{}, bytes));
+    if (name.size() > 4 && name.compare(name.size() - 4, 4, ".tga") == 0)
+        EXPECT_TRUE(ozmWriteTga(image, ozmTgaWriteOptions{}, bytes));
+    else
+        EXPECT_TRUE(ozmWriteBmp(image, ozmBmpWriteOptions{}, bytes));
     const std::string path = dir / name;
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());
     WriteBytes(path, bytes.data(), bytes.size());

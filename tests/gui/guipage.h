@@ -22,7 +22,8 @@ protected:
     void Open(int width, int height);
 
     // A width x height picture of one ARGB colour with a one-pixel border of another, written
-    // as a 32-bit BMP under the page's folder; returns its path.
+    // as a 32-bit BMP (a TGA when the name ends in .tga) under the page's folder; returns its
+    // path.
     std::string Picture(const std::string& name, int width, int height, uint32_t fill, uint32_t border);
 
     // One frame of mouse input: position and the left button's state in this update.

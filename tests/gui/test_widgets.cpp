@@ -83,23 +83,18 @@ protected:
         const char* ext = bmpStates ? "bmp" : "tga";
         const uint32_t colours[] = {0xFF404040, 0xFF4040C0, 0xFFC04040, 0xFF40C040};
         for (int s = 0; s < 3; ++s) {
-            const std::string file = name + "/" + std::to_string(s) + ".bmp";
-            Picture(file, 8, 8, colours[s], 0xFFFFFFFF);
-            if (!bmpStates) {
-                // The .tga fall-back: only a picture of that name exists.
-                std::filesystem::rename(dir / file, dir / (name + "/" + std::to_string(s) + "." + ext));
-            }
+            Picture(name + "/" + std::to_string(s) + "." + ext, 8, 8, colours[s], 0xFFFFFFFF);
         }
-        if (withTga3) {
-            Picture(name + "/3.bmp", 8, 8, colours[3], 0xFFFFFFFF);
-            std::filesystem::rename(dir / (name + "/3.bmp"), dir / (name + "/3.tga"));
-        }
+        if (withTga3)
+            Picture(name + "/3.tga", 8, 8, colours[3], 0xFFFFFFFF);
         return dir / name;
     }
 };
 
 TEST_F(Buttons, StatesFromTheFolder)
 {
+    // A 3.tga beside 2.bmp is not used: the selected state is the pressed picture.
+    Picture("plain/3.tga", 8, 8, 0xFF00FF00, 0xFF00FF00);
     ImageButton b;
     ASSERT_TRUE(b.Create(Folder("plain").c_str(), 10, 10, 40, 20, 0));
     EXPECT_EQ(b.states[0].right, 49);
@@ -109,11 +104,15 @@ TEST_F(Buttons, StatesFromTheFolder)
 
     ImageButton missing;
     EXPECT_FALSE(missing.Create((dir / "nothing").c_str(), 0, 0, 10, 10, 0));
+
+    // Without 2.bmp and 3.tga the selected state shows the normal picture.
+    ImageButton noSelected;
+    ASSERT_TRUE(noSelected.Create(Folder("nosel", false, false).c_str(), 0, 0, 10, 10, 0));
+    EXPECT_EQ(noSelected.states[3].GetTexture(), noSelected.states[0].GetTexture());
 }
 
 TEST_F(Buttons, WithoutAnyBmpTheTgaPicturesAreUsed)
 {
-    // Files named .tga but holding BMP data still load: the readers go by content.
     ImageButton b;
     ASSERT_TRUE(b.Create(Folder("tgas", true, false).c_str(), 10, 10, 40, 20, 0));
     for (int s = 0; s < 4; ++s)
