@@ -1,0 +1,139 @@
+#include "engine/gui/ozmstatspanels.h"
+
+#include "engine/gui/ozmfont.h"
+#include "engine/gui/ozmscreendraw.h"
+#include "engine/render/ozmengine.h"
+#include "engine/render/ozmtexturebase.h"
+#include "platform/gfx/gfxdevice.h"
+
+#include <cstdio>
+
+namespace {
+
+constexpr uint32_t kPanelColour = 0x88888888u;
+
+ozmViewport* Panel(int layer)
+{
+    return gRenderEngine ? gRenderEngine->viewportSet.Layer(layer) : nullptr;
+}
+
+void Show(int layer, bool show, int width, int height)
+{
+    ozmViewport* panel = Panel(layer);
+    if (!panel)
+        return;
+    panel->enabled = show;
+    if (show && (panel->width == 0 || panel->height == 0)) {
+        panel->x = 50;
+        panel->y = 50;
+        panel->width = width;
+        panel->height = height;
+        panel->clearColour = kPanelColour;
+    }
+}
+
+void Place(ozmViewport& panel, int width, int height, uint32_t colour)
+{
+    panel.x = 50;
+    panel.y = 50;
+    panel.width = width;
+    panel.height = height;
+    panel.clearColour = colour;
+}
+
+void Frame(const ozmViewport& p)
+{
+    const float l = static_cast<float>(p.x + 1), t = static_cast<float>(p.y + 1);
+    const float r = static_cast<float>(p.x + p.width - 2), b = static_cast<float>(p.y + p.height - 2);
+    ozmDrawScreenLine(l, t, r, t, 0xFFFFFFFFu);
+    ozmDrawScreenLine(l, b, r, b, 0xFFFFFFFFu);
+    ozmDrawScreenLine(l, t, l, b, 0xFFFFFFFFu);
+    ozmDrawScreenLine(r, t, r, b, 0xFFFFFFFFu);
+}
+
+void Line(ozmFont& font, int x, int y, const std::string& text, int r, int g, int b)
+{
+    font.Print(x, y, text.c_str(), r, g, b, 255, 12, 12, 0);
+}
+
+}  // namespace
+
+void ozmShowStatistics(bool show) { Show(OZM_STATISTICS_LAYER, show, 280, 280); }
+
+void ozmToggleStatistics()
+{
+    ozmShowStatistics(!ozmStatisticsShown());
+}
+
+bool ozmStatisticsShown()
+{
+    const ozmViewport* panel = Panel(OZM_STATISTICS_LAYER);
+    return panel && panel->enabled;
+}
+
+void ShowFpsPanel(bool show) { Show(OZM_FPS_LAYER, show, 140, 100); }
+
+void ToggleFpsPanel() { ShowFpsPanel(!FpsPanelShown()); }
+
+bool FpsPanelShown()
+{
+    const ozmViewport* panel = Panel(OZM_FPS_LAYER);
+    return panel && panel->enabled;
+}
+
+std::string ozmSizeLine(const char* label, int64_t bytes)
+{
+    char text[64];
+    if (bytes >= 1048576)
+        std::snprintf(text, sizeof text, "%12s: %4.1f Mb", label, static_cast<double>(bytes) / 1048576.0);
+    else
+        std::snprintf(text, sizeof text, "%12s: %4.1f Kb", label, static_cast<double>(bytes) / 1024.0);
+    return text;
+}
+
+void ozmDrawStatistics(const ozmStatisticsTotals& t)
+{
+    ozmFont* font = EnsureDefaultPrintFont();
+    ozmViewport* panel = Panel(OZM_STATISTICS_LAYER);
+    if (!panel)
+        return;
+    Place(*panel, 280, 280, kPanelColour);
+    if (font) {
+        font->SetOrigin(panel->x, panel->y);
+        auto count = [](const char* label, int n) { return std::string(label) + ": " + std::to_string(n); };
+        Line(*font, 10, 20, count("Files", t.files), 0, 0, 0);
+        Line(*font, 10, 40, count("Frames", t.frames), 0, 0, 0);
+        Line(*font, 50, 55, ozmSizeLine("RAM", t.frameRam), 0, 0, 0);
+        Line(*font, 10, 75, count("Meshes", t.meshes), 0, 0, 0);
+        Line(*font, 50, 90, ozmSizeLine("RAM", t.meshRam), 0, 0, 0);
+        Line(*font, 50, 105, ozmSizeLine("VRAM", t.meshVram), 0, 0, 0);
+        Line(*font, 10, 140, count("Textures", t.textures), 0, 0, 0);
+        Line(*font, 50, 155, ozmSizeLine("RAM", t.textureRam), 0, 0, 0);
+        Line(*font, 50, 170, ozmSizeLine("VRAM", t.textureVram), 0, 0, 0);
+        Line(*font, 10, 205,
+             ozmSizeLine("RAM Total", static_cast<int64_t>(t.textureRam) + t.meshRam + t.frameRam), 0, 0, 0);
+        Line(*font, 10, 220, ozmSizeLine("VRAM Total", static_cast<int64_t>(t.textureVram) + t.meshVram), 0, 0, 0);
+        font->SetOrigin(0, 0);
+    }
+    Frame(*panel);
+}
+
+void DrawFpsPanel()
+{
+    ozmFont* font = EnsureDefaultPrintFont();
+    ozmViewport* panel = Panel(OZM_FPS_LAYER);
+    if (!panel)
+        return;
+    Place(*panel, 140, 120, 0x22222222u);
+    if (font) {
+        const gfx::Device* device = ozmGetTextureEnvironment().device;
+        const unsigned long long primitives = device ? device->PrimitiveCount() : 0;
+        const double rate = gEngine ? gEngine->GetTimer().rate : 0.0;
+        char text[64];
+        std::snprintf(text, sizeof text, "%llu at %.2f", primitives, rate);
+        font->SetOrigin(panel->x, panel->y);
+        Line(*font, 10, 10, text, 0, 255, 255);
+        font->SetOrigin(0, 0);
+    }
+    Frame(*panel);
+}

@@ -1,0 +1,39 @@
+// The statistics overlays: the memory-statistics panel (overlay layer 0) and the frame-rate
+// panel (overlay layer 1) of the engine's viewport set.
+//
+// Showing a panel enables its layer record and gives it its place the first time; the debug
+// keys toggle them. The panels draw with the engine's static print font inside their layer's
+// rectangle, in back-buffer pixels, and outline it in white. The memory panel prints the
+// counts and sizes it is given (the allocation registry fills them at most every 30 draws).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+struct ozmStatisticsTotals {
+    int files = 0;
+    int frames = 0;
+    int meshes = 0;
+    int textures = 0;
+    int32_t frameRam = 0;
+    int32_t meshRam = 0;
+    int32_t meshVram = 0;
+    int32_t textureRam = 0;
+    int32_t textureVram = 0;
+};
+
+enum : int { OZM_STATISTICS_LAYER = 0, OZM_FPS_LAYER = 1 };
+
+void ozmShowStatistics(bool show);
+void ozmToggleStatistics();
+bool ozmStatisticsShown();
+void ShowFpsPanel(bool show);
+void ToggleFpsPanel();
+bool FpsPanelShown();
+
+// "%12s: %4.1f Mb" at a mebibyte or more, else "%12s: %4.1f Kb".
+std::string ozmSizeLine(const char* label, int64_t bytes);
+
+// The panels' drawing (the scene's overlay step calls them while their layers are enabled).
+void ozmDrawStatistics(const ozmStatisticsTotals& totals);
+void DrawFpsPanel();
