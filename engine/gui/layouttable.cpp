@@ -221,24 +221,29 @@ void LayoutTable::CreateButton(ImageButton& button, const char* name, const ozmL
                   r->right - r->left - 2 * margin, r->bottom - r->top - 2 * margin, 0);
 }
 
+namespace {
+
+bool MakeSlider(const ozmLayoutRect* r, SliderWidget& slider, const ozmLayoutSliderParams& p, int offsetX, int offsetY,
+                bool thin)
+{
+    if (!r)
+        return false;
+    auto create = thin ? &SliderWidget::CreateThin : &SliderWidget::Create;
+    return (slider.*create)(r->left + offsetX, r->right + offsetX, r->top + offsetY, r->bottom + offsetY, p.layer,
+                            p.trackPicture, p.thumbPicture, p.caption, p.fraction, p.minimum, p.maximum,
+                            p.hasStepButtons);
+}
+
+}  // namespace
+
 bool LayoutTable::CreateSlider(SliderWidget& slider, const ozmLayoutSliderParams& p, const ozmLayoutColour& colour,
                                int n, int offsetX, int offsetY) const
 {
-    const ozmLayoutRect* r = GetRect(colour, n);
-    if (!r)
-        return false;
-    return slider.Create(r->left + offsetX, r->right + offsetX, r->top + offsetY, r->bottom + offsetY, p.layer,
-                         p.trackPicture, p.thumbPicture, p.caption, p.fraction, p.minimum, p.maximum,
-                         p.hasStepButtons);
+    return MakeSlider(GetRect(colour, n), slider, p, offsetX, offsetY, false);
 }
 
 bool LayoutTable::CreateThinSlider(SliderWidget& slider, const ozmLayoutSliderParams& p,
                                    const ozmLayoutColour& colour, int n, int offsetX, int offsetY) const
 {
-    const ozmLayoutRect* r = GetRect(colour, n);
-    if (!r)
-        return false;
-    return slider.CreateThin(r->left + offsetX, r->right + offsetX, r->top + offsetY, r->bottom + offsetY, p.layer,
-                             p.trackPicture, p.thumbPicture, p.caption, p.fraction, p.minimum, p.maximum,
-                             p.hasStepButtons);
+    return MakeSlider(GetRect(colour, n), slider, p, offsetX, offsetY, true);
 }

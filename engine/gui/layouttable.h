@@ -11,18 +11,15 @@
 // Rectangles are in the back-buffer size of the time of loading.
 #pragma once
 
+#include "engine/gui/imagewidget.h"
 #include "engine/render/ozmimage.h"
 #include "engine/render/ozmviewport.h"
 
 #include <string>
 #include <vector>
 
-struct ozmLayoutRect {
-    int left = 0;
-    int right = 0;  // inclusive
-    int top = 0;
-    int bottom = 0;  // inclusive
-};
+// Inclusive on all four sides: columns left..right, rows top..bottom.
+using ozmLayoutRect = ozmWidgetRect;
 
 struct ozmLayoutColour {
     float r = 0.0f;
@@ -39,7 +36,6 @@ struct ozmLayoutEntry {
     const ozmLayoutRect* RectAt(int n) const;
 };
 
-class ImageWidget;
 class ImageButton;
 class SliderWidget;
 
