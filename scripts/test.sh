@@ -10,7 +10,8 @@ bash scripts/install-deps.sh
 
 jobs=$(nproc)
 # LeakSanitizer's stop-the-world tracer now and then crashes at exit while llvmpipe's threads
-# wind down; a test that fails that way passes when run again. A real failure fails every try.
+# wind down. The sanitizer run keeps llvmpipe on the calling thread (LP_NUM_THREADS=0), and a
+# test that still fails that way passes when run again; a real failure fails every try.
 export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
 
 echo "== normal build"
@@ -28,5 +29,5 @@ fi
 echo "== sanitizer build"
 cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZM_SANITIZE=ON >/dev/null
 cmake --build build/asan -j "$jobs"
-ctest --test-dir build/asan -j "$jobs" --output-on-failure --repeat until-pass:3
+LP_NUM_THREADS=0 ctest --test-dir build/asan -j "$jobs" --output-on-failure --repeat until-pass:3
 
