@@ -18,6 +18,7 @@
 
 #include "engine/core/ozmfloattrack.h"
 #include "engine/core/ozmobject.h"
+#include "engine/render/ozmrenderitem.h"
 
 #include <cstdint>
 #include <string>
@@ -57,7 +58,14 @@ struct ozmMaterialServices {
 };
 ozmMaterialServices& ozmGetMaterialServices();
 
-class ozmMaterial : public ozmObject {
+// A drawable that carries its own sampler options (meshes do): a material drawing it uses them.
+class ozmSamplerSource {
+public:
+    virtual ~ozmSamplerSource() = default;
+    virtual const ozmSamplerOptions* GetSamplerOptions() const = 0;
+};
+
+class ozmMaterial : public ozmObject, public ozmRenderMaterial {
 public:
     // Track order: diffuse r g b, ambient r g b, specular r g b, emissive r g b, opacity.
     static constexpr int kTrackCount = 13;
@@ -111,6 +119,18 @@ public:
     bool Equals(const ozmMaterial* other) const;
     void CopyTo(ozmMaterial* target, bool withTextures) const;
     void SetEffectName(const char* name) { effectName = name ? name : ""; }
+
+    // Device side (ozmmaterialapply.cpp): each gives false only when the device refuses the
+    // material colours.
+    bool ApplyColours();
+    void ApplyStage(int32_t stage, uint32_t colourOp, int32_t texCoordIndex);
+    void DisableStage(int32_t stage);
+    void DisableAllStages();
+    bool ApplyStageSetup(int32_t setup);
+    bool ApplyTechnique(int technique, int pass) override;
+    void SelectItem(const ozmRenderItem* item) override;
+    bool WantsEnvironmentCoords() const override { return textures[OZM_STAGE_ENVIRONMENT] != nullptr; }
+    gfx::BaseTexture* StageTexture(int stage) const override;
 
     ozmTextureBase* GetStageTexture(int32_t stage) const { return textures[stage]; }
     const std::string& GetStageName(int32_t stage) const { return names[stage]; }
