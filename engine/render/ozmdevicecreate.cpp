@@ -2,6 +2,9 @@
 #include "engine/render/ozmadapter.h"
 
 #include "engine/core/ozmerror.h"
+#include "engine/render/ozmlowlevel.h"
+#include "engine/render/ozmtexturebase.h"
+#include "platform/gfx/gldevice.h"
 
 namespace {
 
@@ -38,8 +41,30 @@ bool ozmAdapter::Clear(uint32_t colour, bool setViewport)
     return true;
 }
 
+namespace {
+
+// The draw path, the textures and the device's own diagnostics all work on the device the engine
+// made; they learn of it here, and forget it when it goes.
+void ConnectDevice(gfx::Device* device, const ozmDisplayMode* mode, int maxWidth, int maxHeight)
+{
+    ozmSetDevice(device);
+    ozmTextureEnvironment& env = ozmGetTextureEnvironment();
+    env.device = device;
+    if (mode && mode->format != OZM_FMT_UNKNOWN)
+        env.displayFormat = mode->format;
+    if (mode && mode->bumpFormat != OZM_FMT_UNKNOWN)
+        env.bumpFormat = mode->bumpFormat;
+    env.maxTextureWidth = maxWidth;
+    env.maxTextureHeight = maxHeight;
+    gfx::DeviceErrorSink toReporter = [](gfx::Result, const char* text) { ozmReportText(text, OZM_WARNING); };
+    gfx::SetDeviceErrorSink(device ? toReporter : nullptr);
+}
+
+}  // namespace
+
 bool ozmAdapter::ReleaseDevice()
 {
+    ConnectDevice(nullptr, nullptr, 0, 0);
     if (device_) {
         device_->Reset(presentParams);
         device_.reset();
@@ -186,5 +211,6 @@ bool ozmAdapter::CreateDevice(ozmAdapterInfo* adapter, ozmDeviceInfo* device, oz
         currentDevice = static_cast<int>(device - adapter->devices.data());
     }
     Clear(0, false);
+    ConnectDevice(device_->Gfx(), mode, maxTextureWidth, maxTextureHeight);
     return true;
 }

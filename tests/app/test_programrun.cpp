@@ -1,5 +1,7 @@
 #include "app/makerapp.h"
+#include "engine/render/ozmlowlevel.h"
 #include "engine/render/ozmplatformsystem.h"
+#include "engine/render/ozmtexturebase.h"
 #include "platform/window/messagepump.h"
 
 #include <gtest/gtest.h>
@@ -13,18 +15,25 @@ TEST(ProgramRun, OpensRunsAndClosesOnThePlatform)
     int frames = 0;
     int width = 0, height = 0;
     bool device = false;
+    bool sharedWithDrawPathAndTextures = false;
     RunProgram(&system, &system, [&](MakerApp& app, int frame) {
         frames = frame + 1;
         if (frame == 0) {
             width = app.engine.backBufferWidth;
             height = app.engine.backBufferHeight;
             device = app.engine.Device() && app.engine.Device()->Gfx();
+            gfx::Device* gfx = device ? app.engine.Device()->Gfx() : nullptr;
+            sharedWithDrawPathAndTextures =
+                gfx && ozmGetDevice() == gfx && ozmGetTextureEnvironment().device == gfx;
         }
         if (frame == 2)
             platform::InjectCloseRequest();
         ASSERT_LT(frame, 20) << "closing the window did not end the loop";
     });
     EXPECT_TRUE(device) << "the program runs on the OpenGL device";
+    EXPECT_TRUE(sharedWithDrawPathAndTextures) << "the draw path and the textures use the engine's device";
+    EXPECT_EQ(ozmGetDevice(), nullptr) << "the released device is forgotten";
+    EXPECT_EQ(ozmGetTextureEnvironment().device, nullptr);
     EXPECT_EQ(frames, 4);
     int desktopWidth = 0, desktopHeight = 0;
     ASSERT_TRUE(system.GetDesktopSize(desktopWidth, desktopHeight));
