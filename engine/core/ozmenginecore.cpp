@@ -22,3 +22,31 @@ void ozmEngineCore::SetErrorHandler(ozmErrorHandler* handler)
     delete errorHandler_;
     errorHandler_ = handler;
 }
+
+ozmViewportRect ozmEngineCore::GetViewportRect(int index) const
+{
+    if (index < 0 || index >= kViewportCount)
+        return {};
+    return viewports_[index];
+}
+
+void ozmEngineCore::SetViewportRect(int index, const ozmViewportRect& rect)
+{
+    if (index >= 0 && index < kViewportCount)
+        viewports_[index] = rect;
+}
+
+ozmLight* ozmEngineCore::NewLight(const ozmLightDesc& /*desc*/)
+{
+    return nullptr;
+}
+
+ozmObject* ozmEngineCore::LoadTexture(const char* /*name*/)
+{
+    return nullptr;
+}
+
+ozmProjectedShadow* ozmEngineCore::NewProjectedShadow()
+{
+    return nullptr;
+}

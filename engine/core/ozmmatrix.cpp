@@ -231,3 +231,30 @@ void ozmMatrix::SetLookAt(const ozmVector3& eye, const ozmVector3& at, const ozm
     m[14] = -Vec3Dot(z, eye);
     m[15] = 1.0f;
 }
+
+ozmVector3& ozmMatrix::TransformNormal(ozmVector3& out, const ozmVector3& in) const
+{
+    ozmVector3 r(in.x * m[0] + in.y * m[4] + in.z * m[8], in.x * m[1] + in.y * m[5] + in.z * m[9],
+                 in.x * m[2] + in.y * m[6] + in.z * m[10]);
+    if (m[15] != 0.0f && m[15] != 1.0f)
+        r *= 1.0f / m[15];
+    out = r;
+    return out;
+}
+
+ozmVector3& ozmMatrix::InverseTransformNormal(ozmVector3& out, const ozmVector3& in) const
+{
+    ozmVector3 r(in.x * m[0] + in.y * m[1] + in.z * m[2], in.x * m[4] + in.y * m[5] + in.z * m[6],
+                 in.x * m[8] + in.y * m[9] + in.z * m[10]);
+    out = r;
+    return out;
+}
+
+void ozmMatrix::SetTranspose(const ozmMatrix& source)
+{
+    ozmMatrix t;
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+            t.m[4 * c + r] = source.m[4 * r + c];
+    *this = t;
+}

@@ -34,6 +34,13 @@ struct ozmMatrix {
     // (in, 1) M, divided by the resulting w. A w of 0 (a point on the projection's eye plane)
     // leaves x, y, z undivided rather than producing infinities.
     ozmVector3& TransformCoord(ozmVector3& out, const ozmVector3& in) const;
+    // A direction through rows 0 to 2, divided by element 15.
+    ozmVector3& TransformNormal(ozmVector3& out, const ozmVector3& in) const;
+    // A direction through the transposed rotation part (the inverse of a pure rotation).
+    ozmVector3& InverseTransformNormal(ozmVector3& out, const ozmVector3& in) const;
+    ozmVector3& InverseTransformNormal(ozmVector3& inOut) const { return InverseTransformNormal(inOut, inOut); }
+    // this = transpose of m (m may be this).
+    void SetTranspose(const ozmMatrix& m);
     // For a rotation-plus-translation matrix: the point expressed in the matrix's own frame.
     ozmVector3& InverseTransformCoord(ozmVector3& out, const ozmVector3& in) const;
 

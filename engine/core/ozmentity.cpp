@@ -1,0 +1,241 @@
+#include "engine/core/ozmentity.h"
+
+#include "engine/core/ozmenginecore.h"
+#include "engine/core/ozmfile.h"
+#include "engine/core/ozmframe.h"
+
+#include <algorithm>
+#include <cmath>
+
+void RotateYawPitchRoll(ozmMatrixPair& pair, float yaw, float pitch, float roll, int order, bool local)
+{
+    ozmMatrix ry;
+    ry.m[0] = std::cos(yaw);
+    ry.m[2] = -std::sin(yaw);
+    ry.m[8] = std::sin(yaw);
+    ry.m[10] = std::cos(yaw);
+    ozmMatrix rx;
+    rx.m[5] = std::cos(pitch);
+    rx.m[6] = std::sin(pitch);
+    rx.m[9] = -std::sin(pitch);
+    rx.m[10] = std::cos(pitch);
+    ozmMatrix rz;
+    rz.m[0] = std::cos(roll);
+    rz.m[1] = std::sin(roll);
+    rz.m[4] = -std::sin(roll);
+    rz.m[5] = std::cos(roll);
+
+    const ozmMatrix* factors[6][3] = {{&ry, &rx, &rz}, {&ry, &rz, &rx}, {&rx, &ry, &rz},
+                                      {&rx, &rz, &ry}, {&rz, &ry, &rx}, {&rz, &rx, &ry}};
+    int row = std::clamp(order, 0, 5);
+    ozmMatrix r;
+    r.SetProduct(*factors[row][0], *factors[row][1]);
+    r.SetProduct(r, *factors[row][2]);
+
+    ozmMatrix& t = pair.transform;
+    if (local)
+        t.SetProduct(r, t);
+    else
+        t.SetProduct(t, r);
+    // Row 0 = row 1 x row 2 keeps the basis right-handed after accumulated rotations.
+    ozmVector3 x;
+    Vec3Cross(x, {t.m[4], t.m[5], t.m[6]}, {t.m[8], t.m[9], t.m[10]});
+    t.m[0] = x.x;
+    t.m[1] = x.y;
+    t.m[2] = x.z;
+}
+
+ozmEntity::ozmEntity() = default;
+
+ozmEntity::~ozmEntity()
+{
+    delete pendingPre;
+    delete pendingPost;
+    pendingPre = pendingPost = nullptr;
+    // Not the virtual one: a derived part is already gone.
+    ozmEntity::Unload();
+}
+
+void ozmEntity::FreeBoneLink()
+{
+    if (boneLink) {
+        delete boneLink->motion;
+        boneLink->motion = nullptr;
+        boneLink->motionExtraction = false;
+    }
+    boneLink = nullptr;
+}
+
+void ozmEntity::Measure()
+{
+    if (!model) {
+        setUp = false;
+        return;
+    }
+    const ozmBoundingBox& b = model->box;
+    extent = std::max({std::fabs(b.maxX - b.minX), std::fabs(b.maxY - b.minY), std::fabs(b.maxZ - b.minZ)});
+    component.SetOwner(this);
+    FreeBoneLink();
+    setUp = true;
+}
+
+bool ozmEntity::LoadModel(const char* name, uint32_t flags)
+{
+    Unload();
+    if (!gEngine || !gEngine->modelCache)
+        return false;
+    model = gEngine->modelCache->Load(name, flags);
+    if (!model)
+        return false;
+    delete pendingPre;
+    delete pendingPost;
+    pendingPre = pendingPost = nullptr;
+    Measure();
+    return true;
+}
+
+void ozmEntity::SetModel(ozmFile* newModel)
+{
+    if (model)
+        model->Release(true); // a model that dies leaves the cache in its destructor
+    model = newModel;
+    Measure();
+}
+
+void ozmEntity::Unload()
+{
+    OnUnload();
+    FreeBoneLink();
+    SetModel(nullptr);
+    RemoveShadow();
+    component.Clear();
+}
+
+bool ozmEntity::CreateShadow(int textureSize, float shadowExtent, const float* centre, const float* ground)
+{
+    RemoveShadow();
+    if (!gEngine)
+        return false;
+    projectedShadow = gEngine->NewProjectedShadow();
+    if (!projectedShadow)
+        return false;
+    return projectedShadow->Create(this, textureSize, shadowExtent, centre, ground);
+}
+
+void ozmEntity::RemoveShadow()
+{
+    delete projectedShadow;
+    projectedShadow = nullptr;
+}
+
+ozmFrame* ozmEntity::GetTopFrame() const
+{
+    return model ? model->topFrame : nullptr;
+}
+
+ozmFrame* ozmEntity::FindFrame(const char* name) const
+{
+    return model ? model->FindFrame(name) : nullptr;
+}
+
+bool ozmEntity::PlayClip(int clip, float blendTime, ozmFrame* frame)
+{
+    return model && model->PlayClip(clip, blendTime, frame);
+}
+
+bool ozmEntity::PlayClipWithFlags(int clip, uint32_t flags, float blendTime, ozmFrame* frame)
+{
+    return model && model->PlayClipWithFlags(clip, flags, blendTime, frame);
+}
+
+void ozmEntity::ResetPose()
+{
+    if (model)
+        model->ResetPose();
+}
+
+void ozmEntity::RestartAnimation()
+{
+    if (ozmFrame* top = GetTopFrame()) {
+        top->time = top->play.rangeStart;
+        top->poseChanged = 1;
+    }
+}
+
+void ozmEntity::PauseAnimation()
+{
+    if (ozmFrame* top = GetTopFrame())
+        top->play.flags |= OZM_ANIM_PAUSED;
+}
+
+void ozmEntity::ResumeAnimation()
+{
+    if (ozmFrame* top = GetTopFrame())
+        top->play.flags &= ~static_cast<uint32_t>(OZM_ANIM_PAUSED);
+}
+
+float* ozmEntity::TransformPoint(float* out, const float* in) const
+{
+    ozmVector3 result;
+    placement.transform.TransformCoord(result, ozmVector3(in[0], in[1], in[2]));
+    out[0] = result.x;
+    out[1] = result.y;
+    out[2] = result.z;
+    return out;
+}
+
+void ozmEntity::UpdateAttachment()
+{
+    if (!model || !setUp || !boneLink || !boneLink->motionExtraction || !boneLink->motion)
+        return;
+    ozmVector3 direction;
+    boneBasis.TransformNormal(direction, boneLink->motion->positions[ozmMotionRecord::kAccumulated]);
+    ozmVector3 point;
+    placement.transform.TransformCoord(point, direction);
+    placement.transform.m[12] = point.x;
+    placement.transform.m[13] = point.y;
+    placement.transform.m[14] = point.z;
+    boneLink->motion->Reset();
+}
+
+void ozmEntity::UpdateOrientation()
+{
+    ozmMatrix& world = placement.transform;
+    if (component.copyFlag) {
+        component.orientation = world;
+        component.orientation.m[12] = component.orientation.m[13] = component.orientation.m[14] = 0.0f;
+        return;
+    }
+    ozmVector3 forward(world.m[8], world.m[9], world.m[10]);
+    ozmVector3 axis;
+    Vec3Cross(axis, {forward.z, 0.0f, -forward.x}, component.direction);
+    // A forward row along the direction gives no heading: keep the last orientation.
+    if (axis.Length() == 0.0f)
+        return;
+    axis.Normalize();
+    component.orientation.SetOrientation(axis, component.direction);
+}
+
+bool ozmEntity::Update()
+{
+    if (!model)
+        return true;
+    ozmMatrix& world = placement.transform;
+    if (pendingPre) {
+        world.SetProduct(pendingPre->transform, world);
+        pendingPre->transform.SetIdentity();
+    }
+    if (pendingPost) {
+        world.SetProduct(world, pendingPost->transform);
+        pendingPost->transform.SetIdentity();
+    }
+    UpdateOrientation();
+    if (model->topFrame && !model->topFrame->Update(&world))
+        return false;
+    model->UpdateAuxPoints();
+    if (projectedShadow)
+        projectedShadow->Render();
+    lastPlacements[1] = lastPlacements[0];
+    lastPlacements[0] = placement;
+    return true;
+}
