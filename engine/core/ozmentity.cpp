@@ -209,8 +209,9 @@ void ozmEntity::UpdateOrientation()
     ozmVector3 forward(world.m[8], world.m[9], world.m[10]);
     ozmVector3 axis;
     Vec3Cross(axis, {forward.z, 0.0f, -forward.x}, component.direction);
-    // A forward row along the direction gives no heading: keep the last orientation.
-    if (axis.Length() == 0.0f)
+    // A forward row along the direction (within rounding) gives no heading: keep the last
+    // orientation rather than normalising noise or a zero vector.
+    if (axis.Length() < 1e-6f)
         return;
     axis.Normalize();
     component.orientation.SetOrientation(axis, component.direction);
