@@ -9,36 +9,6 @@
 
 namespace {
 
-ozmMatrix RotationY(float a)
-{
-    ozmMatrix r;
-    r.m[0] = std::cos(a);
-    r.m[2] = -std::sin(a);
-    r.m[8] = std::sin(a);
-    r.m[10] = std::cos(a);
-    return r;
-}
-
-ozmMatrix RotationX(float a)
-{
-    ozmMatrix r;
-    r.m[5] = std::cos(a);
-    r.m[6] = std::sin(a);
-    r.m[9] = -std::sin(a);
-    r.m[10] = std::cos(a);
-    return r;
-}
-
-ozmMatrix RotationZ(float a)
-{
-    ozmMatrix r;
-    r.m[0] = std::cos(a);
-    r.m[1] = std::sin(a);
-    r.m[4] = -std::sin(a);
-    r.m[5] = std::cos(a);
-    return r;
-}
-
 ozmVector3 Transform(const ozmMatrix& m, const ozmVector3& p)
 {
     ozmVector3 out;
@@ -67,12 +37,17 @@ ozmVector3 FramePoint(const ozmFrame* frame, const ozmVector3& offset, bool fram
 ozmVector3 ozmOrbitRotate(const ozmVector3& v, float angleY, float angleZ, float angleX)
 {
     ozmMatrix r;
+    ozmMatrix factor;
     if (angleZ != 0.0f)
-        r = RotationZ(angleZ);
-    if (angleX != 0.0f)
-        r.SetProduct(r, RotationX(angleX));
-    if (angleY != 0.0f)
-        r.SetProduct(r, RotationY(angleY));
+        r.MakeRotationZ(angleZ);
+    if (angleX != 0.0f) {
+        factor.MakeRotationX(angleX);
+        r.SetProduct(r, factor);
+    }
+    if (angleY != 0.0f) {
+        factor.MakeRotationY(angleY);
+        r.SetProduct(r, factor);
+    }
     return Transform(r, v);
 }
 

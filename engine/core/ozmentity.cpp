@@ -10,20 +10,11 @@
 void RotateYawPitchRoll(ozmMatrixPair& pair, float yaw, float pitch, float roll, int order, bool local)
 {
     ozmMatrix ry;
-    ry.m[0] = std::cos(yaw);
-    ry.m[2] = -std::sin(yaw);
-    ry.m[8] = std::sin(yaw);
-    ry.m[10] = std::cos(yaw);
+    ry.MakeRotationY(yaw);
     ozmMatrix rx;
-    rx.m[5] = std::cos(pitch);
-    rx.m[6] = std::sin(pitch);
-    rx.m[9] = -std::sin(pitch);
-    rx.m[10] = std::cos(pitch);
+    rx.MakeRotationX(pitch);
     ozmMatrix rz;
-    rz.m[0] = std::cos(roll);
-    rz.m[1] = std::sin(roll);
-    rz.m[4] = -std::sin(roll);
-    rz.m[5] = std::cos(roll);
+    rz.MakeRotationZ(roll);
 
     const ozmMatrix* factors[6][3] = {{&ry, &rx, &rz}, {&ry, &rz, &rx}, {&rx, &ry, &rz},
                                       {&rx, &rz, &ry}, {&rz, &ry, &rx}, {&rz, &rx, &ry}};

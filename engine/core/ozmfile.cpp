@@ -57,12 +57,8 @@ int ozmFile::Release(bool destroy)
         }
         frame->Release(true);
     }
-    if (count == 0 && destroy) {
-        if (arrayElement)
-            ozmDeleteArray(this);
-        else
-            delete this;
-    }
+    if (count == 0 && destroy)
+        ozmDestroyObject(this);
     return count;
 }
 
@@ -236,24 +232,14 @@ void ozmFile::PrepareMeshes()
 
 bool ozmFile::UnloadTextures()
 {
-    ForEachMesh(
-        [](ozmSceneMesh* mesh, void*) -> uint32_t {
-            mesh->UnloadTextures();
-            return 0;
-        },
-        nullptr);
-    return true;
+    return ForEachMesh([](ozmSceneMesh* mesh, void*) -> uint32_t { return mesh->UnloadTextures(), 0; },
+                       nullptr) == 0;
 }
 
 bool ozmFile::ReloadTextures()
 {
-    ForEachMesh(
-        [](ozmSceneMesh* mesh, void*) -> uint32_t {
-            mesh->ReloadTextures();
-            return 0;
-        },
-        nullptr);
-    return true;
+    return ForEachMesh([](ozmSceneMesh* mesh, void*) -> uint32_t { return mesh->ReloadTextures(), 0; },
+                       nullptr) == 0;
 }
 
 bool ozmFile::ComputeBoundingBox(bool recompute, ozmFrame* frame, bool first)

@@ -109,12 +109,8 @@ int ozmFrame::Release(bool destroy)
         child = following;
     }
 
-    if (count == 0 && destroy) {
-        if (arrayElement)
-            ozmDeleteArray(this);
-        else
-            delete this;
-    }
+    if (count == 0 && destroy)
+        ozmDestroyObject(this);
     return count;
 }
 

@@ -258,3 +258,27 @@ void ozmMatrix::SetTranspose(const ozmMatrix& source)
             t.m[4 * c + r] = source.m[4 * r + c];
     *this = t;
 }
+
+void ozmMatrix::MakeRotationX(float angle)
+{
+    SetIdentity();
+    m[5] = m[10] = std::cos(angle);
+    m[6] = std::sin(angle);
+    m[9] = -m[6];
+}
+
+void ozmMatrix::MakeRotationY(float angle)
+{
+    SetIdentity();
+    m[0] = m[10] = std::cos(angle);
+    m[8] = std::sin(angle);
+    m[2] = -m[8];
+}
+
+void ozmMatrix::MakeRotationZ(float angle)
+{
+    SetIdentity();
+    m[0] = m[5] = std::cos(angle);
+    m[1] = std::sin(angle);
+    m[4] = -m[1];
+}

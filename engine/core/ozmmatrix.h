@@ -22,6 +22,11 @@ struct ozmMatrix {
     void SetIdentity();
     void MakeTranslation(const ozmVector3& v);
     void MakeScale(float x, float y, float z);
+    // Rotations about one axis (row vectors): Y has 0 = cos, 2 = -sin, 8 = sin, 10 = cos;
+    // X has 5 = cos, 6 = sin, 9 = -sin, 10 = cos; Z has 0 = cos, 1 = sin, 4 = -sin, 5 = cos.
+    void MakeRotationX(float angle);
+    void MakeRotationY(float angle);
+    void MakeRotationZ(float angle);
 
     // Row 2 along direction, row 1 along up, then both made orthonormal with row 0 = 1 x 2.
     // The fourth column and row 3 are left as they were.

@@ -149,3 +149,13 @@ template <class T> void ozmDeleteArray(T* element)
     ozmRegistry::Unregister(first, kind);
     destroy(first);
 }
+
+// Destroys an object at the end of its last release: its whole block when it is an array
+// element, else the object alone.
+template <class T> void ozmDestroyObject(T* object)
+{
+    if (object->arrayElement)
+        ozmDeleteArray(object);
+    else
+        delete object;
+}
