@@ -5,7 +5,7 @@
 namespace {
 
 // Per kind, the nodes by block start, so that look-ups stay cheap with many blocks.
-using BlockIndex = std::map<const unsigned char*, ozmRegistryNode*>;
+using BlockIndex = std::multimap<const unsigned char*, ozmRegistryNode*>;
 
 BlockIndex* Indexes()
 {
@@ -55,7 +55,7 @@ bool ozmRegistry::Register(void* object, int32_t kind, int32_t size)
     node->size = size;
     node->ram = size;
     List(kind).Append(node);
-    Indexes()[kind].emplace(Bytes(object), node); // a block registered twice keeps its first node
+    Indexes()[kind].emplace(Bytes(object), node); // a block registered twice comes after its first node
     return true;
 }
 
@@ -64,18 +64,12 @@ bool ozmRegistry::Unregister(void* object, int32_t kind)
     if (!ValidKind(kind))
         return true;
     BlockIndex& index = Indexes()[kind];
-    auto it = index.find(Bytes(object));
+    auto it = index.find(Bytes(object)); // the first node of equal keys, in registration order
     if (it == index.end())
         return false;
     ozmRegistryNode* node = it->second;
     index.erase(it);
     List(kind).Remove(node, true);
-    // Another node for the same object (registered twice) takes its place in the index.
-    for (ozmRegistryNode* other = List(kind).head; other; other = other->next)
-        if (other->object == object) {
-            index.emplace(Bytes(object), other);
-            break;
-        }
     return true;
 }
 
@@ -89,8 +83,11 @@ ozmRegistryNode* ozmRegistry::FindBlock(const void* element, int32_t kind)
     if (it == index.begin())
         return nullptr;
     --it;
+    const unsigned char* start = it->first;
+    // Of several nodes for one block, the first registered.
+    it = index.lower_bound(start);
     ozmRegistryNode* node = it->second;
-    return at < it->first + node->size ? node : nullptr;
+    return at < start + node->size ? node : nullptr;
 }
 
 void ozmRegistry::RefreshSizes()

@@ -256,8 +256,20 @@ TEST(ozmFrameHierarchy, FindByNameOnWideAndDeepTrees)
     EXPECT_EQ(top->FindByName("missing"), nullptr);
     ozmMatrix identity;
     EXPECT_TRUE(top->Update(&identity));
+    int visited = 0;
+    top->ForEachFrame(
+        [](ozmFrame*, void* arg) -> uint32_t {
+            ++*static_cast<int*>(arg);
+            return 0;
+        },
+        &visited, false, true);
+    EXPECT_EQ(visited, 12001);
 
     int frames = ozmRegistry::Count(OZM_REGISTRY_FRAME);
+    ozmFrame* copy = top->CloneTree(nullptr, 0, false, true);
+    EXPECT_EQ(ozmRegistry::Count(OZM_REGISTRY_FRAME), frames + 12001);
+    EXPECT_NE(copy->FindByName("d1999"), nullptr);
+    copy->Release(true);
     top->Release(true);
     EXPECT_EQ(ozmRegistry::Count(OZM_REGISTRY_FRAME), frames - 12001);
 }
