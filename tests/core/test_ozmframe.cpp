@@ -465,6 +465,9 @@ TEST(ozmFrameUpdate, ThreeLevelChainWithScaleMatchesHandValues)
     ExpectVec(Row(c->worldMatrix, 0), 0, -1, 0, "c x axis");
     ExpectVec(Row(c->worldMatrix, 1), 3, 0, 0, "c y axis");
     ExpectVec(Row(c->worldMatrix, 2), 0, 0, 1, "c z axis");
+    float point[3] = {2, 0, 0};
+    c->TransformToWorld(point);
+    ExpectVec({point[0], point[1], point[2]}, 10, -3, 0, "a point of c in the world");
 
     // World scale is the per-axis product down the chain.
     ExpectVec(a->worldScale, 2, 2, 2, "a scale");
@@ -537,6 +540,12 @@ TEST(ozmFrameUpdate, QueueingFollowsVisibilityAndStopsAtAFailure)
 
     f.top->SetVisible(true, true);
     EXPECT_EQ(f.a->flagWord & (OZM_FRAME_HIDDEN | OZM_FRAME_HIDDEN_BY_PARENT), 0u);
+    ma->needsPrepare = 0;
+    f.a->SetFlags(OZM_FRAME_CASTS_SHADOW);
+    EXPECT_EQ(ma->needsPrepare, 0);
+    f.a->SetFlags(OZM_FRAME_WIREFRAME);
+    EXPECT_EQ(ma->needsPrepare, 1) << "a bucket bit marks the meshes for preparation";
+    f.a->SetFlags(0);
     ma->failQueue = true;
     EXPECT_FALSE(f.top->Update(nullptr));
     EXPECT_EQ(mb->queued, 1) << "b was not reached in the failing update";
