@@ -29,10 +29,6 @@ public:
     virtual bool Render() = 0;
 };
 
-// Rotates the pair's transform by yaw (about y), pitch (about x) and roll (about z), composed
-// in the given order (0..5); local applies the rotation in the pair's own space.
-void RotateYawPitchRoll(ozmMatrixPair& pair, float yaw, float pitch, float roll, int order, bool local);
-
 struct ozmEntityMotion {
     float values[6] = {};
     float gravity = -9.81f;
