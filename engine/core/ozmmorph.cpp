@@ -17,6 +17,12 @@ constexpr float kKeepLength = 0.01f;
 
 } // namespace
 
+void ozmMorph::AddSource(ozmSceneMesh* mesh)
+{
+    if (auto* source = dynamic_cast<ozmMorphSource*>(mesh))
+        sources.push_back(source);
+}
+
 void ozmMorph::AddTarget(const float* positionDeltas, const float* normalDeltas, int32_t vertexCount)
 {
     ozmMorphTarget target;

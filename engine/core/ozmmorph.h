@@ -13,7 +13,7 @@
 // no sources, since the copy's own frame fills them from its own meshes.
 #pragma once
 
-#include "engine/core/ozmmorphdata.h"
+#include "engine/core/ozmframe.h"
 
 #include <cstdint>
 #include <vector>
@@ -49,7 +49,7 @@ struct ozmMorphChannel {
     std::vector<float> weights;
 };
 
-class ozmMorph : public ozmMorphData {
+class ozmMorph : public ozmFrameMorph {
 public:
     // At most this many (target, weight) pairs of a channel are blended.
     static constexpr int32_t kMaxBlend = 50;
@@ -64,13 +64,15 @@ public:
     // Appends (target, weight) to the channel whose key equals key exactly, or to a new one.
     void AddChannelWeight(float key, int32_t targetIndex, float weight);
     void SortChannels();
-    void Build();
+    void Build() override;
     // Deforms the sources for time; nothing without channels, targets or sources.
-    void Apply(float time);
+    void Apply(float time) override;
     ozmMorphData* Clone() const override;
 
-    void ClearSources() { sources.clear(); }
-    void AddSource(ozmMorphSource* source) { sources.push_back(source); }
+    void ClearSources() override { sources.clear(); }
+    // A frame's mesh: its vertices when it is a morph source (the render layer's meshes are).
+    void AddSource(ozmSceneMesh* mesh) override;
+    void AddVertexSource(ozmMorphSource* source) { sources.push_back(source); }
 
     // The channel Apply uses at time (-1 without channels).
     int32_t ChooseChannel(float time) const;

@@ -105,7 +105,7 @@ TEST_F(MorphTest, BlendsWeightedDeltasFromTheRestPose)
     morph.AddChannelWeight(0.0f, 0, 0.5f);
     morph.AddChannelWeight(0.0f, 1, 1.0f);
     morph.AddChannelWeight(1.0f, 1, 0.25f);
-    morph.AddSource(&points);
+    morph.AddVertexSource(&points);
     morph.Build();
     EXPECT_EQ(morph.targets[0].kept, (std::vector<int32_t>{0, 2}));
     EXPECT_EQ(morph.targets[1].kept, (std::vector<int32_t>{2}));
@@ -127,7 +127,7 @@ TEST_F(MorphTest, TinyDeltasKeepNothingAndChangeNothing)
     const float tiny[] = {0.005f, 0, 0, 0, 0.0099f, 0};
     morph.AddTarget(tiny, nullptr, 2);
     morph.AddChannelWeight(0.0f, 0, 1.0f);
-    morph.AddSource(&points);
+    morph.AddVertexSource(&points);
     morph.Apply(0.0f);
     EXPECT_TRUE(morph.targets[0].kept.empty());
     EXPECT_EQ(points.current, points.rest);
@@ -144,7 +144,7 @@ TEST_F(MorphTest, OnlyTheFiftyLargestWeightsBlend)
         morph.AddChannelWeight(0.0f, 0, 0.001f);
     for (int i = 0; i < 50; ++i)
         morph.AddChannelWeight(0.0f, 0, 0.01f);
-    morph.AddSource(&points);
+    morph.AddVertexSource(&points);
     morph.Apply(0.0f);
     EXPECT_NEAR(points.current[0], 0.5f, 1e-5f);
 }
@@ -159,8 +159,8 @@ TEST_F(MorphTest, FirstSourceLimitAndSecondSourceOffsets)
         const float deltas[] = {1, 0, 0, 0, 0, 0, 0, 0, 2};
         morph.AddTarget(deltas, nullptr, 3);
         morph.AddChannelWeight(0.0f, 0, 1.0f);
-        morph.AddSource(&a);
-        morph.AddSource(&b);
+        morph.AddVertexSource(&a);
+        morph.AddVertexSource(&b);
         morph.Apply(0.0f);
         EXPECT_EQ(a.current, (std::vector<float>{1, 0, 0, 0, 0, 0}));
         EXPECT_EQ(b.current, firstOnly ? b.rest : (std::vector<float>{5, 5, 7})) << "firstOnly " << firstOnly;
@@ -175,7 +175,7 @@ TEST_F(MorphTest, DuplicateVerticesFollowTheFirstOfTheirList)
     const float deltas[] = {0, 3, 0, 0, 0, 0, 0, 0, 0};
     morph.AddTarget(deltas, nullptr, 3);
     morph.AddChannelWeight(0.0f, 0, 1.0f);
-    morph.AddSource(&points);
+    morph.AddVertexSource(&points);
     morph.Apply(0.0f);
     EXPECT_EQ(points.current, (std::vector<float>{0, 3, 0, 0, 3, 0, 9, 9, 9}));
 }
@@ -192,7 +192,7 @@ TEST_F(MorphTest, BadTargetsAndIndicesAreHarmless)
     morph.AddChannelWeight(0.0f, 7, 1.0f);
     morph.AddChannelWeight(0.0f, -1, 1.0f);
     morph.AddChannelWeight(0.0f, 1, 0.5f);
-    morph.AddSource(&points);
+    morph.AddVertexSource(&points);
     morph.Apply(0.0f);
     EXPECT_EQ(watcher.Count("Morph target not found"), 1);
     EXPECT_EQ(points.current, (std::vector<float>{0, 0, 0.5f, 0, 0, 0.5f}));
@@ -205,7 +205,7 @@ TEST_F(MorphTest, NoChannelsOrNoSourcesApplyNothing)
     ozmMorph morph;
     const float d[] = {1, 0, 0};
     morph.AddTarget(d, nullptr, 1);
-    morph.AddSource(&points);
+    morph.AddVertexSource(&points);
     morph.Apply(0.0f);
     EXPECT_EQ(points.current, (std::vector<float>{7, 7, 7}));
     ozmMorph empty;
@@ -220,12 +220,12 @@ TEST_F(MorphTest, CloneCopiesTargetsAndChannelsButNoSources)
     const float d[] = {0, 1, 0};
     morph.AddTarget(d, nullptr, 1);
     morph.AddChannelWeight(0.0f, 0, 1.0f);
-    morph.AddSource(&points);
+    morph.AddVertexSource(&points);
     morph.Build();
     std::unique_ptr<ozmMorph> copy(static_cast<ozmMorph*>(morph.Clone()));
     EXPECT_TRUE(copy->sources.empty());
     PointSet other({4, 4, 4});
-    copy->AddSource(&other);
+    copy->AddVertexSource(&other);
     copy->Apply(0.0f);
     EXPECT_EQ(other.current, (std::vector<float>{4, 5, 4}));
     EXPECT_EQ(points.current, points.rest);

@@ -1,0 +1,52 @@
+// The engine's one light manager: owns every light, gives each a device light index, applies
+// them again after a device reset, keeps the ambient colour and the default light the shadow
+// code uses when it is given none.
+//
+// Device indices are the lowest ones no current light uses, so removing a light never makes
+// two lights share a device slot; the other lights keep their indices. Lights are owned from
+// AddLight until RemoveLight with destroy, Clear or the manager's end. Main thread only.
+#pragma once
+
+#include "engine/core/ozmlightdesc.h"
+
+#include <cstdint>
+#include <vector>
+
+class ozmFile;
+
+class ozmLightManager {
+public:
+    ozmLightManager();
+    ~ozmLightManager();
+    ozmLightManager(const ozmLightManager&) = delete;
+    ozmLightManager& operator=(const ozmLightManager&) = delete;
+
+    // Takes light, gives it a device index, sets and enables it on the device (enable false
+    // leaves it enabled all the same); returns the new count.
+    int AddLight(ozmLight* light, bool enable);
+    // Adds the file's lights in order up to the first it cannot make; returns how many.
+    int AddFileLights(const ozmFile* file, bool enable);
+    ozmLight* GetLight(int index) const;
+    int GetCount() const { return static_cast<int>(lights.size()); }
+    bool RemoveLight(ozmLight* light, bool destroy);
+    bool ReapplyLights();
+    bool Update();
+    void Clear();
+    bool Reset();
+    // Stores colour; with apply sets the device's ambient state (through the ambient hook).
+    bool SetAmbient(uint32_t colour, bool apply);
+
+    // Sets the device's ambient render state; installed with the device.
+    static inline bool (*applyAmbient)(uint32_t colour) = nullptr;
+
+    std::vector<ozmLight*> lights; // owned, in the order added
+    bool bulbsShown = false;
+    float bulbSize = 1.0f;
+    uint32_t ambient = 0xe0e0e0e0;
+    int32_t reservedInt = 0;
+    float reservedFloat = 1.0f;
+    ozmLightDesc defaultLight;
+
+private:
+    int32_t LowestFreeIndex() const;
+};
