@@ -58,3 +58,11 @@ ozmDeviceOptions ozmDeviceOptions::Cleared()
     o.option1 = o.option2 = o.normalizeNormals = o.option3 = 0;
     return o;
 }
+
+ozmViewportRect ozmDisplay::GetViewportRect(int index) const
+{
+    if (index < 0 || index >= kViewportCount)
+        return {};
+    const ozmViewport& v = viewportSet.viewports[index];
+    return {v.x, v.y, v.width, v.height};
+}

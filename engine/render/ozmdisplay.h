@@ -77,6 +77,8 @@ public:
 
     bool HasDevice() const { return device_ != nullptr; }
     bool IsFullScreen() const override { return fullScreen; }
+    // Cameras read the rectangles of the viewports this display draws.
+    ozmViewportRect GetViewportRect(int index) const override;
 
     // The graphics system the display works through (not owned; the program's platform
     // system unless a test sets its own). Null = no graphics available.

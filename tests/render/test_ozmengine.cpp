@@ -246,3 +246,29 @@ TEST(EngineFolders, TexturesSeeTheEnginesFolders)
 }
 
 }  // namespace
+
+namespace {
+
+// Cameras size their projections from the engine's viewport rectangles; the engine object
+// answers from the viewport set it draws.
+TEST(EngineViewports, CamerasSeeTheDisplaysViewportRectangles)
+{
+    ozmPCEngine engine;
+    ozmViewport v;
+    v.x = 10;
+    v.y = 20;
+    v.width = 320;
+    v.height = 240;
+    ASSERT_TRUE(engine.viewportSet.SetViewport(5, v, false));
+    ozmEngineCore* core = gEngine;
+    ASSERT_EQ(core, static_cast<ozmEngineCore*>(&engine));
+    const ozmViewportRect r = core->GetViewportRect(5);
+    EXPECT_EQ(r.x, 10);
+    EXPECT_EQ(r.y, 20);
+    EXPECT_EQ(r.width, 320);
+    EXPECT_EQ(r.height, 240);
+    EXPECT_EQ(core->GetViewportRect(24).width, 0);
+    EXPECT_EQ(core->GetViewportRect(-1).width, 0);
+}
+
+}  // namespace
