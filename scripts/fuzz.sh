@@ -17,7 +17,9 @@ done
 [ -n "$targets" ] || { echo "fuzz: no targets"; exit 0; }
 cmake --build build/fuzz -j "$jobs" --target $targets
 mkdir -p build/fuzz/findings
+# Targets named in ZM_FUZZ_SKIP are built but not run (their corpora still replay as tests).
 for t in $targets; do
+  case " ${ZM_FUZZ_SKIP:-} " in *" $t "*) echo "fuzz: $t skipped"; continue ;; esac
   name=${t#fuzz_}
   work=build/fuzz/corpus/$name
   mkdir -p "$work"
