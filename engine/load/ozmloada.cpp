@@ -114,6 +114,16 @@ const Keyword kKeywords[] = {
 
 } // namespace
 
+int ozmAsciiModelReader::ContinueOnNextLine(int& pos, int& lineChanges, bool integers)
+{
+    if (++lineChanges > kMaxLineChanges || !NextLine())
+        return -1;
+    pos = 0;
+    while (line[pos] == ' ')
+        ++pos;
+    return IsListEnd(line + pos, integers) ? 0 : 1;
+}
+
 int ozmAsciiModelReader::ParseFloatToken(int pos, float& out)
 {
     bool digit = false, negative = false, fraction = false, exponentMark = false, exponentNegative = false;
@@ -128,13 +138,9 @@ int ozmAsciiModelReader::ParseFloatToken(int pos, float& out)
         if (c == '\0') {
             if (digit)
                 break;
-            if (++lineChanges > kMaxLineChanges || !NextLine())
-                return -1;
-            pos = 0;
-            while (line[pos] == ' ')
-                ++pos;
-            if (IsListEnd(line + pos, false))
-                return 0;
+            int next = ContinueOnNextLine(pos, lineChanges, false);
+            if (next <= 0)
+                return next;
             continue;
         }
         if (c == '-') {
@@ -199,13 +205,9 @@ int ozmAsciiModelReader::ParseIntToken(int pos, int32_t& out)
         if (c == '\0') {
             if (digit)
                 break;
-            if (++lineChanges > kMaxLineChanges || !NextLine())
-                return -1;
-            pos = 0;
-            while (line[pos] == ' ')
-                ++pos;
-            if (IsListEnd(line + pos, true))
-                return 0;
+            int next = ContinueOnNextLine(pos, lineChanges, true);
+            if (next <= 0)
+                return next;
             continue;
         }
         int d = -1;
@@ -638,9 +640,7 @@ bool ozmAsciiModelReader::ReadSkinning(int at, uint8_t variant, bool formatted)
     skinning->formatted = formatted;
     skinning->variant = variant;
     if (!formatted) {
-        skinning->records.emplace_back();
-        skinning->records.back().variant = variant;
-        return ReadSkinRecord(skinning->records.back());
+        return ReadSkinRecord(ozmAddSkinRecord(*skinning, -1));
     }
     int32_t count = 0;
     if (!NextLine())
@@ -656,12 +656,7 @@ bool ozmAsciiModelReader::ReadSkinning(int at, uint8_t variant, bool formatted)
         int32_t part = 0;
         if (!NextLine() || ParseIntToken(0, part) <= 0)
             return false;
-        skinning->records.emplace_back();
-        ozmSkinRecord& record = skinning->records.back();
-        record.variant = variant;
-        record.partNumber = part;
-        record.formatted = 1;
-        if (!ReadSkinRecord(record))
+        if (!ReadSkinRecord(ozmAddSkinRecord(*skinning, part)))
             return false;
     }
     return true;

@@ -34,6 +34,9 @@ public:
 
 private:
     bool NextLine();
+    // A number not yet begun at the end of its line goes on on the next one (a few at most):
+    // -1 when there is none, 0 at the list's end, 1 with pos at the next line's first text.
+    int ContinueOnNextLine(int& pos, int& lineChanges, bool integers);
     bool NameLine(std::string& name);
     bool CountLine(int32_t& count);
     bool FloatsLine(float* out, int n);

@@ -35,46 +35,20 @@ bool ozmBinaryModelReader::Bytes(void* out, int n)
     return file_.Read(out, n) == n;
 }
 
-bool ozmBinaryModelReader::U16(uint16_t& out)
+template <typename T>
+bool ozmBinaryModelReader::Int(T& out)
 {
-    uint8_t b[2];
-    if (!Bytes(b, 2))
+    uint8_t b[sizeof(T)];
+    if (!Bytes(b, sizeof(T)))
         return false;
-    out = static_cast<uint16_t>(LittleEndian(b, 2));
-    return true;
-}
-
-bool ozmBinaryModelReader::I16(int16_t& out)
-{
-    uint16_t v = 0;
-    if (!U16(v))
-        return false;
-    out = static_cast<int16_t>(v);
-    return true;
-}
-
-bool ozmBinaryModelReader::U32(uint32_t& out)
-{
-    uint8_t b[4];
-    if (!Bytes(b, 4))
-        return false;
-    out = LittleEndian(b, 4);
-    return true;
-}
-
-bool ozmBinaryModelReader::I32(int32_t& out)
-{
-    uint32_t v = 0;
-    if (!U32(v))
-        return false;
-    out = static_cast<int32_t>(v);
+    out = static_cast<T>(LittleEndian(b, sizeof(T)));
     return true;
 }
 
 bool ozmBinaryModelReader::F32(float& out)
 {
     uint32_t v = 0;
-    if (!U32(v))
+    if (!Int(v))
         return false;
     std::memcpy(&out, &v, 4);
     return true;
@@ -130,11 +104,11 @@ bool ozmBinaryModelReader::Fits(uint64_t count, uint64_t itemBytes) const
 bool ozmBinaryModelReader::Read()
 {
     uint16_t header = 0;
-    if (!U16(header))
+    if (!Int(header))
         return false;
     for (;;) {
         uint16_t id = 0;
-        if (!U16(id))
+        if (!Int(id))
             return false; // the data ended before the end record
         if (id == OZM_REC_END)
             return true;
@@ -187,7 +161,7 @@ bool ozmBinaryModelReader::Record(uint16_t id)
         return ReadCamera(id);
     case OZM_REC_OBJECT_COUNT: {
         uint32_t count = 0;
-        if (!U32(count))
+        if (!Int(count))
             return false;
         records_.recordsExpected = static_cast<int32_t>(count);
         return true;
@@ -247,7 +221,7 @@ bool ozmBinaryModelReader::ReadMaterial(uint16_t id)
     if (m->kind == OZM_MATERIAL_SHADER_ANIM) {
         for (auto& channel : m->channels) {
             uint32_t n = 0;
-            if (!U32(n) || !Fits(n, 8))
+            if (!Int(n) || !Fits(n, 8))
                 return false;
             channel.resize(n);
             for (auto& tv : channel)
@@ -262,7 +236,7 @@ bool ozmBinaryModelReader::ReadMaterialGroup(uint16_t id)
 {
     std::string name;
     uint16_t n = 0;
-    if (!Name(name) || !U16(n))
+    if (!Name(name) || !Int(n))
         return false;
     auto* group = new ozmMaterialGroupRecord;
     records_.materialGroups.Append(group, name.c_str());
@@ -270,10 +244,10 @@ bool ozmBinaryModelReader::ReadMaterialGroup(uint16_t id)
         ozmMaterialGroupEntry entry;
         if (id == OZM_REC_GROUP16) {
             uint16_t count = 0;
-            if (!U16(count))
+            if (!Int(count))
                 return false;
             entry.count = count;
-        } else if (!I32(entry.count)) {
+        } else if (!Int(entry.count)) {
             return false;
         }
         if (!Name(entry.material))
@@ -300,7 +274,7 @@ bool ozmBinaryModelReader::ReadIndexList(uint16_t id)
     const bool strip = id == OZM_REC_STRIP16 || id == OZM_REC_STRIP32;
     const bool wide = id == OZM_REC_INDEX32 || id == OZM_REC_STRIP32;
     list->data.strip = strip;
-    if (!U32(count))
+    if (!Int(count))
         return false;
     if (!Fits(count, wide ? 4 : 2) || (strip && count == 0)) {
         OZM_REPORT(26, OZM_CRITICAL);
@@ -309,11 +283,11 @@ bool ozmBinaryModelReader::ReadIndexList(uint16_t id)
     list->data.indices.resize(count);
     for (uint32_t& index : list->data.indices) {
         if (wide) {
-            if (!U32(index))
+            if (!Int(index))
                 return false;
         } else {
             uint16_t narrow = 0;
-            if (!U16(narrow))
+            if (!Int(narrow))
                 return false;
             index = narrow;
         }
@@ -332,14 +306,14 @@ bool ozmBinaryModelReader::ReadVertexSet(uint16_t id)
     ozmVertexSetData& d = set->data;
     if (id == OZM_REC_VERTEX_SETS) {
         uint16_t sets = 0;
-        if (!U16(sets))
+        if (!Int(sets))
             return false;
         d.format = sets <= 4 ? kFormats[sets] : 0x103;
-    } else if (!U32(d.format)) {
+    } else if (!Int(d.format)) {
         return false;
     }
     uint32_t count = 0;
-    if (!U32(count))
+    if (!Int(count))
         return false;
     const int floats = ozmVertexFloatCount(d.format);
     const bool colors = (d.format & OZM_VF_COLOR) != 0;
@@ -356,7 +330,7 @@ bool ozmBinaryModelReader::ReadVertexSet(uint16_t id)
         float* out = d.values.data() + static_cast<size_t>(v) * static_cast<size_t>(floats);
         if (!F32s(out, normals ? 6 : 3))
             return false;
-        if (colors && !U32(d.colors[v]))
+        if (colors && !Int(d.colors[v]))
             return false;
         if (!F32s(out + (normals ? 6 : 3), floats - (normals ? 6 : 3)))
             return false;
@@ -367,17 +341,17 @@ bool ozmBinaryModelReader::ReadVertexSet(uint16_t id)
 bool ozmBinaryModelReader::ReadBoneLists()
 {
     uint32_t bones = 0;
-    if (!records_.vertexSets.tail || !U32(bones) || !Fits(bones, 4))
+    if (!records_.vertexSets.tail || !Int(bones) || !Fits(bones, 4))
         return false;
     auto& lists = records_.vertexSets.tail->payload->data.boneLists;
     lists.assign(bones, {});
     for (auto& list : lists) {
         uint32_t n = 0;
-        if (!U32(n) || !Fits(n, 4))
+        if (!Int(n) || !Fits(n, 4))
             return false;
         list.resize(n);
         for (int32_t& index : list)
-            if (!I32(index))
+            if (!Int(index))
                 return false;
     }
     return true;
@@ -386,7 +360,7 @@ bool ozmBinaryModelReader::ReadBoneLists()
 bool ozmBinaryModelReader::ReadSkinRecord(ozmSkinRecord& record)
 {
     int16_t bones = 0;
-    if (!I16(bones) || bones < 0 || !Fits(static_cast<uint64_t>(bones), 2))
+    if (!Int(bones) || bones < 0 || !Fits(static_cast<uint64_t>(bones), 2))
         return false;
     for (int16_t i = 0; i < bones; ++i) {
         std::string bone;
@@ -395,20 +369,20 @@ bool ozmBinaryModelReader::ReadSkinRecord(ozmSkinRecord& record)
         record.boneNames.push_back(bone);
     }
     uint32_t vertices = 0;
-    if (!U32(vertices) || !Fits(vertices, 2))
+    if (!Int(vertices) || !Fits(vertices, 2))
         return false;
     record.vertexCount = static_cast<int32_t>(vertices);
     record.influenceCounts.reserve(vertices);
     for (uint32_t v = 0; v < vertices; ++v) {
         int16_t k = 0;
-        if (!I16(k) || k < 0 || !Fits(static_cast<uint64_t>(k), 6))
+        if (!Int(k) || k < 0 || !Fits(static_cast<uint64_t>(k), 6))
             return false;
         record.influenceCounts.push_back(static_cast<uint16_t>(k));
         record.maxInfluences = std::max<int32_t>(record.maxInfluences, k);
         for (int16_t i = 0; i < k; ++i) {
             int16_t bone = 0;
             float weight = 0.0f;
-            if (!I16(bone) || !F32(weight))
+            if (!Int(bone) || !F32(weight))
                 return false;
             record.boneIndices.push_back(bone);
             record.weights.push_back(weight);
@@ -428,23 +402,16 @@ bool ozmBinaryModelReader::ReadSkinning(uint16_t id)
     skinning->variant = variant;
     skinning->formatted = id == OZM_REC_FORMATTED_SKINNING || id == OZM_REC_FORMATTED_SKINNING2;
     if (!skinning->formatted) {
-        skinning->records.emplace_back();
-        skinning->records.back().variant = variant;
-        return ReadSkinRecord(skinning->records.back());
+        return ReadSkinRecord(ozmAddSkinRecord(*skinning, -1));
     }
     uint16_t count = 0;
-    if (!U16(count))
+    if (!Int(count))
         return false;
     for (uint16_t r = 0; r < count; ++r) {
         int16_t part = 0;
-        if (!I16(part))
+        if (!Int(part))
             return false;
-        skinning->records.emplace_back();
-        ozmSkinRecord& record = skinning->records.back();
-        record.variant = variant;
-        record.partNumber = part;
-        record.formatted = 1;
-        if (!ReadSkinRecord(record))
+        if (!ReadSkinRecord(ozmAddSkinRecord(*skinning, part)))
             return false;
     }
     return true;
@@ -499,11 +466,11 @@ bool ozmBinaryModelReader::ReadMorphKeys()
 bool ozmBinaryModelReader::ReadClips()
 {
     uint16_t n = 0;
-    if (!U16(n))
+    if (!Int(n))
         return false;
     for (uint16_t i = 0; i < n; ++i) {
         ozmAnimParams clip;
-        if (!U32(clip.flags) || !F32(clip.rangeStart) || !F32(clip.rangeEnd) || !F32(clip.fps) ||
+        if (!Int(clip.flags) || !F32(clip.rangeStart) || !F32(clip.rangeEnd) || !F32(clip.fps) ||
             !F32(clip.stopTime) || !F32s(clip.unused, 8))
             return false;
         ozmAddClip(records_, clip);
@@ -521,7 +488,7 @@ bool ozmBinaryModelReader::ReadCamera(uint16_t id)
     ++records_.cameraCount;
     camera->version = id == OZM_REC_CAMERA3 ? 3 : 1;
     int16_t type = 0;
-    if (!I16(type))
+    if (!Int(type))
         return false;
     camera->type = type;
     if (type == 0) {
@@ -541,7 +508,7 @@ bool ozmBinaryModelReader::ReadCamera(uint16_t id)
         return false;
     for (auto* track : {&camera->trackA, &camera->trackB}) {
         uint32_t n = 0;
-        if (!U32(n) || !Fits(n, 8))
+        if (!Int(n) || !Fits(n, 8))
             return false;
         track->resize(n);
         for (auto& tv : *track)
@@ -561,7 +528,7 @@ bool ozmBinaryModelReader::ReadMorphing(uint16_t id)
     ozmMorphingData& d = morph->data;
     d.compressed = id == OZM_REC_MORPHING_COMPRESSED;
     uint16_t targets = 0;
-    if (!U16(targets))
+    if (!Int(targets))
         return false;
     for (uint16_t t = 0; t < targets; ++t) {
         std::string target;
@@ -571,17 +538,17 @@ bool ozmBinaryModelReader::ReadMorphing(uint16_t id)
         morph->targets.push_back(ozmMorphTarget(records_, target));
     }
     uint32_t channels = 0;
-    if (!U32(channels) || !Fits(channels, 6))
+    if (!Int(channels) || !Fits(channels, 6))
         return false;
     d.channels.resize(channels);
     for (auto& channel : d.channels) {
         uint16_t n = 0;
-        if (!F32(channel.key) || !U16(n))
+        if (!F32(channel.key) || !Int(n))
             return false;
         for (uint16_t i = 0; i < n; ++i) {
             uint16_t index = 0;
             float weight = 0.0f;
-            if (!U16(index) || !F32(weight))
+            if (!Int(index) || !F32(weight))
                 return false;
             channel.indices.push_back(index);
             channel.weights.push_back(weight);
@@ -590,7 +557,7 @@ bool ozmBinaryModelReader::ReadMorphing(uint16_t id)
     if (!d.compressed)
         return true;
     uint16_t k = 0;
-    if (!U16(k))
+    if (!Int(k))
         return false;
     d.compressedCount = k;
     auto readArray = [&](std::vector<uint32_t>& out, uint32_t n) {
@@ -598,14 +565,14 @@ bool ozmBinaryModelReader::ReadMorphing(uint16_t id)
             return false;
         out.resize(n);
         for (uint32_t& value : out)
-            if (!U32(value))
+            if (!Int(value))
                 return false;
         return true;
     };
     for (uint16_t t = 0; t < targets; ++t) {
         ozmMorphArrays arrays;
         uint32_t m = 0;
-        if (!U32(m) || !readArray(arrays.first, m) || !readArray(arrays.second, k) || !readArray(arrays.third, k))
+        if (!Int(m) || !readArray(arrays.first, m) || !readArray(arrays.second, k) || !readArray(arrays.third, k))
             return false;
         d.arrays.push_back(std::move(arrays));
     }
@@ -622,7 +589,7 @@ bool ozmBinaryModelReader::ReadLight()
     records_.lights.Append(light, name.c_str());
     ++records_.lightCount;
     int16_t type = 0;
-    if (!I16(type))
+    if (!Int(type))
         return false;
     light->type = type;
     if (!F32s(light->position, 3) || !F32s(light->direction, 3) || !F32s(light->diffuse, 3) ||
@@ -630,7 +597,7 @@ bool ozmBinaryModelReader::ReadLight()
         return false;
     for (uint8_t& flag : light->flags) {
         uint16_t value = 0;
-        if (!U16(value))
+        if (!Int(value))
             return false;
         flag = value != 0;
     }
@@ -652,26 +619,26 @@ bool ozmBinaryModelReader::ReadParticleSystem()
             break;
         case 'h': {
             int16_t v = 0;
-            if (!I16(v))
+            if (!Int(v))
                 return false;
             particles->ints[i] = v;
             break;
         }
         case 'b': {
             uint16_t v = 0;
-            if (!U16(v))
+            if (!Int(v))
                 return false;
             particles->ints[i] = v != 0;
             break;
         }
         default:
-            if (!I32(particles->ints[i]))
+            if (!Int(particles->ints[i]))
                 return false;
             break;
         }
     }
     uint16_t emitters = 0;
-    if (!U16(emitters))
+    if (!Int(emitters))
         return false;
     for (uint16_t e = 0; e < emitters; ++e) {
         std::string emitter;

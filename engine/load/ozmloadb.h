@@ -63,10 +63,8 @@ public:
 
 private:
     bool Bytes(void* out, int n);
-    bool U16(uint16_t& out);
-    bool I16(int16_t& out);
-    bool U32(uint32_t& out);
-    bool I32(int32_t& out);
+    template <typename T>
+    bool Int(T& out); // a little-endian 16- or 32-bit integer
     bool F32(float& out);
     bool F32s(float* out, int n);
     bool Name(std::string& out);      // as stored

@@ -292,6 +292,17 @@ ozmVertexSetRecord* ozmMorphTarget(ozmLoadRecords& records, const std::string& b
     return new ozmVertexSetRecord;
 }
 
+ozmSkinRecord& ozmAddSkinRecord(ozmSkinningData& skinning, int32_t part)
+{
+    ozmSkinRecord& record = skinning.records.emplace_back();
+    record.variant = skinning.variant;
+    if (skinning.formatted) {
+        record.partNumber = part;
+        record.formatted = 1;
+    }
+    return record;
+}
+
 void ozmAddClip(ozmLoadRecords& records, ozmAnimParams clip)
 {
     clip.trackIndex = static_cast<int32_t>(records.clips.size());

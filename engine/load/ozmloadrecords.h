@@ -400,6 +400,10 @@ int ozmLinkNodeRecord(ozmLoadRecords& records, ozmNodeRecord& node);
 // one.
 ozmVertexSetRecord* ozmMorphTarget(ozmLoadRecords& records, const std::string& baseName);
 
+// Appends a skin record of the skinning's variant for a reader to fill; in a formatted list it
+// carries its part number.
+ozmSkinRecord& ozmAddSkinRecord(ozmSkinningData& skinning, int32_t part);
+
 // Clip defaults and the rules every clip record follows; appends to the clip table.
 void ozmAddClip(ozmLoadRecords& records, ozmAnimParams clip);
 
