@@ -27,6 +27,17 @@ constexpr uint32_t kNoQueueFlags = 0x2 | 0x4 | 0x20000 | 0x40000;
 constexpr uint32_t kCloneDeepMaterial = 0x20;
 constexpr uint32_t kCloneDuplicateBuffers = 0x8;
 
+// A mesh holds one reference on each part per reference of its own: swapping a part gives
+// every one of them back to the old part and takes as many on the new one.
+template <class T> void SwapPart(T*& part, T* replacement, int refCount)
+{
+    for (int i = 0; part && i < refCount; ++i)
+        ozmReleasePart(part, true);
+    part = replacement;
+    if (part)
+        part->AddRef(refCount - 1);
+}
+
 void SetState(gfx::D3DRENDERSTATETYPE state, gfx::DWORD value)
 {
     if (gfx::Device* device = ozmGetDevice())
@@ -109,11 +120,7 @@ bool ozmMeshBase::SetVertexBuffer(ozmVertexBufferDX9* vb)
         return false;
     if (vb == vb_)
         return true;
-    for (int i = 0; vb_ && i < refCount; ++i)
-        if (vb_->Release(true) == 0)
-            vb_ = nullptr;
-    vb_ = vb;
-    vb_->AddRef(refCount - 1);
+    SwapPart(vb_, vb, refCount);
     vertexBuffer = vb_;
     rest_.clear();
     needsPrepare = 1;
@@ -126,11 +133,7 @@ bool ozmMeshBase::SetIndexBuffer(ozmIndexBuffer* ib)
         return false;
     if (ib == ib_)
         return true;
-    for (int i = 0; ib_ && i < refCount; ++i)
-        if (ib_->Release(true) == 0)
-            ib_ = nullptr;
-    ib_ = ib;
-    ib_->AddRef(refCount - 1);
+    SwapPart(ib_, ib, refCount);
     needsPrepare = 1;
     return true;
 }
@@ -140,12 +143,7 @@ bool ozmMeshBase::SetMaterial(ozmMaterial* newMaterial, bool force)
     if (newMaterial == material_ && !force)
         return true;
     if (newMaterial != material_) {
-        for (int i = 0; material_ && i < refCount; ++i)
-            if (material_->Release(true) == 0)
-                material_ = nullptr;
-        material_ = newMaterial;
-        if (material_)
-            material_->AddRef(refCount - 1);
+        SwapPart(material_, newMaterial, refCount);
     }
     ozmRenderItem::material = material_;
     needsPrepare = 1;
