@@ -26,6 +26,57 @@ int ButtonCode(int button)
     return (button << 12) | kJoyButtonFlag;
 }
 
+// The left and right buttons' fields of the mouse state, handled alike.
+struct MouseButton {
+    uint8_t& pressed;
+    uint8_t& held;
+    uint8_t& released;
+    uint8_t& changed;
+};
+
+MouseButton LeftButton(ozmMouseState& m)
+{
+    return {m.leftPressed, m.leftHeld, m.leftReleased, m.leftChanged};
+}
+
+MouseButton RightButton(ozmMouseState& m)
+{
+    return {m.rightPressed, m.rightHeld, m.rightReleased, m.rightChanged};
+}
+
+void ButtonDown(MouseButton b)
+{
+    b.pressed = 1;
+    b.held = 1;
+    b.released = 0;
+    b.changed = 1;
+}
+
+void ButtonUp(MouseButton b)
+{
+    if (b.held)
+        b.released = 1;
+    b.pressed = 0;
+    b.held = 0;
+    b.changed = 1;
+}
+
+// A key standing in for the button: pressed on the frame it goes down, released on the frame
+// it comes up.
+void EmulateButton(const ozmInputBinding& key, MouseButton b)
+{
+    if (key.pressed) {
+        b.pressed = !b.held;
+        b.held = 1;
+        b.changed = 1;
+    } else if (b.held) {
+        b.released = 1;
+        b.changed = 1;
+        b.pressed = 0;
+        b.held = 0;
+    }
+}
+
 // Writing an analog value also tells whether the binding is down.
 void SetValue(ozmInputBinding& b, float value)
 {
@@ -84,19 +135,12 @@ void ozmInputMapBase::OnMouseMove(int x, int y)
 
 void ozmInputMapBase::OnLeftDown()
 {
-    mouse.leftPressed = 1;
-    mouse.leftHeld = 1;
-    mouse.leftReleased = 0;
-    mouse.leftChanged = 1;
+    ButtonDown(LeftButton(mouse));
 }
 
 void ozmInputMapBase::OnLeftUp()
 {
-    if (mouse.leftHeld)
-        mouse.leftReleased = 1;
-    mouse.leftPressed = 0;
-    mouse.leftHeld = 0;
-    mouse.leftChanged = 1;
+    ButtonUp(LeftButton(mouse));
 }
 
 void ozmInputMapBase::OnLeftDoubleClick()
@@ -107,19 +151,12 @@ void ozmInputMapBase::OnLeftDoubleClick()
 
 void ozmInputMapBase::OnRightDown()
 {
-    mouse.rightPressed = 1;
-    mouse.rightHeld = 1;
-    mouse.rightReleased = 0;
-    mouse.rightChanged = 1;
+    ButtonDown(RightButton(mouse));
 }
 
 void ozmInputMapBase::OnRightUp()
 {
-    if (mouse.rightHeld)
-        mouse.rightReleased = 1;
-    mouse.rightPressed = 0;
-    mouse.rightHeld = 0;
-    mouse.rightChanged = 1;
+    ButtonUp(RightButton(mouse));
 }
 
 void ozmInputMapBase::OnRightDoubleClick()
@@ -132,21 +169,8 @@ void ozmInputMapBase::UpdateMouse()
 {
     ozmMouseState& m = mouse;
     if (m.emulated) {
-        auto emulateButton = [](const ozmInputBinding& b, uint8_t& pressed, uint8_t& held, uint8_t& released,
-                                uint8_t& changed) {
-            if (b.pressed) {
-                pressed = !held;
-                held = 1;
-                changed = 1;
-            } else if (held) {
-                released = 1;
-                changed = 1;
-                pressed = 0;
-                held = 0;
-            }
-        };
-        emulateButton(bindings[kBindLeftClick], m.leftPressed, m.leftHeld, m.leftReleased, m.leftChanged);
-        emulateButton(bindings[kBindRightClick], m.rightPressed, m.rightHeld, m.rightReleased, m.rightChanged);
+        EmulateButton(bindings[kBindLeftClick], LeftButton(m));
+        EmulateButton(bindings[kBindRightClick], RightButton(m));
         m.dx = bindings[kBindLeft].held ? -1 : bindings[kBindRight].held ? 1 : 0;
         m.dy = bindings[kBindUp].held ? -1 : bindings[kBindDown].held ? 1 : 0;
         m.moved = 1;

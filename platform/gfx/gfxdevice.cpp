@@ -381,12 +381,29 @@ Result Device::GetRenderTarget(DWORD index, Surface** out) {
     return S_OK;
 }
 
+namespace {
+
+// Stage and sampler states: one row of values per texture stage.
+template <class Table>
+Result ReadStageValue(const Table& table, DWORD stage, DWORD type, DWORD* value) {
+    if (value == nullptr || stage >= table.size() || type >= table[0].size()) return D3DERR_INVALIDCALL;
+    *value = table[stage][type];
+    return S_OK;
+}
+
+// Stores value; false when it was there already (the device need not hear of it).
+bool StoreChanged(DWORD& slot, DWORD value) {
+    if (slot == value) return false;
+    slot = value;
+    return true;
+}
+
+}  // namespace
+
 Result Device::SetRenderState(D3DRENDERSTATETYPE state, DWORD value) {
     const Result r = CheckRenderState(state, value);
     if (Failed(r)) return r;
-    if (renderStates_[state] == value) return S_OK;
-    renderStates_[state] = value;
-    OnRenderState(state, value);
+    if (StoreChanged(renderStates_[state], value)) OnRenderState(state, value);
     return S_OK;
 }
 
@@ -400,38 +417,24 @@ Result Device::SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, 
     if (stage >= static_cast<DWORD>(kMaxTextureStages)) return D3DERR_INVALIDCALL;
     const Result r = CheckStageState(type, value);
     if (Failed(r)) return r;
-    DWORD& slot = stageStates_[stage][type];
-    if (slot == value) return S_OK;
-    slot = value;
-    OnTextureStageState(stage, type, value);
+    if (StoreChanged(stageStates_[stage][type], value)) OnTextureStageState(stage, type, value);
     return S_OK;
 }
 
 Result Device::GetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD* value) const {
-    if (value == nullptr || stage >= static_cast<DWORD>(kMaxTextureStages) || type >= kTextureStageStateCount) {
-        return D3DERR_INVALIDCALL;
-    }
-    *value = stageStates_[stage][type];
-    return S_OK;
+    return ReadStageValue(stageStates_, stage, type, value);
 }
 
 Result Device::SetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD value) {
     if (sampler >= static_cast<DWORD>(kMaxTextureStages)) return D3DERR_INVALIDCALL;
     const Result r = CheckSamplerState(type, value, std::max<DWORD>(1, caps_.MaxAnisotropy));
     if (Failed(r)) return r;
-    DWORD& slot = samplerStates_[sampler][type];
-    if (slot == value) return S_OK;
-    slot = value;
-    OnSamplerState(sampler, type, value);
+    if (StoreChanged(samplerStates_[sampler][type], value)) OnSamplerState(sampler, type, value);
     return S_OK;
 }
 
 Result Device::GetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD* value) const {
-    if (value == nullptr || sampler >= static_cast<DWORD>(kMaxTextureStages) || type >= kSamplerStateCount) {
-        return D3DERR_INVALIDCALL;
-    }
-    *value = samplerStates_[sampler][type];
-    return S_OK;
+    return ReadStageValue(samplerStates_, sampler, type, value);
 }
 
 Result Device::SetTexture(DWORD stage, BaseTexture* texture) {
