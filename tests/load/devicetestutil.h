@@ -7,25 +7,14 @@
 #include "engine/render/ozmtexturebase.h"
 #include "platform/gfx/gldevice.h"
 #include "platform/window/window.h"
+#include "testsupport/pictureoutput.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
-
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#pragma GCC diagnostic ignored "-Wsign-compare"
-#pragma GCC diagnostic ignored "-Wunused-parameter"
-#pragma GCC diagnostic ignored "-Wunused-function"
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#define STB_IMAGE_WRITE_STATIC
-#include <stb/stb_image_write.h>
-#pragma GCC diagnostic pop
 
 class TextureDeviceTest : public ::testing::Test {
 protected:
@@ -69,21 +58,7 @@ protected:
     void SavePng(const std::string& name)
     {
         const std::vector<uint8_t> px = ReadAll();
-        const char* build = std::getenv("ZM_BUILD_DIR");
-        const std::filesystem::path dir = std::filesystem::path(build ? build : ".") / "test-output";
-        std::filesystem::create_directories(dir);
-        const int scale = 4;
-        std::vector<uint8_t> rgba(static_cast<size_t>(kWidth * scale) * kHeight * scale * 4);
-        for (int y = 0; y < kHeight * scale; ++y)
-            for (int x = 0; x < kWidth * scale; ++x) {
-                const uint8_t* s = &px[(static_cast<size_t>(y / scale) * kWidth + x / scale) * 4];
-                uint8_t* d = &rgba[(static_cast<size_t>(y) * kWidth * scale + x) * 4];
-                d[0] = s[2];
-                d[1] = s[1];
-                d[2] = s[0];
-                d[3] = 255;
-            }
-        stbi_write_png((dir / name).string().c_str(), kWidth * scale, kHeight * scale, 4, rgba.data(), kWidth * scale * 4);
+        zmtest::WritePng(zmtest::OutputPath(name), px.data(), kWidth, kHeight, 4);
     }
 
     // A quad of screen pixels showing the texture with uv 0..1 (v = 0 at the top).

@@ -12,6 +12,7 @@
 
 #include "platform/gfx/gfxdevice.h"
 #include "platform/window/window.h"
+#include "testsupport/pictureoutput.h"
 
 namespace zmtest {
 
@@ -39,10 +40,6 @@ constexpr gfx::DWORD kLitFVF = gfx::D3DFVF_XYZ | gfx::D3DFVF_NORMAL | gfx::D3DFV
 
 gfx::D3DMATRIX PerspectiveFovLH(float fovY, float aspect, float zn, float zf);
 
-// Writes a BGRA image (top row first) as a PNG.
-bool WritePng(const std::string& path, const uint8_t* bgra, int width, int height);
-// The folder test pictures go to.
-std::string OutputPath(const std::string& name);
 
 class DeviceTest : public ::testing::Test {
 protected:

@@ -2,18 +2,9 @@
 
 #include "engine/render/ozmlowlevel.h"
 #include "platform/gfx/gldevice.h"
+#include "testsupport/pictureoutput.h"
 
 #include <cstdlib>
-#include <filesystem>
-
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#pragma GCC diagnostic ignored "-Wsign-compare"
-#pragma GCC diagnostic ignored "-Wunused-parameter"
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#define STB_IMAGE_WRITE_STATIC
-#include <stb/stb_image_write.h>
-#pragma GCC diagnostic pop
 
 using namespace gfx;
 
@@ -69,18 +60,7 @@ void RenderDeviceTest::SavePng(const std::string& name)
     RECT r{0, 0, w, h};
     ASSERT_EQ(device_->ReadPixels(r, bgra.data(), w * 4), S_OK);
     // Enlarged four times so single pixels can be seen.
-    const int s = 4;
-    std::vector<uint8_t> rgba(static_cast<size_t>(w * s) * h * s * 4);
-    for (int y = 0; y < h * s; ++y)
-        for (int x = 0; x < w * s; ++x) {
-            const uint8_t* src = &bgra[(static_cast<size_t>(y / s) * w + x / s) * 4];
-            uint8_t* dst = &rgba[(static_cast<size_t>(y) * w * s + x) * 4];
-            dst[0] = src[2], dst[1] = src[1], dst[2] = src[0], dst[3] = 255;
-        }
-    const char* build = std::getenv("ZM_BUILD_DIR");
-    const std::filesystem::path dir = std::filesystem::path(build ? build : ".") / "test-output" / "render";
-    std::filesystem::create_directories(dir);
-    EXPECT_TRUE(stbi_write_png((dir / (name + ".png")).string().c_str(), w * s, h * s, 4, rgba.data(), w * s * 4));
+    EXPECT_TRUE(WritePng(OutputPath(name + ".png", "render"), bgra.data(), w, h, 4));
 }
 
 } // namespace zmtest
