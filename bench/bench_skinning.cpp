@@ -60,7 +60,7 @@ int main()
             ch.root->AddChild(bone);
         }
         ch.body.frame = ch.root;
-        ozmSkinRecord record;
+        ozmSkinWeights record;
         record.formatted = true;
         record.fixedCount = kWeights;
         for (int v = 0; v < kVertices; ++v) {

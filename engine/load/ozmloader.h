@@ -19,6 +19,8 @@
 #include <cstdint>
 #include <string>
 
+class ozmFile;
+
 // Flags of a load.
 enum : uint32_t {
     OZM_LOAD_SHARE = 1,             // exactly 1: a cached model is shared, not cloned
@@ -72,6 +74,12 @@ public:
     // Which reader filled the tables: OZM_MODEL_ENGINE or OZM_MODEL_X, and the form.
     int lastKind = 0;
     bool lastBinary = false;
+
+    // The DirectX readers (engine/load/ozmloaderx.cpp): each reads the open file (named
+    // currentFileName) and builds the model directly, without the record tables. Null when the
+    // file does not read; a model without a top frame counts as failed for the caller.
+    ozmFile* LoadXText();
+    ozmFile* LoadXBinary();
 
 protected:
     // Reads the open file of kind into the tables.

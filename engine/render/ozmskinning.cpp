@@ -105,7 +105,7 @@ ozmFrame* ozmSkinning::FindBone(const std::string& name, int line) const
     return frame->GetRoot()->FindByName(name.c_str());
 }
 
-bool ozmSkinning::Build(const std::vector<std::string>& boneNames, const ozmSkinRecord& skin,
+bool ozmSkinning::Build(const std::vector<std::string>& boneNames, const ozmSkinWeights& skin,
                         const std::vector<int32_t>* vertexRemap, ozmSkinOwner* ownerMesh)
 {
     owner_ = ownerMesh;

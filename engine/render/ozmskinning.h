@@ -39,7 +39,7 @@ public:
 
 // A loaded skin: per source vertex its number of influences, then flat lists of bone-name
 // indices and weights in vertex order. A formatted skin gives every vertex fixedCount slots.
-struct ozmSkinRecord {
+struct ozmSkinWeights {
     bool formatted = false;
     int32_t fixedCount = 0;
     std::vector<int32_t> influenceCounts;
@@ -85,7 +85,7 @@ public:
     ozmSkinning& operator=(const ozmSkinning&) = delete;
 
     void Clear();
-    bool Build(const std::vector<std::string>& boneNames, const ozmSkinRecord& skin,
+    bool Build(const std::vector<std::string>& boneNames, const ozmSkinWeights& skin,
                const std::vector<int32_t>* vertexRemap, ozmSkinOwner* ownerMesh);
     // Callers give each vertex once (Build and ReduceInfluences do).
     bool AddVertex(int32_t vertex, const std::vector<std::string>& boneNames, const std::vector<int32_t>& indices,

@@ -195,7 +195,7 @@ TEST_F(Mesh, BoundingBoxNeverWritesTheDrawnBuffer)
     ASSERT_TRUE(mesh->ComputeBoundingBox(&plain)) << "an unskinned, one-stream mesh has a box";
     EXPECT_EQ(plain.maxX, 2.0f);
 
-    ozmSkinRecord record;
+    ozmSkinWeights record;
     record.formatted = true;
     record.fixedCount = 1;
     record.influenceCounts = {1, 1, 1};

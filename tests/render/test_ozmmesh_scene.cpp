@@ -155,7 +155,7 @@ Tube MakeTube(ozmMaterial* material)
     t.root->AddMesh(t.mesh);
     // The group took over the creator's reference.
 
-    ozmSkinRecord record;
+    ozmSkinWeights record;
     record.formatted = true;
     record.fixedCount = 2;
     for (int v = 0; v < count; ++v) {

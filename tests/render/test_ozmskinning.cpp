@@ -78,7 +78,7 @@ struct SkinningTest : ::testing::Test {
 
 TEST_F(SkinningTest, BuildGroupsVerticesByTheirBoneSets)
 {
-    ozmSkinRecord record;
+    ozmSkinWeights record;
     record.influenceCounts = {2, 2, 1, 2};
     record.boneIndices = {0, 1, 0, 1, 2, 1, 2};
     record.weights = {0.5f, 0.5f, 0.25f, 0.75f, 1.0f, 0.5f, 0.5f};
@@ -99,7 +99,7 @@ TEST_F(SkinningTest, BuildGroupsVerticesByTheirBoneSets)
 
 TEST_F(SkinningTest, BuildSkipsBadVerticesAndReports)
 {
-    ozmSkinRecord record;
+    ozmSkinWeights record;
     // Vertex 0 names an unknown bone (X); vertex 1 a bone index beyond the names; vertex 2 is
     // remapped outside the mesh; vertex 3 is listed twice through the remap.
     record.influenceCounts = {1, 1, 1, 1, 1};
@@ -119,7 +119,7 @@ TEST_F(SkinningTest, BuildSkipsBadVerticesAndReports)
 
 TEST_F(SkinningTest, FormattedSkinMakesOnePaletteAndReducesLongLists)
 {
-    ozmSkinRecord record;
+    ozmSkinWeights record;
     record.formatted = true;
     record.fixedCount = 2;
     record.influenceCounts = {1, 3};
