@@ -730,7 +730,7 @@ bool ozmAsciiModelReader::ReadMorphing(int at, bool compressed)
         if (!NameLine(name))
             return false;
         d.targets.push_back(ozmToken(line).GetText());
-        morph->targets.push_back(ozmMorphTarget(records_, d.targets.back()));
+        morph->targets.push_back(ozmFindMorphTargetRecord(records_, d.targets.back()));
     }
     int32_t channels = 0;
     if (!CountLine(channels))

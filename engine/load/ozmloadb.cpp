@@ -535,7 +535,7 @@ bool ozmBinaryModelReader::ReadMorphing(uint16_t id)
         if (!Name(target))
             return false;
         d.targets.push_back(target);
-        morph->targets.push_back(ozmMorphTarget(records_, target));
+        morph->targets.push_back(ozmFindMorphTargetRecord(records_, target));
     }
     uint32_t channels = 0;
     if (!Int(channels) || !Fits(channels, 6))

@@ -285,7 +285,7 @@ int ozmLinkNodeRecord(ozmLoadRecords& records, ozmNodeRecord& node)
     return 0;
 }
 
-ozmVertexSetRecord* ozmMorphTarget(ozmLoadRecords& records, const std::string& baseName)
+ozmVertexSetRecord* ozmFindMorphTargetRecord(ozmLoadRecords& records, const std::string& baseName)
 {
     if (auto* set = FindPayload(records.vertexSets, baseName + "_Vertex"))
         return ozmShare(set);

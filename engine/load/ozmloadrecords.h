@@ -398,7 +398,7 @@ int ozmLinkNodeRecord(ozmLoadRecords& records, ozmNodeRecord& node);
 
 // A morphing's target for base name: the vertex set name + "_Vertex", shared, or a new empty
 // one.
-ozmVertexSetRecord* ozmMorphTarget(ozmLoadRecords& records, const std::string& baseName);
+ozmVertexSetRecord* ozmFindMorphTargetRecord(ozmLoadRecords& records, const std::string& baseName);
 
 // Appends a skin record of the skinning's variant for a reader to fill; in a formatted list it
 // carries its part number.
