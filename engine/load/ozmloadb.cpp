@@ -241,7 +241,7 @@ bool ozmBinaryModelReader::ReadMaterialGroup(uint16_t id)
     auto* group = new ozmMaterialGroupRecord;
     records_.materialGroups.Append(group, name.c_str());
     for (uint16_t i = 0; i < n; ++i) {
-        ozmMaterialGroupEntry entry;
+        ozmMaterialGroupItem entry;
         if (id == OZM_REC_GROUP16) {
             uint16_t count = 0;
             if (!Int(count))

@@ -103,14 +103,14 @@ struct ozmMaterialData {
     bool operator==(const ozmMaterialData&) const = default;
 };
 
-struct ozmMaterialGroupEntry {
+struct ozmMaterialGroupItem {
     int32_t count = 0; // the entry's triangle count
     std::string material;
-    bool operator==(const ozmMaterialGroupEntry&) const = default;
+    bool operator==(const ozmMaterialGroupItem&) const = default;
 };
 
 struct ozmMaterialGroupData {
-    std::vector<ozmMaterialGroupEntry> entries;
+    std::vector<ozmMaterialGroupItem> entries;
     bool operator==(const ozmMaterialGroupData&) const = default;
 };
 
