@@ -21,10 +21,7 @@ ctest --test-dir build/release -j "$jobs" --output-on-failure --repeat until-pas
 
 if command -v clang++ >/dev/null 2>&1; then
   echo "== fuzz build"
-  # The song-reader target hands arbitrary bytes to every FFmpeg demuxer, some of which allocate
-  # past libFuzzer's 2 GB limit on crafted input; it runs by hand (scripts/fuzz.sh) until the
-  # song reader accepts only the audio formats it needs.
-  ZM_FUZZ_SKIP=${ZM_FUZZ_SKIP-fuzz_exportsong} bash scripts/fuzz.sh "${ZM_FUZZ_SECONDS:-15}"
+  bash scripts/fuzz.sh "${ZM_FUZZ_SECONDS:-15}"
 fi
 
 

@@ -1,6 +1,7 @@
 #include "app/export/songreader.h"
 
 #include "app/export/exportreport.h"
+#include "platform/media/songfile.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -27,13 +28,7 @@ bool SongReader::Open(const std::string& path, int startMs)
         return false;
     }
 
-    // Only local files: the "file:" prefix keeps a name with a colon from being taken for
-    // another protocol, and the list refuses anything a playlist-like format might point to.
-    AVDictionary* options = nullptr;
-    av_dict_set(&options, "protocol_whitelist", "file", 0);
-    const std::string url = "file:" + path;
-    int result = avformat_open_input(&input_, url.c_str(), nullptr, &options);
-    av_dict_free(&options);
+    int result = platform::OpenSongInput(path, &input_);
     if (result < 0) {
         ExportReport("av_open_input_file: error %d\n", result);
         return false;
@@ -47,7 +42,7 @@ bool SongReader::Open(const std::string& path, int startMs)
 
     const AVCodec* codec = nullptr;
     result = av_find_best_stream(input_, AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);
-    if (result == AVERROR_DECODER_NOT_FOUND || (result >= 0 && !codec)) {
+    if (result == AVERROR_DECODER_NOT_FOUND || (result >= 0 && !platform::IsSongDecoder(codec))) {
         ExportReport("codecAudioIn not found\n");
         Close();
         return false;
@@ -59,6 +54,11 @@ bool SongReader::Open(const std::string& path, int startMs)
     }
     stream_ = result;
     AVStream* stream = input_->streams[stream_];
+    if (platform::SongTooLong(input_)) {
+        ExportReport("the song is longer than %d minutes\n", static_cast<int>(platform::kLongestSongMs / 60000));
+        Close();
+        return false;
+    }
 
     decoder_ = avcodec_alloc_context3(codec);
     packet_ = av_packet_alloc();

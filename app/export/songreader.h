@@ -1,10 +1,11 @@
 // The song of an export: decoded from its file, resampled to what the audio encoder takes.
 //
-// Open opens the file the music player has open (WAV, MP3 or anything else FFmpeg reads), picks
-// its audio stream, opens the decoder and seeks to the start offset; samples before the start
+// Open opens the file the music player has open (an MP3 or WAV file, platform/media/songfile.h),
+// picks its audio stream, opens the decoder and seeks to the start offset; samples before the start
 // are dropped exactly, even where the seek lands early. SetOutput then fixes the encoder's
 // sample format, rate and channel layout. Read hands out frames of that format; once the song is
-// over, the frames are silence. Every failure is reported with the export's message texts.
+// over, the frames are silence. A song whose header states a length beyond the longest song
+// taken is refused (the player refuses it too). Every failure is reported.
 //
 // The reader owns the input context, decoder, resampler and sample queue; Close frees them.
 #pragma once

@@ -1,5 +1,7 @@
 #include "platform/media/songdecoder.h"
 
+#include "platform/media/songfile.h"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -9,6 +11,7 @@ extern "C" {
 }
 
 #include <memory>
+#include <string>
 
 namespace platform {
 
@@ -37,15 +40,18 @@ public:
     bool Run(const std::string& path, std::string& error)
     {
         AVFormatContext* raw = nullptr;
-        if (avformat_open_input(&raw, path.c_str(), nullptr, nullptr) < 0)
-            return Fail(error, "cannot open " + path);
+        if (OpenSongInput(path, &raw) < 0)
+            return Fail(error, "cannot open " + path + " as an MP3 or WAV song");
         format_.reset(raw);
         if (avformat_find_stream_info(raw, nullptr) < 0)
             return Fail(error, "no stream information in " + path);
         const AVCodec* codec = nullptr;
         stream_ = av_find_best_stream(raw, AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);
-        if (stream_ < 0 || !codec)
-            return Fail(error, "no audio in " + path);
+        if (stream_ < 0 || !IsSongDecoder(codec))
+            return Fail(error, "no song audio in " + path);
+        if (SongTooLong(raw))
+            return TooLong(error, path);
+        limit_ = static_cast<size_t>(kLongestSongMs / 1000 * rate_) * 2;
         codec_.reset(avcodec_alloc_context3(codec));
         if (!codec_ || avcodec_parameters_to_context(codec_.get(), raw->streams[stream_]->codecpar) < 0 ||
             avcodec_open2(codec_.get(), codec, nullptr) < 0)
@@ -55,9 +61,9 @@ public:
         if (!packet_ || !frame_)
             return Fail(error, "out of memory");
 
-        int64_t duration = raw->duration;
-        if (duration > 0)
-            out_.reserve(static_cast<size_t>(duration * rate_ / AV_TIME_BASE * 2 + 8192));
+        // Room for the length the header states (no more than the longest song).
+        if (raw->duration > 0)
+            out_.reserve(static_cast<size_t>(av_rescale(raw->duration, rate_, AV_TIME_BASE)) * 2 + 8192);
 
         while (av_read_frame(raw, packet_.get()) >= 0) {
             bool ours = packet_->stream_index == stream_;
@@ -66,11 +72,14 @@ public:
             // A damaged packet is skipped, as players do; the rest of the song still plays.
             if (ours && sent >= 0 && !Receive(error))
                 return false;
+            // A header may understate the length; the decoded sound itself is held to the limit.
+            if (out_.size() > limit_)
+                return TooLong(error, path);
         }
         avcodec_send_packet(codec_.get(), nullptr);
-        if (!Receive(error))
+        if (!Receive(error) || !Flush(error))
             return false;
-        return Flush(error);
+        return out_.size() <= limit_ || TooLong(error, path);
     }
 
 private:
@@ -78,6 +87,11 @@ private:
     {
         error = std::move(text);
         return false;
+    }
+
+    static bool TooLong(std::string& error, const std::string& path)
+    {
+        return Fail(error, path + " is longer than " + std::to_string(kLongestSongMs / 60000) + " minutes");
     }
 
     bool Receive(std::string& error)
@@ -161,6 +175,7 @@ private:
     std::unique_ptr<AVFrame, FrameFreer> frame_;
     int stream_ = -1;
     int inRate_ = 0;
+    size_t limit_ = 0;  // samples of the longest song at the output rate
 };
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "engine/core/ozmenginecore.h"
 #include "engine/core/ozmerror.h"
 #include "exporttestsupport.h"
+#include "testsupport/pictureoutput.h"
 #include "testsupport/testsupport.h"
 
 #include <gtest/gtest.h>
@@ -37,6 +38,11 @@ struct Songs {
     std::string shortMp3 = dir / "short.mp3";   // 1 s of tone, 96 kbit/s
     std::string monoWav = dir / "mono.wav";     // 44.1 kHz mono, 4 s
     std::string notASong = dir / "notes.txt";
+    // Files a song path may hold that are no song of ours.
+    std::string pictureMp3 = dir / "picture.mp3";  // a PNG
+    std::string flacMp3 = dir / "flac.mp3";        // sound, but in a container songs do not use
+    std::string yamahaWav = dir / "yamaha.wav";    // a WAV of a codec songs do not use
+    std::string longWav = dir / "long.wav";        // 8 kHz mono, 21 minutes
 
     Songs()
     {
@@ -48,6 +54,12 @@ struct Songs {
         MakeMp3(dir / "short.wav", shortMp3, 96000);
         WriteToneWav(monoWav, 4.0, 44100, 1, 440.0);
         zmtest::WriteText(notASong, "this is not a song\n");
+        const std::vector<uint8_t> pixels(16 * 16 * 4, 200);
+        zmtest::WritePng(pictureMp3, pixels.data(), 16, 16, 1);
+        Run("ffmpeg -nostdin -v error -y -i " + Quote(dir / "short.wav") + " -c:a flac -f flac " + Quote(flacMp3));
+        Run("ffmpeg -nostdin -v error -y -i " + Quote(dir / "short.wav") + " -ar 8000 -c:a adpcm_yamaha -f wav " +
+            Quote(yamahaWav));
+        WriteToneWav(longWav, 21 * 60.0, 8000, 1, 440.0);
     }
 };
 
@@ -326,6 +338,11 @@ TEST_F(VideoExport, FailedOpenReportsLeavesNothingAndKeepsRunning)
         {"missing song", out_ / "missing.mp3", out_ / "a.avi", 320, 240,
          "could not open " + (out_ / "missing.mp3")},
         {"song that is no sound", songs_->notASong, out_ / "b.avi", 320, 240, "av_open_input_file: error"},
+        {"picture named as a song", songs_->pictureMp3, out_ / "b2.avi", 320, 240, "av_open_input_file: error"},
+        {"sound in another container", songs_->flacMp3, out_ / "b3.avi", 320, 240, "av_open_input_file: error"},
+        {"WAV of another codec", songs_->yamahaWav, out_ / "b4.avi", 320, 240, "codecAudioIn not found"},
+        {"song over twenty minutes", songs_->longWav, out_ / "b5.3gp", 128, 96,
+         "the song is longer than 20 minutes"},
         {"missing output folder", songs_->toneMp3, out_ / "nofolder/c.avi", 320, 240, "Could not open output file"},
         {"read-only output folder", songs_->toneMp3, readOnlyOutput, 320, 240, "Could not open output file"},
         {"size H.263 cannot code", songs_->toneMp3, out_ / "d.3gp", 320, 240, "could not open video codec"},

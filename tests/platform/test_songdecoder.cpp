@@ -1,0 +1,120 @@
+#include "platform/media/songdecoder.h"
+
+#include "testsupport/pictureoutput.h"
+#include "testsupport/songfiles.h"
+#include "testsupport/testsupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kRate = 8000;  // the decode rate of these cases, so long songs stay small
+
+void Put32(std::ofstream& o, uint32_t v, bool bigEndian = false)
+{
+    for (int i = 0; i < 4; ++i)
+        o.put(static_cast<char>((v >> (8 * (bigEndian ? 3 - i : i))) & 0xFF));
+}
+
+void Put16(std::ofstream& o, uint16_t v)
+{
+    o.put(static_cast<char>(v & 0xFF));
+    o.put(static_cast<char>(v >> 8));
+}
+
+// An 8-bit mono WAV whose 'fact' chunk says one second and whose data chunk leaves its size
+// open (0), so the data runs to the end of the file: `seconds` of it.
+void WriteUnderstatedWav(const std::string& path, int seconds)
+{
+    std::ofstream o(path, std::ios::binary);
+    o.write("RIFF", 4);
+    Put32(o, 0);
+    o.write("WAVEfmt ", 8);
+    Put32(o, 16);
+    Put16(o, 1);
+    Put16(o, 1);
+    Put32(o, kRate);
+    Put32(o, kRate);
+    Put16(o, 1);
+    Put16(o, 8);
+    o.write("fact", 4);
+    Put32(o, 4);
+    Put32(o, kRate);
+    o.write("data", 4);
+    Put32(o, 0);
+    std::vector<char> second(kRate);
+    for (int i = 0; i < kRate; ++i)
+        second[static_cast<size_t>(i)] = static_cast<char>(i % 16 < 8 ? 100 : 156);
+    for (int s = 0; s < seconds; ++s)
+        o.write(second.data(), kRate);
+}
+
+// Sound in a container no song uses: a one-second 16-bit AU file.
+void WriteAu(const std::string& path)
+{
+    std::ofstream o(path, std::ios::binary);
+    o.write(".snd", 4);
+    Put32(o, 24, true);
+    Put32(o, kRate * 2, true);
+    Put32(o, 3, true);  // 16-bit linear
+    Put32(o, kRate, true);
+    Put32(o, 1, true);
+    for (int i = 0; i < kRate; ++i) {
+        o.put(static_cast<char>(i % 16 < 8 ? 0x10 : 0xF0));
+        o.put(0);
+    }
+}
+
+TEST(SongDecoder, TakesMp3AndWavSongsUpToTwentyMinutesOnly)
+{
+    zmtest::TempDir dir;
+    struct Case {
+        const char* what;
+        std::function<void(const std::string&)> make;
+        int64_t frames;     // stereo frames decoded; -1: refused
+        const char* error;  // part of the reason given when refused
+    };
+    const Case cases[] = {
+        {"WAV of exactly twenty minutes",
+         [](const std::string& p) { zmtest::WriteToneWav(p, kRate, 1, 20LL * 60 * kRate); }, 20LL * 60 * kRate, ""},
+        {"WAV whose header says over twenty minutes",
+         [](const std::string& p) { zmtest::WriteToneWav(p, kRate, 1, 21LL * 60 * kRate); }, -1,
+         "longer than 20 minutes"},
+        {"WAV whose header says one second of twenty and a half minutes",
+         [](const std::string& p) { WriteUnderstatedWav(p, 20 * 60 + 30); }, -1, "longer than 20 minutes"},
+        {"AU sound named as an MP3", WriteAu, -1, "as an MP3 or WAV song"},
+        {"PNG picture named as an MP3",
+         [](const std::string& p) {
+             const std::vector<uint8_t> pixels(8 * 8 * 4, 90);
+             zmtest::WritePng(p, pixels.data(), 8, 8, 1);
+         },
+         -1, "as an MP3 or WAV song"},
+        {"text named as an MP3", [](const std::string& p) { zmtest::WriteText(p, "la la la\n"); }, -1,
+         "as an MP3 or WAV song"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = dir / ("song" + std::to_string(n++) + (c.frames < 0 ? ".mp3" : ".wav"));
+        c.make(path);
+        std::vector<int16_t> stereo{1, 2, 3};
+        std::string error;
+        const bool ok = platform::DecodeSong(path, kRate, stereo, error);
+        if (c.frames >= 0) {
+            ASSERT_TRUE(ok) << error;
+            EXPECT_EQ(static_cast<int64_t>(stereo.size()), c.frames * 2);
+        } else {
+            EXPECT_FALSE(ok);
+            EXPECT_TRUE(stereo.empty()) << "a refused song leaves no samples";
+            EXPECT_NE(error.find(c.error), std::string::npos) << error;
+        }
+    }
+}
+
+}  // namespace
