@@ -206,11 +206,16 @@ float ConvertXAnimations(ozmXModel& model, std::vector<ozmXFrameAnimSet>& out)
 
 ozmAnimTrack* MakeXPoseTrack(const ozmXFrame& frame)
 {
-    if (!frame.meshes.empty() || frame.transform.IsIdentity())
+    return frame.meshes.empty() ? MakeXPoseTrack(frame.transform) : nullptr;
+}
+
+ozmAnimTrack* MakeXPoseTrack(const ozmMatrix& local)
+{
+    if (local.IsIdentity())
         return nullptr;
     ozmQuat rotation;
     ozmVector3 position;
-    DecomposeXMatrix(frame.transform, rotation, position);
+    DecomposeXMatrix(local, rotation, position);
     auto* track = new ozmAnimTrack();
     if (position.x != 0.0f || position.y != 0.0f || position.z != 0.0f) {
         const float xyz[3] = {position.x, position.y, position.z};

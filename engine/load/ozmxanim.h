@@ -45,3 +45,5 @@ float ConvertXAnimations(ozmXModel& model, std::vector<ozmXFrameAnimSet>& sets);
 // as a track (position key when the position is not zero, rotation key when the rotation is
 // not the identity, both at time 0). Null when the frame needs none.
 ozmAnimTrack* MakeXPoseTrack(const ozmXFrame& frame);
+// The same for a frame known to have no mesh, from its local matrix.
+ozmAnimTrack* MakeXPoseTrack(const ozmMatrix& local);
