@@ -13,6 +13,7 @@
 namespace {
 
 constexpr int kErrorUnknownFileType = 24;
+constexpr int kErrorUnknownDataType = 25;
 
 bool HasFormat(const uint8_t* data, size_t size, const char* format)
 {
@@ -21,18 +22,22 @@ bool HasFormat(const uint8_t* data, size_t size, const char* format)
 }
 
 // Compressed files are refused with a report, before any parsing.
-bool RefuseCompressed(const uint8_t* data, size_t size)
+bool RefuseCompressed(const uint8_t* data, size_t size, ozmXModel& model)
 {
     if (!IsXCompressedHeader(data, size))
         return false;
     OZM_REPORT(kErrorUnknownFileType, OZM_WARNING);
+    model = ozmXModel();
     return true;
 }
 
+// A failed parse leaves nothing behind, and says so once.
 bool Finish(bool ok, ozmXModel& model)
 {
-    if (!ok)
+    if (!ok) {
         model = ozmXModel();
+        OZM_REPORT(kErrorUnknownDataType, OZM_WARNING);
+    }
     return ok;
 }
 
@@ -50,16 +55,16 @@ bool IsXCompressedHeader(const uint8_t* data, size_t size)
 
 bool ReadXText(const uint8_t* data, size_t size, ozmXModel& model)
 {
-    if (RefuseCompressed(data, size))
-        return Finish(false, model);
+    if (RefuseCompressed(data, size, model))
+        return false;
     ozmXTextSource source(data, size);
     return Finish(ParseXModel(source, model), model);
 }
 
 bool ReadXBinary(const uint8_t* data, size_t size, ozmXModel& model)
 {
-    if (RefuseCompressed(data, size))
-        return Finish(false, model);
+    if (RefuseCompressed(data, size, model))
+        return false;
     ozmXBinarySource source(data, size);
     return Finish(ParseXModel(source, model), model);
 }

@@ -2,8 +2,9 @@
 // has open, into an ozmXModel (ozmxmodel.h).
 //
 // The text and binary encodings are read by their own token sources and one object parser
-// (ozmxparser.h). Every failure is a failed read: the model is then emptied and must not be
-// used, so a file that fails part-way never yields a partial model. Compressed files ("tzip",
+// (ozmxparser.h). Every failure is a failed read, reported as an unknown data type: the model
+// is then emptied and must not be used, so a file that fails part-way never yields a partial
+// model. Compressed files ("tzip",
 // "bzip") are not supported: they are reported as an unknown file type and fail.
 #pragma once
 
