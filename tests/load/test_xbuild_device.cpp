@@ -14,25 +14,15 @@
 #include "engine/render/ozmtexturebase.h"
 #include "platform/gfx/gldevice.h"
 #include "platform/window/window.h"
+#include "testsupport/pictureoutput.h"
 #include "testsupport/reportwatcher.h"
 #include "xfiletestsupport.h"
 #include "xtestsupport.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
 
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#pragma GCC diagnostic ignored "-Wsign-compare"
-#pragma GCC diagnostic ignored "-Wunused-parameter"
-#pragma GCC diagnostic ignored "-Wunused-function"
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#define STB_IMAGE_WRITE_STATIC
-#include <stb/stb_image_write.h>
-#pragma GCC diagnostic pop
 
 namespace {
 
@@ -165,15 +155,7 @@ protected:
 
     void SavePng(const std::string& name)
     {
-        std::vector<uint8_t> px(static_cast<size_t>(kWidth) * kHeight * 4);
-        gfx::RECT r{0, 0, kWidth, kHeight};
-        ASSERT_EQ(device_->ReadPixels(r, px.data(), kWidth * 4), gfx::S_OK);
-        for (size_t i = 0; i < px.size(); i += 4)
-            std::swap(px[i], px[i + 2]), px[i + 3] = 255;
-        const char* build = std::getenv("ZM_BUILD_DIR");
-        const std::filesystem::path dir = std::filesystem::path(build ? build : ".") / "test-output" / "load";
-        std::filesystem::create_directories(dir);
-        EXPECT_TRUE(stbi_write_png((dir / (name + ".png")).string().c_str(), kWidth, kHeight, 4, px.data(), kWidth * 4));
+        EXPECT_TRUE(zmtest::WritePng(zmtest::OutputPath(name + ".png", "load"), frame_.data(), kWidth, kHeight));
     }
 
     zmtest::ReportWatcher watcher_;
@@ -209,9 +191,9 @@ TEST_F(XModelOnDevice, TexturedCubeStandsTheRightWayUpWithItsOutsideShown)
     LookFrom(ozmVector3(0.3f, 0.9f, -1.6f), ozmVector3(0, middle, 0));
     LightFromAbove();
     Draw(file->topFrame);
+    ReadFrame();
     SavePng("x_kwxport_cube");
 
-    ReadFrame();
 
     // The top face shows above the front face; the faces cover their parts of the picture
     // (their outsides face the camera) and the blue background lies around them.
