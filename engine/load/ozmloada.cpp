@@ -389,8 +389,7 @@ bool ozmAsciiModelReader::ReadObjectCount(int at)
 bool ozmAsciiModelReader::ReadVertexSetXS0(int at)
 {
     static const uint32_t kFormats[] = {0x3, 0x103, 0x203, 0x403, 0x803};
-    auto* set = new ozmVertexSetRecord;
-    records_.vertexSets.Append(set, RecordName(at).c_str());
+    auto* set = ozmAddRecord(records_.vertexSets, RecordName(at).c_str());
     ozmVertexSetData& d = set->data;
     d.format = kFormats[line[at - 1] - '0'];
     const int stride = ozmVertexFloatCount(d.format);
@@ -438,8 +437,7 @@ bool ozmAsciiModelReader::ReadVertexSet(int at)
     if (!nameFollows && line[p] != '\0')
         ++p;
 
-    auto* set = new ozmVertexSetRecord;
-    records_.vertexSets.Append(set, ozmToken(line + p).GetText());
+    auto* set = ozmAddRecord(records_.vertexSets, ozmToken(line + p).GetText());
     ozmVertexSetData& d = set->data;
     d.format = format;
     const int stride = ozmVertexFloatCount(format);
@@ -501,8 +499,7 @@ bool ozmAsciiModelReader::ReadVertexSet(int at)
 
 bool ozmAsciiModelReader::ReadIndexList(int at, bool strip)
 {
-    auto* list = new ozmIndexListRecord;
-    records_.indexLists.Append(list, RecordName(at).c_str());
+    auto* list = ozmAddRecord(records_.indexLists, RecordName(at).c_str());
     list->data.strip = strip;
     if (!NextLine())
         return false;
@@ -521,8 +518,7 @@ bool ozmAsciiModelReader::ReadIndexList(int at, bool strip)
 
 bool ozmAsciiModelReader::ReadMaterial(int at, uint8_t kind)
 {
-    auto* m = new ozmMaterialData;
-    records_.materials.Append(m, RecordName(at).c_str());
+    auto* m = ozmAddRecord(records_.materials, RecordName(at).c_str());
     m->kind = kind;
     if (!NextLine())
         return false;
@@ -557,8 +553,7 @@ bool ozmAsciiModelReader::ReadMaterial(int at, uint8_t kind)
 
 bool ozmAsciiModelReader::ReadMaterialGroup(int at)
 {
-    auto* group = new ozmMaterialGroupRecord;
-    records_.materialGroups.Append(group, RecordName(at).c_str());
+    auto* group = ozmAddRecord(records_.materialGroups, RecordName(at).c_str());
     if (!NextLine())
         return false;
     for (;;) {
@@ -581,8 +576,7 @@ bool ozmAsciiModelReader::ReadMaterialGroup(int at)
 
 bool ozmAsciiModelReader::ReadNode(int at, int32_t kind)
 {
-    auto* node = new ozmNodeRecord;
-    records_.nodes.Append(node, RecordName(at).c_str());
+    auto* node = ozmAddRecord(records_.nodes, RecordName(at).c_str());
     ozmNodeData& d = node->data;
     d.kind = kind;
     if (!NextLine())
@@ -635,8 +629,7 @@ bool ozmAsciiModelReader::ReadSkinRecord(ozmSkinRecord& record)
 
 bool ozmAsciiModelReader::ReadSkinning(int at, uint8_t variant, bool formatted)
 {
-    auto* skinning = new ozmSkinningData;
-    records_.skinnings.Append(skinning, RecordName(at).c_str());
+    auto* skinning = ozmAddRecord(records_.skinnings, RecordName(at).c_str());
     skinning->formatted = formatted;
     skinning->variant = variant;
     if (!formatted) {
@@ -664,8 +657,7 @@ bool ozmAsciiModelReader::ReadSkinning(int at, uint8_t variant, bool formatted)
 
 bool ozmAsciiModelReader::ReadKeyList(int at, int kind)
 {
-    auto* list = new ozmKeyListRecord;
-    records_.keyLists[kind].Append(list, RecordName(at).c_str());
+    auto* list = ozmAddRecord(records_.keyLists[kind], RecordName(at).c_str());
     const bool spline = kind >= OZM_KEYS_POS_SPLINE;
     const int base = kind % 3 == OZM_KEYS_ROT ? 4 : 3;
     const int values = base + (spline ? 5 : 0);
@@ -698,8 +690,7 @@ bool ozmAsciiModelReader::ReadKeyList(int at, int kind)
 
 bool ozmAsciiModelReader::ReadMorphKeys(int at)
 {
-    auto* list = new ozmKeyListRecord;
-    records_.keyLists[OZM_KEYS_MORPH].Append(list, RecordName(at).c_str());
+    auto* list = ozmAddRecord(records_.keyLists[OZM_KEYS_MORPH], RecordName(at).c_str());
     ozmKeyThinner thinner(records_.keyStep);
     for (;;) {
         ozmKeyData key;
@@ -718,8 +709,7 @@ bool ozmAsciiModelReader::ReadMorphKeys(int at)
 
 bool ozmAsciiModelReader::ReadMorphing(int at, bool compressed)
 {
-    auto* morph = new ozmMorphRecord;
-    records_.morphings.Append(morph, RecordName(at).c_str());
+    auto* morph = ozmAddRecord(records_.morphings, RecordName(at).c_str());
     ozmMorphingData& d = morph->data;
     d.compressed = compressed;
     int32_t targets = 0;
@@ -804,8 +794,7 @@ bool ozmAsciiModelReader::ReadClips()
 
 bool ozmAsciiModelReader::ReadCamera(int at, int32_t version)
 {
-    auto* camera = new ozmCameraData;
-    records_.cameras.Append(camera, RecordName(at).c_str());
+    auto* camera = ozmAddRecord(records_.cameras, RecordName(at).c_str());
     ++records_.cameraCount;
     camera->version = version;
     if (!NextLine() || !NextLine())
@@ -853,8 +842,7 @@ bool ozmAsciiModelReader::ReadCamera(int at, int32_t version)
 
 bool ozmAsciiModelReader::ReadLight(int at)
 {
-    auto* light = new ozmLightData;
-    records_.lights.Append(light, RecordName(at).c_str());
+    auto* light = ozmAddRecord(records_.lights, RecordName(at).c_str());
     ++records_.lightCount;
     if (!NextLine() || !NextLine())
         return false;
@@ -882,8 +870,7 @@ bool ozmAsciiModelReader::ReadLight(int at)
 
 bool ozmAsciiModelReader::ReadParticleSystem(int at)
 {
-    auto* particles = new ozmParticleData;
-    records_.particles.Append(particles, RecordName(at).c_str());
+    auto* particles = ozmAddRecord(records_.particles, RecordName(at).c_str());
     // The numbers start after the keyword line, so digits in the name are never taken.
     pos_ = static_cast<int>(std::strlen(line));
     for (int i = 0; i < kOzmParticleParams; ++i) {

@@ -95,6 +95,12 @@ bool ozmBinaryModelReader::RefName(std::string& out)
     return true;
 }
 
+template <class T> T* ozmBinaryModelReader::NewRecord(ozmList<T*>& table)
+{
+    std::string name;
+    return Name(name) ? ozmAddRecord(table, name.c_str()) : nullptr;
+}
+
 bool ozmBinaryModelReader::Fits(uint64_t count, uint64_t itemBytes) const
 {
     uint64_t left = static_cast<uint64_t>(file_.GetSize() - file_.GetPosition());
@@ -179,11 +185,9 @@ bool ozmBinaryModelReader::Record(uint16_t id)
 
 bool ozmBinaryModelReader::ReadNode(uint16_t id)
 {
-    std::string name;
-    if (!Name(name))
+    auto* node = NewRecord(records_.nodes);
+    if (!node)
         return false;
-    auto* node = new ozmNodeRecord;
-    records_.nodes.Append(node, name.c_str());
     ozmNodeData& d = node->data;
     d.kind = id == OZM_REC_FRAME ? OZM_NODE_FRAME : id == OZM_REC_FRAME_XS1 ? OZM_NODE_FRAME_XS1 : OZM_NODE_PLAIN;
     if (id != OZM_REC_NODE && !F32s(d.position, 3))
@@ -204,11 +208,9 @@ bool ozmBinaryModelReader::ReadNode(uint16_t id)
 
 bool ozmBinaryModelReader::ReadMaterial(uint16_t id)
 {
-    std::string name;
-    if (!Name(name))
+    auto* m = NewRecord(records_.materials);
+    if (!m)
         return false;
-    auto* m = new ozmMaterialData;
-    records_.materials.Append(m, name.c_str());
     m->kind = id == OZM_REC_MATERIAL ? OZM_MATERIAL_PLAIN
               : id == OZM_REC_MATERIAL_SHADER ? OZM_MATERIAL_SHADER
                                               : OZM_MATERIAL_SHADER_ANIM;
@@ -238,8 +240,7 @@ bool ozmBinaryModelReader::ReadMaterialGroup(uint16_t id)
     uint16_t n = 0;
     if (!Name(name) || !Int(n))
         return false;
-    auto* group = new ozmMaterialGroupRecord;
-    records_.materialGroups.Append(group, name.c_str());
+    auto* group = ozmAddRecord(records_.materialGroups, name.c_str());
     for (uint16_t i = 0; i < n; ++i) {
         ozmMaterialGroupItem entry;
         if (id == OZM_REC_GROUP16) {
@@ -265,15 +266,13 @@ bool ozmBinaryModelReader::ReadMaterialGroup(uint16_t id)
 
 bool ozmBinaryModelReader::ReadIndexList(uint16_t id)
 {
-    std::string name;
-    uint32_t count = 0;
-    if (!Name(name))
+    auto* list = NewRecord(records_.indexLists);
+    if (!list)
         return false;
-    auto* list = new ozmIndexListRecord;
-    records_.indexLists.Append(list, name.c_str());
     const bool strip = id == OZM_REC_STRIP16 || id == OZM_REC_STRIP32;
     const bool wide = id == OZM_REC_INDEX32 || id == OZM_REC_STRIP32;
     list->data.strip = strip;
+    uint32_t count = 0;
     if (!Int(count))
         return false;
     if (!Fits(count, wide ? 4 : 2) || (strip && count == 0)) {
@@ -298,11 +297,9 @@ bool ozmBinaryModelReader::ReadIndexList(uint16_t id)
 bool ozmBinaryModelReader::ReadVertexSet(uint16_t id)
 {
     static const uint32_t kFormats[] = {0x3, 0x103, 0x203, 0x403, 0x803};
-    std::string name;
-    if (!Name(name))
+    auto* set = NewRecord(records_.vertexSets);
+    if (!set)
         return false;
-    auto* set = new ozmVertexSetRecord;
-    records_.vertexSets.Append(set, name.c_str());
     ozmVertexSetData& d = set->data;
     if (id == OZM_REC_VERTEX_SETS) {
         uint16_t sets = 0;
@@ -393,11 +390,9 @@ bool ozmBinaryModelReader::ReadSkinRecord(ozmSkinRecord& record)
 
 bool ozmBinaryModelReader::ReadSkinning(uint16_t id)
 {
-    std::string name;
-    if (!Name(name))
+    auto* skinning = NewRecord(records_.skinnings);
+    if (!skinning)
         return false;
-    auto* skinning = new ozmSkinningData;
-    records_.skinnings.Append(skinning, name.c_str());
     const uint8_t variant = (id == OZM_REC_SKINNING2 || id == OZM_REC_FORMATTED_SKINNING2) ? 1 : 0;
     skinning->variant = variant;
     skinning->formatted = id == OZM_REC_FORMATTED_SKINNING || id == OZM_REC_FORMATTED_SKINNING2;
@@ -419,11 +414,9 @@ bool ozmBinaryModelReader::ReadSkinning(uint16_t id)
 
 bool ozmBinaryModelReader::ReadKeyList(int kind)
 {
-    std::string name;
-    if (!Name(name))
+    auto* list = NewRecord(records_.keyLists[kind]);
+    if (!list)
         return false;
-    auto* list = new ozmKeyListRecord;
-    records_.keyLists[kind].Append(list, name.c_str());
     const bool spline = kind >= OZM_KEYS_POS_SPLINE;
     const int base = kind % 3 == OZM_KEYS_ROT ? 4 : 3;
     ozmKeyThinner thinner(records_.keyStep);
@@ -442,11 +435,9 @@ bool ozmBinaryModelReader::ReadKeyList(int kind)
 
 bool ozmBinaryModelReader::ReadMorphKeys()
 {
-    std::string name;
-    if (!Name(name))
+    auto* list = NewRecord(records_.keyLists[OZM_KEYS_MORPH]);
+    if (!list)
         return false;
-    auto* list = new ozmKeyListRecord;
-    records_.keyLists[OZM_KEYS_MORPH].Append(list, name.c_str());
     ozmKeyThinner thinner(records_.keyStep);
     for (;;) {
         ozmKeyData key;
@@ -480,11 +471,9 @@ bool ozmBinaryModelReader::ReadClips()
 
 bool ozmBinaryModelReader::ReadCamera(uint16_t id)
 {
-    std::string name;
-    if (!Name(name))
+    auto* camera = NewRecord(records_.cameras);
+    if (!camera)
         return false;
-    auto* camera = new ozmCameraData;
-    records_.cameras.Append(camera, name.c_str());
     ++records_.cameraCount;
     camera->version = id == OZM_REC_CAMERA3 ? 3 : 1;
     int16_t type = 0;
@@ -520,11 +509,9 @@ bool ozmBinaryModelReader::ReadCamera(uint16_t id)
 
 bool ozmBinaryModelReader::ReadMorphing(uint16_t id)
 {
-    std::string name;
-    if (!Name(name))
+    auto* morph = NewRecord(records_.morphings);
+    if (!morph)
         return false;
-    auto* morph = new ozmMorphRecord;
-    records_.morphings.Append(morph, name.c_str());
     ozmMorphingData& d = morph->data;
     d.compressed = id == OZM_REC_MORPHING_COMPRESSED;
     uint16_t targets = 0;
@@ -582,11 +569,9 @@ bool ozmBinaryModelReader::ReadMorphing(uint16_t id)
 
 bool ozmBinaryModelReader::ReadLight()
 {
-    std::string name;
-    if (!Name(name))
+    auto* light = NewRecord(records_.lights);
+    if (!light)
         return false;
-    auto* light = new ozmLightData;
-    records_.lights.Append(light, name.c_str());
     ++records_.lightCount;
     int16_t type = 0;
     if (!Int(type))
@@ -606,11 +591,9 @@ bool ozmBinaryModelReader::ReadLight()
 
 bool ozmBinaryModelReader::ReadParticleSystem()
 {
-    std::string name;
-    if (!Name(name))
+    auto* particles = NewRecord(records_.particles);
+    if (!particles)
         return false;
-    auto* particles = new ozmParticleData;
-    records_.particles.Append(particles, name.c_str());
     for (int i = 0; i < kOzmParticleParams; ++i) {
         switch (kOzmParticleLayout[i]) {
         case 'f':

@@ -69,6 +69,9 @@ private:
     bool F32s(float* out, int n);
     bool Name(std::string& out);      // as stored
     bool RefName(std::string& out);   // "" for an empty name or "NULL"
+    // Reads a record's name and appends a new record of that name to table; null when the data
+    // ends first.
+    template <class T> T* NewRecord(ozmList<T*>& table);
     bool Fits(uint64_t count, uint64_t itemBytes) const;
     bool Record(uint16_t id);
 

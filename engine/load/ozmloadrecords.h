@@ -400,6 +400,14 @@ int ozmLinkNodeRecord(ozmLoadRecords& records, ozmNodeRecord& node);
 // one.
 ozmVertexSetRecord* ozmFindMorphTargetRecord(ozmLoadRecords& records, const std::string& baseName);
 
+// Appends a new, empty record under name to one of the tables, which owns it.
+template <class T> T* ozmAddRecord(ozmList<T*>& table, const char* name)
+{
+    auto* record = new T;
+    table.Append(record, name);
+    return record;
+}
+
 // Appends a skin record of the skinning's variant for a reader to fill; in a formatted list it
 // carries its part number.
 ozmSkinRecord& ozmAddSkinRecord(ozmSkinningData& skinning, int32_t part);
