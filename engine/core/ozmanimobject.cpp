@@ -31,15 +31,21 @@ int ozmAnimObject::AddRef(int n)
     return count;
 }
 
-int ozmAnimObject::Release(bool destroy)
+int ozmAnimObject::DropReference(bool destroy)
 {
-    if (refCount == 0)
-        return 0;
     int count = ozmObject::Release(destroy);
     if (animSet && animSet->Release(destroy) == 0) {
         animSet = nullptr;
         currentTrack = blendTrack = nullptr;
     }
+    return count;
+}
+
+int ozmAnimObject::Release(bool destroy)
+{
+    if (refCount == 0)
+        return 0;
+    int count = DropReference(destroy);
     if (count == 0 && destroy)
         delete this;
     return count;

@@ -58,6 +58,12 @@ public:
     int AddRef(int n) override;
     int Release(bool destroy) override;
 
+protected:
+    // One reference less on the object and on its animation set (forgotten when that set goes,
+    // with the tracks taken from it); the object itself is not deleted here. Returns the count.
+    int DropReference(bool destroy);
+
+public:
     // Takes over the caller's reference to set and raises it to this object's count.
     void SetAnimSet(ozmAnimSet* set);
     // Takes ownership of morph; the previous morph data is deleted.

@@ -66,11 +66,7 @@ int ozmFrame::Release(bool destroy)
 {
     if (refCount == 0)
         return 0;
-    int count = ozmObject::Release(destroy);
-    if (animSet && animSet->Release(destroy) == 0) {
-        animSet = nullptr;
-        currentTrack = blendTrack = nullptr;
-    }
+    int count = DropReference(destroy);
     if (count == 0)
         currentGroup = nullptr;
 
