@@ -82,6 +82,14 @@ bool ozmAnimObject::SetMorph(ozmMorphData* newMorph)
     return true;
 }
 
+void ozmAnimObject::MarkLooped()
+{
+    looped = 1;
+    reverseRequest = 0;
+    blending = 0;
+    directionChanged = 0;
+}
+
 void ozmAnimObject::StopAtEnd(bool forward)
 {
     reverseRequest = 0;
@@ -124,12 +132,8 @@ void ozmAnimObject::AdvanceTime()
                     if (time >= end)  // rounding of start + remainder
                         time = start;
                 }
-                if (end == 0.0f || usableRange) {
-                    looped = 1;
-                    reverseRequest = 0;
-                    blending = 0;
-                    directionChanged = 0;
-                }
+                if (end == 0.0f || usableRange)
+                    MarkLooped();
             } else if ((play.flags & OZM_ANIM_PINGPONG) && usableRange) {
                 reverseRequest = 0;
                 play.direction = -1;
@@ -153,12 +157,8 @@ void ozmAnimObject::AdvanceTime()
                 if (time < start || time >= end)
                     time = start;
             }
-            if (end == 0.0f || usableRange) {
-                looped = 1;
-                reverseRequest = 0;
-                blending = 0;
-                directionChanged = 0;
-            }
+            if (end == 0.0f || usableRange)
+                MarkLooped();
         } else if ((play.flags & OZM_ANIM_PINGPONG) && usableRange) {
             play.direction = 1;
             time = start - (time - start);

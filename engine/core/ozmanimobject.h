@@ -131,4 +131,6 @@ private:
     void EvaluateVector(float t, ozmVector3& value, const ozmVector3& rest,
                         void (ozmAnimTrack::*evaluate)(float, ozmVector3&, bool));
     void StopAtEnd(bool forward);
+    // The clock wrapped around the clip: a loop, which ends a reversal, blend or bounce.
+    void MarkLooped();
 };
