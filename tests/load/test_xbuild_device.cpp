@@ -185,7 +185,8 @@ TEST_F(XModelOnDevice, TexturedCubeStandsTheRightWayUpWithItsOutsideShown)
     // The cube's vertices span y 0 to 0.98 in the file; the frame moves them down by 0.49
     // when they are built and again as the frame's own matrix when drawn.
     const float half = 0.492126f;
-    const float top = 2 * half - half - half;
+    const float fileTop = 2 * half;
+    const float top = fileTop - half - half;
     const float bottom = top - 2 * half;
     const float middle = (top + bottom) / 2;
     LookFrom(ozmVector3(0.3f, 0.9f, -1.6f), ozmVector3(0, middle, 0));
@@ -193,7 +194,6 @@ TEST_F(XModelOnDevice, TexturedCubeStandsTheRightWayUpWithItsOutsideShown)
     Draw(file->topFrame);
     ReadFrame();
     SavePng("x_kwxport_cube");
-
 
     // The top face shows above the front face; the faces cover their parts of the picture
     // (their outsides face the camera) and the blue background lies around them.
