@@ -55,7 +55,25 @@ class StateBlock;
 
 uint32_t VerticesForPrimitives(D3DPRIMITIVETYPE type, uint32_t primitiveCount);
 
-class Device {
+// The part of a device's state that a state block saves and puts back.
+struct DeviceState {
+    std::array<DWORD, kRenderStateCount> renderStates_{};
+    std::array<std::array<DWORD, kTextureStageStateCount>, kMaxTextureStages> stageStates_{};
+    std::array<std::array<DWORD, kSamplerStateCount>, kMaxTextureStages> samplerStates_{};
+    std::array<BaseTexture*, kMaxTextureStages> textures_{};
+    D3DMATRIX world_, view_, projection_;
+    D3DMATERIAL9 material_;
+    std::array<D3DLIGHT9, kMaxActiveLights> lights_{};
+    std::array<bool, kMaxActiveLights> lightEnabled_{};
+    D3DVIEWPORT9 viewport_;
+    DWORD fvf_ = 0;
+    VertexBuffer* stream_ = nullptr;
+    uint32_t streamOffset_ = 0;
+    uint32_t streamStride_ = 0;
+    IndexBuffer* indices_ = nullptr;
+};
+
+class Device : protected DeviceState {
 public:
     virtual ~Device();
     Device(const Device&) = delete;
@@ -184,20 +202,6 @@ protected:
     // State for implementations.
     D3DPRESENT_PARAMETERS params_;
     D3DCAPS9 caps_;
-    std::array<DWORD, kRenderStateCount> renderStates_{};
-    std::array<std::array<DWORD, kTextureStageStateCount>, kMaxTextureStages> stageStates_{};
-    std::array<std::array<DWORD, kSamplerStateCount>, kMaxTextureStages> samplerStates_{};
-    std::array<BaseTexture*, kMaxTextureStages> textures_{};
-    D3DMATRIX world_, view_, projection_;
-    D3DMATERIAL9 material_;
-    std::array<D3DLIGHT9, kMaxActiveLights> lights_{};
-    std::array<bool, kMaxActiveLights> lightEnabled_{};
-    D3DVIEWPORT9 viewport_;
-    DWORD fvf_ = 0;
-    VertexBuffer* stream_ = nullptr;
-    uint32_t streamOffset_ = 0;
-    uint32_t streamStride_ = 0;
-    IndexBuffer* indices_ = nullptr;
     Surface* renderTarget_ = nullptr;  // null = the back buffer
     Surface* backBuffer_ = nullptr;
     bool inScene_ = false;

@@ -24,25 +24,10 @@ void StateBlock::DropReferences() {
 Result StateBlock::Capture() {
     const Device& d = *device_;
     DropReferences();
-    renderStates_ = d.renderStates_;
-    stageStates_ = d.stageStates_;
-    samplerStates_ = d.samplerStates_;
-    textures_ = d.textures_;
+    static_cast<DeviceState&>(*this) = d;
     for (BaseTexture* t : textures_) {
         if (t != nullptr) t->AddRef();
     }
-    world_ = d.world_;
-    view_ = d.view_;
-    projection_ = d.projection_;
-    material_ = d.material_;
-    lights_ = d.lights_;
-    lightEnabled_ = d.lightEnabled_;
-    viewport_ = d.viewport_;
-    fvf_ = d.fvf_;
-    stream_ = d.stream_;
-    streamOffset_ = d.streamOffset_;
-    streamStride_ = d.streamStride_;
-    indices_ = d.indices_;
     if (stream_ != nullptr) stream_->AddRef();
     if (indices_ != nullptr) indices_->AddRef();
     return S_OK;

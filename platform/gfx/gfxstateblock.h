@@ -10,7 +10,7 @@
 
 namespace gfx {
 
-class StateBlock {
+class StateBlock : private DeviceState {
 public:
     // Blocks are made by Device::CreateStateBlock, holding the state of that moment.
     uint32_t AddRef() { return ++refs_; }
@@ -27,20 +27,6 @@ private:
 
     Device* device_;
     uint32_t refs_ = 1;
-    std::array<DWORD, kRenderStateCount> renderStates_{};
-    std::array<std::array<DWORD, kTextureStageStateCount>, kMaxTextureStages> stageStates_{};
-    std::array<std::array<DWORD, kSamplerStateCount>, kMaxTextureStages> samplerStates_{};
-    std::array<BaseTexture*, kMaxTextureStages> textures_{};
-    D3DMATRIX world_, view_, projection_;
-    D3DMATERIAL9 material_;
-    std::array<D3DLIGHT9, kMaxActiveLights> lights_{};
-    std::array<bool, kMaxActiveLights> lightEnabled_{};
-    D3DVIEWPORT9 viewport_;
-    DWORD fvf_ = 0;
-    VertexBuffer* stream_ = nullptr;
-    uint32_t streamOffset_ = 0;
-    uint32_t streamStride_ = 0;
-    IndexBuffer* indices_ = nullptr;
 };
 
 }  // namespace gfx
