@@ -15,16 +15,12 @@ bool GuiDevice::Open(int width, int height)
 {
     width_ = width;
     height_ = height;
-    window_ = platform::Window::Create("gui test", width, height);
-    EXPECT_NE(window_, nullptr) << "the offscreen display must be available";
-    if (!window_)
+    const bool opened = OpenHeadlessDevice("gui test", width, height, window_, device_);
+    EXPECT_TRUE(opened);
+    if (!opened)
         return false;
-    D3DPRESENT_PARAMETERS pp;
-    pp.BackBufferWidth = static_cast<uint32_t>(width);
-    pp.BackBufferHeight = static_cast<uint32_t>(height);
-    EXPECT_EQ(CreateGLDevice(window_->Handle(), pp, &device_), S_OK);
     ozmGetTextureEnvironment().device = device_;
-    return device_ != nullptr;
+    return true;
 }
 
 GuiDevice::~GuiDevice()

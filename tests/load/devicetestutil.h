@@ -7,6 +7,7 @@
 #include "engine/render/ozmtexturebase.h"
 #include "platform/gfx/gldevice.h"
 #include "platform/window/window.h"
+#include "testsupport/headlessdevice.h"
 #include "testsupport/pictureoutput.h"
 
 #include <gtest/gtest.h>
@@ -23,12 +24,8 @@ protected:
 
     void SetUp() override
     {
-        window_ = platform::Window::Create("texture test", kWidth, kHeight);
-        ASSERT_NE(window_, nullptr) << "the offscreen display must be available";
         gfx::D3DPRESENT_PARAMETERS pp;
-        pp.BackBufferWidth = kWidth;
-        pp.BackBufferHeight = kHeight;
-        ASSERT_EQ(gfx::CreateGLDevice(window_->Handle(), pp, &device_), gfx::S_OK);
+        ASSERT_TRUE(zmtest::OpenHeadlessDevice("texture test", kWidth, kHeight, window_, device_, &pp));
         ASSERT_EQ(device_->Clear(0, nullptr, gfx::D3DCLEAR_TARGET | gfx::D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0), gfx::S_OK);
         saved_ = ozmGetTextureEnvironment();
         ozmGetTextureEnvironment().device = device_;

@@ -32,12 +32,7 @@ D3DMATRIX PerspectiveFovLH(float fovY, float aspect, float zn, float zf) {
 }
 
 void DeviceTest::SetUp() {
-    window_ = platform::Window::Create("device test", kWidth, kHeight);
-    ASSERT_NE(window_, nullptr) << "the offscreen display must be available";
-    D3DPRESENT_PARAMETERS pp;
-    pp.BackBufferWidth = kWidth;
-    pp.BackBufferHeight = kHeight;
-    ASSERT_EQ(CreateGLDevice(window_->Handle(), pp, &device_), S_OK);
+    ASSERT_TRUE(OpenHeadlessDevice("device test", kWidth, kHeight, window_, device_));
     ASSERT_EQ(device_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, 0xFF000000, 1.0f, 0), S_OK);
 }
 

@@ -12,6 +12,7 @@
 
 #include "platform/gfx/gfxdevice.h"
 #include "platform/window/window.h"
+#include "testsupport/headlessdevice.h"
 #include "testsupport/pictureoutput.h"
 
 namespace zmtest {

@@ -2,6 +2,7 @@
 
 #include "engine/render/ozmlowlevel.h"
 #include "platform/gfx/gldevice.h"
+#include "testsupport/headlessdevice.h"
 #include "testsupport/pictureoutput.h"
 
 #include <cstdlib>
@@ -21,12 +22,7 @@ namespace zmtest {
 
 void RenderDeviceTest::SetUp()
 {
-    window_ = platform::Window::Create("render test", kWidth, kHeight);
-    ASSERT_NE(window_, nullptr) << "the offscreen display must be available";
-    D3DPRESENT_PARAMETERS pp;
-    pp.BackBufferWidth = kWidth;
-    pp.BackBufferHeight = kHeight;
-    ASSERT_EQ(CreateGLDevice(window_->Handle(), pp, &device_), S_OK);
+    ASSERT_TRUE(OpenHeadlessDevice("render test", kWidth, kHeight, window_, device_));
     ozmSetDevice(device_);
     device_->SetRenderState(D3DRS_LIGHTING, 0);
     Clear(0xFF000000);
