@@ -1,11 +1,15 @@
 #include "engine/load/ozmloader.h"
 
 #include "engine/core/ozmerror.h"
+#include "engine/core/ozmfile.h"
 #include "engine/load/ozmloada.h"
 #include "engine/load/ozmloadb.h"
+#include "engine/load/ozmtexturemanager.h"
 #include "platform/system/fileservices.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cfloat>
 #include <cstdlib>
 #include <cstring>
 
@@ -75,6 +79,9 @@ int32_t ozmReadKeyStepFile(const char* path)
 ozmLoader::~ozmLoader()
 {
     ClearRecords();
+    cache_.clear();
+    if (gEngine && gEngine->modelCache == this)
+        gEngine->modelCache = nullptr;
 }
 
 void ozmLoader::ClearRecords()
@@ -120,7 +127,98 @@ bool ozmLoader::ReadOpenFile(int kind, bool binary)
     return false;
 }
 
-bool ozmLoader::ReadModelRecords(const char* name)
+ozmFile* ozmLoader::FindCached(const std::string& name) const
+{
+    for (const auto& [cachedName, file] : cache_)
+        if (cachedName == name)
+            return file;
+    return nullptr;
+}
+
+bool ozmLoader::RemoveFromCache(ozmFile* file)
+{
+    std::erase_if(cache_, [file](const auto& entry) { return entry.second == file; });
+    return true;
+}
+
+void ozmLoader::Purge()
+{
+    ClearRecords();
+    cache_.clear();
+    if (ozmTextureManager* textures = ozmGetTextureManager())
+        textures->Clear();
+}
+
+void ozmLoader::Reset()
+{
+    Purge();
+    if (ozmTextureManager* textures = ozmGetTextureManager())
+        textures->Reset();
+}
+
+ozmFile* ozmLoader::Load(const char* name, uint32_t flags)
+{
+    if (!StartRead(name))
+        return nullptr;
+    keepBoneMeshes = (flags & OZM_LOAD_KEEP_BONE_MESHES) != 0;
+    skipAuxPoints = (flags & OZM_LOAD_NO_AUX_POINTS) != 0;
+
+    if (!(flags & OZM_LOAD_NO_CACHE)) {
+        if (ozmFile* cached = FindCached(currentFileName)) {
+            records.progress = 1.0f;
+            if (flags == OZM_LOAD_SHARE) {
+                cached->AddRef(1);
+                return cached;
+            }
+            ReportName("File Copying", currentFileName);
+            return cached->Clone(flags);
+        }
+    }
+    ReportName("File Loading", currentFileName);
+
+    ozmFile* file = nullptr;
+    if (!ReadBothKinds(&file))
+        return nullptr;
+    FinishLoad(file, flags);
+    ClearRecords();
+    records.progress = 1.0f;
+    return file;
+}
+
+bool ozmLoader::FinishLoad(ozmFile* file, uint32_t flags)
+{
+    file->SetName(currentFileName.c_str());
+    // Cached only where a dying model can take itself out again.
+    if (gEngine && gEngine->modelCache == this)
+        cache_.emplace_back(currentFileName, file);
+    if (file->GetClipCount() == 0) {
+        ozmAnimParams clip; // track 0, 30 frames a second, no end
+        clip.stopTime = FLT_MAX;
+        file->AddClips(&clip, 1);
+    }
+    bool mark = (flags & OZM_LOAD_FRAME_FLAG) != 0;
+    file->ForEachFrame(
+        [](ozmFrame* frame, void* arg) -> uint32_t {
+            frame->SetFlags(frame->flagWord | (*static_cast<bool*>(arg) ? 0x2000u : 0u));
+            return 0;
+        },
+        &mark);
+    file->PlayClip(0, 0.0f);
+    if (file->topFrame)
+        file->topFrame->play.flags |= OZM_ANIM_PAUSED;
+    file->EvaluatePose(0.0f, true);
+    file->ComputeBoundingBox(true, nullptr, true);
+    if (!skipAuxPoints)
+        file->ExtractAuxPoints();
+    if (flags & OZM_LOAD_TRACK_OFFSETS)
+        file->SetupTrackOffsets();
+    if (!(flags & OZM_LOAD_NO_PREPARE))
+        file->PrepareMeshes();
+    file->ClearAnimation();
+    return true;
+}
+
+bool ozmLoader::StartRead(const char* name)
 {
     records.progress = 0.0f;
     records.recordsRead = 0;
@@ -128,6 +226,32 @@ bool ozmLoader::ReadModelRecords(const char* name)
     if (!name)
         return false;
     Locate(name);
+    return true;
+}
+
+bool ozmLoader::ReadModelRecords(const char* name)
+{
+    if (!StartRead(name) || !ReadBothKinds(nullptr))
+        return false;
+    records.progress = 1.0f;
+    return true;
+}
+
+ozmFile* ozmLoader::BuildModel(int kind, bool binary)
+{
+    if (kind == OZM_MODEL_ENGINE)
+        return ReadOpenFile(kind, binary) ? AssembleLoadedModel() : nullptr;
+    ozmFile* file = binary ? LoadXBinary() : LoadXText();
+    // A DirectX read that found no frame made no model.
+    if (file && !file->topFrame) {
+        file->Release(true);
+        file = nullptr;
+    }
+    return file;
+}
+
+bool ozmLoader::ReadBothKinds(ozmFile** model)
+{
     int kind = ozmModelKindForName(currentFileName.c_str());
     for (int attempt = 0; attempt < 2; ++attempt) {
         bool binary = false;
@@ -140,9 +264,9 @@ bool ozmLoader::ReadModelRecords(const char* name)
         records.Clear();
         records.recordsRead = 0;
         // An empty file is no model of any kind.
-        if (GetSize() > 0 && ReadOpenFile(kind, binary)) {
+        if (GetSize() > 0 &&
+            (model ? (*model = BuildModel(kind, binary)) != nullptr : ReadOpenFile(kind, binary))) {
             Close(false);
-            records.progress = 1.0f;
             return true;
         }
         ClearRecords();
