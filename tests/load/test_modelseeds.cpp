@@ -1,5 +1,6 @@
 // The fuzz corpora of the model readers start from writer output. The saved seeds must stay
 // what the writers make today; ZM_UPDATE_SEEDS=1 writes them anew.
+#include "load/assemblytestsupport.h"
 #include "load/modeltestsupport.h"
 #include "testsupport/testsupport.h"
 
@@ -17,7 +18,9 @@ struct Seed {
     ozmModelDesc (*make)();
 };
 
-const Seed kSeeds[] = {{"character", MakeCharacterDesc}, {"location", MakeLocationDesc}};
+const Seed kSeeds[] = {{"character", MakeCharacterDesc},
+                       {"location", MakeLocationDesc},
+                       {"assembled_character", MakeAssembledCharacterDesc}};
 
 // tests/fuzz/corpus/<name>, found beside the test data folder.
 std::string CorpusPath(const std::string& name)

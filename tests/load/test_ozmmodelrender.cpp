@@ -1,0 +1,169 @@
+// A loaded, skinned two-material figure drawn on the headless device: the red body and the
+// blue head show where the file put them, and move with the animated hips.
+#include "load/devicetestutil.h"
+#include "load/modeltestsupport.h"
+#include "testsupport/testsupport.h"
+
+#include "engine/core/ozmcamera.h"
+#include "engine/core/ozmfile.h"
+#include "engine/load/ozmloader.h"
+#include "engine/load/ozmmodelwriter.h"
+#include "engine/render/ozmlowlevel.h"
+#include "engine/render/ozmmesh.h"
+#include "engine/render/ozmrenderqueue.h"
+
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cstdlib>
+
+using namespace zmtest;
+
+namespace {
+
+// Body vertices 0-3 (a rectangle 2 wide from y -1.5 to 0.5) move with Hips, head vertices
+// 4-7 (from y 0.9 to 1.5) with Head; clip 0 moves Hips 1 to the right over ten frames.
+ozmModelDesc MakeFigure()
+{
+    ozmModelDesc d;
+    ozmMaterialData red, blue;
+    for (ozmMaterialData* m : {&red, &blue}) {
+        for (int i = 0; i < 3; ++i)
+            m->diffuse[i] = m->ambient[i] = 0.0f;
+        m->factor = 1.0f;
+    }
+    red.emissive[0] = red.emissive[3] = 1.0f;
+    blue.emissive[2] = blue.emissive[3] = 1.0f;
+    d.materials = {{"red", red}, {"blue", blue}};
+    d.materialGroups = {{"figureGroup", {{{2, "red"}, {2, "blue"}}}}};
+
+    ozmVertexSetData v;
+    v.format = 0x3;
+    v.vertexCount = 8;
+    const float corners[8][2] = {{-1, -1.5f}, {-1, 0.5f}, {1, 0.5f}, {1, -1.5f},
+                                 {-0.5f, 0.9f}, {-0.5f, 1.5f}, {0.5f, 1.5f}, {0.5f, 0.9f}};
+    for (const auto& c : corners)
+        v.values.insert(v.values.end(), {c[0], c[1], 0.0f, 0.0f, 0.0f, -1.0f});
+    d.vertexSets = {{"figure_Vertex", v}};
+    d.indexLists = {{"figure_Index", {{0, 1, 2, 0, 2, 3, 4, 5, 6, 4, 6, 7}, false}}};
+
+    ozmSkinRecord skin;
+    skin.boneNames = {"Hips", "Head"};
+    skin.vertexCount = 8;
+    skin.maxInfluences = 1;
+    for (int i = 0; i < 8; ++i) {
+        skin.influenceCounts.push_back(1);
+        skin.boneIndices.push_back(i < 4 ? 0 : 1);
+        skin.weights.push_back(1.0f);
+    }
+    d.skinnings = {{"figureSkin", {false, 0, {skin}}}};
+
+    ozmKeyListData walk;
+    for (float t : {0.0f, 10.0f}) {
+        ozmKeyData k;
+        k.time = t;
+        k.value[0] = t / 10.0f;
+        walk.keys.push_back(k);
+    }
+    d.keyLists[OZM_KEYS_POS] = {{"walk", walk}};
+
+    d.nodes.push_back({"Figure", {}});
+    ozmNamed<ozmNodeData> hips{"Hips", {}};
+    hips.data.parent = "Figure";
+    hips.data.posKeys = "walk";
+    d.nodes.push_back(hips);
+    ozmNamed<ozmNodeData> head{"Head", {}};
+    head.data.parent = "Hips";
+    d.nodes.push_back(head);
+    ozmNamed<ozmNodeData> body{"Body", {}};
+    body.data.parent = "Figure";
+    body.data.materialGroup = "figureGroup";
+    body.data.vertexSet = "figure_Vertex";
+    body.data.indexList = "figure_Index";
+    body.data.skinning = "figureSkin";
+    d.nodes.push_back(body);
+
+    ozmAnimParams clip;
+    clip.rangeStart = 1.0f;
+    clip.rangeEnd = 10.0f;
+    clip.stopTime = FLT_MAX;
+    d.clips.push_back(clip);
+    return d;
+}
+
+constexpr uint32_t kRed = 0xFF0000, kBlue = 0x0000FF, kBlack = 0x000000;
+
+// Each channel within 8 of the wanted one.
+::testing::AssertionResult Near(uint32_t got, uint32_t want)
+{
+    for (int shift : {0, 8, 16})
+        if (std::abs(static_cast<int>((got >> shift) & 0xFF) - static_cast<int>((want >> shift) & 0xFF)) > 8)
+            return ::testing::AssertionFailure() << std::hex << "got " << got << ", want " << want;
+    return ::testing::AssertionSuccess();
+}
+
+class ModelRender : public TextureDeviceTest {
+protected:
+    void SetUp() override
+    {
+        TextureDeviceTest::SetUp();
+        ozmSetDevice(device_);
+        ozmGetMeshSettings().renderer = &renderer;
+        camera.viewMatrix.SetLookAt(ozmVector3(0, 0, -5), ozmVector3(0, 0, 0), ozmVector3(0, 1, 0));
+        camera.projection.SetPerspective(0.1f, 100.0f, 1.0f, static_cast<float>(kWidth) / kHeight);
+        engine_.currentCamera = &camera;
+        engine_.modelCache = &loader;
+        SetViewProjection(&camera.viewMatrix, &camera.projection);
+    }
+    void TearDown() override
+    {
+        ozmGetMeshSettings().renderer = nullptr;
+        engine_.currentCamera = nullptr;
+        ozmSetDevice(nullptr);
+        TextureDeviceTest::TearDown();
+    }
+    void Draw(ozmFile* file, const char* picture)
+    {
+        ASSERT_EQ(device_->Clear(0, nullptr, gfx::D3DCLEAR_TARGET | gfx::D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0),
+                  gfx::S_OK);
+        ASSERT_TRUE(file->topFrame->Update(nullptr));
+        ASSERT_TRUE(renderer.Flush());
+        SavePng(picture);
+        pixels_ = ReadAll();
+    }
+    uint32_t At(int x, int y) { return Pixel(pixels_, x, y); }
+
+    ozmRendererDX9 renderer;
+    ozmCamera camera;
+    ozmLoader loader;
+    TempDir dir;
+    std::vector<uint8_t> pixels_;
+};
+
+TEST_F(ModelRender, LoadedFigureDrawsItsMaterialsWhereTheFilePutThem)
+{
+    const std::string path = dir / "figure.ozm";
+    ASSERT_TRUE(ozmSaveModel(path, MakeFigure(), true));
+    ozmFile* file = loader.Load(path.c_str(), 1);
+    ASSERT_NE(file, nullptr);
+
+    // The pose at the clip's first frame: body centred, head above it.
+    file->PlayClip(0, 0.0f);
+    file->topFrame->time = 1.0f;
+    Draw(file, "loaded_figure.png");
+    EXPECT_TRUE(Near(At(32, 28), kRed));  // body
+    EXPECT_TRUE(Near(At(32, 14), kBlue)); // head
+    EXPECT_TRUE(Near(At(32, 18), kBlack)); // the gap between them
+    EXPECT_TRUE(Near(At(4, 4), kBlack));
+
+    // At frame 10 the hips (and the head on them) stand 1 to the right, about 9 pixels: the
+    // body's left edge passes x 27, its right edge x 45; the head covers x 40.
+    file->topFrame->time = 10.0f;
+    Draw(file, "loaded_figure_moved.png");
+    EXPECT_TRUE(Near(At(27, 28), kBlack));
+    EXPECT_TRUE(Near(At(45, 28), kRed));
+    EXPECT_TRUE(Near(At(40, 14), kBlue));
+    file->Release(true);
+}
+
+} // namespace
