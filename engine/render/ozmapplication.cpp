@@ -43,6 +43,8 @@ bool ozmApplication::Create(ozmDisplaySettings& settings)
     engine.showMemoryStats = false;
     engine.showFrameRate = false;
     Hook(nullptr);
+    if (engine.assets)
+        engine.assets->ResetLoader();
     return true;
 }
 
@@ -147,7 +149,10 @@ bool ozmApplication::ResetDisplay()
 
 bool ozmApplication::RestoreTextures()
 {
-    // Textures register with the engine's resource registry; remaking them is its job.
+    // The texture manager numbers its textures as it remakes them; without one, the
+    // registry still knows every texture.
+    if (engine.assets)
+        return engine.assets->RestoreTextures();
     return engine.resources.RestoreAll();
 }
 

@@ -119,13 +119,22 @@ bool ozmEffect::Load(const char* path)
             effectPath = joined;
     }
 
-    if (services) {
-        for (ozmEffectBinding& b : bindings)
-            if (b.type == kBindTexture || b.type == kBindTextureCube)
-                b.texture = services->LoadTexture(b.textureFile.c_str(), b.type == kBindTextureCube);
-    }
-
+    LoadTextures();
     declaration_ = gfx::VertexMaskDeclaration(formatMask);
+    return MakeDeviceEffect();
+}
+
+void ozmEffect::LoadTextures()
+{
+    if (!services)
+        return;
+    for (ozmEffectBinding& b : bindings)
+        if (b.type == kBindTexture || b.type == kBindTextureCube)
+            b.texture = services->LoadTexture(b.textureFile.c_str(), b.type == kBindTextureCube);
+}
+
+bool ozmEffect::MakeDeviceEffect()
+{
     gfx::Device* device = ozmGetDevice();
     std::string source;
     if (!device || !platform::ReadWholeFile(effectPath, source))
@@ -136,6 +145,26 @@ bool ozmEffect::Load(const char* path)
         return false;
     }
     return true;
+}
+
+bool ozmEffect::Restore()
+{
+    if (device_) {
+        if (begun_)
+            device_->End();
+        delete device_;
+    }
+    device_ = nullptr;
+    begun_ = false;
+    for (ozmEffectBinding& b : bindings)
+        if (b.texture) {
+            b.texture->Release();
+            b.texture = nullptr;
+        }
+    if (effectPath.empty())
+        return false;
+    LoadTextures();
+    return MakeDeviceEffect();
 }
 
 bool ozmEffect::Apply()

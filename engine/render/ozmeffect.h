@@ -60,9 +60,9 @@ struct ozmEffectBinding {
     std::string textureFile;
 };
 
-// What an effect reads of the lights and textures of the engine; the engine plugs its light
-// manager and texture manager in (ozmEffectList::SetServices). Without services the light
-// bindings find no light and texture bindings load nothing.
+// What an effect reads of the lights and textures of the engine; the engine object plugs its
+// light manager and texture manager in (it sets ozmEffect::services while it lives). Without
+// services the light bindings find no light and texture bindings load nothing.
 class ozmEffectServices {
 public:
     virtual ~ozmEffectServices() = default;
@@ -113,6 +113,11 @@ public:
     void Begin() override;
     void End() override;
 
+    // After a device reset: the device effect compiled again on the current device and the
+    // bound textures taken afresh (both belonged to the device that went). False when the
+    // effect does not compile on the new device; the mesh then draws without it.
+    bool Restore();
+
     // Parses description text (the whole file) as read from descriptionFile. The effect file
     // name of line 1 is kept as given; Load resolves it. Textures are not loaded.
     void ParseDescription(const char* text, size_t size);
@@ -126,6 +131,9 @@ public:
     static ozmEffectServices* services; // not owned
 
 private:
+    void LoadTextures();
+    bool MakeDeviceEffect();
+
     std::string effectFileName_;
     std::vector<gfx::D3DVERTEXELEMENT9> declaration_;
     gfx::Effect* device_ = nullptr;

@@ -21,3 +21,11 @@ ozmEffect* ozmEffectList::LoadEffect(const char* path)
     effects_.push_back(std::move(effect));
     return effects_.back().get();
 }
+
+bool ozmEffectList::RestoreAll()
+{
+    bool all = true;
+    for (auto& effect : effects_)
+        all = effect->Restore() && all;
+    return all;
+}

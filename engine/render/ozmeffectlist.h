@@ -13,6 +13,9 @@ public:
     ozmEffect* LoadEffect(const char* path);
     int Count() const { return static_cast<int>(effects_.size()); }
     void Clear() { effects_.clear(); }
+    // Every effect made again on the current device (after a device reset); true when all
+    // of them compiled.
+    bool RestoreAll();
 
 private:
     std::vector<std::unique_ptr<ozmEffect>> effects_;

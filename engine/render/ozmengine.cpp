@@ -1,15 +1,44 @@
 #include "engine/render/ozmengine.h"
 
 #include "engine/render/ozmjoinpath.h"
+#include "engine/render/ozmlight.h"
+#include "engine/render/ozmlowlevel.h"
+#include "engine/render/ozmmesh.h"
 #include "engine/render/ozmtexture.h"
 
 ozmEngine* gRenderEngine = nullptr;
+
+namespace {
+
+// The light manager's ambient colour goes to the device, and the render queue puts it back
+// after the lists that change it.
+bool ApplyAmbient(uint32_t colour)
+{
+    SetAmbientColor(colour);
+    if (gRenderEngine)
+        gRenderEngine->renderer.ambientColour = colour;
+    return ozmGetDevice() != nullptr;
+}
+
+void RestoreTextureStages()
+{
+    if (gRenderEngine && gRenderEngine->assets)
+        gRenderEngine->assets->RestoreTextureStages();
+}
+
+}  // namespace
 
 ozmEngine::ozmEngine() : input(this), previousEngine_(gEngine)
 {
     // The one engine object takes over from any foundation-only engine context.
     gEngine = this;
     gRenderEngine = this;
+    ozmGetMeshSettings().renderer = &renderer;
+    ozmLightManager::applyAmbient = &ApplyAmbient;
+    ozmEffect::services = &effectServices_;
+    renderer.restoreTextureStages = &RestoreTextureStages;
+    renderer.ambientColour = lights.ambient;
+    resources.SetLightRestore([this] { lights.ReapplyLights(); });
 }
 
 ozmEngine::~ozmEngine()
@@ -18,6 +47,13 @@ ozmEngine::~ozmEngine()
         gRenderEngine = nullptr;
     if (gEngine == this)
         gEngine = previousEngine_ != this ? previousEngine_ : nullptr;
+    // Meshes, lights and effects that outlive the engine must not reach its managers.
+    if (ozmGetMeshSettings().renderer == &renderer)
+        ozmGetMeshSettings().renderer = nullptr;
+    if (ozmLightManager::applyAmbient == &ApplyAmbient)
+        ozmLightManager::applyAmbient = nullptr;
+    if (ozmEffect::services == &effectServices_)
+        ozmEffect::services = nullptr;
     window = nullptr;
 }
 
@@ -25,7 +61,36 @@ bool ozmEngine::ResetDevice()
 {
     if (!SetDisplayMode())
         return false;
-    return resources.RestoreAll();
+    ShareRenderSettings();
+    const bool restored = resources.RestoreAll();
+    // Effect programs and the textures bound to them belonged to the device that went.
+    effects.RestoreAll();
+    return restored;
+}
+
+ozmLight* ozmEngine::NewLight(const ozmLightDesc& desc)
+{
+    return ozmNewDeviceLight(desc);
+}
+
+ozmObject* ozmEngine::LoadTexture(const char* name)
+{
+    if (!name || !assets)
+        return nullptr;
+    return assets->LoadTexture(name, 0, 0);
+}
+
+void ozmEngine::SetAssets(std::unique_ptr<ozmEngineAssets> parts)
+{
+    assets = std::move(parts);
+}
+
+void ozmEngine::ShareRenderSettings()
+{
+    renderer.normalizeNormals = options.normalizeNormals != 0;
+    renderer.useWBuffer = options.wBuffer != 0;
+    renderer.wBufferCapable = caps.wBuffer != 0;
+    renderer.ambientColour = lights.ambient;
 }
 
 bool ozmEngine::ChooseFullScreenMode(const ozmDeviceInfo& device, int& index)

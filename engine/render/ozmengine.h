@@ -10,12 +10,26 @@
 // never sees a half object).
 //
 // Folders use '/' and have no trailing separator; names are joined with JoinPath.
+//
+// Managers: the light manager, the render queue, the input map, the effect list and the
+// device resource registry are members; the model loader and the texture manager belong to
+// the loading layer and are held through ozmEngineAssets (attached by that layer, see
+// ozmengineassets.h). While the engine lives, meshes queue into its render queue, effects read
+// its lights and textures, the scene graph's lights are its device lights, and a device reset
+// (ResetDevice) remakes textures, mesh buffers, effects and lights. Members go in reverse
+// order after the device is released, the loading layer's managers last.
 #pragma once
 
 #include "engine/render/ozmadapter.h"
+#include "engine/render/ozmeffectlist.h"
+#include "engine/render/ozmengineassets.h"
+#include "engine/render/ozmengineeffects.h"
 #include "engine/render/ozminputmap.h"
+#include "engine/render/ozmlightmanager.h"
+#include "engine/render/ozmrenderqueue.h"
 #include "engine/render/ozmresourceregistry.h"
 
+#include <memory>
 #include <string>
 
 class ozmEngine : public ozmAdapter {
@@ -29,8 +43,18 @@ public:
     virtual bool Ready() { return true; }
     virtual void SetBaseFolder() = 0;
 
-    // A new display mode and device, then every registered device resource made again.
+    // A new display mode and device, then every registered device resource made again and
+    // the effects compiled anew on the new device.
     bool ResetDevice();
+
+    // The engine's device lights; the shared texture of that name through the texture manager.
+    ozmLight* NewLight(const ozmLightDesc& desc) override;
+    ozmObject* LoadTexture(const char* name) override;
+
+    // Takes the loading layer's managers (replacing any held before).
+    void SetAssets(std::unique_ptr<ozmEngineAssets> parts);
+    // The device's abilities and the engine's options as the render queue reads them.
+    void ShareRenderSettings();
 
     int GetModeIndex(int width, int height) const { return ozmGetModeIndex(settings, width, height); }
     bool GetModeSize(int index, int& width, int& height) const
@@ -51,7 +75,11 @@ public:
     void SetModelFolder(const char* path, bool relativeToBase) { SetFolder(modelFolder, path, relativeToBase); }
     void SetTextureFolder(const char* path, bool relativeToBase);
 
+    std::unique_ptr<ozmEngineAssets> assets; // model loader and texture manager; may be null
+    ozmLightManager lights;
+    ozmRendererDX9 renderer;
     ozmInputMap input;
+    ozmEffectList effects;
     ozmResourceRegistry resources;
     std::string baseFolder;
     std::string modelFolder;
@@ -71,6 +99,7 @@ private:
     void SetFolder(std::string& folder, const char* path, bool relativeToBase);
 
     ozmEngineCore* previousEngine_;
+    ozmEngineEffectServices effectServices_{*this};
 };
 
 extern ozmEngine* gRenderEngine;

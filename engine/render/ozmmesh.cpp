@@ -146,6 +146,11 @@ bool ozmMeshBase::SetMaterial(ozmMaterial* newMaterial, bool force)
         SwapPart(material_, newMaterial, refCount);
     }
     ozmRenderItem::material = material_;
+    // A material that names an effect description draws through its own effect, loaded anew
+    // for this mesh from the engine's effect list.
+    effect = nullptr;
+    if (material_ && !material_->effectName.empty() && gRenderEngine)
+        effect = gRenderEngine->effects.LoadEffect(material_->effectName.c_str());
     needsPrepare = 1;
     return true;
 }

@@ -70,9 +70,17 @@ bool ozmPCEngine::Release()
     return true;
 }
 
+void ozmPCEngine::ResetRenderQueue()
+{
+    // Nothing queued for one device is drawn on the next; the queue keeps its camera.
+    const ozmVector3 camera = renderer.cameraPosition;
+    renderer.Reset(renderer.hasCamera ? &camera : nullptr);
+}
+
 bool ozmPCEngine::SetDisplayMode()
 {
     ReleaseDevice();
+    ResetRenderQueue();
     ozmAdapterInfo* adapter = CurrentAdapter();
     ozmDeviceInfo* device = CurrentDevice();
     if (!adapter || !device)
@@ -105,6 +113,7 @@ bool ozmPCEngine::SetDisplayMode()
         return false;
     }
     viewportSet.SetViewport(0, ozmViewportSet::WholeTarget(mode->width, mode->height), false);
+    ResetRenderQueue();
     lastModeWindow = window;
     return true;
 }

@@ -26,4 +26,7 @@ public:
     std::function<bool(ozmPCEngine&)> configDialog;
 
     void* lastModeWindow = nullptr;  // the window of the last display-mode change
+
+private:
+    void ResetRenderQueue();
 };
