@@ -2,6 +2,7 @@
 
 #include "app/appicon.h"
 #include "app/tuningfiles.h"
+#include "engine/load/ozmengineloadparts.h"
 
 MakerApp* gMakerApp = nullptr;
 uint8_t gNewLayout = 0;
@@ -35,6 +36,8 @@ int FindStandardModeIndex(int width, int height)
 MakerApp::MakerApp()
 {
     gMakerApp = this;
+    // The engine's model loader and texture manager come from the loading layer.
+    ozmAttachEngineAssets(engine);
 }
 
 MakerApp::~MakerApp()

@@ -3,6 +3,7 @@
 #include "engine/render/ozmjoinpath.h"
 #include "engine/render/ozmlight.h"
 #include "engine/render/ozmlowlevel.h"
+#include "engine/render/ozmmaterial.h"
 #include "engine/render/ozmmesh.h"
 #include "engine/render/ozmtexture.h"
 
@@ -39,6 +40,8 @@ ozmEngine::ozmEngine() : input(this), previousEngine_(gEngine)
     renderer.restoreTextureStages = &RestoreTextureStages;
     renderer.ambientColour = lights.ambient;
     resources.SetLightRestore([this] { lights.ReapplyLights(); });
+    // Materials choose their techniques only once an engine exists to draw them.
+    ozmGetMaterialServices().hasEngine = true;
 }
 
 ozmEngine::~ozmEngine()
@@ -54,6 +57,8 @@ ozmEngine::~ozmEngine()
         ozmLightManager::applyAmbient = nullptr;
     if (ozmEffect::services == &effectServices_)
         ozmEffect::services = nullptr;
+    if (!gRenderEngine)
+        ozmGetMaterialServices().hasEngine = false;
     window = nullptr;
 }
 
@@ -83,6 +88,8 @@ ozmObject* ozmEngine::LoadTexture(const char* name)
 void ozmEngine::SetAssets(std::unique_ptr<ozmEngineAssets> parts)
 {
     assets = std::move(parts);
+    if (assets)
+        assets->SetModelFolder(modelFolder);
 }
 
 void ozmEngine::ShareRenderSettings()
@@ -91,6 +98,7 @@ void ozmEngine::ShareRenderSettings()
     renderer.useWBuffer = options.wBuffer != 0;
     renderer.wBufferCapable = caps.wBuffer != 0;
     renderer.ambientColour = lights.ambient;
+    ozmGetMaterialServices().multitexture = caps.sampler.multiTexture != 0;
 }
 
 bool ozmEngine::ChooseFullScreenMode(const ozmDeviceInfo& device, int& index)
@@ -154,6 +162,13 @@ void ozmEngine::SetFolder(std::string& folder, const char* path, bool relativeTo
         GetBasePath(folder, path);
     else
         folder = path;
+}
+
+void ozmEngine::SetModelFolder(const char* path, bool relativeToBase)
+{
+    SetFolder(modelFolder, path, relativeToBase);
+    if (assets)
+        assets->SetModelFolder(modelFolder);
 }
 
 void ozmEngine::SetTextureFolder(const char* path, bool relativeToBase)

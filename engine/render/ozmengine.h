@@ -72,7 +72,7 @@ public:
     void GetBasePath(std::string& out, const char* name) const { Join(out, baseFolder, name); }
     void GetModelPath(std::string& out, const char* name) const { Join(out, modelFolder, name); }
     void GetTexturePath(std::string& out, const char* name) const { Join(out, textureFolder, name); }
-    void SetModelFolder(const char* path, bool relativeToBase) { SetFolder(modelFolder, path, relativeToBase); }
+    void SetModelFolder(const char* path, bool relativeToBase);
     void SetTextureFolder(const char* path, bool relativeToBase);
 
     std::unique_ptr<ozmEngineAssets> assets; // model loader and texture manager; may be null

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 class ozmTextureBase;
 
@@ -30,4 +31,6 @@ public:
     virtual void PurgeLoader() = 0;
     // The loader's reset: the purge, then the texture manager's Reset.
     virtual void ResetLoader() = 0;
+    // The folder the loader looks in for models not found under their own name.
+    virtual void SetModelFolder(const std::string& folder) = 0;
 };

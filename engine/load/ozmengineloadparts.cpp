@@ -1,0 +1,50 @@
+#include "engine/load/ozmengineloadparts.h"
+
+#include "engine/load/ozmloader.h"
+#include "engine/render/ozmengine.h"
+
+ozmEngineLoadParts::ozmEngineLoadParts() : loader(std::make_unique<ozmLoader>())
+{
+    ozmSetTextureManager(&textures);
+}
+
+ozmEngineLoadParts::~ozmEngineLoadParts()
+{
+    if (ozmGetTextureManager() == &textures)
+        ozmSetTextureManager(nullptr);
+}
+
+ozmTextureBase* ozmEngineLoadParts::LoadTexture(const char* name, int32_t createParam, uint32_t flags)
+{
+    return textures.Load(name, createParam, flags, true, true);
+}
+
+void ozmEngineLoadParts::SetModelFolder(const std::string& folder)
+{
+    loader->SetModelPath(folder);
+}
+
+void ozmEngineLoadParts::PurgeLoader()
+{
+    loader->ClearRecords();
+    textures.Clear();
+}
+
+void ozmEngineLoadParts::ResetLoader()
+{
+    loader->ClearRecords();
+    textures.Reset();
+}
+
+ozmEngineLoadParts* ozmAttachEngineAssets(ozmEngine& engine)
+{
+    auto parts = std::make_unique<ozmEngineLoadParts>();
+    ozmEngineLoadParts* attached = parts.get();
+    engine.SetAssets(std::move(parts));
+    return attached;
+}
+
+ozmEngineLoadParts* ozmGetEngineLoadParts()
+{
+    return gRenderEngine ? dynamic_cast<ozmEngineLoadParts*>(gRenderEngine->assets.get()) : nullptr;
+}
