@@ -1,11 +1,14 @@
 #include "engine/load/ozmengineloadparts.h"
 
 #include "engine/load/ozmloader.h"
+#include "engine/load/ozmmeshstrips.h"
 #include "engine/render/ozmengine.h"
 
 ozmEngineLoadParts::ozmEngineLoadParts() : loader(std::make_unique<ozmLoader>())
 {
+    // The texture manager installs the image readers; meshes get the strip builder.
     ozmSetTextureManager(&textures);
+    ozmInstallMeshStrips();
 }
 
 ozmEngineLoadParts::~ozmEngineLoadParts()

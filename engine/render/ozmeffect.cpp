@@ -84,7 +84,7 @@ ozmEffect::~ozmEffect()
     ozmEffect::Clear();
 }
 
-void ozmEffect::Clear()
+void ozmEffect::ReleaseDeviceEffect()
 {
     if (device_) {
         if (begun_)
@@ -93,6 +93,11 @@ void ozmEffect::Clear()
     }
     device_ = nullptr;
     begun_ = false;
+}
+
+void ozmEffect::Clear()
+{
+    ReleaseDeviceEffect();
     effectFileName_.clear();
     declaration_.clear();
     ozmEffectBase::Clear();
@@ -149,13 +154,7 @@ bool ozmEffect::MakeDeviceEffect()
 
 bool ozmEffect::Restore()
 {
-    if (device_) {
-        if (begun_)
-            device_->End();
-        delete device_;
-    }
-    device_ = nullptr;
-    begun_ = false;
+    ReleaseDeviceEffect();
     for (ozmEffectBinding& b : bindings)
         if (b.texture) {
             b.texture->Release();

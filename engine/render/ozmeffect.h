@@ -133,6 +133,7 @@ public:
 private:
     void LoadTextures();
     bool MakeDeviceEffect();
+    void ReleaseDeviceEffect();
 
     std::string effectFileName_;
     std::vector<gfx::D3DVERTEXELEMENT9> declaration_;

@@ -99,6 +99,9 @@ void ozmEngine::ShareRenderSettings()
     renderer.wBufferCapable = caps.wBuffer != 0;
     renderer.ambientColour = lights.ambient;
     ozmGetMaterialServices().multitexture = caps.sampler.multiTexture != 0;
+    // New meshes carry their own copy of the engine's sampler options.
+    ozmGetMeshSettings().sampler = options.sampler;
+    ozmGetMeshSettings().blendMatrixLimit = blendMatrixLimit;
 }
 
 bool ozmEngine::ChooseFullScreenMode(const ozmDeviceInfo& device, int& index)

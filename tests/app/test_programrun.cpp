@@ -1,5 +1,7 @@
 #include "app/makerapp.h"
+#include "engine/load/ozmengineloadparts.h"
 #include "engine/render/ozmlowlevel.h"
+#include "engine/render/ozmmesh.h"
 #include "engine/render/ozmplatformsystem.h"
 #include "engine/render/ozmtexturebase.h"
 #include "platform/window/messagepump.h"
@@ -16,6 +18,7 @@ TEST(ProgramRun, OpensRunsAndClosesOnThePlatform)
     int width = 0, height = 0;
     bool device = false;
     bool sharedWithDrawPathAndTextures = false;
+    bool managersWired = false;
     RunProgram(&system, &system, [&](MakerApp& app, int frame) {
         frames = frame + 1;
         if (frame == 0) {
@@ -25,6 +28,9 @@ TEST(ProgramRun, OpensRunsAndClosesOnThePlatform)
             gfx::Device* gfx = device ? app.engine.Device()->Gfx() : nullptr;
             sharedWithDrawPathAndTextures =
                 gfx && ozmGetDevice() == gfx && ozmGetTextureEnvironment().device == gfx;
+            ozmEngineLoadParts* parts = ozmGetEngineLoadParts();
+            managersWired = parts && ozmGetTextureManager() == &parts->textures &&
+                            ozmGetMeshSettings().renderer == &app.engine.renderer;
         }
         if (frame == 2)
             platform::InjectCloseRequest();
@@ -32,6 +38,7 @@ TEST(ProgramRun, OpensRunsAndClosesOnThePlatform)
     });
     EXPECT_TRUE(device) << "the program runs on the OpenGL device";
     EXPECT_TRUE(sharedWithDrawPathAndTextures) << "the draw path and the textures use the engine's device";
+    EXPECT_TRUE(managersWired) << "the engine's loader, texture manager and render queue are the ones in use";
     EXPECT_EQ(ozmGetDevice(), nullptr) << "the released device is forgotten";
     EXPECT_EQ(ozmGetTextureEnvironment().device, nullptr);
     EXPECT_EQ(frames, 4);

@@ -2,6 +2,7 @@
 // drawn through an effect go through the engine's own render queue, and a device reset brings
 // back the same picture (textures, mesh buffers, effect and lights made again). The managers
 // live exactly as long as the engine.
+#include "devicetestutil.h" // the PNG writer
 #include "imagetestutil.h"
 
 #include "engine/core/ozmcamera.h"
@@ -25,16 +26,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <vector>
-
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#pragma GCC diagnostic ignored "-Wsign-compare"
-#pragma GCC diagnostic ignored "-Wunused-parameter"
-#pragma GCC diagnostic ignored "-Wunused-function"
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#define STB_IMAGE_WRITE_STATIC
-#include <stb/stb_image_write.h>
-#pragma GCC diagnostic pop
 
 using namespace gfx;
 

@@ -168,6 +168,28 @@ TEST_F(EngineTest, ResourcesAreRemadeOnlyAfterASuccessfulReset)
     engine.resources.RemoveMesh(&mesh);
 }
 
+class QueuedItem : public ozmRenderItem {
+public:
+    bool Draw(int) override { return true; }
+};
+
+TEST_F(EngineTest, ADisplayChangeEmptiesTheQueueAndKeepsItsCamera)
+{
+    gfxSystem.AddAdapter({{640, 480}});
+    ozmDisplaySettings s = WindowSettings(-2);
+    ASSERT_TRUE(engine.Init(&s));
+    ASSERT_TRUE(engine.ResetDevice());
+    const ozmVector3 eye(1, 2, 3);
+    engine.renderer.SetCamera(&eye);
+    QueuedItem item;
+    engine.renderer.Queue(&item);
+    ASSERT_EQ(engine.renderer.List(item.renderBucket).Count(), 1);
+    ASSERT_TRUE(engine.ResetDevice());
+    EXPECT_EQ(engine.renderer.List(item.renderBucket).Count(), 0) << "nothing queued for the old device is drawn";
+    EXPECT_TRUE(engine.renderer.hasCamera);
+    EXPECT_EQ(engine.renderer.cameraPosition.z, 3.0f);
+}
+
 TEST_F(EngineTest, ReleaseFreesRecordsAndDevice)
 {
     gfxSystem.AddAdapter({{640, 480}});
