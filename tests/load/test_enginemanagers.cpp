@@ -2,7 +2,6 @@
 // drawn through an effect go through the engine's own render queue, and a device reset brings
 // back the same picture (textures, mesh buffers, effect and lights made again). The managers
 // live exactly as long as the engine.
-#include "devicetestutil.h" // the PNG writer
 #include "imagetestutil.h"
 
 #include "engine/core/ozmcamera.h"
@@ -19,12 +18,13 @@
 #include "engine/render/ozmvertexbufferdx9.h"
 #include "platform/gfx/gfxdevice.h"
 #include "platform/gfx/gfxvertexformat.h"
+#include "testsupport/pictureoutput.h"
 #include "testsupport/testsupport.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
-#include <filesystem>
 #include <vector>
 
 using namespace gfx;
@@ -172,13 +172,7 @@ protected:
 
     static void SavePng(const std::string& name, const std::vector<uint8_t>& bgra)
     {
-        const char* build = std::getenv("ZM_BUILD_DIR");
-        const std::filesystem::path folder = std::filesystem::path(build ? build : ".") / "test-output" / "load";
-        std::filesystem::create_directories(folder);
-        std::vector<uint8_t> rgba(bgra.size());
-        for (size_t i = 0; i < bgra.size(); i += 4)
-            rgba[i] = bgra[i + 2], rgba[i + 1] = bgra[i + 1], rgba[i + 2] = bgra[i], rgba[i + 3] = 255;
-        stbi_write_png((folder / name).string().c_str(), kWidth, kHeight, 4, rgba.data(), kWidth * 4);
+        EXPECT_TRUE(zmtest::WritePng(zmtest::OutputPath(name, "load"), bgra.data(), kWidth, kHeight, 1));
     }
 
     zmtest::TempDir dir;
