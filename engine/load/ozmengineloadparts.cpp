@@ -29,20 +29,20 @@ void ozmEngineLoadParts::SetModelFolder(const std::string& folder)
 
 void ozmEngineLoadParts::PurgeLoader()
 {
-    loader->ClearRecords();
-    textures.Clear();
+    loader->Purge();
 }
 
 void ozmEngineLoadParts::ResetLoader()
 {
-    loader->ClearRecords();
-    textures.Reset();
+    loader->Reset();
 }
 
 ozmEngineLoadParts* ozmAttachEngineAssets(ozmEngine& engine)
 {
     auto parts = std::make_unique<ozmEngineLoadParts>();
     ozmEngineLoadParts* attached = parts.get();
+    // Entities load models through the engine's model cache, which is this loader.
+    engine.modelCache = attached->loader.get();
     engine.SetAssets(std::move(parts));
     return attached;
 }

@@ -4,8 +4,8 @@
 // engine owns them through its ozmEngineAssets slot. ozmAttachEngineAssets makes them and hands
 // them to an engine (the program does so as its application object is built); they live until
 // that engine goes or another set replaces them. While attached, the texture manager is the
-// process-wide one that materials, fonts and texture lists load through, and the loader looks
-// for models in the engine's model folder. One thread.
+// process-wide one that materials, fonts and texture lists load through, and the loader is the
+// engine's model cache and looks for models in the engine's model folder. One thread.
 #pragma once
 
 #include "engine/load/ozmtexturemanager.h"

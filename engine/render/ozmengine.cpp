@@ -102,6 +102,8 @@ void ozmEngine::ShareRenderSettings()
     // New meshes carry their own copy of the engine's sampler options.
     ozmGetMeshSettings().sampler = options.sampler;
     ozmGetMeshSettings().blendMatrixLimit = blendMatrixLimit;
+    // Textures get full mip chains only when the device can and the engine wants them.
+    ozmGetTextureEnvironment().mipmaps = caps.sampler.mipMapping && options.sampler.mipMapping;
 }
 
 bool ozmEngine::ChooseFullScreenMode(const ozmDeviceInfo& device, int& index)

@@ -6,6 +6,7 @@
 
 #include "engine/core/ozmcamera.h"
 #include "engine/load/ozmengineloadparts.h"
+#include "engine/load/ozmloader.h"
 #include "engine/load/ozmtgawriter.h"
 #include "engine/render/ozmapplication.h"
 #include "engine/render/ozmindexbuffer.h"
@@ -247,6 +248,7 @@ TEST_F(EngineManagers, LiveExactlyAsLongAsTheEngine)
     EXPECT_EQ(ozmGetEngineLoadParts(), parts);
     EXPECT_EQ(ozmGetTextureManager(), &parts->textures) << "materials load through the engine's manager";
     EXPECT_EQ(ozmGetMeshSettings().renderer, &e.renderer) << "meshes queue into the engine's queue";
+    EXPECT_EQ(e.modelCache, parts->loader.get()) << "entities load models through the engine's loader";
     EXPECT_NE(ozmEffect::services, nullptr);
     EXPECT_TRUE(parts->textures.reportFailures) << "the application's start resets the loader";
 
