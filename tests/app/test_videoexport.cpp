@@ -43,6 +43,7 @@ struct Songs {
     std::string flacMp3 = dir / "flac.mp3";        // sound, but in a container songs do not use
     std::string yamahaWav = dir / "yamaha.wav";    // a WAV of a codec songs do not use
     std::string longWav = dir / "long.wav";        // 8 kHz mono, 21 minutes
+    std::string coverMp3 = dir / "cover.mp3";      // tone.mp3 with a cover picture
 
     Songs()
     {
@@ -60,6 +61,9 @@ struct Songs {
         Run("ffmpeg -nostdin -v error -y -i " + Quote(dir / "short.wav") + " -ar 8000 -c:a adpcm_yamaha -f wav " +
             Quote(yamahaWav));
         WriteToneWav(longWav, 21 * 60.0, 8000, 1, 440.0);
+        zmtest::WritePng(dir / "cover.png", pixels.data(), 16, 16, 1);
+        Run("ffmpeg -nostdin -v error -y -i " + Quote(toneMp3) + " -i " + Quote(dir / "cover.png") +
+            " -map 0:a -map 1:v -c copy -disposition:v attached_pic -id3v2_version 3 " + Quote(coverMp3));
     }
 };
 
@@ -220,6 +224,16 @@ TEST_F(VideoExport, MonoWavSongKeepsItsPitch)
         EXPECT_GT(Rms(sound, 8000, 0.2, 2.8), 2000.0);
         EXPECT_NEAR(ToneFrequency(sound, 8000, 0.2, 2.8), 440.0, 15.0) << "the sound plays at the wrong speed";
     }
+}
+
+// The cover picture an MP3 song may carry is no sound: the export takes the song's tone.
+TEST_F(VideoExport, Mp3SongWithACoverPictureExports)
+{
+    Job job = PresetJob(k3gp, songs_->coverMp3, "cover");
+    Export(job);
+    auto sound = DecodeAudio(job.output, 8000);
+    EXPECT_GT(Rms(sound, 8000, 0.2, 2.8), 2000.0);
+    EXPECT_NEAR(ToneFrequency(sound, 8000, 0.2, 2.8), 440.0, 15.0);
 }
 
 TEST_F(VideoExport, Mp3BitRateIsTheSongsWhenMp3HasIt)

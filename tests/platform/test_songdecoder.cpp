@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -115,6 +117,31 @@ TEST(SongDecoder, TakesMp3AndWavSongsUpToTwentyMinutesOnly)
             EXPECT_NE(error.find(c.error), std::string::npos) << error;
         }
     }
+}
+
+// Songs bought as MP3 files often carry a cover picture; the picture is not sound and is left
+// alone, the song still plays.
+TEST(SongDecoder, Mp3WithACoverPictureStillDecodes)
+{
+    zmtest::TempDir dir;
+    const std::string plain = dir / "plain.mp3", cover = dir / "cover.png", song = dir / "song.mp3";
+    ASSERT_TRUE(zmtest::MakeToneMp3(plain, 2.0, kRate)) << "the ffmpeg tool is needed to make the song";
+    const std::vector<uint8_t> pixels(16 * 16 * 4, 120);
+    ASSERT_TRUE(zmtest::WritePng(cover, pixels.data(), 16, 16, 1));
+    const std::string command = "ffmpeg -nostdin -v error -y -i '" + plain + "' -i '" + cover +
+                                "' -map 0:a -map 1:v -c copy -disposition:v attached_pic -id3v2_version 3 '" +
+                                song + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+
+    std::vector<int16_t> stereo;
+    std::string error;
+    ASSERT_TRUE(platform::DecodeSong(song, kRate, stereo, error)) << error;
+    // Two seconds of tone, give or take the encoder's padding.
+    EXPECT_NEAR(static_cast<double>(stereo.size()) / 2 / kRate, 2.0, 0.1);
+    int16_t peak = 0;
+    for (int16_t v : stereo)
+        peak = std::max<int16_t>(peak, static_cast<int16_t>(std::abs(v)));
+    EXPECT_GT(peak, 1000) << "the tone is heard";
 }
 
 }  // namespace
