@@ -56,6 +56,12 @@ Bgra DeviceTest::Pixel(int x, int y) {
     return Bgra{p[0], p[1], p[2], p[3]};
 }
 
+void DeviceTest::UseVertexColour() {
+    ASSERT_EQ(device_->SetRenderState(D3DRS_LIGHTING, 0), S_OK);
+    ASSERT_EQ(device_->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1), S_OK);
+    ASSERT_EQ(device_->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE), S_OK);
+}
+
 void DeviceTest::SavePng(const std::string& name) {
     std::vector<uint8_t> px = ReadAll();
     EXPECT_TRUE(WritePng(OutputPath(name + ".png"), px.data(), static_cast<int>(device_->TargetWidth()),

@@ -53,6 +53,8 @@ protected:
     Bgra Pixel(int x, int y);
     std::vector<uint8_t> ReadAll();
     void SavePng(const std::string& name);
+    // Unlit drawing, stage 0 showing the vertex colour.
+    void UseVertexColour();
 
     // A quad of screen pixels from (x0, y0) to (x1, y1) with one colour and uv 0..1.
     void DrawScreenQuad(float x0, float y0, float x1, float y1, uint32_t colour, float z = 0.5f);

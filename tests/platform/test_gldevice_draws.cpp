@@ -13,9 +13,7 @@ class DrawTest : public DeviceTest {
 protected:
     void SetUp() override {
         DeviceTest::SetUp();
-        ASSERT_EQ(device_->SetRenderState(D3DRS_LIGHTING, 0), S_OK);
-        ASSERT_EQ(device_->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1), S_OK);
-        ASSERT_EQ(device_->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE), S_OK);
+        UseVertexColour();
         // Two quads side by side: vertices 0-3 red on the left, 4-7 green on the right.
         const ScreenVertex v[8] = {
             {0, 0, 0.5f, 1, 0xFFFF0000, 0, 0},  {32, 0, 0.5f, 1, 0xFFFF0000, 0, 0},
@@ -223,9 +221,7 @@ TEST_F(DrawTest, ResetKeepsResourcesAndRestoresDefaultStates) {
     DWORD cull = 0;
     ASSERT_EQ(device_->GetRenderState(D3DRS_CULLMODE, &cull), S_OK);
     EXPECT_EQ(cull, static_cast<DWORD>(D3DCULL_CCW));
-    ASSERT_EQ(device_->SetRenderState(D3DRS_LIGHTING, 0), S_OK);
-    ASSERT_EQ(device_->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE), S_OK);
-    ASSERT_EQ(device_->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1), S_OK);
+    UseVertexColour();
     ASSERT_EQ(device_->SetFVF(kScreenFVF), S_OK);
     ASSERT_EQ(device_->SetStreamSource(0, vb_, 0, sizeof(ScreenVertex)), S_OK);
     ASSERT_EQ(device_->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2), S_OK);

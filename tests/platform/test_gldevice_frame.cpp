@@ -63,9 +63,7 @@ TEST_F(FrameTest, WrittenImageReadsBackTopRowFirst) {
 }
 
 TEST_F(FrameTest, PreTransformedQuadCoversExactlyItsPixels) {
-    ASSERT_EQ(device_->SetRenderState(D3DRS_LIGHTING, 0), S_OK);
-    ASSERT_EQ(device_->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1), S_OK);
-    ASSERT_EQ(device_->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE), S_OK);
+    UseVertexColour();
     // Pixel centres lie at integer coordinates: a quad from 10 to 20 covers pixels 10..19, and
     // one shifted by -0.5 (the usual sprite offset) covers the same pixels.
     const struct { float x0, y0, x1, y1; int firstCol, lastCol, firstRow, lastRow; } cases[] = {
