@@ -14,6 +14,7 @@
 #include "engine/render/ozmtexturebase.h"
 #include "platform/gfx/gldevice.h"
 #include "platform/window/window.h"
+#include "testsupport/headlessdevice.h"
 #include "testsupport/pictureoutput.h"
 #include "testsupport/reportwatcher.h"
 #include "xfiletestsupport.h"
@@ -37,12 +38,8 @@ class XModelOnDevice : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        window_ = platform::Window::Create("x model test", kWidth, kHeight);
-        ASSERT_NE(window_, nullptr) << "the offscreen display must be available";
         gfx::D3DPRESENT_PARAMETERS pp;
-        pp.BackBufferWidth = kWidth;
-        pp.BackBufferHeight = kHeight;
-        ASSERT_EQ(gfx::CreateGLDevice(window_->Handle(), pp, &device_), gfx::S_OK);
+        ASSERT_TRUE(zmtest::OpenHeadlessDevice("x model test", kWidth, kHeight, window_, device_, &pp));
         ozmSetDevice(device_);
 
         savedEnvironment_ = ozmGetTextureEnvironment();
