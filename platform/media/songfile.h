@@ -2,8 +2,9 @@
 //
 // Songs are MP3 or WAV files (a scrambled song is one of them once restored), so only those two
 // containers are read, and only the decoders such files carry (MPEG audio, PCM, a-law, mu-law,
-// Microsoft and IMA ADPCM) ever see their data: no other demuxer or decoder of the library gets
-// to parse bytes from a song file. Only the local file itself is read, whatever its name says.
+// Microsoft and IMA ADPCM) ever see their data. The library's format probes still look at the
+// first bytes to tell what the file is; a file they take for anything else is refused before
+// any other reader parses it. Only the local file itself is read, whatever its name says.
 // Songs run a few minutes; one longer than kLongestSongMs is refused.
 #pragma once
 
