@@ -1,13 +1,18 @@
 // A loaded, skinned two-material figure drawn on the headless device: the red body and the
 // blue head show where the file put them, and move with the animated hips.
 #include "load/devicetestutil.h"
+#include "load/imagetestutil.h"
 #include "load/modeltestsupport.h"
 #include "testsupport/testsupport.h"
 
 #include "engine/core/ozmcamera.h"
 #include "engine/core/ozmfile.h"
 #include "engine/load/ozmloader.h"
+#include "engine/load/ozmimagefile.h"
+#include "engine/load/ozmmaterialtextures.h"
 #include "engine/load/ozmmodelwriter.h"
+#include "engine/load/ozmtexturemanager.h"
+#include "engine/load/ozmtgawriter.h"
 #include "engine/render/ozmlowlevel.h"
 #include "engine/render/ozmmesh.h"
 #include "engine/render/ozmrenderqueue.h"
@@ -16,6 +21,7 @@
 
 #include <cfloat>
 #include <cstdlib>
+#include <memory>
 
 using namespace zmtest;
 
@@ -102,6 +108,33 @@ constexpr uint32_t kRed = 0xFF0000, kBlue = 0x0000FF, kBlack = 0x000000;
     return ::testing::AssertionSuccess();
 }
 
+// One quad from x -1 to 1, y -1 to 1, showing the whole of paint.tga.
+ozmModelDesc MakePaintedQuad()
+{
+    ozmModelDesc d;
+    ozmMaterialData paint;
+    paint.textures[0] = "paint.tga";
+    for (int i = 0; i < 3; ++i)
+        paint.emissive[i] = 1.0f; // full light whatever the lights: the texture's own colours
+    paint.factor = 1.0f;
+    d.materials = {{"paint", paint}};
+    d.materialGroups = {{"paintGroup", {{{2, "paint"}}}}};
+    ozmVertexSetData v;
+    v.format = 0x103;
+    v.vertexCount = 4;
+    const float corners[4][4] = {{-1, -1, 0, 1}, {-1, 1, 0, 0}, {1, 1, 1, 0}, {1, -1, 1, 1}}; // x y u v
+    for (const auto& c : corners)
+        v.values.insert(v.values.end(), {c[0], c[1], 0.0f, 0.0f, 0.0f, -1.0f, c[2], c[3]});
+    d.vertexSets = {{"quad_Vertex", v}};
+    d.indexLists = {{"quad_Index", {{0, 1, 2, 0, 2, 3}, false}}};
+    ozmNamed<ozmNodeData> quad{"Quad", {}};
+    quad.data.materialGroup = "paintGroup";
+    quad.data.vertexSet = "quad_Vertex";
+    quad.data.indexList = "quad_Index";
+    d.nodes.push_back(quad);
+    return d;
+}
+
 class ModelRender : public TextureDeviceTest {
 protected:
     void SetUp() override
@@ -117,10 +150,24 @@ protected:
     }
     void TearDown() override
     {
+        ozmSetTextureManager(nullptr);
+        textures_.reset();
+        ozmGetMaterialServices() = savedServices_;
         ozmGetMeshSettings().renderer = nullptr;
         engine_.currentCamera = nullptr;
         ozmSetDevice(nullptr);
         TextureDeviceTest::TearDown();
+    }
+    // The engine's texture manager, looking in the test's folder.
+    void UseTextureManager()
+    {
+        savedServices_ = ozmGetMaterialServices();
+        ozmGetTextureEnvironment().textureFolder = dir.Path();
+        ozmInstallImageFileLoader();
+        ozmInstallMaterialTextures();
+        ozmGetMaterialServices().hasEngine = true;
+        textures_ = std::make_unique<ozmTextureManager>();
+        ozmSetTextureManager(textures_.get());
     }
     void Draw(ozmFile* file, const char* picture)
     {
@@ -138,6 +185,8 @@ protected:
     ozmLoader loader;
     TempDir dir;
     std::vector<uint8_t> pixels_;
+    std::unique_ptr<ozmTextureManager> textures_;
+    ozmMaterialServices savedServices_ = ozmGetMaterialServices();
 };
 
 TEST_F(ModelRender, LoadedFigureDrawsItsMaterialsWhereTheFilePutThem)
@@ -163,6 +212,30 @@ TEST_F(ModelRender, LoadedFigureDrawsItsMaterialsWhereTheFilePutThem)
     EXPECT_TRUE(Near(At(27, 28), kBlack));
     EXPECT_TRUE(Near(At(45, 28), kRed));
     EXPECT_TRUE(Near(At(40, 14), kBlue));
+    file->Release(true);
+}
+
+TEST_F(ModelRender, MaterialTexturesAreLoadedByTheirNames)
+{
+    UseTextureManager();
+    // paint.tga: yellow on the left half, cyan on the right.
+    auto image = imgtest::MakeImage(4, 4, [](int x, int) { return x < 2 ? 0xFFFFFF00u : 0xFF00FFFFu; });
+    ASSERT_NE(image, nullptr);
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(ozmWriteTga(*image, {32, false, false}, bytes));
+    WriteBytes(dir / "paint.tga", bytes.data(), bytes.size());
+    const std::string path = dir / "quad.ozm";
+    ASSERT_TRUE(ozmSaveModel(path, MakePaintedQuad(), false));
+    ozmFile* file = loader.Load(path.c_str(), 1);
+    ASSERT_NE(file, nullptr);
+
+    auto* mesh = dynamic_cast<ozmMesh*>(file->topFrame->GetMesh(0));
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_NE(mesh->GetMaterial()->GetStageTexture(OZM_STAGE_DIFFUSE), nullptr);
+    Draw(file, "loaded_painted_quad.png");
+    EXPECT_TRUE(Near(At(26, 24), 0xFFFF00));
+    EXPECT_TRUE(Near(At(38, 24), 0x00FFFF));
+    EXPECT_TRUE(Near(At(4, 24), kBlack));
     file->Release(true);
 }
 
