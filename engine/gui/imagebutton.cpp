@@ -1,6 +1,8 @@
 #include "engine/gui/imagebutton.h"
 
 #include "engine/gui/ozmfont.h"
+#include "engine/gui/ozmscene.h"
+#include "engine/gui/ozmscreenqueue.h"
 #include "engine/load/ozmtexturemanager.h"
 #include "engine/render/ozmengine.h"
 #include "engine/render/ozmtexture.h"
@@ -125,10 +127,10 @@ void ImageButton::SetCaption(const char* text)
         return;
     captionText = text;
     hasCaption = true;
-    // Captions are measured in the engine's print font (every scene prints with it); without
-    // one the box is as narrow as the padding.
-    const ozmFont* font = EnsureDefaultPrintFont();
-    const int w = font ? font->TextWidth(captionText.c_str(), 12) : 0;
+    // Measured in the current scene's font, which prints it; without a scene the box is as
+    // narrow as the padding.
+    const ozmScene* scene = ozmScene::Current();
+    const int w = scene ? scene->font.TextWidth(captionText.c_str(), 12) : 0;
     const int backWidth = gRenderEngine ? gRenderEngine->backBufferWidth : 0;
     const int backHeight = gRenderEngine ? gRenderEngine->backBufferHeight : 0;
     const ImageWidget& s0 = states[0];
@@ -157,7 +159,7 @@ void ImageButton::Show(int state, bool draw)
     if (!draw)
         return;
     shownState = state;
-    states[state].Update(true);
+    states[state].Update(false);
 }
 
 bool ImageButton::Update(bool draw)
@@ -196,14 +198,16 @@ bool ImageButton::Update(bool draw)
         Show(stickyPressed ? 2 : selected ? 3 : 0, draw);
     }
     if (mouseOver && hasCaption) {
-        caption.Update(true);
+        caption.Update(false);
         int cx, cy;
         ozmLayerOrigin(caption.layer, cx, cy);
         const int l = cx + caption.left, t = cy + caption.top;
         const int r = cx + caption.right, b = cy + caption.bottom;
-        ozmDrawScreenOutline(l, t, r, b, 0xFF000000u);
-        if (ozmFont* font = EnsureDefaultPrintFont())
-            font->Print(l + 2, t + 2, captionText.c_str(), 0, 0, 0, 255, 12, 12, 0);
+        ozmQueueOutline(l, t, r, b, 0.0f, 0.0f, 0.0f, 1.0f);
+        // Texts are placed relative to the viewport that prints them.
+        int vx, vy;
+        ozmCurrentViewportOrigin(vx, vy);
+        ozmQueueText(ozmText2D(l + 2 - vx, t + 2 - vy, captionText.c_str(), 0.0f, 0.0f, 0.0f, 1.0f, 12, 12, 0));
     }
     return true;
 }

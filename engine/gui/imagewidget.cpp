@@ -1,14 +1,41 @@
 #include "engine/gui/imagewidget.h"
 
 #include "engine/load/ozmtexturemanager.h"
+#include "engine/gui/ozmscene.h"
 #include "engine/render/ozmengine.h"
+#include "engine/render/ozmrenderqueue.h"
+#include "engine/render/ozmstagecache.h"
 
 #include <algorithm>
 
+ozmWidgetSprite::ozmWidgetSprite()
+{
+    renderType = 10;
+    renderBucket = 1;
+}
+
 ozmWidgetSprite::~ozmWidgetSprite()
 {
+    // The queue holds plain pointers: a sprite queued more than once leaves every place.
+    if (ozmRendererDX9* queue = ozmScene::Queue())
+        while (queue->Remove(this)) {
+        }
     if (texture)
         texture->Release(true);
+}
+
+bool ozmWidgetSprite::Draw(int)
+{
+    ozmScreenVertex v[4];
+    const uint32_t alpha = static_cast<uint32_t>(opacity * 255.0f) << 24;
+    for (int i = 0; i < 4; ++i) {
+        v[i] = vertices[i];
+        v[i].colour = (v[i].colour & 0x00FFFFFFu) | alpha;
+    }
+    ozmDrawScreenVertices(texture, v, 4, ozmScreenPrimitive::TriangleStrip, ozmScreenDepth::ListTest);
+    // The stages were set here, not by a material: the next material sets them all again.
+    gOzmStageCache = kOzmStageCacheInvalid;
+    return true;
 }
 
 void ozmLayerOrigin(int layer, int& x, int& y)
@@ -27,7 +54,7 @@ bool ImageWidget::MakeSprite()
     sprite = std::make_unique<ozmWidgetSprite>();
     const float uv[4][2] = {{0, 1}, {0, 0}, {1, 1}, {1, 0}};
     for (int i = 0; i < 4; ++i)
-        sprite->vertices[i] = {0, 0, 0.5f, 1.0f, 0xFFFFFFFFu, uv[i][0], uv[i][1]};
+        sprite->vertices[i] = {0, 0, 0.0f, 1.0f, 0xFFFFFFFFu, uv[i][0], uv[i][1]};
     return true;
 }
 
@@ -108,7 +135,7 @@ bool ImageWidget::SetRect(const ozmWidgetRect& rect, int layerIndex, bool centre
     centreY = (this->top + bottom) / 2;
     sprite->opacity = translucent ? 0.5f : 1.0f;
     onTop = top;
-    sprite->onTop = top;
+    sprite->SetOnTop(top);
     valid = 1;
     hover = pressed = 0;
     return true;
@@ -190,7 +217,15 @@ void ImageWidget::SetBrightness(float f)
     SetColour(c * 65793u);
 }
 
-bool ImageWidget::Update(bool /*drawNow*/)
+void ImageWidget::SetDepth(float z)
+{
+    if (!sprite)
+        return;
+    for (ozmScreenVertex& v : sprite->vertices)
+        v.z = z;
+}
+
+bool ImageWidget::Update(bool drawNow)
 {
     if (!valid)
         return true;
@@ -209,16 +244,16 @@ bool ImageWidget::Update(bool /*drawNow*/)
             }
         }
     }
-    // Until the render queue takes sprites, queued and immediate drawing are the same: the
-    // sprite is drawn now, with its opacity in the vertex alpha.
-    if (sprite) {
-        ozmScreenVertex v[4];
-        const uint32_t alpha = static_cast<uint32_t>(sprite->opacity * 255.0f) << 24;
-        for (int i = 0; i < 4; ++i) {
-            v[i] = sprite->vertices[i];
-            v[i].colour = (v[i].colour & 0x00FFFFFFu) | alpha;
-        }
-        ozmDrawScreenVertices(sprite->texture, v, 4, ozmScreenPrimitive::TriangleStrip);
+    if (!sprite)
+        return true;
+    ozmRendererDX9* queue = ozmScene::Queue();
+    if (!queue) {
+        // Nothing collects queued drawing (a tool or a single widget): draw now.
+        sprite->Draw(0);
+    } else if (drawNow) {
+        queue->DrawNow(sprite.get());
+    } else {
+        queue->Queue(sprite.get());
     }
     return true;
 }

@@ -1,13 +1,17 @@
 // Image widget: a textured screen rectangle in a layer.
 //
 // The widget owns a sprite (four pre-transformed vertices in strip order bottom-left,
-// top-left, bottom-right, top-right, a texture reference and an opacity). Its rectangle is in
-// the coordinates of its layer, a viewport of the engine's viewport set whose position
-// offsets it on screen. Update refreshes `hover` and `pressed` from the engine's mouse and
-// draws the sprite. Invalid until placed; Release (and destruction) drop the sprite.
+// top-left, bottom-right, top-right, a texture reference and an opacity), which is a render
+// queue item: Update queues it (bucket 1, or 6 when on top; GUI priorities 10-12 order it
+// within the bucket) or has the queue draw it at once. Its rectangle is in the coordinates of
+// its layer, a viewport of the engine's viewport set whose position offsets it on screen;
+// the vertices are in back-buffer pixels. Update refreshes `hover` and `pressed` from the
+// engine's mouse. Invalid until placed; Release (and destruction) drop the sprite, which
+// leaves the render queue first.
 #pragma once
 
 #include "engine/gui/ozmscreendraw.h"
+#include "engine/render/ozmrenderitem.h"
 
 #include <cstdint>
 #include <memory>
@@ -21,13 +25,21 @@ struct ozmWidgetRect {
     int bottom = 0;
 };
 
-struct ozmWidgetSprite {
+class ozmWidgetSprite : public ozmRenderItem {
+public:
+    ozmWidgetSprite();
+    ~ozmWidgetSprite() override;
+    ozmWidgetSprite(const ozmWidgetSprite&) = delete;
+    ozmWidgetSprite& operator=(const ozmWidgetSprite&) = delete;
+
+    // Blended by the vertex colour and the opacity, without writing depth; depth is tested as
+    // the bucket's list sets it (widgets lie at depth 0, in front of the scene).
+    bool Draw(int flags) override;
+    void SetOnTop(bool top) { renderBucket = top ? 6 : 1; }
+
     ozmScreenVertex vertices[4] = {};
     ozmTextureBase* texture = nullptr;  // one reference held
     float opacity = 1.0f;
-    int priority = 10;
-    bool onTop = false;
-    ~ozmWidgetSprite();
 };
 
 // The position of a layer (viewport) on the back buffer; (0, 0) without an engine or for an
@@ -67,6 +79,8 @@ public:
         if (sprite)
             sprite->priority = priority;
     }
+    // Depth of the four vertices (0 in front of everything, 1 behind the scene's geometry).
+    void SetDepth(float z);
     bool Update(bool drawNow);
     void ClearTexture();
     void Release();

@@ -1,5 +1,7 @@
 #include "engine/gui/ozmfont.h"
 
+#include "engine/gui/ozmscreenqueue.h"
+
 #include "engine/core/ozmenginecore.h"
 #include "engine/core/ozmresource.h"
 #include "engine/gui/ozmglyphorder.h"
@@ -228,8 +230,10 @@ bool ozmFont::PrintString(int x, int y, const char* text, int r, int g, int b, i
     auto channel = [](int v) { return static_cast<uint32_t>(v < 0 ? 0 : v > 255 ? 255 : v); };
     const uint32_t colour = channel(a) << 24 | channel(r) << 16 | channel(g) << 8 | channel(b);
 
-    float penX = static_cast<float>(x + originX_);
-    const float penY = static_cast<float>(y + originY_);
+    int originX, originY;
+    ozmCurrentViewportOrigin(originX, originY);
+    float penX = static_cast<float>(x + originX);
+    const float penY = static_cast<float>(y + originY);
     int count = 0;
     for (const char* c = text; *c; ++c) {
         if (*c == ' ') {

@@ -81,6 +81,7 @@ public:
 
     int GetTextWidth(const char* text, int size) const;
     int TextWidth(const char* text, int size) const { return GetTextWidth(text, size); }
+    // (x, y) is relative to the viewport being drawn (the engine's current viewport).
     bool PrintString(int x, int y, const char* text, int r, int g, int b, int a, int size, int flags);
     // PrintString at y + trunc(0.75 x lineHeight).
     bool Print(int x, int y, const char* text, int r, int g, int b, int a, int size, int lineHeight, int flags);
@@ -89,12 +90,6 @@ public:
     // The size rule of measuring and printing.
     int EffectiveSize(int size) const;
 
-    // The viewport being drawn: printing adds its top-left corner to the pen.
-    void SetOrigin(int x, int y)
-    {
-        originX_ = x;
-        originY_ = y;
-    }
     void SetDrawer(ozmFontDrawer* drawer) { drawer_ = drawer; }
 
     int GetFontSize() const { return fontSize_; }
@@ -117,8 +112,6 @@ private:
     std::string order_;
     std::vector<ozmGlyph> glyphs_;
     std::array<int, 256> glyphIndex_{};
-    int originX_ = 0;
-    int originY_ = 0;
     ozmFontDrawer* drawer_ = nullptr;
     int batchesDrawn_ = 0;
 };

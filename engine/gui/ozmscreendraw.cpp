@@ -7,11 +7,14 @@ using namespace gfx;
 
 namespace {
 
-void SetStates(Device* device, BaseTexture* texture)
+void SetStates(Device* device, BaseTexture* texture, ozmScreenDepth depth = ozmScreenDepth::Always)
 {
     device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
     device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
-    device->SetRenderState(D3DRS_ZFUNC, D3DCMP_ALWAYS);
+    if (depth == ozmScreenDepth::Always)
+        device->SetRenderState(D3DRS_ZFUNC, D3DCMP_ALWAYS);
+    else
+        device->SetRenderState(D3DRS_ZWRITEENABLE, 0);
     device->SetRenderState(D3DRS_ALPHABLENDENABLE, 1);
     device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
     device->SetRenderState(D3DRS_LIGHTING, 0);
@@ -25,11 +28,14 @@ void SetStates(Device* device, BaseTexture* texture)
     device->SetFVF(D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1);
 }
 
-void RestoreStates(Device* device)
+void RestoreStates(Device* device, ozmScreenDepth depth = ozmScreenDepth::Always)
 {
     device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_ONE);
     device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ZERO);
-    device->SetRenderState(D3DRS_ZFUNC, D3DCMP_LESSEQUAL);
+    if (depth == ozmScreenDepth::Always)
+        device->SetRenderState(D3DRS_ZFUNC, D3DCMP_LESSEQUAL);
+    else
+        device->SetRenderState(D3DRS_ZWRITEENABLE, 1);
     device->SetRenderState(D3DRS_ALPHABLENDENABLE, 0);
     device->SetTexture(0, nullptr);
 }
@@ -37,7 +43,7 @@ void RestoreStates(Device* device)
 }  // namespace
 
 void ozmDrawScreenVertices(ozmTextureBase* texture, const ozmScreenVertex* vertices, int count,
-                           ozmScreenPrimitive primitive)
+                           ozmScreenPrimitive primitive, ozmScreenDepth depth)
 {
     Device* device = ozmGetTextureEnvironment().device;
     if (!device || count < 3)
@@ -46,13 +52,13 @@ void ozmDrawScreenVertices(ozmTextureBase* texture, const ozmScreenVertex* verti
     BaseTexture* bound = deviceTexture ? deviceTexture->GetDeviceTexture() : nullptr;
     if (texture && !bound)
         return;  // a picture that is not on the device yet draws nothing
-    SetStates(device, bound);
+    SetStates(device, bound, depth);
     if (primitive == ozmScreenPrimitive::TriangleList)
         device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, static_cast<uint32_t>(count / 3), vertices, sizeof(ozmScreenVertex));
     else
         device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, static_cast<uint32_t>(count - 2), vertices,
                                 sizeof(ozmScreenVertex));
-    RestoreStates(device);
+    RestoreStates(device, depth);
 }
 
 void ozmDrawScreenLine(float x0, float y0, float x1, float y1, uint32_t colour)

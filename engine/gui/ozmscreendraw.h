@@ -17,10 +17,14 @@ static_assert(sizeof(ozmScreenVertex) == 28);
 
 enum class ozmScreenPrimitive { TriangleList, TriangleStrip };
 
+// Always: drawn over everything (text). ListTest: the depth test the device has now (a render
+// list's), without depth writes (widget sprites).
+enum class ozmScreenDepth { Always, ListTest };
+
 // Draws count vertices; the texture (or plain vertex colour without one) is modulated by the
-// vertex colour, blended by alpha, with depth test and culling off. States are put back after.
+// vertex colour, blended by alpha, with culling off. States are put back after.
 void ozmDrawScreenVertices(ozmTextureBase* texture, const ozmScreenVertex* vertices, int count,
-                           ozmScreenPrimitive primitive);
+                           ozmScreenPrimitive primitive, ozmScreenDepth depth = ozmScreenDepth::Always);
 // One line from (x0, y0) to (x1, y1) in an ARGB colour.
 void ozmDrawScreenLine(float x0, float y0, float x1, float y1, uint32_t colour);
 // The four edges of the rectangle left..right, top..bottom (inclusive pixels).

@@ -1,7 +1,8 @@
 #include "engine/gui/ozmstatspanels.h"
 
 #include "engine/gui/ozmfont.h"
-#include "engine/gui/ozmscreendraw.h"
+#include "engine/gui/ozmscreenqueue.h"
+#include "engine/core/ozmregistry.h"
 #include "engine/render/ozmengine.h"
 #include "engine/render/ozmtexturebase.h"
 #include "platform/gfx/gfxdevice.h"
@@ -43,12 +44,7 @@ void Place(ozmViewport& panel, int width, int height, uint32_t colour)
 
 void Frame(const ozmViewport& p)
 {
-    const float l = static_cast<float>(p.x + 1), t = static_cast<float>(p.y + 1);
-    const float r = static_cast<float>(p.x + p.width - 2), b = static_cast<float>(p.y + p.height - 2);
-    ozmDrawScreenLine(l, t, r, t, 0xFFFFFFFFu);
-    ozmDrawScreenLine(l, b, r, b, 0xFFFFFFFFu);
-    ozmDrawScreenLine(l, t, l, b, 0xFFFFFFFFu);
-    ozmDrawScreenLine(r, t, r, b, 0xFFFFFFFFu);
+    ozmQueueOutline(p.x + 1, p.y + 1, p.x + p.width - 2, p.y + p.height - 2, 1.0f, 1.0f, 1.0f, 1.0f);
 }
 
 void Line(ozmFont& font, int x, int y, const std::string& text, int r, int g, int b)
@@ -99,7 +95,6 @@ void ozmDrawStatistics(const ozmStatisticsTotals& t)
         return;
     Place(*panel, 280, 280, kPanelColour);
     if (font) {
-        font->SetOrigin(panel->x, panel->y);
         auto count = [](const char* label, int n) { return std::string(label) + ": " + std::to_string(n); };
         Line(*font, 10, 20, count("Files", t.files), 0, 0, 0);
         Line(*font, 10, 40, count("Frames", t.frames), 0, 0, 0);
@@ -113,7 +108,6 @@ void ozmDrawStatistics(const ozmStatisticsTotals& t)
         Line(*font, 10, 205,
              ozmSizeLine("RAM Total", static_cast<int64_t>(t.textureRam) + t.meshRam + t.frameRam), 0, 0, 0);
         Line(*font, 10, 220, ozmSizeLine("VRAM Total", static_cast<int64_t>(t.textureVram) + t.meshVram), 0, 0, 0);
-        font->SetOrigin(0, 0);
     }
     Frame(*panel);
 }
@@ -131,9 +125,24 @@ void DrawFpsPanel()
         const double rate = gEngine ? gEngine->GetTimer().rate : 0.0;
         char text[64];
         std::snprintf(text, sizeof text, "%llu at %.2f", primitives, rate);
-        font->SetOrigin(panel->x, panel->y);
         Line(*font, 10, 10, text, 0, 255, 255);
-        font->SetOrigin(0, 0);
     }
     Frame(*panel);
+}
+
+void ozmDrawRegistryStatistics()
+{
+    ozmRegistry::RefreshSizes();
+    auto list = [](int32_t kind) -> const ozmRegistryList& { return ozmRegistry::List(kind); };
+    ozmStatisticsTotals t;
+    t.files = list(OZM_REGISTRY_FILE).count;
+    t.frames = list(OZM_REGISTRY_FRAME).count;
+    t.meshes = list(OZM_REGISTRY_MESH).count;
+    t.textures = list(OZM_REGISTRY_TEXTURE).count;
+    t.frameRam = list(OZM_REGISTRY_FRAME).ramTotal;
+    t.meshRam = list(OZM_REGISTRY_MESH).ramTotal;
+    t.meshVram = list(OZM_REGISTRY_MESH).vramTotal;
+    t.textureRam = list(OZM_REGISTRY_TEXTURE).ramTotal;
+    t.textureVram = list(OZM_REGISTRY_TEXTURE).vramTotal;
+    ozmDrawStatistics(t);
 }

@@ -3,8 +3,8 @@
 //
 // Showing a panel enables its layer record and gives it its place the first time; the debug
 // keys toggle them. The panels draw with the engine's static print font inside their layer's
-// rectangle, in back-buffer pixels, and outline it in white. The memory panel prints the
-// counts and sizes it is given (the allocation registry fills them at most every 30 draws).
+// rectangle and outline it in white. The memory panel prints the allocation registry's counts
+// and sizes.
 #pragma once
 
 #include <cstdint>
@@ -34,6 +34,11 @@ bool FpsPanelShown();
 // "%12s: %4.1f Mb" at a mebibyte or more, else "%12s: %4.1f Kb".
 std::string ozmSizeLine(const char* label, int64_t bytes);
 
-// The panels' drawing (the scene's overlay step calls them while their layers are enabled).
+// The panels' drawing (the scene's overlay step calls them while their layers are enabled):
+// texts relative to the panel's layer, which is the viewport being drawn; the frame lines go
+// to the render queue.
 void ozmDrawStatistics(const ozmStatisticsTotals& totals);
+// ozmDrawStatistics with the allocation registry's counts and sizes (refreshed at most every
+// 30 draws).
+void ozmDrawRegistryStatistics();
 void DrawFpsPanel();

@@ -1,6 +1,8 @@
 #include "engine/gui/sliderwidget.h"
 
 #include "engine/gui/ozmfont.h"
+#include "engine/gui/ozmscene.h"
+#include "engine/gui/ozmscreenqueue.h"
 #include "engine/render/ozmengine.h"
 
 #include <algorithm>
@@ -88,12 +90,12 @@ void SliderWidget::LayOutCaption()
 {
     if (!hasCaption || captionLaidOut)
         return;
-    const ozmFont* font = EnsureDefaultPrintFont();
-    if (!font)
+    const ozmScene* scene = ozmScene::Current();
+    if (!scene)
         return;
     const int w = thumb.right - thumb.left;
     const int h = thumb.bottom - thumb.top;
-    const int tw = font->TextWidth(captionText.c_str(), 16);
+    const int tw = scene->font.TextWidth(captionText.c_str(), 16);
     if (tw == 0)
         return;
     // A caption wider than the thumb still gets a size the font can print.
@@ -181,8 +183,8 @@ bool SliderWidget::Update()
     changed = dragging;
 
     if (hasStepButtons) {
-        stepUp.Update(true);
-        stepDown.Update(true);
+        stepUp.Update(false);
+        stepDown.Update(false);
         if (stepUp.pressed) {
             SetFraction(static_cast<float>(GetFraction() + 0.01));
             changed = 1;
@@ -196,15 +198,17 @@ bool SliderWidget::Update()
     thumb.Update(false);
     float sx, sy;
     thumb.GetScreenPosition(false, sx, sy);
+    const int x = static_cast<int>(sx), y = static_cast<int>(sy);
     if (outlineThumb)
-        ozmDrawScreenOutline(static_cast<int>(sx), static_cast<int>(sy), static_cast<int>(sx) + thumb.right - thumb.left,
-                             static_cast<int>(sy) + thumb.bottom - thumb.top, 0xFFFFFFFFu);
+        ozmQueueOutline(x, y, x + thumb.right - thumb.left, y + thumb.bottom - thumb.top, 1.0f, 1.0f, 1.0f, 1.0f);
     if (hasCaption) {
         LayOutCaption();
+        // On the thumb whichever viewport prints it: texts are placed relative to that one.
+        int vx, vy;
+        ozmCurrentViewportOrigin(vx, vy);
         if (captionLaidOut)
-            if (ozmFont* font = EnsureDefaultPrintFont())
-                font->Print(static_cast<int>(sx) + captionX, static_cast<int>(sy) + captionY, captionText.c_str(), 255,
-                            255, 255, 255, captionSize, captionHeight, 0);
+            ozmQueueText(ozmText2D(x + captionX - vx, y + captionY - vy, captionText.c_str(), 1.0f, 1.0f, 1.0f, 1.0f,
+                                   captionSize, captionHeight, 0));
     }
     return true;
 }

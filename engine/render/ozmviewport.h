@@ -59,6 +59,9 @@ public:
     ozmViewport layers[kLayerCount];
     LayerCallback layerCallbacks[kLayerCount] = {};
     int order[kViewportCount] = {};
+    // The record being drawn (a viewport or an overlay layer of this set), null between frames.
+    // Screen text is printed relative to its top-left corner.
+    const ozmViewport* current = nullptr;
 
     // Viewport 0 set up over a whole target of the given size.
     static ozmViewport WholeTarget(int width, int height);

@@ -4,6 +4,8 @@
 #include "engine/load/ozmbmpwriter.h"
 #include "engine/load/ozmtgawriter.h"
 #include "engine/load/ozmimagefile.h"
+#include "engine/render/ozmlowlevel.h"
+#include "engine/render/ozmmesh.h"
 
 #include <cstring>
 #include <filesystem>
@@ -24,12 +26,26 @@ void GuiPage::Open(int width, int height)
     engine->backBufferWidth = width;
     engine->backBufferHeight = height;
     engine->viewportSet.viewports[0] = ozmViewportSet::WholeTarget(width, height);
+    ozmSetDevice(gd->device());
+    queue = std::make_unique<ozmRendererDX9>();
+    ozmGetMeshSettings().renderer = queue.get();
+    scene = std::make_unique<ozmScene>();
+    scene->Enter();
     gd->Clear(0xFF000000u);
 }
 
 void GuiPage::TearDown()
 {
     // Everything holding device textures goes before the device.
+    if (scene) {
+        scene->Leave();
+        scene.reset();
+    }
+    if (queue) {
+        ozmGetMeshSettings().renderer = nullptr;
+        queue.reset();
+    }
+    ozmSetDevice(nullptr);
     ozmReleaseDefaultPrintFont();
     if (manager) {
         ozmSetTextureManager(nullptr);

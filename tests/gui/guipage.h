@@ -1,5 +1,7 @@
-// An engine object, a texture manager with the image readers, a headless device and a folder
-// of pictures for the widget tests, with a mouse that tests move and click frame by frame.
+// An engine object, a texture manager with the image readers, a headless device, the render
+// queue meshes and widgets go to, an entered scene (its font prints queued texts and measures
+// captions) and a folder of pictures for the widget tests, with a mouse that tests move and
+// click frame by frame.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -8,7 +10,9 @@
 #include <memory>
 #include <string>
 
+#include "engine/gui/ozmscene.h"
 #include "engine/load/ozmtexturemanager.h"
+#include "engine/render/ozmrenderqueue.h"
 #include "engine/render/ozmpcengine.h"
 #include "guidevice.h"
 #include "testsupport/testsupport.h"
@@ -32,6 +36,8 @@ protected:
     std::unique_ptr<GuiDevice> gd;
     std::unique_ptr<ozmPCEngine> engine;
     std::unique_ptr<ozmTextureManager> manager;
+    std::unique_ptr<ozmRendererDX9> queue;
+    std::unique_ptr<ozmScene> scene;
     TempDir dir;
 };
 

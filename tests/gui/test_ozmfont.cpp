@@ -211,18 +211,17 @@ TEST_F(DefaultFont, QuadsCarryPositionColourAndSlant)
 {
     RecordingDrawer drawer;
     font.SetDrawer(&drawer);
-    font.SetOrigin(100, 50);
     ASSERT_TRUE(font.Print(10, 20, "H", 0x10, 0x20, 0x30, 0x80, 18, 40, OZM_FONT_BOLD | OZM_FONT_SLANT));
     ASSERT_EQ(drawer.batches.size(), 2u);
     const ozmGlyph* h = font.FindGlyph('H');
     const auto& first = drawer.batches[0];
     ASSERT_EQ(first.size(), 6u);
-    const float top = 50 + 20 + 30 + h->yOffset;  // the line height moves the pen 0.75 x 40
-    EXPECT_FLOAT_EQ(first[0].x, 110);
+    const float top = 20 + 30 + h->yOffset;  // the line height moves the pen 0.75 x 40
+    EXPECT_FLOAT_EQ(first[0].x, 10);
     EXPECT_FLOAT_EQ(first[0].y, top + h->height);
-    EXPECT_FLOAT_EQ(first[1].x, 110 + 6);  // slanted by 18 / 3
+    EXPECT_FLOAT_EQ(first[1].x, 10 + 6);  // slanted by 18 / 3
     EXPECT_FLOAT_EQ(first[1].y, top);
-    EXPECT_FLOAT_EQ(first[3].x, 110 + h->width + 6);
+    EXPECT_FLOAT_EQ(first[3].x, 10 + h->width + 6);
     EXPECT_EQ(first[0].colour, 0x80102030u);
     EXPECT_FLOAT_EQ(first[0].z, 0.5f);
     EXPECT_FLOAT_EQ(first[0].rhw, 1.0f);
@@ -230,8 +229,8 @@ TEST_F(DefaultFont, QuadsCarryPositionColourAndSlant)
     EXPECT_FLOAT_EQ(first[1].v, h->vTop);
     // The bold pass: upright, one pixel right and down.
     const auto& second = drawer.batches[1];
-    EXPECT_FLOAT_EQ(second[0].x, 111);
-    EXPECT_FLOAT_EQ(second[1].x, 111);
+    EXPECT_FLOAT_EQ(second[0].x, 11);
+    EXPECT_FLOAT_EQ(second[1].x, 11);
     EXPECT_FLOAT_EQ(second[1].y, top + 1);
 }
 

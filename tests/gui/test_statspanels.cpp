@@ -40,24 +40,16 @@ TEST(PanelText, SizeLines)
     EXPECT_EQ(ozmSizeLine("VRAM Total", 0), "  VRAM Total:  0.0 Kb");
 }
 
-TEST_F(Panels, DrawnInsideTheirRectangles)
+TEST_F(Panels, DrawnInsideTheirRectanglesByTheOverlayStep)
 {
-    ozmStatisticsTotals totals;
-    totals.files = 2;
-    totals.frames = 14;
-    totals.meshRam = 2 * 1048576;
-    totals.textureVram = 300 * 1024;
     gd->Clear(0xFF203040u);
-    ASSERT_EQ(gd->device()->BeginScene(), gfx::S_OK);
-    // The overlay step clears the panel's rectangle to its colour before the panel draws.
-    const gfx::RECT statsRect{50, 50, 330, 330};
-    gd->device()->Clear(1, &statsRect, gfx::D3DCLEAR_TARGET, 0xFF888888u, 1.0f, 0);
-    ozmDrawStatistics(totals);
-    DrawFpsPanel();
-    ASSERT_EQ(gd->device()->EndScene(), gfx::S_OK);
-    gd->Save("statistics_panels.png");
-    const std::vector<uint8_t> px = gd->Read();
-    // Black text inside the grey panel, the white frame one pixel inside it.
+    ozmShowStatistics(true);
+    ASSERT_TRUE(scene->RenderOverlays(false));
+    gd->Save("statistics_panel.png");
+    std::vector<uint8_t> px = gd->Read();
+    // The layer is cleared to the panel colour, black text inside, the white frame one pixel
+    // inside the layer's rectangle, nothing outside it.
+    EXPECT_EQ(gd->Brightness(px, 300, 300), 0x88);
     int dark = 0;
     for (int y = 60; y < 290; ++y)
         for (int x = 55; x < 320; ++x)
@@ -65,7 +57,25 @@ TEST_F(Panels, DrawnInsideTheirRectangles)
     EXPECT_GT(dark, 300);
     EXPECT_GT(gd->Brightness(px, 150, 51), 240) << "top edge of the frame";
     EXPECT_GT(gd->Brightness(px, 51, 150), 240) << "left edge of the frame";
-    EXPECT_LT(gd->Brightness(px, 150, 50), 160) << "the frame is one pixel inside";
+    EXPECT_GT(gd->Brightness(px, 328, 150), 240) << "right edge of the frame";
+    EXPECT_EQ(gd->Brightness(px, 150, 49), 0x40) << "outside the layer";
+    EXPECT_EQ(gd->Brightness(px, 331, 150), 0x40) << "outside the layer";
+
+    // The frame-rate panel: cyan text near its top-left corner.
+    gd->Clear(0xFF203040u);
+    ozmShowStatistics(false);
+    ShowFpsPanel(true);
+    ASSERT_TRUE(scene->RenderOverlays(false));
+    gd->Save("fps_panel.png");
+    px = gd->Read();
+    int cyan = 0;
+    for (int y = 55; y < 85; ++y)
+        for (int x = 55; x < 180; ++x) {
+            const uint8_t* p = px.data() + (static_cast<size_t>(y) * gd->width() + x) * 4;
+            cyan += p[0] > 160 && p[1] > 160 && p[2] < 100;
+        }
+    EXPECT_GT(cyan, 20);
+    EXPECT_EQ(gd->Brightness(px, 300, 300), 0x40) << "the memory panel is hidden";
 }
 
 }  // namespace

@@ -184,6 +184,13 @@ TEST_F(Buttons, CaptionBoxSidesByScreenQuarter)
     EXPECT_GT(topLeft.caption.right, 24);
     EXPECT_EQ(topLeft.caption.top, 49 + 8);
     EXPECT_EQ(topLeft.caption.right - topLeft.caption.left, lowRight.caption.right - lowRight.caption.left);
+
+    // With no scene current there is no font to measure with: the box is only its padding.
+    scene->Leave();
+    ImageButton alone;
+    ASSERT_TRUE(alone.Create(Folder("c").c_str(), 20, 20, 60, 30, 0));
+    alone.SetCaption("Play");
+    EXPECT_EQ(alone.caption.right - alone.caption.left, 4);
 }
 
 TEST_F(Buttons, RecolouredStates)
