@@ -2,6 +2,8 @@
 
 #include "app/appicon.h"
 #include "app/tuningfiles.h"
+#include "engine/gui/ozmfont.h"
+#include "engine/gui/ozmstatspanels.h"
 #include "engine/load/ozmengineloadparts.h"
 
 MakerApp* gMakerApp = nullptr;
@@ -123,6 +125,8 @@ void MakerApp::Stop()
 void MakerApp::Shutdown()
 {
     Stop();
+    // The statistics font holds a device texture: it goes before the device does.
+    ozmReleaseDefaultPrintFont();
     ozmApplication::Shutdown();
 }
 
@@ -135,9 +139,9 @@ bool MakerApp::Frame()
     // the picture during a recording.
     if (b[kBindDown].held) {
         if (b[kBindF7].pressed)
-            engine.showMemoryStats = !engine.showMemoryStats;
+            ozmToggleStatistics();
         if (b[kBindF8].pressed)
-            engine.showFrameRate = !engine.showFrameRate;
+            ToggleFpsPanel();
         if (b[kBindF2].pressed) {
             float& bias = engine.options.sampler.lodBias;
             bias = bias == -1.0f ? 0.0f : -1.0f;

@@ -1,8 +1,10 @@
-// Text bench: 2,000 short strings printed per frame with the built-in print font.
+// Text bench: 2,000 short strings a frame through the render queue.
 //
-// Prints, per frame, the CPU time for building the glyph quads (the font's work without the
-// device: the queuing cost) and for building and drawing them on the OpenGL device, averaged
-// over the measured frames. Runs headless with SDL_VIDEODRIVER=offscreen.
+// Per frame, the strings are queued as screen texts (what a page does during its update) and
+// the queue is then flushed, which prints them with the current scene's font on the OpenGL
+// device. Prints the mean CPU time per frame of the queuing and of the flush (glyph quads
+// and device draws). The aim is under 1 ms for the queuing. Runs headless with
+// SDL_VIDEODRIVER=offscreen.
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -10,29 +12,25 @@
 #include <vector>
 
 #include "engine/core/ozmenginecore.h"
-#include "engine/gui/ozmfont.h"
+#include "engine/gui/ozmscene.h"
+#include "engine/gui/ozmscreenqueue.h"
+#include "engine/render/ozmlowlevel.h"
+#include "engine/render/ozmmesh.h"
+#include "engine/render/ozmrenderqueue.h"
 #include "engine/render/ozmtexturebase.h"
 #include "platform/gfx/gldevice.h"
 #include "platform/window/window.h"
 
 namespace {
 
-// Takes the batches and does nothing with them: what remains is the font's own work.
-struct NullDrawer : ozmFontDrawer {
-    void DrawFontBatch(const ozmFont&, const ozmFontVertex* v, int count) override { sink += v[count - 1].x; }
-    float sink = 0.0f;
-};
-
 constexpr int kStrings = 2000;
 constexpr int kFrames = 30;
 
-double PrintFrame(ozmFont& font, const std::vector<std::string>& texts)
+using Clock = std::chrono::steady_clock;
+
+double Since(Clock::time_point start)
 {
-    const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < kStrings; ++i)
-        font.Print((i % 8) * 100, (i / 8) % 60 * 8, texts[static_cast<size_t>(i) % texts.size()].c_str(), 255, 255,
-                   255, 255, 12, 12, 0);
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
 }  // namespace
@@ -52,34 +50,48 @@ int main()
         return 1;
     ozmEngineCore engine;
     ozmGetTextureEnvironment().device = device;
+    ozmSetDevice(device);
     double queueMs = 0.0, drawMs = 0.0;
+    int failures = 0;
     {
-        ozmFont font;
-        if (!font.CreateDefault())
+        ozmRendererDX9 queue;
+        ozmGetMeshSettings().renderer = &queue;
+        ozmScene scene;
+        if (!scene.Enter() || scene.font.GlyphCount() == 0) {
+            std::fprintf(stderr, "bench_text: no print font\n");
             return 1;
+        }
         std::vector<std::string> texts;
         for (int i = 0; i < 64; ++i)
             texts.push_back("Take " + std::to_string(i) + ": 0:" + std::to_string(10 + i));
 
-        NullDrawer null;
-        font.SetDrawer(&null);
-        PrintFrame(font, texts);
-        for (int f = 0; f < kFrames; ++f)
-            queueMs += PrintFrame(font, texts);
-        font.SetDrawer(nullptr);
+        // Frame 0 warms the caches and the device and is not counted.
         for (int f = 0; f < kFrames + 1; ++f) {
             device->Clear(0, nullptr, gfx::D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
             device->BeginScene();
-            const double ms = PrintFrame(font, texts);
+            auto start = Clock::now();
+            for (int i = 0; i < kStrings; ++i)
+                ozmQueueText(ozmText2D((i % 8) * 100, (i / 8) % 60 * 8, texts[static_cast<size_t>(i) % texts.size()].c_str(),
+                                       1.0f, 1.0f, 1.0f, 1.0f, 12, 12, 0));
+            const double queued = Since(start);
+            start = Clock::now();
+            failures += queue.Flush() ? 0 : 1;
+            const double drawn = Since(start);
             device->EndScene();
             device->Present();
-            if (f > 0)
-                drawMs += ms;
+            if (f > 0) {
+                queueMs += queued;
+                drawMs += drawn;
+            }
         }
+        scene.Leave();
+        ozmGetMeshSettings().renderer = nullptr;
     }
-    std::printf("bench_text: %d strings a frame: quads %.3f ms, quads and draws %.3f ms (CPU, mean of %d frames)\n",
-                kStrings, queueMs / kFrames, drawMs / kFrames, kFrames);
+    std::printf("bench_text: %d strings a frame: queuing %.3f ms, flush (quads and draws) %.3f ms (CPU, mean of %d "
+                "frames)%s\n",
+                kStrings, queueMs / kFrames, drawMs / kFrames, kFrames, failures ? ", FLUSH FAILED" : "");
+    ozmSetDevice(nullptr);
     ozmGetTextureEnvironment().device = nullptr;
     delete device;
-    return 0;
+    return failures ? 1 : 0;
 }

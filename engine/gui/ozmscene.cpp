@@ -41,6 +41,8 @@ ozmScene* ozmScene::Current() { return gEnteredScene; }
 
 ozmRendererDX9* ozmScene::Queue() { return ozmGetMeshSettings().renderer; }
 
+ozmLightManager* ozmScene::Lights() { return gRenderEngine ? &gRenderEngine->lights : nullptr; }
+
 void ozmPrintQueuedText(const ozmText2D& t)
 {
     ozmScene* scene = ozmScene::Current();
@@ -179,7 +181,7 @@ bool ozmScene::Enter()
     drawingViewport = false;
     finished = 0;
     ResetCameraOrder();
-    if (lights)
+    if (ozmLightManager* lights = Lights())
         lights->Reset();
     font.CreateDefault();
     gEnteredScene = this;
@@ -204,7 +206,7 @@ void ozmScene::Leave()
         gEnteredScene = nullptr;
     if (!gEngine)
         return;
-    if (lights)
+    if (ozmLightManager* lights = Lights())
         lights->Clear();
     background.Release();
     backgroundShown = 0;
@@ -234,6 +236,7 @@ bool ozmScene::BeginScene()
         OZM_REPORT(r, OZM_DEVICE_FAILURE);
         return false;
     }
+    const ozmLightManager* lights = Lights();
     SetAmbientColor(lights ? lights->ambient : 0);
     bool wBuffer = false;
     if (gRenderEngine)
@@ -331,7 +334,7 @@ bool ozmScene::DrawViewport(int index, ozmViewport& v)
         const bool updated = viewportCallback ? viewportCallback() : Update();
         if (!updated)
             return false;
-        if (lights)
+        if (ozmLightManager* lights = Lights())
             lights->Update();
         if (!SetViewport(v))
             return false;

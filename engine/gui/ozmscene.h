@@ -85,8 +85,6 @@ public:
     static ozmRendererDX9* Queue();
     // Set exactly while a viewport's RenderViewport runs.
     static inline bool drawingViewport = false;
-    // The engine's light manager, when its owner installed one (not owned).
-    static inline ozmLightManager* lights = nullptr;
 
     int reserved0 = 0;
     ozmFont font;
@@ -114,6 +112,8 @@ public:
 
 private:
     bool DrawViewport(int index, ozmViewport& viewport);
+    // The engine's light manager; null without an engine.
+    static ozmLightManager* Lights();
     void ResetCameraOrder();
 };
 

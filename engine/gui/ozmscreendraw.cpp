@@ -60,26 +60,3 @@ void ozmDrawScreenVertices(ozmTextureBase* texture, const ozmScreenVertex* verti
                                 sizeof(ozmScreenVertex));
     RestoreStates(device, depth);
 }
-
-void ozmDrawScreenLine(float x0, float y0, float x1, float y1, uint32_t colour)
-{
-    Device* device = ozmGetTextureEnvironment().device;
-    if (!device)
-        return;
-    // Pixel centres, so a line along a row covers that row.
-    const ozmScreenVertex line[2] = {{x0 + 0.5f, y0 + 0.5f, 0.5f, 1.0f, colour, 0, 0},
-                                     {x1 + 0.5f, y1 + 0.5f, 0.5f, 1.0f, colour, 0, 0}};
-    SetStates(device, nullptr);
-    device->DrawPrimitiveUP(D3DPT_LINELIST, 1, line, sizeof(ozmScreenVertex));
-    RestoreStates(device);
-}
-
-void ozmDrawScreenOutline(int left, int top, int right, int bottom, uint32_t colour)
-{
-    const float l = static_cast<float>(left), t = static_cast<float>(top);
-    const float r = static_cast<float>(right), b = static_cast<float>(bottom);
-    ozmDrawScreenLine(l, t, r + 1, t, colour);
-    ozmDrawScreenLine(l, b, r + 1, b, colour);
-    ozmDrawScreenLine(l, t, l, b + 1, colour);
-    ozmDrawScreenLine(r, t, r, b + 1, colour);
-}

@@ -1,6 +1,6 @@
 // Immediate drawing of screen-space geometry in back-buffer pixels on the textures' graphics
-// device: textured or plain pre-transformed vertices with alpha blending, and 2D lines. The
-// font, the widgets and their outlines draw through here; without a device nothing happens.
+// device: textured or plain pre-transformed vertices with alpha blending. The font's batches
+// and the widget sprites draw through here; without a device nothing happens.
 #pragma once
 
 #include <cstdint>
@@ -25,7 +25,3 @@ enum class ozmScreenDepth { Always, ListTest };
 // vertex colour, blended by alpha, with culling off. States are put back after.
 void ozmDrawScreenVertices(ozmTextureBase* texture, const ozmScreenVertex* vertices, int count,
                            ozmScreenPrimitive primitive, ozmScreenDepth depth = ozmScreenDepth::Always);
-// One line from (x0, y0) to (x1, y1) in an ARGB colour.
-void ozmDrawScreenLine(float x0, float y0, float x1, float y1, uint32_t colour);
-// The four edges of the rectangle left..right, top..bottom (inclusive pixels).
-void ozmDrawScreenOutline(int left, int top, int right, int bottom, uint32_t colour);

@@ -40,8 +40,9 @@ bool ozmApplication::Create(ozmDisplaySettings& settings)
     engine.viewportSet.active = 1;
     engine.viewportSet.minimised = 0;
     ResetFrameTimer();
-    engine.showMemoryStats = false;
-    engine.showFrameRate = false;
+    // The statistics panels (overlay layers 0 and 1) start hidden.
+    engine.viewportSet.layers[0].enabled = 0;
+    engine.viewportSet.layers[1].enabled = 0;
     Hook(nullptr);
     if (engine.assets)
         engine.assets->ResetLoader();

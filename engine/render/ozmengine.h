@@ -85,9 +85,6 @@ public:
     std::string modelFolder;
     std::string textureFolder;
     float sceneTime = 0.0f;
-    // The memory-statistics and frame-rate panels are shown while these are set.
-    bool showMemoryStats = false;
-    bool showFrameRate = false;
 
 protected:
     // Textures find their files through the process-wide texture environment; keep its

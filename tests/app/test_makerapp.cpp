@@ -1,6 +1,7 @@
 #include "app/makerapp.h"
 #include "app/tuningfiles.h"
 #include "app/userfolder.h"
+#include "engine/gui/ozmstatspanels.h"
 
 #include "testsupport/fakedisplay.h"
 #include "testsupport/testsupport.h"
@@ -152,7 +153,7 @@ TEST_F(ProgramTest, DebugKeysNeedDownHeld)
             break;
         case 3:
             biasWithDown = app.engine.options.sampler.lodBias;
-            stats = app.engine.showMemoryStats;
+            stats = ozmStatisticsShown();
             windows.Post(OZM_WM_CLOSE);
             break;
         }

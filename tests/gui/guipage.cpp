@@ -27,8 +27,7 @@ void GuiPage::Open(int width, int height)
     engine->backBufferHeight = height;
     engine->viewportSet.viewports[0] = ozmViewportSet::WholeTarget(width, height);
     ozmSetDevice(gd->device());
-    queue = std::make_unique<ozmRendererDX9>();
-    ozmGetMeshSettings().renderer = queue.get();
+    queue = &engine->renderer;
     scene = std::make_unique<ozmScene>();
     scene->Enter();
     gd->Clear(0xFF000000u);
@@ -41,10 +40,7 @@ void GuiPage::TearDown()
         scene->Leave();
         scene.reset();
     }
-    if (queue) {
-        ozmGetMeshSettings().renderer = nullptr;
-        queue.reset();
-    }
+    queue = nullptr;
     ozmSetDevice(nullptr);
     ozmReleaseDefaultPrintFont();
     if (manager) {

@@ -36,7 +36,7 @@ protected:
     std::unique_ptr<GuiDevice> gd;
     std::unique_ptr<ozmPCEngine> engine;
     std::unique_ptr<ozmTextureManager> manager;
-    std::unique_ptr<ozmRendererDX9> queue;
+    ozmRendererDX9* queue = nullptr;  // the engine's
     std::unique_ptr<ozmScene> scene;
     TempDir dir;
 };
