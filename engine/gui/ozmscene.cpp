@@ -421,7 +421,7 @@ bool ozmScene::Render()
 bool ozmScene::RenderOverlays(bool nested)
 {
     if (!gRenderEngine)
-        return !nested ? false : true;
+        return nested;
     if (!nested && !BeginScene())
         return false;
     ozmViewportSet& set = gRenderEngine->viewportSet;
