@@ -5,6 +5,7 @@
 #include "engine/gui/widgetlayer.h"
 #include "engine/load/ozmtexturemanager.h"
 #include "engine/render/ozmengine.h"
+#include "engine/render/ozmengineassets.h"
 #include "engine/render/ozmlightmanager.h"
 #include "engine/render/ozmlowlevel.h"
 #include "engine/render/ozmmesh.h"
@@ -215,9 +216,9 @@ void ozmScene::Leave()
     cursorImageShown = 0;
     for (ozmImage& snapshot : snapshots)
         snapshot.Free();
-    if (purgeOnLeave) {
-        if (ozmTextureManager* manager = ozmGetTextureManager())
-            manager->ReleaseDeviceTextures();
+    if (purgeOnLeave && gRenderEngine && gRenderEngine->assets) {
+        gRenderEngine->assets->ReleaseDeviceTextures();
+        gRenderEngine->assets->PurgeLoader();
     }
     if (ozmRendererDX9* queue = Queue())
         queue->FreeLists();
