@@ -315,3 +315,36 @@ TEST_F(Scene, WidgetLayerOutlinesItselfAndShowsTheInfoBox)
     gInfoBox.labelSource = nullptr;
     layer = ozmViewport();
 }
+
+TEST_F(Scene, AViewportTheDeviceRefusesEndsTheFrame)
+{
+    Recorder r;
+    scene->Leave();
+    ASSERT_TRUE(r.Enter());
+    r.ready = 1;
+    ozmViewport& bad = engine->viewportSet.viewports[3];
+    bad = ozmViewportSet::WholeTarget(100, 100);
+    bad.x = gd->width() - 50;  // reaches past the back buffer's right edge
+    EXPECT_FALSE(r.Render());
+    EXPECT_NE(std::string(engine->GetErrorHandler().LastMessage()).find("Couldn't set current viewport to device"),
+              std::string::npos);
+    EXPECT_EQ(r.presents, 0);
+    // The failed frame was ended: the next one can begin.
+    bad.enabled = 0;
+    EXPECT_TRUE(r.Render());
+    EXPECT_EQ(r.presents, 1);
+    r.Leave();
+}
+
+TEST_F(Scene, FrameRateText)
+{
+    ozmScene s;
+    ozmTimer& timer = engine->GetTimer();
+    timer.rate = 29.97f;
+    timer.meanRate = 30.05f;
+    s.DrawStats();
+    EXPECT_STREQ(s.frameRateText, "") << "only while statsShown is set";
+    s.statsShown = 1;
+    s.DrawStats();
+    EXPECT_STREQ(s.frameRateText, "Frames/sec:29.9(a=30.0)");
+}
