@@ -348,3 +348,48 @@ TEST_F(Scene, FrameRateText)
     s.DrawStats();
     EXPECT_STREQ(s.frameRateText, "Frames/sec:29.9(a=30.0)");
 }
+
+TEST_F(Scene, CursorPictureInFullScreenAndLayerCallbacks)
+{
+    Recorder r;
+    scene->Leave();
+    ASSERT_TRUE(r.Enter());
+    r.ready = 1;
+    ASSERT_TRUE(r.cursorImage.Load(Picture("cursor.bmp", 8, 8, 0xFFF04020u, 0xFFF04020u).c_str(), 0, 0, 10, 10, 0,
+                                   false, false, false));
+    r.cursorImageShown = 1;
+    r.cursorOffsetX = 20;
+    r.cursorOffsetY = 10;
+    Mouse(200, 150, false);
+    // Layer 5 draws through its callback: a green line across its rectangle.
+    ozmViewport& layer = *engine->viewportSet.Layer(5);
+    layer = ozmViewportSet::WholeTarget(200, 20);
+    layer.x = 300;
+    layer.y = 400;
+    layer.noClear = 1;
+    engine->viewportSet.SetLayerCallback(5, [](ozmViewport& l) {
+        ozmQueueLine2D({l.x, l.y + 10, l.x + l.width, l.y + 10, 0.0f, 1.0f, 0.0f, 1.0f});
+    });
+
+    ASSERT_TRUE(r.Render());
+    std::vector<uint8_t> px = gd->Read();
+    auto at = [&](int x, int y) {
+        const uint8_t* p = px.data() + (static_cast<size_t>(y) * gd->width() + x) * 4;
+        return static_cast<uint32_t>(p[2]) << 16 | p[1] << 8 | p[0];
+    };
+    EXPECT_EQ(at(220, 160), 0u) << "no cursor picture in a window";
+    EXPECT_EQ(at(400, 410), 0x00FF00u) << "the layer callback's line";
+    EXPECT_EQ(at(250, 410), 0u);
+
+    engine->fullScreen = true;
+    ASSERT_TRUE(r.Render());
+    gd->Save("scene_cursor.png");
+    px = gd->Read();
+    EXPECT_EQ(at(220, 160), 0xF04020u) << "the cursor picture centred on the mouse plus the offset";
+    EXPECT_EQ(at(216, 156), 0xF04020u);
+    EXPECT_EQ(at(200, 150), 0u);
+    engine->fullScreen = false;
+    engine->viewportSet.SetLayerCallback(5, nullptr);
+    layer = ozmViewport();
+    r.Leave();
+}
