@@ -399,7 +399,8 @@ bool ozmScene::Render()
             EndScene();
             return false;
         }
-        if (!v.no3D && v.advanceTime)
+        // Only a viewport whose scene update ran uses up the time.
+        if (!v.no3D && v.advanceTime && v.width > 0 && v.height > 0)
             timeConsumed = true;
         if (v.capture) {
             CaptureViewport(index);

@@ -138,12 +138,17 @@ TEST_F(Scene, FramePolicy)
 
     r.ready = 1;
     v[0].advanceTime = 1;
+    v[0].order = 5;
+    // An empty viewport that advances time is skipped and leaves the time to the others.
+    v[6] = ozmViewportSet::WholeTarget(0, 0);
+    v[6].advanceTime = 1;
+    v[6].order = 1;
     auto place = [&](int i, int order) {
         v[i] = ozmViewportSet::WholeTarget(100, 100);
         v[i].x = 10 * i;
         v[i].order = order;
     };
-    place(1, 11);
+    place(1, 3);  // before any viewport that uses the time: keeps the frame time
     place(2, 12);
     v[2].width = 0;  // enabled, but nothing to draw
     place(3, 13);
@@ -154,7 +159,7 @@ TEST_F(Scene, FramePolicy)
     place(5, 15);
     v[5].advanceTime = 1;
     ASSERT_TRUE(r.Render());
-    const std::vector<std::pair<int, float>> first = {{0, 0.05f}, {1, 0.0f}, {4, 0.0f}, {5, 0.05f}};
+    const std::vector<std::pair<int, float>> first = {{1, 0.05f}, {0, 0.05f}, {4, 0.0f}, {5, 0.05f}};
     EXPECT_EQ(r.seen, first) << "after the first viewport that advances time, only those that advance it see it";
     EXPECT_EQ(r.presents, 1);
     EXPECT_FLOAT_EQ(timer.delta, 0.05f) << "the frame time is restored";
@@ -164,7 +169,7 @@ TEST_F(Scene, FramePolicy)
 
     r.seen.clear();
     ASSERT_TRUE(r.Render());
-    const std::vector<std::pair<int, float>> second = {{0, 0.05f}, {1, 0.0f}, {5, 0.05f}};
+    const std::vector<std::pair<int, float>> second = {{1, 0.05f}, {0, 0.05f}, {5, 0.05f}};
     EXPECT_EQ(r.seen, second);
     r.Leave();
 }
