@@ -79,6 +79,16 @@ ozmCamera::~ozmCamera()
         gEngine->currentCamera = nullptr;
 }
 
+bool ozmCamera::IsMirrored() const
+{
+    const ozmMatrix& v = viewMatrix;
+    const float det = v(0, 0) * (v(1, 1) * v(2, 2) - v(1, 2) * v(2, 1)) -
+                      v(0, 1) * (v(1, 0) * v(2, 2) - v(1, 2) * v(2, 0)) +
+                      v(0, 2) * (v(1, 0) * v(2, 1) - v(1, 1) * v(2, 0));
+    const bool screenFlip = projection(0, 0) * projection(1, 1) < 0.0f;
+    return (det < 0.0f) != screenFlip;
+}
+
 ozmMatrixPair* ozmCamera::GetPreViewTransform(bool create)
 {
     if (!preView && create)

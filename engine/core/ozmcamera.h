@@ -32,6 +32,10 @@ public:
     ozmMatrixPair* GetPreViewTransform(bool create);
     ozmMatrixPair* GetPostViewTransform(bool create);
     void ClearViewTransforms();
+    // Whether the camera shows the world mirrored: its view matrix (with the view transforms)
+    // turns the world's handedness, or its projection flips one screen axis. Triangles then
+    // appear with the opposite winding.
+    bool IsMirrored() const;
 
     int32_t sampleIndex = 0;
     int32_t samplesFilled = 0;

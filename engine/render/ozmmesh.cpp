@@ -355,9 +355,14 @@ bool ozmMeshBase::Draw(int /*flags*/)
         return true;
     const ozmRendererDX9* renderer = ozmGetMeshSettings().renderer;
     const bool shadowVolumes = renderer && renderer->drawingShadowVolumes;
+    // A mirrored view turns every triangle's winding, so the two winding modes swap places.
+    const bool mirrored = gEngine->currentCamera->IsMirrored();
+    const gfx::DWORD restoreCull = mirrored ? gfx::D3DCULL_CW : gfx::D3DCULL_CCW;
     if (!shadowVolumes) {
         static const gfx::DWORD kCull[3] = {gfx::D3DCULL_CCW, gfx::D3DCULL_CW, gfx::D3DCULL_NONE};
-        SetState(gfx::D3DRS_CULLMODE, kCull[std::clamp(cullMode, 0, 2)]);
+        static const gfx::DWORD kMirroredCull[3] = {gfx::D3DCULL_CW, gfx::D3DCULL_CCW, gfx::D3DCULL_NONE};
+        const int mode = cullMode < 0 ? 0 : cullMode > 2 ? 2 : cullMode;
+        SetState(gfx::D3DRS_CULLMODE, mirrored ? kMirroredCull[mode] : kCull[mode]);
     }
     const bool normals = (vb_->format & gfx::VF_NORMAL) != 0;
     if (!normals)
@@ -377,7 +382,7 @@ bool ozmMeshBase::Draw(int /*flags*/)
                 firstIndex += indexRanges[k];
             }
             if (!shadowVolumes)
-                SetState(gfx::D3DRS_CULLMODE, gfx::D3DCULL_CCW);
+                SetState(gfx::D3DRS_CULLMODE, restoreCull);
             return true;
         }
         // Processor skinning: the destination stream holds this frame's pose in the world.
@@ -405,7 +410,7 @@ bool ozmMeshBase::Draw(int /*flags*/)
         break;
     }
     if (!shadowVolumes)
-        SetState(gfx::D3DRS_CULLMODE, gfx::D3DCULL_CCW);
+        SetState(gfx::D3DRS_CULLMODE, restoreCull);
     return true;
 }
 
