@@ -119,6 +119,7 @@ void EnableSoftwareVertexProcessing(bool)
 
 void SetIndexedVertexBlend(bool on)
 {
+    ozmLowLevel().indexedBlend = on;
     if (Device* d = ozmGetDevice())
         d->SetRenderState(D3DRS_INDEXEDVERTEXBLENDENABLE, on ? 1 : 0);
 }
@@ -132,6 +133,7 @@ void SetVertexBlend(int bonesPerVertex)
         v = D3DVBF_1WEIGHTS;
     else if (bonesPerVertex == 3)
         v = D3DVBF_2WEIGHTS;
+    ozmLowLevel().vertexBlend = v;
     if (Device* d = ozmGetDevice())
         d->SetRenderState(D3DRS_VERTEXBLEND, v);
 }
@@ -144,6 +146,8 @@ void SetWorldMatrix(int index, const ozmMatrix* m)
         effect->SetWorld(index, &w);
         return;
     }
+    if (index >= 0 && index < static_cast<int>(ozmLowLevel().world.size()))
+        ozmLowLevel().world[static_cast<size_t>(index)] = w;
     if (Device* d = ozmGetDevice())
         d->SetTransform(D3DTS_WORLDMATRIX(static_cast<DWORD>(index)), AsDevice(w));
 }

@@ -14,6 +14,7 @@
 
 #include "engine/core/ozmmatrix.h"
 
+#include <array>
 #include <cstdint>
 
 namespace gfx {
@@ -33,6 +34,11 @@ struct ozmLowLevelState {
     ozmMatrix inverseView;
     ozmMatrix projection;
     ozmMatrix viewProjection;
+    // The world matrices and vertex blending as last set, which the processor's vertex
+    // processing blends with (the device itself holds only world matrix 0 and no blending).
+    std::array<ozmMatrix, 256> world;
+    uint32_t vertexBlend = 0; // the blend state value (0 none, 1 to 3 weights)
+    bool indexedBlend = false;
     ozmEffect* currentEffect = nullptr;
     int32_t primitives = 0; // drawn since the scene last reset the counter
 };
@@ -55,5 +61,11 @@ void SetViewProjection(const ozmMatrix* view, const ozmMatrix* projection);
 bool DrawVertexBuffer(ozmVertexBufferDX9* vb, ozmIndexBuffer* ib, bool strip);
 bool DrawIndexedRange(ozmVertexBufferDX9* vb, int firstVertex, int vertexCount, ozmIndexBuffer* ib, int first,
                       int count, bool strip);
+// Software vertex processing of vertices firstVertex.. of vb's source device buffer into its
+// device buffer (pretransformed positions, lit colours, copied texture coordinates), on the
+// processor with the kept world matrices, view and projection and the device's viewport,
+// lights and material. Both device buffers must exist (a buffer made with two streams) and
+// hold the range; otherwise the failure is reported and the result is false.
+bool ProcessVertexRange(ozmVertexBufferDX9* vb, int firstVertex, int vertexCount);
 bool DrawLine2D(int x0, int y0, int x1, int y1, float r, float g, float b, float a);
 bool DrawLine3D(const float from[3], const float to[3], float r, float g, float b, float a);
