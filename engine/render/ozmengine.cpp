@@ -35,6 +35,7 @@ ozmEngine::ozmEngine() : input(this), previousEngine_(gEngine)
     gEngine = this;
     gRenderEngine = this;
     ozmGetMeshSettings().renderer = &renderer;
+    ozmGetMeshSettings().effects = &effects;
     ozmLightManager::applyAmbient = &ApplyAmbient;
     ozmEffect::services = &effectServices_;
     renderer.restoreTextureStages = &RestoreTextureStages;
@@ -53,6 +54,8 @@ ozmEngine::~ozmEngine()
     // Meshes, lights and effects that outlive the engine must not reach its managers.
     if (ozmGetMeshSettings().renderer == &renderer)
         ozmGetMeshSettings().renderer = nullptr;
+    if (ozmGetMeshSettings().effects == &effects)
+        ozmGetMeshSettings().effects = nullptr;
     if (ozmLightManager::applyAmbient == &ApplyAmbient)
         ozmLightManager::applyAmbient = nullptr;
     if (ozmEffect::services == &effectServices_)

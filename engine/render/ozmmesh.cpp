@@ -6,6 +6,8 @@
 #include "engine/core/ozmerror.h"
 #include "engine/core/ozmframe.h"
 #include "engine/core/ozmmeshgroup.h"
+#include "engine/render/ozmeffect.h"
+#include "engine/render/ozmeffectlist.h"
 #include "engine/render/ozmengine.h"
 #include "engine/render/ozmindexbuffer.h"
 #include "engine/render/ozmlowlevel.h"
@@ -26,6 +28,8 @@ constexpr int kNoMaterial = 12;
 constexpr uint32_t kNoQueueFlags = 0x2 | 0x4 | 0x20000 | 0x40000;
 constexpr uint32_t kCloneDeepMaterial = 0x20;
 constexpr uint32_t kCloneDuplicateBuffers = 0x8;
+// Colours and texture coordinates: what software vertex processing carries over.
+constexpr uint32_t kProcessedComponents = 0x1FE0;
 
 // A mesh holds one reference on each part per reference of its own: swapping a part gives
 // every one of them back to the old part and takes as many on the new one.
@@ -146,11 +150,51 @@ bool ozmMeshBase::SetMaterial(ozmMaterial* newMaterial, bool force)
         SwapPart(material_, newMaterial, refCount);
     }
     ozmRenderItem::material = material_;
-    // A material that names an effect description draws through its own effect, loaded anew
-    // for this mesh from the engine's effect list.
-    effect = nullptr;
-    if (material_ && !material_->effectName.empty() && gRenderEngine)
-        effect = gRenderEngine->effects.LoadEffect(material_->effectName.c_str());
+    // Every mesh gets its own effect: the bindings hold per-mesh state.
+    ozmEffect* binding = nullptr;
+    if (material_ && !material_->effectName.empty())
+        if (ozmEffectList* list = ozmGetMeshSettings().effects)
+            binding = list->LoadEffect(material_->effectName.c_str());
+    SetEffect(binding);
+    needsPrepare = 1;
+    return true;
+}
+
+bool ozmMeshBase::SetEffect(ozmEffect* binding)
+{
+    if (!binding) {
+        if (vb_) {
+            vb_->useDeclaration = false;
+            if (effect && formatBeforeEffect_ != 0)
+                vb_->ChangeFormat(formatBeforeEffect_);
+        }
+        formatBeforeEffect_ = 0;
+        effect = nullptr;
+        rest_.clear();
+        needsPrepare = 1;
+        return true;
+    }
+    if (skinning)
+        skinning->MergePalettes(binding->worldCount);
+    effect = binding;
+    if (vb_) {
+        vb_->useDeclaration = true;
+        vb_->softwareProcessing = false; // the device offers no software vertex processing
+        const uint32_t before = vb_->format;
+        if (binding->formatMask != 0 && binding->formatMask != before && vb_->ChangeFormat(binding->formatMask)) {
+            if (formatBeforeEffect_ == 0)
+                formatBeforeEffect_ = before;
+            if ((before ^ vb_->format) & (gfx::VF_TANGENT | gfx::VF_BINORMAL))
+                ComputeTangents();
+        }
+        if (skinning) {
+            const int32_t n = vb_->WeightCount();
+            skinning->ReduceInfluences(n, true);
+            skinning->PadInfluences(n);
+            ApplySkinning();
+        }
+    }
+    rest_.clear();
     needsPrepare = 1;
     return true;
 }
@@ -175,6 +219,9 @@ bool ozmMeshBase::ApplySkinning()
         return false;
     const ozmMeshSettings& settings = ozmGetMeshSettings();
     int32_t n = settings.softwareSkinning ? 0 : (skinning ? skinning->GetMaxInfluences() : 0);
+    // An effect reads the vertices through its own declaration: the weights it declares stay.
+    if (effect)
+        n = vb_->WeightCount();
     if (skinning && n > settings.blendMatrixLimit && !settings.softwareSkinning) {
         n = settings.blendMatrixLimit;
         skinning->ReduceInfluences(n, true);
@@ -241,6 +288,14 @@ bool ozmMeshBase::CreateDeviceBuffers()
         // The processor deforms into a destination stream of the same layout; the source
         // stream keeps the bind pose on the device as well.
         vb_->twoStreams = true;
+        if (!effect && !ozmGetMeshSettings().softwareSkinning) {
+            // Software vertex processing writes pretransformed, lit vertices from the skinned
+            // source stream. It always needs that stream, even when nothing but positions is
+            // written.
+            vb_->deviceFormat = (vb_->format & kProcessedComponents) | gfx::VF_SCREENPOS |
+                                ((vb_->format & gfx::VF_NORMAL) ? gfx::VF_COLOR : 0u);
+            vb_->softwareProcessing = true;
+        }
     }
     if (!vb_->CreateDevice())
         return false;
@@ -371,11 +426,16 @@ bool ozmMeshBase::Draw(int /*flags*/)
         SetState(gfx::D3DRS_LIGHTING, 1);
 
     if (skinning) {
-        if (effect) {
+        if (ozmGetMeshSettings().softwareSkinning) {
+            // The destination stream holds this frame's pose in the world.
+            UpdateVertices(true, false, false);
+            SetWorldMatrix(0, &identity_);
+        } else if (effect) {
             // The effect draws each palette range with its own bones.
             int32_t firstVertex = 0;
             int32_t firstIndex = 0;
             for (size_t k = 0; k < vertexRanges.size() && vertexRanges[k] != -1; ++k) {
+                SetPaletteMatrices(k);
                 if (indexRanges[k] != 0)
                     DrawIndexedRange(vb_, firstVertex, vertexRanges[k], ib_, firstIndex, indexRanges[k], strip);
                 firstVertex += vertexRanges[k];
@@ -384,10 +444,26 @@ bool ozmMeshBase::Draw(int /*flags*/)
             if (!shadowVolumes)
                 SetState(gfx::D3DRS_CULLMODE, restoreCull);
             return true;
+        } else {
+            // Vertex processing blends each palette's range with its bones into the drawn
+            // stream as pretransformed vertices.
+            const bool indexed = GetFlag();
+            EnableSoftwareVertexProcessing(true);
+            if (indexed)
+                SetIndexedVertexBlend(true);
+            int32_t firstVertex = 0;
+            for (size_t k = 0; k < vertexRanges.size() && vertexRanges[k] != -1; ++k) {
+                const ozmBonePalette* palette = k < paletteList.size() ? paletteList[k] : nullptr;
+                SetVertexBlend(std::min(palette ? palette->influences : 0, weightCount));
+                SetPaletteMatrices(k);
+                ProcessVertexRange(vb_, firstVertex, vertexRanges[k]);
+                firstVertex += vertexRanges[k];
+            }
+            SetVertexBlend(0);
+            if (indexed)
+                SetIndexedVertexBlend(false);
+            EnableSoftwareVertexProcessing(false);
         }
-        // Processor skinning: the destination stream holds this frame's pose in the world.
-        UpdateVertices(true, false, false);
-        SetWorldMatrix(0, &identity_);
     }
 
     switch (drawKind) {
@@ -412,6 +488,17 @@ bool ozmMeshBase::Draw(int /*flags*/)
     if (!shadowVolumes)
         SetState(gfx::D3DRS_CULLMODE, restoreCull);
     return true;
+}
+
+void ozmMeshBase::SetPaletteMatrices(size_t range)
+{
+    const ozmBonePalette* palette = range < paletteList.size() ? paletteList[range] : nullptr;
+    if (!palette)
+        return;
+    for (size_t i = 0; i < palette->bones.size(); ++i) {
+        const ozmFrame* bone = palette->bones[i];
+        SetWorldMatrix(static_cast<int>(i), bone ? &bone->skinMatrix : nullptr);
+    }
 }
 
 bool ozmMeshBase::SameSamplerOptions(const ozmRenderItem& other) const
@@ -790,6 +877,10 @@ void ozmMeshBase::CopyTo(ozmMeshBase* target, uint32_t flags) const
         ozmMaterial* m = (flags & kCloneDeepMaterial) ? material_->Clone(true) : material_->Share();
         target->SetMaterial(m, true);
         // SetMaterial raised it to the target's count; the reference made here was the first.
+        // A bound effect is named on the copy's material, so the copy loads it with its next
+        // material.
+        if (effect && m)
+            m->SetEffectName(effect->descriptionPath.c_str());
     }
     if (vb_) {
         auto* vb = static_cast<ozmVertexBufferDX9*>((flags & kCloneDuplicateBuffers) ? vb_->Duplicate() : vb_->Clone());

@@ -30,6 +30,8 @@
 
 class ozmIndexBuffer;
 class ozmMaterial;
+class ozmEffect;
+class ozmEffectList;
 class ozmRendererDX9;
 class ozmVertexBufferDX9;
 
@@ -41,6 +43,7 @@ struct ozmMeshSettings {
     int32_t blendMatrixLimit = 4;
     ozmSamplerOptions sampler;     // copied into every new mesh
     ozmRendererDX9* renderer = nullptr; // the render queue meshes go to (not owned)
+    ozmEffectList* effects = nullptr;   // where materials' effects are loaded from (not owned)
     // The loading layer's strip builder (ozmInstallMeshStrips): a triangle list as one strip,
     // and a strip back to a list; false when it cannot.
     bool (*buildStrip)(const uint32_t* list, int32_t count, int32_t vertexCount, std::vector<uint32_t>& strip) = nullptr;
@@ -110,7 +113,14 @@ public:
     // Take over the caller's reference; null is refused (false).
     bool SetVertexBuffer(ozmVertexBufferDX9* vb);
     bool SetIndexBuffer(ozmIndexBuffer* ib);
+    // Takes over the caller's reference. A material naming an effect description makes the
+    // mesh load its own effect from the effect list and bind it; otherwise any binding goes.
     bool SetMaterial(ozmMaterial* newMaterial, bool force);
+    // Binds an effect (null drops the binding): palettes merged under the effect's matrix
+    // limit, the vertices converted to its format (tangents made again when that adds them),
+    // influences reduced and padded to its weight count. Dropping it returns the vertices to
+    // the format they had before.
+    bool SetEffect(ozmEffect* binding);
     bool SetSkinning(ozmSkinning* data, bool apply);
     bool ApplySkinning();
 
@@ -125,6 +135,8 @@ public:
     bool ConvertToLists();
     void CopyTo(ozmMeshBase* target, uint32_t flags) const;
     void BuildDrawRanges(const ozmMatrix* matrix);
+    // Whether the skinned draw blends with indexed matrices (only ozmMesh keeps the flag).
+    virtual bool GetFlag() const { return false; }
     bool CreateDeviceBuffers();
     void UpdateTransform();
 
@@ -160,11 +172,14 @@ protected:
         ozmMeshBase* owner_;
     };
     Restorer restorer_{this};
+    // World matrix i = skin matrix of bone i of the palette of draw range.
+    void SetPaletteMatrices(size_t range);
     std::vector<float> rest_; // undeformed positions for the morph, taken at its first lock
     ozmVertexBufferDX9* vb_ = nullptr;
     ozmIndexBuffer* ib_ = nullptr;
     ozmMaterial* material_ = nullptr;
     ozmMatrix identity_;
+    uint32_t formatBeforeEffect_ = 0; // the vertex format an effect replaced; 0 = none
 };
 
 class ozmMesh : public ozmMeshBase {
@@ -176,7 +191,7 @@ public:
         AddRef(1);
         return this;
     }
-    bool GetFlag() const { return indexedBlend; }
+    bool GetFlag() const override { return indexedBlend; }
     void SetFlag(bool value) { indexedBlend = value; }
 
     bool indexedBlend = false;

@@ -264,6 +264,62 @@ TEST_F(Scene, SkinnedMorphingTubeBendsOverSixtyFramesWithoutCompounding)
     t.root->Release(true);
 }
 
+TEST_F(Scene, VertexProcessingDrawsTheSameBentLitTubeAsTheProcessorPath)
+{
+    // The same pose drawn twice: deformed on the processor, and blended per palette by the
+    // software vertex processing into pretransformed, lit vertices.
+    AddPointLight(ozmVector3(0, 0, -3), 1, 0, 0);
+    auto drawBent = [&](bool softwareSkinning) {
+        ozmGetMeshSettings().softwareSkinning = softwareSkinning;
+        Tube t = MakeTube(WhiteMaterial());
+        t.root->time = 59.0f;
+        t.boneB->localMatrix = BendAt(kBend);
+        DrawFrame(t.root);
+        std::vector<zmtest::Rgba> pixels;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x)
+                pixels.push_back(Pixel(x, y));
+        const bool twoStreams = t.mesh->GetVertexBuffer()->twoStreams;
+        const uint32_t drawn = t.mesh->GetVertexBuffer()->deviceFormat;
+        t.root->Release(true);
+        ozmGetMeshSettings().softwareSkinning = true;
+        EXPECT_TRUE(twoStreams);
+        return std::pair{pixels, drawn};
+    };
+    const auto [processor, processorFormat] = drawBent(true);
+    SavePng("tube_bent_processor");
+    const auto [processed, processedFormat] = drawBent(false);
+    SavePng("tube_bent_vertex_processing");
+    EXPECT_EQ(processedFormat, static_cast<uint32_t>(VF_SCREENPOS | VF_COLOR)) << "pretransformed, lit vertices";
+    EXPECT_NE(processorFormat, processedFormat);
+
+    // Pretransformed vertices may land up to half a pixel away from projected ones, so the
+    // pictures are compared by where the lit pixels are and how bright they are.
+    struct Summary {
+        int lit = 0;
+        double x = 0, y = 0, brightness = 0;
+    };
+    auto summarise = [](const std::vector<zmtest::Rgba>& pixels) {
+        Summary s;
+        for (size_t i = 0; i < pixels.size(); ++i)
+            if (pixels[i].r > 40) {
+                ++s.lit;
+                s.x += static_cast<double>(i % kWidth);
+                s.y += static_cast<double>(i / kWidth);
+                s.brightness += pixels[i].r;
+            }
+        if (s.lit > 0)
+            s.x /= s.lit, s.y /= s.lit, s.brightness /= s.lit;
+        return s;
+    };
+    const Summary a = summarise(processor), b = summarise(processed);
+    EXPECT_GT(a.lit, 80) << "the tube covers part of the screen";
+    EXPECT_NEAR(b.lit, a.lit, a.lit / 5);
+    EXPECT_NEAR(b.x, a.x, 1.0);
+    EXPECT_NEAR(b.y, a.y, 1.0);
+    EXPECT_NEAR(b.brightness, a.brightness, a.brightness / 10) << "lit alike";
+}
+
 TEST_F(Scene, PointLightFallsOffWithDistance)
 {
     // A square facing the camera, lit from straight in front at distance d. Lighting is per
