@@ -685,10 +685,26 @@ bool ozmMeshBase::AppendMesh(ozmSceneMesh* otherMesh)
     auto* other = dynamic_cast<ozmMeshBase*>(otherMesh);
     if (!other || !other->vb_ || other == this)
         return false;
-    // Strips cannot be joined end to end, and palettes cannot cover unskinned vertices.
-    if (strip || other->strip || prebuiltStrip || other->prebuiltStrip)
+    // Palettes cannot cover unskinned vertices. Strips cannot be joined end to end: both
+    // meshes' triangles are appended as lists (the other mesh keeps its own strip). Strips
+    // their owner built for drawing as they are stay out.
+    if (prebuiltStrip || other->prebuiltStrip)
         return false;
     if (vb_ && vb_->vertexCount > 0 && (skinning != nullptr) != (other->skinning != nullptr))
+        return false;
+    std::vector<uint32_t> otherIndices;
+    if (other->ib_) {
+        const uint32_t* first = other->ib_->indices;
+        const int32_t count = other->ib_->indexCount;
+        if (other->strip) {
+            const auto toList = ozmGetMeshSettings().stripToList;
+            if (!toList || !toList(first, count, otherIndices))
+                return false;
+        } else if (first && count > 0) {
+            otherIndices.assign(first, first + count);
+        }
+    }
+    if (strip && !ConvertToLists())
         return false;
 
     const int32_t oldVertices = vb_ ? vb_->vertexCount : 0;
@@ -709,10 +725,10 @@ bool ozmMeshBase::AppendMesh(ozmSceneMesh* otherMesh)
         const int32_t oldIndices = ib_ ? ib_->indexCount : 0;
         if (!ib_)
             SetIndexBuffer(new ozmIndexBuffer);
-        const int32_t added = other->ib_->indexCount;
+        const auto added = static_cast<int32_t>(otherIndices.size());
         if (uint32_t* out = ib_->Resize(oldIndices + added))
             for (int32_t i = 0; i < added; ++i)
-                out[oldIndices + i] = other->ib_->indices[i] + static_cast<uint32_t>(oldVertices);
+                out[oldIndices + i] = otherIndices[static_cast<size_t>(i)] + static_cast<uint32_t>(oldVertices);
     }
 
     if (other->skinning) {

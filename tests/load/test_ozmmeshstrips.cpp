@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <array>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -57,6 +59,50 @@ TEST(MeshStrips, ListToOneStripAndBackKeepsEveryTriangle)
               got.end());
     EXPECT_EQ(got, Triangles(list.data(), static_cast<int>(list.size())));
     mesh->Release(true);
+}
+
+TEST(MeshStrips, AppendingJoinsStripsAsTriangleLists)
+{
+    ozmInstallMeshStrips();
+    // Two quads of two triangles each, one as a list, one as a strip of its own.
+    auto quad = [](bool asStrip) {
+        auto* vb = new ozmVertexBufferDX9;
+        vb->SetData(gfx::VF_POSITION, 4, nullptr, 0, 0);
+        const uint32_t list[6] = {0, 2, 1, 1, 2, 3};
+        auto* ib = new ozmIndexBuffer;
+        ib->SetData(6, list, 6);
+        auto* mesh = new ozmMesh;
+        mesh->SetVertexBuffer(vb);
+        mesh->SetIndexBuffer(ib);
+        if (asStrip) {
+            EXPECT_TRUE(mesh->ConvertToStrips());
+        }
+        return mesh;
+    };
+    const uint32_t both[12] = {0, 2, 1, 1, 2, 3, 4, 6, 5, 5, 6, 7};
+    auto solid = [](const ozmIndexBuffer* ib) {
+        auto t = Triangles(ib->indices, ib->indexCount);
+        t.erase(std::remove_if(t.begin(), t.end(),
+                               [](const auto& x) { return x[0] == x[1] || x[1] == x[2] || x[0] == x[2]; }),
+                t.end());
+        return t;
+    };
+    for (auto [thisStrip, otherStrip] : {std::pair{false, true}, std::pair{true, false}, std::pair{true, true}}) {
+        SCOPED_TRACE(std::to_string(thisStrip) + std::to_string(otherStrip));
+        ozmMesh* a = quad(thisStrip);
+        ozmMesh* b = quad(otherStrip);
+        const ozmIndexBuffer* otherIndices = b->GetIndexBuffer();
+        const int otherCount = otherIndices->indexCount;
+        ASSERT_TRUE(a->AppendMesh(b));
+        EXPECT_FALSE(a->strip);
+        EXPECT_EQ(a->GetVertexBuffer()->vertexCount, 8);
+        EXPECT_EQ(solid(a->GetIndexBuffer()), Triangles(both, 12)) << "every triangle of both, none across";
+        EXPECT_EQ(b->strip, otherStrip) << "the other mesh is left as it was";
+        EXPECT_EQ(b->GetIndexBuffer(), otherIndices);
+        EXPECT_EQ(otherIndices->indexCount, otherCount);
+        a->Release(true);
+        b->Release(true);
+    }
 }
 
 } // namespace

@@ -150,8 +150,8 @@ TEST_F(Mesh, AppendOffsetsIndicesAndLeavesTheOtherBufferAlone)
     EXPECT_NE(empty->GetVertexBuffer(), small->GetVertexBuffer());
     EXPECT_EQ(empty->GetIndexBuffer()->indexCount, 6);
 
-    small->strip = true;
-    EXPECT_FALSE(big->AppendMesh(small)) << "strips are not concatenated";
+    small->prebuiltStrip = true;
+    EXPECT_FALSE(big->AppendMesh(small)) << "strips built for drawing as they are stay out";
     auto* none = new ozmMesh;
     EXPECT_FALSE(big->AppendMesh(none)) << "nothing to append";
     for (ozmMesh* m : {big, small, sharer, empty, none})
