@@ -7,10 +7,12 @@
 // draw ranges), computes its transform and hands it to the render queue, which later calls
 // Draw. Draw sets the cull mode and lighting and draws, per palette range for a skinned mesh.
 //
-// Skinned meshes are deformed on the processor: each draw reads the untouched bind pose from
-// the system copy and writes the destination stream, then draws with an identity world
-// matrix, so deformation never compounds. The system copies are always kept, so a device
-// reset can rebuild every device buffer.
+// Skinned meshes are deformed on the processor (the software-skinning setting, on in this
+// program): each draw reads the untouched bind pose from the system copy and writes the
+// destination stream, then draws with an identity world matrix, so deformation never
+// compounds. With the setting off, an effect draws each palette range with its bones' matrices,
+// and without an effect vertex processing blends each range into pretransformed vertices. The
+// system copies are always kept, so a device reset can rebuild every device buffer.
 //
 // The mesh is also the morph data's vertex source (the morph writes the system copy, the mesh
 // uploads it) and the skinning's owner. Main thread only.

@@ -2,6 +2,7 @@
 // receives its world matrix; a missing or broken effect file leaves the mesh to the fixed
 // pipeline and is reported once.
 #include "drawtestitems.h"
+#include "meshtestitems.h"
 #include "renderdevice.h"
 
 #include "engine/render/ozmeffectlist.h"
@@ -14,18 +15,7 @@ using namespace gfx;
 
 namespace {
 
-const char* kTintEffect = R"(// Flat tint of the mesh.
-@technique Default
-@vertex
-in vec3 inPosition;
-uniform mat4 World[1];
-uniform mat4 ViewProj;
-void main() { gl_Position = ViewProj * World[0] * vec4(inPosition, 1.0); }
-@fragment
-uniform vec4 Tint;
-out vec4 outColor;
-void main() { outColor = Tint; }
-)";
+const char* const kTintEffect = zmtest::kTintEffectText;
 
 const char* kTintDescription = "tint.glsl\n"
                                "format position color\n"

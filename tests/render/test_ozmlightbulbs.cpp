@@ -1,5 +1,6 @@
 // Light bulbs on the headless device: point and spot lights with a bulb texture show a glowing
 // square in the light's colour where the light is, turned towards the camera.
+#include "meshtestitems.h"
 #include "renderdevice.h"
 
 #include "engine/core/ozmcamera.h"
@@ -14,6 +15,7 @@
 #include "load/imagetestutil.h"
 
 #include <cmath>
+#include <memory>
 #include <string>
 
 using namespace gfx;
@@ -46,11 +48,7 @@ protected:
     void SetUp() override
     {
         zmtest::RenderDeviceTest::SetUp();
-        savedEnv = ozmGetTextureEnvironment();
-        ozmGetTextureEnvironment().device = device_;
-        savedServices = ozmGetMaterialServices();
-        ozmGetMaterialServices() = ozmMaterialServices();
-        ozmGetMaterialServices().hasEngine = true;
+        scope = std::make_unique<zmtest::MaterialScope>(device_);
         ozmGetMeshSettings().renderer = &renderer;
         engine.currentCamera = &camera;
         renderer.ambientColour = 0xFF000000;
@@ -60,8 +58,7 @@ protected:
     {
         lights.Clear();
         ozmGetMeshSettings().renderer = nullptr;
-        ozmGetMaterialServices() = savedServices;
-        ozmGetTextureEnvironment() = savedEnv;
+        scope.reset();
         zmtest::RenderDeviceTest::TearDown();
     }
     void LookFrom(const ozmVector3& eye)
@@ -109,8 +106,7 @@ protected:
     }
 
     BulbEngine engine; // first: it becomes the engine every part reaches
-    ozmTextureEnvironment savedEnv;
-    ozmMaterialServices savedServices;
+    std::unique_ptr<zmtest::MaterialScope> scope;
     ozmRendererDX9 renderer;
     ozmCamera camera;
     ozmLightManager lights;

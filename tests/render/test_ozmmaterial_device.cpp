@@ -1,5 +1,6 @@
 // Material techniques on the headless device: each stage set-up draws a quad through the
 // render queue with flat-coloured stage textures, and the read-back shows the combination.
+#include "meshtestitems.h"
 #include "renderdevice.h"
 
 #include "load/imagetestutil.h"
@@ -12,6 +13,8 @@
 #include "platform/gfx/gfxdevice.h"
 #include "platform/gfx/gfxvertexformat.h"
 #include "testsupport/reportwatcher.h"
+
+#include <memory>
 
 using namespace gfx;
 
@@ -50,16 +53,11 @@ protected:
     void SetUp() override
     {
         zmtest::RenderDeviceTest::SetUp();
-        savedEnv = ozmGetTextureEnvironment();
-        ozmGetTextureEnvironment().device = device_;
-        savedServices = ozmGetMaterialServices();
-        ozmGetMaterialServices() = ozmMaterialServices();
-        ozmGetMaterialServices().hasEngine = true;
+        scope = std::make_unique<zmtest::MaterialScope>(device_);
     }
     void TearDown() override
     {
-        ozmGetMaterialServices() = savedServices;
-        ozmGetTextureEnvironment() = savedEnv;
+        scope.reset();
         zmtest::RenderDeviceTest::TearDown();
     }
     // A 4 x 4 texture of one colour (A8R8G8B8 word, opaque).
@@ -73,8 +71,7 @@ protected:
         return t;
     }
     zmtest::ReportWatcher watcher;
-    ozmTextureEnvironment savedEnv;
-    ozmMaterialServices savedServices;
+    std::unique_ptr<zmtest::MaterialScope> scope;
     ozmRendererDX9 renderer;
 };
 

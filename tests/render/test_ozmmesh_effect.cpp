@@ -1,6 +1,7 @@
 // Meshes and effects: a material naming an effect description makes the mesh load and bind its
 // own effect, which then tints it through the queue; binding an effect merges the skinning
 // palettes under its matrix limit, converts the vertices to its format and back.
+#include "meshtestitems.h"
 #include "renderdevice.h"
 
 #include "engine/core/ozmcamera.h"
@@ -24,18 +25,7 @@ using namespace gfx;
 
 namespace {
 
-const char* kTintEffect = R"(// Flat tint.
-@technique Default
-@vertex
-in vec3 inPosition;
-uniform mat4 World[1];
-uniform mat4 ViewProj;
-void main() { gl_Position = ViewProj * World[0] * vec4(inPosition, 1.0); }
-@fragment
-uniform vec4 Tint;
-out vec4 outColor;
-void main() { outColor = Tint; }
-)";
+const char* const kTintEffect = zmtest::kTintEffectText;
 
 class MeshEffects : public zmtest::RenderDeviceTest {
 protected:
@@ -80,14 +70,7 @@ protected:
             if (vb->normal)
                 vb->At(vb->normal, v)[2] = -1.0f;
         }
-        const uint32_t idx[6] = {0, 1, 2, 2, 1, 3};
-        auto* ib = new ozmIndexBuffer;
-        ib->SetData(6, idx, 6);
-        auto* mesh = new ozmMesh;
-        mesh->SetVertexBuffer(vb);
-        mesh->SetIndexBuffer(ib);
-        mesh->cullMode = OZM_CULL_NONE;
-        return mesh;
+        return zmtest::NewMesh(vb, {0, 1, 2, 2, 1, 3}, nullptr);
     }
 
     zmtest::ReportWatcher watcher;

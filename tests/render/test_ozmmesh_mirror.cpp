@@ -1,5 +1,6 @@
 // Mirrored cameras: a mesh keeps showing the same faces when the view is mirrored, because the
 // draw swaps the two winding cull modes; on the headless device with read-back.
+#include "meshtestitems.h"
 #include "renderdevice.h"
 
 #include "engine/core/ozmcamera.h"
@@ -57,15 +58,7 @@ protected:
         for (int v = 0; v < 3; ++v)
             for (int k = 0; k < 3; ++k)
                 vb->At(vb->position, v)[k] = corners[v][k];
-        const uint32_t idx[3] = {0, 1, 2};
-        auto* ib = new ozmIndexBuffer;
-        ib->SetData(3, idx, 3);
-        auto* material = new ozmWinMaterial;
-        auto* mesh = new ozmMesh;
-        mesh->SetVertexBuffer(vb);
-        mesh->SetIndexBuffer(ib);
-        mesh->SetMaterial(material, false);
-        return mesh;
+        return zmtest::NewMesh(vb, {0, 1, 2}, new ozmWinMaterial);
     }
 
     // Whether the triangle is seen, at its place on the left or, mirrored, on the right.

@@ -1,5 +1,6 @@
 // A frame tree with a skinned, morphing, lit mesh drawn through the render queue on the
 // headless device: a tube of two bones bends over 60 frames under a point light.
+#include "meshtestitems.h"
 #include "renderdevice.h"
 
 #include "engine/core/ozmcamera.h"
@@ -335,15 +336,7 @@ TEST_F(Scene, PointLightFallsOffWithDistance)
             p[0] = corners[v][0], p[1] = corners[v][1], p[2] = 0;
             n[0] = 0, n[1] = 0, n[2] = -1;
         }
-        const uint32_t idx[6] = {0, 1, 2, 2, 1, 3};
-        auto* ib = new ozmIndexBuffer;
-        ib->SetData(6, idx, 6);
-        auto* mesh = new ozmMesh;
-        mesh->SetVertexBuffer(vb);
-        mesh->SetIndexBuffer(ib);
-        mesh->SetMaterial(WhiteMaterial(), false);
-        mesh->cullMode = OZM_CULL_NONE;
-        owner->AddMesh(mesh);
+        owner->AddMesh(zmtest::NewMesh(vb, {0, 1, 2, 2, 1, 3}, WhiteMaterial()));
     };
     struct Case {
         float distance, a0, a1, a2;
