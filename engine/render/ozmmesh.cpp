@@ -662,8 +662,10 @@ float* ozmMeshBase::LockMorphPositions(int32_t* strideBytes)
 
 void ozmMeshBase::UnlockMorphPositions()
 {
-    // A skinned mesh is deformed from the system copy at its draw; others upload it now.
-    if (vb_ && !skinning && vb_->hasDeviceBuffer)
+    // A mesh skinned on the processor is deformed from the system copy at its draw; every
+    // other mesh draws (or processes) its device copy, which takes the morphed positions now.
+    const bool deformedAtDraw = skinning && ozmGetMeshSettings().softwareSkinning;
+    if (vb_ && !deformedAtDraw && vb_->hasDeviceBuffer)
         vb_->Upload();
 }
 

@@ -273,9 +273,22 @@ TEST_F(Scene, VertexProcessingDrawsTheSameBentLitTubeAsTheProcessorPath)
     auto drawBent = [&](bool softwareSkinning) {
         ozmGetMeshSettings().softwareSkinning = softwareSkinning;
         Tube t = MakeTube(WhiteMaterial());
+        // A straight first frame, then the bent, fully morphed last one.
+        DrawFrame(t.root);
         t.root->time = 59.0f;
         t.boneB->localMatrix = BendAt(kBend);
         DrawFrame(t.root);
+        if (!softwareSkinning) {
+            // Vertex processing reads the source stream: it has this frame's morph.
+            ozmVertexBufferDX9* vb = t.mesh->GetVertexBuffer();
+            uint8_t* source = vb->Lock(0, nullptr);
+            EXPECT_NE(source, nullptr);
+            if (source) {
+                const float* p = reinterpret_cast<const float*>(vb->DevicePosition(source, (kRings / 2) * kSegments));
+                EXPECT_NEAR(p[2], -0.3f, 1e-5f);
+                vb->Unlock(0);
+            }
+        }
         std::vector<zmtest::Rgba> pixels;
         for (int y = 0; y < kHeight; ++y)
             for (int x = 0; x < kWidth; ++x)
