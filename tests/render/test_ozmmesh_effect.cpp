@@ -44,6 +44,7 @@ protected:
     {
         ozmGetMeshSettings().renderer = nullptr;
         ozmGetMeshSettings().effects = nullptr;
+        ozmGetMeshSettings().softwareSkinning = true;
         watcher.Engine().currentCamera = nullptr;
         zmtest::RenderDeviceTest::TearDown();
     }
@@ -203,6 +204,69 @@ TEST_F(MeshEffects, BindingMergesPalettesUnderTheEffectsMatrixLimit)
         }
         root->Release(true);
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MeshEffects, WithoutProcessorSkinningEachPaletteRangeDrawsWithItsBone)
+{
+    // Three palettes of one bone each, every one a square at the same bind place; their bones
+    // move them left, up and right. The middle palette has no triangles: it is skipped and the
+    // last one still draws its own triangles.
+    ozmGetMeshSettings().softwareSkinning = false;
+    ozmFrame* root = NewFrameArray(1);
+    const std::vector<std::string> names{"Left", "Up", "Right"};
+    const float moves[3][2] = {{-1.5f, 0.0f}, {0.0f, 1.2f}, {1.5f, 0.0f}};
+    for (int k = 0; k < 3; ++k) {
+        ozmFrame* bone = NewFrameArray(1);
+        bone->SetName(names[static_cast<size_t>(k)].c_str());
+        root->AddChild(bone);
+        bone->skinMatrix.MakeTranslation(ozmVector3(moves[k][0], moves[k][1], 0.0f));
+    }
+    auto* vb = new ozmVertexBufferDX9;
+    vb->SetData(VF_POSITION, 12, nullptr, 0, 0);
+    const float corners[4][2] = {{-0.4f, -0.4f}, {-0.4f, 0.4f}, {0.4f, -0.4f}, {0.4f, 0.4f}};
+    for (int v = 0; v < 12; ++v) {
+        vb->At(vb->position, v)[0] = corners[v % 4][0];
+        vb->At(vb->position, v)[1] = corners[v % 4][1];
+    }
+    ozmMesh* mesh = zmtest::NewMesh(vb, {0, 1, 2, 2, 1, 3, 8, 9, 10, 10, 9, 11}, new ozmWinMaterial);
+    root->AddMesh(mesh);
+    auto* skin = new ozmSkinning;
+    skin->SetOwner(mesh);
+    for (int v = 0; v < 12; ++v)
+        ASSERT_TRUE(skin->AddVertex(v, names, {v / 4}, {1.0f}, true));
+    ASSERT_EQ(skin->palettes.size(), 3u);
+    const int32_t triangles[3] = {2, 0, 2};
+    for (int k = 0; k < 3; ++k)
+        skin->palettes[static_cast<size_t>(k)]->primitiveCount = triangles[k];
+    mesh->SetSkinning(skin, true);
+
+    ozmEffect* effect = effects.LoadEffect(Description("bones.fxd", "tint.glsl\nformat position\nworld World 1\n"
+                                                                    "viewproj ViewProj\nconstant float4 Tint 0 1 0 1\n")
+                                               .c_str());
+    ASSERT_NE(effect, nullptr);
+    ASSERT_TRUE(mesh->SetEffect(effect));
+    ASSERT_EQ(skin->palettes.size(), 3u) << "one matrix each: nothing merges";
+
+    Clear(0xFF000000);
+    ASSERT_TRUE(mesh->Queue(0));
+    ASSERT_TRUE(renderer.Flush());
+    SavePng("mesh_effect_palette_ranges");
+    auto at = [&](float x, float y) {
+        ozmVector3 c;
+        ozmMatrix vp;
+        vp.SetProduct(camera.viewMatrix, camera.projection);
+        vp.TransformCoord(c, ozmVector3(x, y, 0.0f));
+        return Pixel(static_cast<int>((c.x * 0.5f + 0.5f) * kWidth), static_cast<int>((0.5f - c.y * 0.5f) * kHeight));
+    };
+    EXPECT_TRUE(zmtest::Near(at(-1.5f, 0.0f), {0, 255, 0}, 2)) << "the first range, moved by its bone";
+    EXPECT_TRUE(zmtest::Near(at(1.5f, 0.0f), {0, 255, 0}, 2)) << "the last range, moved by its bone";
+    EXPECT_TRUE(zmtest::Near(at(0.0f, 1.2f), {0, 0, 0}, 2)) << "the range without triangles";
+    EXPECT_TRUE(zmtest::Near(at(0.0f, 0.0f), {0, 0, 0}, 2)) << "nothing drawn at the bind place";
+    root->Release(true);
 }
 
 } // namespace
