@@ -1,0 +1,21 @@
+#include "tools/datagen/datagen.h"
+
+#include <filesystem>
+#include <system_error>
+
+namespace datagen {
+
+bool WriteDataTree(const std::string& root, std::string* error)
+{
+    std::error_code ec;
+    std::filesystem::create_directories(root, ec);
+    if (ec) {
+        if (error)
+            *error = "cannot create " + root + ": " + ec.message();
+        return false;
+    }
+    // Asset families are added here, one call each.
+    return true;
+}
+
+}  // namespace datagen
