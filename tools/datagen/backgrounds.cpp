@@ -79,10 +79,14 @@ void DrawRegion(Canvas& canvas, const Region& region, Lettering& text)
         canvas.Frame(b, theme::kPanelEdge);
         break;
     case Use::Picture:
+        if (label.empty())
+            return;
         canvas.FillBox(b, theme::kPictureFill);
         canvas.Frame(b, theme::kPictureEdge);
         break;
     case Use::Button:
+        if (label.empty())
+            return;
         canvas.FillBox(b, theme::kPanelFill);
         canvas.Frame(b, theme::kPanelEdge);
         break;

@@ -162,10 +162,10 @@ Screen EditVideo()
     s.regions.push_back({K::Magenta, 1, U::Button, {620, 52, 160, 36}, "ctrlrot", "Rotate"});
     s.regions.push_back({K::Magenta, 2, U::Button, {452, 96, 160, 36}, "ctrlscl", "Zoom"});
     s.regions.push_back({K::Magenta, 3, U::Button, {620, 96, 160, 36}, "ctrlreset", "Reset"});
-    s.regions.push_back({K::Magenta, 4, U::Button, {596, 148, 40, 40}, "up", ""});
-    s.regions.push_back({K::Magenta, 5, U::Button, {552, 192, 40, 40}, "left", ""});
-    s.regions.push_back({K::Magenta, 6, U::Button, {640, 192, 40, 40}, "right", ""});
-    s.regions.push_back({K::Magenta, 7, U::Button, {596, 236, 40, 40}, "down", ""});
+    s.regions.push_back({K::Magenta, 4, U::Button, {596, 148, 40, 40}, "up", "^"});
+    s.regions.push_back({K::Magenta, 5, U::Button, {552, 192, 40, 40}, "left", "<"});
+    s.regions.push_back({K::Magenta, 6, U::Button, {640, 192, 40, 40}, "right", ">"});
+    s.regions.push_back({K::Magenta, 7, U::Button, {596, 236, 40, 40}, "down", "v"});
     s.regions.push_back({K::Cyan, 0, U::Button, {452, 300, 160, 36}, "y_eraseall", "Erase all"});
     AddTimeline(s);
     s.regions.push_back({K::Grey, 4, U::Placeholder, {2, 424, 3, 3}, "", ""});
@@ -254,10 +254,10 @@ Screen LightingSelection()
             {{K::White, 0, U::View, {24, 72, 400, 300}, "", "Scene preview"},
              {K::Grey, 0, U::Button, {452, 80, 156, 44}, "y_lighting1", "Lighting 1"},
              {K::Grey, 1, U::Button, {620, 80, 156, 44}, "y_lighting2", "Lighting 2"},
-             {K::Cyan, 0, U::Button, {452, 140, 40, 40}, "y_left", ""},
-             {K::Cyan, 1, U::Button, {736, 140, 40, 40}, "y_right", ""},
-             {K::Cyan, 2, U::Button, {452, 196, 40, 40}, "y_left", ""},
-             {K::Cyan, 3, U::Button, {736, 196, 40, 40}, "y_right", ""},
+             {K::Cyan, 0, U::Button, {452, 140, 40, 40}, "y_left", "<"},
+             {K::Cyan, 1, U::Button, {736, 140, 40, 40}, "y_right", ">"},
+             {K::Cyan, 2, U::Button, {452, 196, 40, 40}, "y_left", "<"},
+             {K::Cyan, 3, U::Button, {736, 196, 40, 40}, "y_right", ">"},
              {K::Grey, 2, U::Button, kBack, "y_back", "Back"},
              {K::Grey, 3, U::Button, kForward, "y_accept", "Accept"}},
             {}};
@@ -274,10 +274,10 @@ Screen PropsSelection()
              {K::Green, 1, U::Button, {212, 136, 176, 40}, "y_flames", "Flames"},
              {K::Green, 2, U::Button, {400, 136, 176, 40}, "y_blue", "Blue"},
              {K::Green, 3, U::Button, {588, 136, 176, 40}, "y_silver", "Silver"},
-             {K::Cyan, 0, U::Button, {24, 200, 40, 40}, "y_left", ""},
-             {K::Cyan, 1, U::Button, {76, 200, 40, 40}, "y_right", ""},
-             {K::Cyan, 2, U::Button, {128, 200, 40, 40}, "y_left", ""},
-             {K::Cyan, 3, U::Button, {180, 200, 40, 40}, "y_right", ""},
+             {K::Cyan, 0, U::Button, {24, 200, 40, 40}, "y_left", "<"},
+             {K::Cyan, 1, U::Button, {76, 200, 40, 40}, "y_right", ">"},
+             {K::Cyan, 2, U::Button, {128, 200, 40, 40}, "y_left", "<"},
+             {K::Cyan, 3, U::Button, {180, 200, 40, 40}, "y_right", ">"},
              {K::Red, 0, U::Picture, {200, 280, 400, 120}, "icons/misc/y_nooptions.bmp", ""},
              {K::Grey, 4, U::Button, kBack, "y_back", "Back"},
              {K::Grey, 5, U::Button, kForward, "y_accept", "Accept"}},
@@ -314,7 +314,7 @@ Screen CharacterSelection()
     static constexpr std::array<std::string_view, 4> kPortraits{"Row 4", "Row 2", "Row 3", "Row 1"};
     Screen s{"dl_CharacterSelection", {}, {{200, 52, 12, "Dancers: one row a slot"}, {200, 340, 12, "Portraits"}}};
     for (int k = 0; k < 16; ++k)
-        s.regions.push_back({K::Grey, k, U::Button, {200 + 148 * (k % 4), 72 + 64 * (k / 4), 136, 48}, "", ""});
+        s.regions.push_back({K::Grey, k, U::Button, {200 + 148 * (k % 4), 72 + 64 * (k / 4), 136, 48}, "", "Choice"});
     for (int k = 0; k < 4; ++k)
         s.regions.push_back({K::LightYellow, k, U::Picture, {200 + 148 * k, 360, 96, 96}, "", kPortraits[k]});
     s.regions.push_back({K::Grey, 16, U::Button, kBack, "y_back", "Back"});
@@ -353,7 +353,7 @@ Screen DancerWardrobe()
 {
     Screen s{"s_dancerwardrobe", {}, {{40, 72, 12, "One row a dancer: choose a look"}}};
     for (int k = 0; k < 12; ++k)
-        s.regions.push_back({K::Grey, k, U::Button, {40 + 184 * (k % 4), 96 + 80 * (k / 4), 168, 56}, "", ""});
+        s.regions.push_back({K::Grey, k, U::Button, {40 + 184 * (k % 4), 96 + 80 * (k / 4), 168, 56}, "", "Look"});
     s.regions.push_back({K::Grey, 12, U::Button, kBack, "y_back", "Back"});
     s.regions.push_back({K::Grey, 13, U::Button, kForward, "y_accept", "Accept"});
     return s;

@@ -44,7 +44,8 @@ struct Region {
     Use use;
     Box box;
     std::string_view name;
-    std::string_view label;
+    std::string_view label;  // empty: the background leaves the place bare (pictures and buttons
+                             // that show only some of the time, such as a slot's export button)
 };
 
 // A heading or hint the background prints outside the regions.
