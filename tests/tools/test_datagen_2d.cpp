@@ -435,6 +435,22 @@ TEST_F(DataTree2D, IconsAndPicturesReadBack)
     EXPECT_FALSE(fs::exists(PathOf("misc")));
 }
 
+TEST_F(DataTree2D, EveryPictureOfTheTreeDecodes)
+{
+    int pictures = 0;
+    for (const fs::directory_entry& e : fs::recursive_directory_iterator(PathOf("art"))) {
+        const std::string ext = e.path().extension().string();
+        if (!e.is_regular_file() || (ext != ".bmp" && ext != ".tga"))
+            continue;
+        SCOPED_TRACE(e.path().string());
+        const auto picture = ext == ".bmp" ? ReadBmp(e.path().string()) : ReadTga(e.path().string());
+        ASSERT_NE(picture, nullptr) << "does not decode";
+        EXPECT_GT(picture->width[0], 0);
+        ++pictures;
+    }
+    EXPECT_GT(pictures, 300);
+}
+
 TEST_F(DataTree2D, DigitStripGlyphsLieInTheSampledPartOfTheirCells)
 {
     const auto strip = ReadBmp(PathOf("art/textures/misc/nums.bmp"));
