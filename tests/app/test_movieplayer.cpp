@@ -15,7 +15,7 @@
 
 namespace {
 
-using movietest::Near;
+using zmtest::NearColour;
 using movietest::TexturePixel;
 
 constexpr int kFrameMs = 40;  // the test movies run at 25 frames a second
@@ -35,13 +35,13 @@ protected:
         ozmTexture* t = player.GetTexture();
         if (!t)
             return ::testing::AssertionFailure() << "no texture";
-        const uint32_t top = TexturePixel(*t, spec.width / 2, 3);
-        const uint32_t below = TexturePixel(*t, spec.width / 2, spec.height - 3);
-        if (!Near(top, 0xFFFFFF))
-            return ::testing::AssertionFailure() << "top band of frame " << frame << ": " << Near(top, 0xFFFFFF).message();
-        if (!Near(below, zmtest::TestMovieColour(frame)))
-            return ::testing::AssertionFailure() << "frame " << frame << ": "
-                                                 << Near(below, zmtest::TestMovieColour(frame)).message();
+        const ::testing::AssertionResult top = NearColour(TexturePixel(*t, spec.width / 2, 3), 0xFFFFFF);
+        if (!top)
+            return ::testing::AssertionFailure() << "top band of frame " << frame << ": " << top.message();
+        const ::testing::AssertionResult below =
+            NearColour(TexturePixel(*t, spec.width / 2, spec.height - 3), zmtest::TestMovieColour(frame));
+        if (!below)
+            return ::testing::AssertionFailure() << "frame " << frame << ": " << below.message();
         return ::testing::AssertionSuccess();
     }
 
@@ -101,10 +101,10 @@ TEST_F(MoviePlayerTest, TheTextureIsDrawnLikeAnyOther)
     ASSERT_EQ(device_->EndScene(), gfx::S_OK);
     SavePng("movie_texture_drawn.png");
     const std::vector<uint8_t> px = ReadAll();
-    EXPECT_TRUE(Near(Pixel(px, 16, 2), 0xFFFFFF)) << "band on top";
-    EXPECT_TRUE(Near(Pixel(px, 16, 40), zmtest::TestMovieColour(2)));
-    EXPECT_TRUE(Near(Pixel(px, 48, 2), 0xFFFFFF));
-    EXPECT_TRUE(Near(Pixel(px, 48, 40), zmtest::TestMovieColour(0)));
+    EXPECT_TRUE(NearColour(Pixel(px, 16, 2), 0xFFFFFF)) << "band on top";
+    EXPECT_TRUE(NearColour(Pixel(px, 16, 40), zmtest::TestMovieColour(2)));
+    EXPECT_TRUE(NearColour(Pixel(px, 48, 2), 0xFFFFFF));
+    EXPECT_TRUE(NearColour(Pixel(px, 48, 40), zmtest::TestMovieColour(0)));
 }
 
 TEST_F(MoviePlayerTest, PauseAndStopHoldThePictureShown)

@@ -14,7 +14,6 @@ extern "C" {
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -30,16 +29,6 @@ uint32_t SamplePixel(const MovieSample& s, int pitch, int x, int y)
 {
     const uint8_t* p = s.pixels + static_cast<size_t>(y) * pitch + static_cast<size_t>(x) * 3;
     return static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[1]) << 8 | p[0];
-}
-
-::testing::AssertionResult Near(uint32_t got, uint32_t want)
-{
-    for (int shift = 0; shift < 24; shift += 8) {
-        const int d = static_cast<int>((got >> shift) & 255) - static_cast<int>((want >> shift) & 255);
-        if (std::abs(d) > 24)
-            return ::testing::AssertionFailure() << std::hex << "got 0x" << got << ", want 0x" << want;
-    }
-    return ::testing::AssertionSuccess();
 }
 
 struct MovieCase {
@@ -90,8 +79,8 @@ TEST(MovieDecoder, EveryContainerGivesItsPicturesInOrderTopRowFirstAndOnTime)
                 EXPECT_EQ(s.size, static_cast<size_t>(pitch) * spec.height);
                 EXPECT_EQ(s.timeMs, i * 40) << "frame " << i;
                 EXPECT_EQ(s.durationMs, 40);
-                EXPECT_TRUE(Near(SamplePixel(s, pitch, spec.width / 2, 4), 0xFFFFFF)) << "top band, frame " << i;
-                EXPECT_TRUE(Near(SamplePixel(s, pitch, spec.width / 2, spec.height - 4), zmtest::TestMovieColour(i)))
+                EXPECT_TRUE(zmtest::NearColour(SamplePixel(s, pitch, spec.width / 2, 4), 0xFFFFFF)) << "top band, frame " << i;
+                EXPECT_TRUE(zmtest::NearColour(SamplePixel(s, pitch, spec.width / 2, spec.height - 4), zmtest::TestMovieColour(i)))
                     << "frame " << i;
             }
             MovieSample end;

@@ -9,6 +9,7 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include <cstdlib>
 #include <vector>
 
 namespace zmtest {
@@ -194,6 +195,16 @@ private:
 };
 
 }  // namespace
+
+::testing::AssertionResult NearColour(uint32_t got, uint32_t want, int tolerance)
+{
+    for (int shift = 0; shift < 24; shift += 8) {
+        const int d = static_cast<int>((got >> shift) & 255) - static_cast<int>((want >> shift) & 255);
+        if (std::abs(d) > tolerance)
+            return ::testing::AssertionFailure() << std::hex << "got 0x" << got << ", want 0x" << want;
+    }
+    return ::testing::AssertionSuccess();
+}
 
 uint32_t TestMovieColour(int frame) { return kColours[static_cast<unsigned>(frame) % 8]; }
 

@@ -2,6 +2,8 @@
 // a white band across the top, so order, orientation and size can be seen in a decoded frame.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <string>
 
@@ -22,6 +24,10 @@ inline constexpr int kTestMovieBand = 16;
 
 // Frame i's colour as 0xRRGGBB (the colours repeat after eight frames).
 uint32_t TestMovieColour(int frame);
+
+// Whether two 0xRRGGBB colours are within `tolerance` in every channel (a coded picture's
+// colours come back a few levels off).
+::testing::AssertionResult NearColour(uint32_t got, uint32_t want, int tolerance = 24);
 
 // Writes the movie; the container follows the name (".avi", ".mpg", ".mp4"). False, with a
 // reason in error, when the libraries refuse.
