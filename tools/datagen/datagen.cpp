@@ -1,6 +1,7 @@
 #include "tools/datagen/datagen.h"
 
 #include "tools/datagen/scene3d/catalogues.h"
+#include "tools/datagen/scene3d/humanoid.h"
 #include "tools/datagen/scene3d/song.h"
 
 #include <filesystem>
@@ -18,7 +19,8 @@ bool WriteDataTree(const std::string& root, std::string* error)
         return false;
     }
     // Asset families are added here, one call each.
-    return WriteTuningFiles(root, error) && WriteCatalogues(root, error) && WriteSong(root, error);
+    return WriteTuningFiles(root, error) && WriteCatalogues(root, error) && WriteSong(root, error) &&
+           WriteActors(root, error);
 }
 
 }  // namespace datagen
