@@ -1,6 +1,7 @@
 #include "tools/datagen/datagen.h"
 
 #include "tools/datagen/scene3d/catalogues.h"
+#include "tools/datagen/scene3d/fire.h"
 #include "tools/datagen/scene3d/humanoid.h"
 #include "tools/datagen/scene3d/song.h"
 
@@ -20,7 +21,8 @@ bool WriteDataTree(const std::string& root, std::string* error)
     }
     // Asset families are added here, one call each.
     return WriteTuningFiles(root, error) && WriteCatalogues(root, error) && WriteSong(root, error) &&
-           WriteActors(root, error);
+           WriteActors(root, error) &&
+           WriteFire(root, error);
 }
 
 }  // namespace datagen
