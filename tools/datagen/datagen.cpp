@@ -3,6 +3,7 @@
 #include "tools/datagen/scene3d/catalogues.h"
 #include "tools/datagen/scene3d/fire.h"
 #include "tools/datagen/scene3d/humanoid.h"
+#include "tools/datagen/scene3d/locations.h"
 #include "tools/datagen/scene3d/song.h"
 
 #include <filesystem>
@@ -22,7 +23,7 @@ bool WriteDataTree(const std::string& root, std::string* error)
     // Asset families are added here, one call each.
     return WriteTuningFiles(root, error) && WriteCatalogues(root, error) && WriteSong(root, error) &&
            WriteActors(root, error) &&
-           WriteFire(root, error);
+           WriteLocations(root, error) && WriteFire(root, error);
 }
 
 }  // namespace datagen
