@@ -301,6 +301,14 @@ TEST_F(DatagenScenes, ActorsAreSkinnedDancersOfThreeKinds)
                     EXPECT_NEAR(attach->localMatrix.m[k], identity.m[k], 1e-5f);
                 ozmFrame* body = file->FindFrame("body");
                 ASSERT_NE(body, nullptr);
+                // The body's vertex set carries the name too.
+                char path[256];
+                std::snprintf(path, sizeof path, datapaths::kActorModelPattern, std::string(item).c_str());
+                ozmLoader reader;
+                ASSERT_TRUE(reader.ReadModelRecords(path));
+                const ozmModelDesc records = ozmDescribeRecords(reader.records);
+                EXPECT_TRUE(std::any_of(records.vertexSets.begin(), records.vertexSets.end(),
+                                        [](const auto& set) { return set.name == "body"; }));
                 ASSERT_EQ(MeshesOf(body).size(), 1u);
                 EXPECT_NE(MeshesOf(body)[0]->GetMaterial()->GetStageTexture(OZM_STAGE_DIFFUSE), nullptr);
                 EXPECT_TRUE(file->cameras.empty());
