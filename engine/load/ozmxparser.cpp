@@ -52,7 +52,8 @@ public:
                 break;
             case ozmXToken::Number:
             case ozmXToken::String:
-                break;  // stray data at the top level carries nothing
+            case ozmXToken::Close:
+                break;  // stray data or braces at the top level carry nothing (exporters write them)
             default:
                 return false;
             }

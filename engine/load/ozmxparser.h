@@ -1,6 +1,7 @@
 // Reads an ozmXModel from a .X token stream (either encoding).
 //
-// The file's top level is a series of objects. Templates are skipped; "Frame" objects become
+// The file's top level is a series of objects; numbers, strings and closing braces between them
+// carry nothing and are passed over. Templates are skipped; "Frame" objects become
 // the model's frames; the first "AnimationSet" is read and ends the read (what follows it is
 // not looked at); every other object is skipped with its nested objects. Inside the objects
 // the engine understands (Frame, FrameTransformMatrix, Mesh, MeshNormals, MeshTextureCoords,

@@ -88,6 +88,15 @@ TEST_F(XLoaderTest, FilesThatGiveNoModel)
     }
 }
 
+TEST_F(XLoaderTest, AStrayTopLevelBraceStillGivesTheModel)
+{
+    const std::string text = "xof 0303txt 0032\nFrame F {\n}\n}\n";
+    xtest::FilePtr file = Load(Write("stray.x", std::vector<uint8_t>(text.begin(), text.end())));
+    ASSERT_TRUE(file);
+    EXPECT_STREQ(file->topFrame->GetName(), "F");
+    EXPECT_EQ(watch.Messages().size(), 0u);
+}
+
 TEST_F(XLoaderTest, CompressedFileOfTheTestPackageGivesNoModel)
 {
     XTEST_NEED_MODEL_FILES();
