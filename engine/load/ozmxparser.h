@@ -12,7 +12,8 @@
 //
 // The read fails (and the model must not be used) when the data is not what these objects
 // hold, a count exceeds what the data can still hold, an index is out of its range, objects
-// nest deeper than kXMaxDepth, the data ends inside an object, or no frame was read.
+// nest deeper than kXMaxDepth, or the data ends inside an object. A file that reads cleanly
+// without a frame is read (the model then has no frames; the readers refuse it).
 #pragma once
 
 #include "engine/load/ozmxmodel.h"

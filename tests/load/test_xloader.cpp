@@ -70,9 +70,15 @@ TEST_F(XLoaderTest, FilesThatGiveNoModel)
     };
     auto text = [](const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); };
     const Case cases[] = {
-        {"empty file", {}, "Unknown data type"},
-        {"header only", text(header), "Unknown data type"},
-        {"no frame", text(header + "Material M { 1;1;1;1;; 0; 0;0;0;; 0;0;0;; }\n"), "Unknown data type"},
+        // Files that read cleanly but hold no frame say so.
+        {"empty file", {}, "No top frame found"},
+        {"header only", text(header), "No top frame found"},
+        {"binary header only", text("xof 0303bin 0032"), "No top frame found"},
+        {"no frame", text(header + "Material M { 1;1;1;1;; 0; 0;0;0;; 0;0;0;; }\n"), "No top frame found"},
+        {"a mesh but no frame",
+         text(header + "Mesh M { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,2;;\n"
+                       " MeshMaterialList { 1; 1; 0;; Material { 1;1;1;1;; 0; 0;0;0;; 0;0;0;; } } }\n"),
+         "No top frame found"},
         {"frame never closed", text(header + "Frame F {\n Frame G { }\n"), "Unknown data type"},
         {"malformed mesh", text(header + "Frame F { Mesh { 3; 0;0;0;, 1;0;0;; 1; 3;0,1,2;; } }\n"), "Unknown data type"},
         {"binary cut short", std::vector<uint8_t>(binary.begin(), binary.begin() + static_cast<long>(binary.size() / 2)),
