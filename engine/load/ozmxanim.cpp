@@ -26,7 +26,7 @@ const ozmXSkinWeights* FindSkin(const std::vector<ozmXFrame>& frames, const std:
     for (const auto& frame : frames) {
         for (const auto& mesh : frame.meshes)
             for (const auto& skin : mesh.skins)
-                if (skin.boneName == bone)
+                if (ApplyXFrameNameRule(skin.boneName) == bone)
                     return &skin;
         if (const ozmXSkinWeights* found = FindSkin(frame.children, bone))
             return found;
@@ -167,11 +167,13 @@ float ConvertXAnimations(ozmXModel& model, std::vector<ozmXFrameAnimSet>& out)
     Converter c;
     for (const auto& animation : model.animSet.animations) {
         ozmAnimTrack* track = ConvertXAnimationKeys(animation, largestTime);
-        if (!FindFrameIn(model.frames, animation.frameName)) {
+        // The frames were named by the frame name rule; their references are looked up the same way.
+        const std::string target = ApplyXFrameNameRule(animation.frameName);
+        if (!FindFrameIn(model.frames, target)) {
             track->Release(true);
             continue;
         }
-        ozmAnimSet*& set = c.sets[animation.frameName];
+        ozmAnimSet*& set = c.sets[target];
         if (!set)
             set = new ozmAnimSet();
         set->AddTrack(track);

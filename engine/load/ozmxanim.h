@@ -12,7 +12,8 @@
 // start from), so build the meshes (ozmxmesh) before converting.
 //
 // Sets come with one reference that the caller owns (Release(true) when done, or hand it to the
-// frame). Animations whose frame is not in the model are dropped.
+// frame). Animation targets and skin bone names are looked up under the frame name rule, as
+// the frames were named; animations whose frame is not in the model are dropped.
 #pragma once
 
 #include "engine/core/ozmanimset.h"
