@@ -115,7 +115,7 @@ void BuildXMesh(ozmFrame* frame, const ozmXMesh& mesh)
 {
     if (!frame)
         return;
-    std::vector<ozmXMeshPart> parts = BuildXMeshParts(mesh, frame->localMatrix);
+    std::vector<ozmXMeshPart> parts = BuildXMeshParts(mesh);
     // Every material of the list is made (and its texture loaded), used by a face or not.
     std::vector<ozmWinMaterial*> materials;
     materials.reserve(mesh.materials.size());

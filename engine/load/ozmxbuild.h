@@ -5,7 +5,8 @@
 // frame's transform) under the first top-level frame, which becomes the file's top frame; later
 // top-level frames join it as its last children, so nothing the file holds is left outside the
 // model. Each .X mesh becomes, through BuildXMesh, one engine mesh per material that some face
-// uses: the vertices moved by the frame's local matrix, a position + normal (+ one texture set)
+// uses: the vertices in the frame's space (the frame's matrix places them once, when drawn), a
+// position + normal (+ one texture set)
 // vertex buffer, a triangle list, the material made by MakeXMaterial. The frame then merges its
 // meshes of equal material and takes its box from them. Skin weights are not applied to the
 // meshes: a .X model has no skinning data; the bones' offset matrices only shape the animation.

@@ -2,17 +2,7 @@
 
 #include <algorithm>
 
-namespace {
-
-ozmVector3 TransformDirection(const ozmMatrix& m, const ozmVector3& v)
-{
-    return {v.x * m.m[0] + v.y * m.m[4] + v.z * m.m[8], v.x * m.m[1] + v.y * m.m[5] + v.z * m.m[9],
-            v.x * m.m[2] + v.y * m.m[6] + v.z * m.m[10]};
-}
-
-}  // namespace
-
-std::vector<ozmXMeshPart> BuildXMeshParts(const ozmXMesh& mesh, const ozmMatrix& frameLocal)
+std::vector<ozmXMeshPart> BuildXMeshParts(const ozmXMesh& mesh)
 {
     std::vector<ozmXMeshPart> parts;
     const size_t vertexCount = mesh.positions.size();
@@ -20,14 +10,12 @@ std::vector<ozmXMeshPart> BuildXMeshParts(const ozmXMesh& mesh, const ozmMatrix&
     if (mesh.faceMaterials.size() != faceCount)
         return parts;  // no material list: nothing to draw with
 
-    // The vertex records: moved by the frame, normals and coordinates in vertex order.
-    std::vector<ozmVector3> positions(vertexCount);
+    // The vertex records in the frame's own space (the frame places them when drawn), normals
+    // and coordinates in vertex order.
+    const std::vector<ozmVector3>& positions = mesh.positions;
     std::vector<ozmVector3> normals(vertexCount);
-    for (size_t i = 0; i < vertexCount; ++i) {
-        frameLocal.TransformCoord(positions[i], mesh.positions[i]);
-        if (i < mesh.normals.size())
-            normals[i] = TransformDirection(frameLocal, mesh.normals[i]);
-    }
+    for (size_t i = 0; i < vertexCount && i < mesh.normals.size(); ++i)
+        normals[i] = mesh.normals[i];
     auto texCoord = [&](size_t i, int c) { return 2 * i + 1 < mesh.texCoords.size() ? mesh.texCoords[2 * i + c] : 0.0f; };
 
     std::vector<size_t> faceStarts(faceCount);

@@ -150,11 +150,11 @@ TEST(XBuildFiles, ExporterCubeByHand)
         const std::string name = m.textureName;
         EXPECT_EQ(name.substr(name.size() - std::strlen(textures[i])), textures[i]);
     }
-    // Bottom: vertex 0 (-0.492126, 0, -0.492126), normal down, moved by the frame; the first
-    // face (0, 2, 1).
+    // Bottom: vertex 0 (-0.492126, 0, -0.492126), normal down, as the file has it (the frame
+    // keeps its move); the first face (0, 2, 1).
     const MeshDump& bottom = box.meshes[0];
     EXPECT_FLOAT_EQ(bottom.vertices[0], -0.492126f);
-    EXPECT_FLOAT_EQ(bottom.vertices[1], -0.492126f);
+    EXPECT_FLOAT_EQ(bottom.vertices[1], 0.0f);
     EXPECT_FLOAT_EQ(bottom.vertices[2], -0.492126f);
     EXPECT_EQ(bottom.vertices[4], -1.0f);
     EXPECT_EQ(bottom.indices[0], 0u);

@@ -134,7 +134,7 @@ TEST(XWriter, BinaryQuadOfTwoTrianglesBuildsSixIndices)
     ASSERT_EQ(read.frames.size(), 1u);
     EXPECT_EQ(read.frames[0].name, "Quad");
     ASSERT_EQ(read.frames[0].meshes.size(), 1u);
-    auto parts = BuildXMeshParts(read.frames[0].meshes[0], read.frames[0].transform);
+    auto parts = BuildXMeshParts(read.frames[0].meshes[0]);
     ASSERT_EQ(parts.size(), 1u);
     EXPECT_EQ(parts[0].indices, (std::vector<uint32_t>{0, 1, 2, 0, 2, 3}));
 }
