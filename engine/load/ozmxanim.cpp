@@ -211,9 +211,28 @@ ozmAnimTrack* MakeXPoseTrack(const ozmXFrame& frame)
     return frame.meshes.empty() ? MakeXPoseTrack(frame.transform) : nullptr;
 }
 
+namespace {
+
+// Whether the matrix's 3 x 3 part is a turn alone (no scale, no mirror), which a position and a
+// rotation key hold whole.
+bool IsRigid(const ozmMatrix& m)
+{
+    constexpr float kTolerance = 1e-4f;
+    const ozmVector3 x(m.m[0], m.m[1], m.m[2]), y(m.m[4], m.m[5], m.m[6]), z(m.m[8], m.m[9], m.m[10]);
+    auto near = [&](float a, float b) { return std::fabs(a - b) <= kTolerance; };
+    ozmVector3 xy;
+    Vec3Cross(xy, x, y);
+    return near(Vec3Dot(x, x), 1) && near(Vec3Dot(y, y), 1) && near(Vec3Dot(z, z), 1) && near(Vec3Dot(x, y), 0) &&
+           near(Vec3Dot(y, z), 0) && near(Vec3Dot(x, z), 0) && Vec3Dot(xy, z) > 0.0f;
+}
+
+}  // namespace
+
 ozmAnimTrack* MakeXPoseTrack(const ozmMatrix& local)
 {
-    if (local.IsIdentity())
+    // A scaling or mirroring matrix would lose its scale or turn wrong as keys; the frame keeps
+    // it as its local matrix instead.
+    if (local.IsIdentity() || !IsRigid(local))
         return nullptr;
     ozmQuat rotation;
     ozmVector3 position;

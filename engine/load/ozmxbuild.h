@@ -15,8 +15,9 @@
 // second, its range ending at the largest key time) and its matrix keys become tracks on the
 // frames they name, re-expressed relative to the parent frame (ozmxanim.h); the frames' local
 // matrices end as the poses the conversion leaves. A binary file carries no animation: each
-// frame without meshes whose transform is not the identity keeps that transform as a one-key
-// pose track, and the loader adds the default clip.
+// frame without meshes whose transform is a turn and a move other than the identity keeps that
+// transform as a one-key pose track (a scaling or mirroring one stays the frame's local
+// matrix), and the loader adds the default clip.
 //
 // The returned file is new (one reference for the caller), not yet named, cached or set up.
 // A model without frames gives no file ("No top frame found" is reported).

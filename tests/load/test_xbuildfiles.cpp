@@ -108,11 +108,10 @@ TEST(XBuildFiles, CubeBuildsTheSameFromTextAndBinary)
     ASSERT_TRUE(text && binary);
     FrameDump t = xtest::Dump(text->topFrame);
     FrameDump b = xtest::Dump(binary->topFrame);
-    // The binary root has no mesh and a transform (it swaps y and z): it keeps it as a pose
-    // track. The text file has no animation.
+    // The binary root has no mesh and a transform that swaps y and z: a mirror, which keys
+    // cannot hold, so it keeps it as its matrix, as the text file does.
     EXPECT_EQ(t.tracks, 0);
-    EXPECT_EQ(b.tracks, 1);
-    t.tracks = b.tracks = b.positionKeys = b.rotationKeys = 0;
+    EXPECT_EQ(b.tracks, 0);
     EXPECT_TRUE(t == b);
     ASSERT_EQ(t.children.size(), 1u);
     ASSERT_EQ(t.children[0].meshes.size(), 1u);

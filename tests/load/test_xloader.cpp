@@ -155,6 +155,14 @@ TEST_F(XLoaderTest, GeometryIsPlacedByItsFramesOnce)
          header + "Frame Root {\n" + matrix("1,0,0,0, 0,1,0,0, 0,0,1,0, 5,0,0,1") + " Frame Big {\n" +
              matrix("2,0,0,0, 0,2,0,0, 0,0,2,0, 0,0,0,1") + mesh + " }\n}\n",
          {3, -2, -2}, {7, 2, 2}},
+        // Frames without meshes: a scale, or a mirror swapping y and z, above the mesh's frame.
+        {"scaled frame without a mesh",
+         header + "Frame Sky {\n" + matrix("3,0,0,0, 0,3,0,0, 0,0,3,0, 0,1,0,1") + " Frame Box {\n" + mesh + " }\n}\n",
+         {-3, -2, -3}, {3, 4, 3}},
+        {"mirroring frame without a mesh",
+         header + "Frame Root {\n" + matrix("1,0,0,0, 0,0,1,0, 0,1,0,0, 0,0,0,1") + " Frame Box {\n" +
+             matrix("1,0,0,0, 0,1,0,0, 0,0,1,0, 0,0,5,1") + mesh + " }\n}\n",
+         {-1, 4, -1}, {1, 6, 1}},
     };
     for (const Case& c : cases) {
         ozmXModel model;
