@@ -103,6 +103,81 @@ TEST(XMeshBuild, PositionsAndNormalsStayAsTheFileHasThem)
     EXPECT_EQ(v2[5], 0.0f);
 }
 
+// Each triangle corner of the parts: its position and normal, in face order.
+struct Corner {
+    ozmVector3 position;
+    ozmVector3 normal;
+};
+std::vector<Corner> Corners(const ozmXMeshPart& part)
+{
+    std::vector<Corner> corners;
+    const size_t width = static_cast<size_t>(part.FloatsPerVertex());
+    for (uint32_t index : part.indices) {
+        const float* v = part.vertices.data() + index * width;
+        corners.push_back({{v[0], v[1], v[2]}, {v[3], v[4], v[5]}});
+    }
+    return corners;
+}
+
+// MeshNormals carries its own face list: each corner takes the normal that list names for
+// it. A vertex whose corners take different normals is split; where the list names the
+// vertices' own indices nothing changes.
+TEST(XMeshBuild, CornersTakeTheNormalsTheirNormalFacesName)
+{
+    // A quad folded along its diagonal (0, 2): two triangles, one facing +z and one facing +y.
+    const std::string positions = "4; 0;0;0;, 1;0;0;, 1;1;0;, 0;1;1;;\n 2; 3;0,1,2;, 3;0,2,3;;\n";
+    const std::string list = " MeshMaterialList { 1; 2; 0, 0;; Material { 1;1;1;1;; 0; 0;0;0;; 0;0;0;; } }\n";
+    const ozmVector3 up(0, 0, 1), side(0, 1, 0);
+    struct Case {
+        const char* what;
+        std::string normals;
+        size_t vertexCount;
+        std::vector<ozmVector3> cornerNormals;  // per triangle corner, in face order
+    };
+    const Case cases[] = {
+        {"one normal per face, named through the list", " MeshNormals { 2; 0;0;1;, 0;1;0;; 2; 3;0,0,0;, 3;1,1,1;; }\n", 6,
+         {up, up, up, side, side, side}},
+        {"normals in their own order, one per vertex",
+         " MeshNormals { 4; 0;1;0;, 0;0;1;, 1;0;0;, 0;0;-1;; 2; 3;3,2,1;, 3;3,1,0;; }\n", 4,
+         {{0, 0, -1}, {1, 0, 0}, up, {0, 0, -1}, up, side}},
+        {"the list names the vertices' own indices",
+         " MeshNormals { 4; 0;0;-1;, 1;0;0;, 0;0;1;, 0;1;0;; 2; 3;0,1,2;, 3;0,2,3;; }\n", 4,
+         {{0, 0, -1}, {1, 0, 0}, up, {0, 0, -1}, up, side}},
+        {"two normal indices of the same value", " MeshNormals { 2; 0;0;1;, 0;0;1;; 2; 3;0,0,0;, 3;1,1,1;; }\n", 4,
+         {up, up, up, up, up, up}},
+    };
+    const ozmVector3 corners[] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 0, 0}, {1, 1, 0}, {0, 1, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string text = "xof 0303txt 0032\nFrame F { Mesh M { " + positions + c.normals + list + " } }\n";
+        ozmXModel model;
+        ASSERT_TRUE(ReadXText(reinterpret_cast<const uint8_t*>(text.data()), text.size(), model));
+        const ozmXMesh& mesh = model.frames[0].meshes[0];
+        auto parts = BuildXMeshParts(mesh);
+        ASSERT_EQ(parts.size(), 1u);
+        EXPECT_EQ(parts[0].VertexCount(), c.vertexCount);
+        const std::vector<Corner> got = Corners(parts[0]);
+        ASSERT_EQ(got.size(), 6u);
+        for (size_t i = 0; i < got.size(); ++i) {
+            EXPECT_TRUE(got[i].position.Equals(corners[i], 0.0f)) << "corner " << i;
+            EXPECT_TRUE(got[i].normal.Equals(c.cornerNormals[i], 0.0f)) << "corner " << i;
+        }
+        if (c.vertexCount == 4) {
+            // Nothing split: the same vertices, in vertex order, as normals taken by vertex.
+            ozmXMesh byVertex = mesh;
+            byVertex.normals.resize(4);
+            for (size_t f = 0, at = 0; f < mesh.faceSizes.size(); at += mesh.faceSizes[f], ++f)
+                for (size_t i = 0; i < mesh.faceSizes[f]; ++i)
+                    byVertex.normals[mesh.faceIndices[at + i]] = mesh.normals[mesh.normalFaceIndices[at + i]];
+            byVertex.normalFaceSizes = byVertex.faceSizes;
+            byVertex.normalFaceIndices = byVertex.faceIndices;
+            auto same = BuildXMeshParts(byVertex);
+            EXPECT_EQ(parts[0].vertices, same[0].vertices);
+            EXPECT_EQ(parts[0].indices, same[0].indices);
+        }
+    }
+}
+
 TEST(XMeshBuild, ExporterCubeGivesOnePartPerMaterial)
 {
     XTEST_NEED_MODEL_FILES();
