@@ -33,7 +33,8 @@ std::vector<uint32_t> CornerNormals(const ozmXMesh& mesh, size_t cornerCount)
 
     std::vector<uint32_t> corners(cornerCount, kNoNormal);
     for (size_t f = 0, at = 0, normalAt = 0; f < mesh.faceSizes.size(); at += mesh.faceSizes[f], ++f) {
-        const bool listed = f < mesh.normalFaceSizes.size() && mesh.normalFaceSizes[f] == mesh.faceSizes[f];
+        const bool listed = f < mesh.normalFaceSizes.size() && mesh.normalFaceSizes[f] == mesh.faceSizes[f] &&
+                            normalAt + mesh.faceSizes[f] <= mesh.normalFaceIndices.size();
         for (size_t i = 0; i < mesh.faceSizes[f]; ++i) {
             const uint32_t n = listed ? mesh.normalFaceIndices[normalAt + i] : mesh.faceIndices[at + i];
             if (n < same.size())
