@@ -163,6 +163,13 @@ TEST_F(XLoaderTest, GeometryIsPlacedByItsFramesOnce)
          header + "Frame Root {\n" + matrix("1,0,0,0, 0,0,1,0, 0,1,0,0, 0,0,0,1") + " Frame Box {\n" +
              matrix("1,0,0,0, 0,1,0,0, 0,0,1,0, 0,0,5,1") + mesh + " }\n}\n",
          {-1, 4, -1}, {1, 6, 1}},
+        // An animated frame above a moved one: the moved frame keeps its own matrix.
+        {"moved frame under an animated one",
+         header + "Frame Root {\n" + matrix("1,0,0,0, 0,1,0,0, 0,0,1,0, 5,0,0,1") + " Frame Box {\n" +
+             matrix("1,0,0,0, 0,1,0,0, 0,0,1,0, 0,-10,0,1") + mesh + " }\n}\n" +
+             "AnimationSet { Animation { { Root } AnimationKey { 4; 2; 0; 16; 1,0,0,0, 0,1,0,0, 0,0,1,0, 5,0,0,1;;,\n"
+             "  30; 16; 1,0,0,0, 0,1,0,0, 0,0,1,0, 5,0,0,1;;; } } }\n",
+         {4, -11, -1}, {6, -9, 1}},
     };
     for (const Case& c : cases) {
         ozmXModel model;
