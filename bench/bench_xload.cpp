@@ -26,7 +26,7 @@ size_t BuildParts(const ozmXFrame& frame)
 {
     size_t parts = 0;
     for (const auto& mesh : frame.meshes)
-        parts += BuildXMeshParts(mesh, frame.transform).size();
+        parts += BuildXMeshParts(mesh).size();
     for (const auto& child : frame.children)
         parts += BuildParts(child);
     return parts;

@@ -2,6 +2,7 @@
 
 #include "engine/core/ozmtoken.h"
 #include "engine/load/ozmloadb.h"
+#include "engine/load/ozmnumbertext.h"
 #include "platform/system/fileservices.h"
 
 #include <cmath>
@@ -198,12 +199,7 @@ public:
         out += '\n';
     }
     void Ref(const std::string& name) { Line(name.empty() ? "NULL" : name); }
-    static std::string Num(float v)
-    {
-        char buffer[32];
-        std::snprintf(buffer, sizeof buffer, "%.9g", static_cast<double>(v));
-        return buffer;
-    }
+    static std::string Num(float v) { return ozmFloatText(v); }
     static std::string Num(int64_t v) { return std::to_string(v); }
     static std::string Hex(uint32_t v)
     {

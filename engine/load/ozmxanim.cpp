@@ -26,7 +26,7 @@ const ozmXSkinWeights* FindSkin(const std::vector<ozmXFrame>& frames, const std:
     for (const auto& frame : frames) {
         for (const auto& mesh : frame.meshes)
             for (const auto& skin : mesh.skins)
-                if (skin.boneName == bone)
+                if (ApplyXFrameNameRule(skin.boneName) == bone)
                     return &skin;
         if (const ozmXSkinWeights* found = FindSkin(frame.children, bone))
             return found;
@@ -167,11 +167,13 @@ float ConvertXAnimations(ozmXModel& model, std::vector<ozmXFrameAnimSet>& out)
     Converter c;
     for (const auto& animation : model.animSet.animations) {
         ozmAnimTrack* track = ConvertXAnimationKeys(animation, largestTime);
-        if (!FindFrameIn(model.frames, animation.frameName)) {
+        // The frames were named by the frame name rule; their references are looked up the same way.
+        const std::string target = ApplyXFrameNameRule(animation.frameName);
+        if (!FindFrameIn(model.frames, target)) {
             track->Release(true);
             continue;
         }
-        ozmAnimSet*& set = c.sets[animation.frameName];
+        ozmAnimSet*& set = c.sets[target];
         if (!set)
             set = new ozmAnimSet();
         set->AddTrack(track);
@@ -209,9 +211,28 @@ ozmAnimTrack* MakeXPoseTrack(const ozmXFrame& frame)
     return frame.meshes.empty() ? MakeXPoseTrack(frame.transform) : nullptr;
 }
 
+namespace {
+
+// Whether the matrix's 3 x 3 part is a turn alone (no scale, no mirror), which a position and a
+// rotation key hold whole.
+bool IsRigid(const ozmMatrix& m)
+{
+    constexpr float kTolerance = 1e-4f;
+    const ozmVector3 x(m.m[0], m.m[1], m.m[2]), y(m.m[4], m.m[5], m.m[6]), z(m.m[8], m.m[9], m.m[10]);
+    auto near = [&](float a, float b) { return std::fabs(a - b) <= kTolerance; };
+    ozmVector3 xy;
+    Vec3Cross(xy, x, y);
+    return near(Vec3Dot(x, x), 1) && near(Vec3Dot(y, y), 1) && near(Vec3Dot(z, z), 1) && near(Vec3Dot(x, y), 0) &&
+           near(Vec3Dot(y, z), 0) && near(Vec3Dot(x, z), 0) && Vec3Dot(xy, z) > 0.0f;
+}
+
+}  // namespace
+
 ozmAnimTrack* MakeXPoseTrack(const ozmMatrix& local)
 {
-    if (local.IsIdentity())
+    // A scaling or mirroring matrix would lose its scale or turn wrong as keys; the frame keeps
+    // it as its local matrix instead.
+    if (local.IsIdentity() || !IsRigid(local))
         return nullptr;
     ozmQuat rotation;
     ozmVector3 position;

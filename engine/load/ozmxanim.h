@@ -12,7 +12,8 @@
 // start from), so build the meshes (ozmxmesh) before converting.
 //
 // Sets come with one reference that the caller owns (Release(true) when done, or hand it to the
-// frame). Animations whose frame is not in the model are dropped.
+// frame). Animation targets and skin bone names are looked up under the frame name rule, as
+// the frames were named; animations whose frame is not in the model are dropped.
 #pragma once
 
 #include "engine/core/ozmanimset.h"
@@ -41,9 +42,10 @@ ozmAnimTrack* ConvertXAnimationKeys(const ozmXAnimation& animation, float& large
 // The whole conversion described above; returns the largest key time (the clip's end).
 float ConvertXAnimations(ozmXModel& model, std::vector<ozmXFrameAnimSet>& sets);
 
-// For binary files: a frame without a mesh whose transform is not the identity keeps its pose
-// as a track (position key when the position is not zero, rotation key when the rotation is
-// not the identity, both at time 0). Null when the frame needs none.
+// For binary files: a frame without a mesh whose transform is a turn and a move other than the
+// identity keeps its pose as a track (position key when the position is not zero, rotation key
+// when the rotation is not the identity, both at time 0). Null when the frame needs none, and
+// for a matrix that scales or mirrors (keys cannot hold it: the frame keeps the matrix).
 ozmAnimTrack* MakeXPoseTrack(const ozmXFrame& frame);
 // The same for a frame known to have no mesh, from its local matrix.
 ozmAnimTrack* MakeXPoseTrack(const ozmMatrix& local);

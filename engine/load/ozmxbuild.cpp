@@ -68,11 +68,14 @@ ozmFrame* BuildFrame(const ozmXFrame& source, ozmFrame* parent, ozmXEncoding enc
     return frame;
 }
 
-// The frames' local matrices as the animation conversion left the model's transforms; the
-// engine tree and the model tree have the same shape.
+// The animated frames' local matrices as the animation conversion left the model's transforms;
+// the engine tree and the model tree have the same shape. A frame without animation keeps the
+// matrix the file gave it (the conversion's stand-in for it, its parent's pose, would place its
+// subtree by the parent twice and lose its own move).
 void TakePoses(ozmFrame* frame, const ozmXFrame& source)
 {
-    frame->localMatrix = source.transform;
+    if (frame->animSet)
+        frame->localMatrix = source.transform;
     ozmFrame* child = frame->firstChild;
     for (const ozmXFrame& childSource : source.children) {
         if (!child)
@@ -115,7 +118,7 @@ void BuildXMesh(ozmFrame* frame, const ozmXMesh& mesh)
 {
     if (!frame)
         return;
-    std::vector<ozmXMeshPart> parts = BuildXMeshParts(mesh, frame->localMatrix);
+    std::vector<ozmXMeshPart> parts = BuildXMeshParts(mesh);
     // Every material of the list is made (and its texture loaded), used by a face or not.
     std::vector<ozmWinMaterial*> materials;
     materials.reserve(mesh.materials.size());

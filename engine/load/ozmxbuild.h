@@ -5,17 +5,19 @@
 // frame's transform) under the first top-level frame, which becomes the file's top frame; later
 // top-level frames join it as its last children, so nothing the file holds is left outside the
 // model. Each .X mesh becomes, through BuildXMesh, one engine mesh per material that some face
-// uses: the vertices moved by the frame's local matrix, a position + normal (+ one texture set)
+// uses: the vertices in the frame's space (the frame's matrix places them once, when drawn), a
+// position + normal (+ one texture set)
 // vertex buffer, a triangle list, the material made by MakeXMaterial. The frame then merges its
 // meshes of equal material and takes its box from them. Skin weights are not applied to the
 // meshes: a .X model has no skinning data; the bones' offset matrices only shape the animation.
 //
 // The encodings differ in what follows the tree. A text file gets one clip (track 0, 30 frames a
 // second, its range ending at the largest key time) and its matrix keys become tracks on the
-// frames they name, re-expressed relative to the parent frame (ozmxanim.h); the frames' local
-// matrices end as the poses the conversion leaves. A binary file carries no animation: each
-// frame without meshes whose transform is not the identity keeps that transform as a one-key
-// pose track, and the loader adds the default clip.
+// frames they name, re-expressed relative to the parent frame (ozmxanim.h); the animated
+// frames' local matrices end as the poses the conversion leaves, the others keep the file's. A binary file carries no animation: each
+// frame without meshes whose transform is a turn and a move other than the identity keeps that
+// transform as a one-key pose track (a scaling or mirroring one stays the frame's local
+// matrix), and the loader adds the default clip.
 //
 // The returned file is new (one reference for the caller), not yet named, cached or set up.
 // A model without frames gives no file ("No top frame found" is reported).

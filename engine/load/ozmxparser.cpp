@@ -21,7 +21,7 @@ public:
             ozmXToken t = source_.Next();
             switch (t.kind) {
             case ozmXToken::End:
-                return !model.frames.empty();
+                return true;
             case ozmXToken::Name: {
                 if (Is(t.text, "template")) {
                     if (!SkipTemplate())
@@ -40,7 +40,7 @@ public:
                     // Only the first animation set of a file is used.
                     model.hasAnimSet = true;
                     model.animSet.name = name;
-                    return ReadAnimSet(model.animSet) && !model.frames.empty();
+                    return ReadAnimSet(model.animSet);
                 } else if (!SkipBody()) {
                     return false;
                 }
@@ -52,7 +52,8 @@ public:
                 break;
             case ozmXToken::Number:
             case ozmXToken::String:
-                break;  // stray data at the top level carries nothing
+            case ozmXToken::Close:
+                break;  // stray data or braces at the top level carry nothing (exporters write them)
             default:
                 return false;
             }

@@ -14,6 +14,7 @@ namespace {
 
 constexpr int kErrorUnknownFileType = 24;
 constexpr int kErrorUnknownDataType = 25;
+constexpr int kErrorNoTopFrame = 39;
 
 bool HasFormat(const uint8_t* data, size_t size, const char* format)
 {
@@ -31,14 +32,20 @@ bool RefuseCompressed(const uint8_t* data, size_t size, ozmXModel& model)
     return true;
 }
 
-// A failed parse leaves nothing behind, and says so once.
+// A failed parse, or a file without a frame, leaves nothing behind and says so once.
 bool Finish(bool ok, ozmXModel& model)
 {
     if (!ok) {
         model = ozmXModel();
         OZM_REPORT(kErrorUnknownDataType, OZM_WARNING);
+        return false;
     }
-    return ok;
+    if (model.frames.empty()) {
+        model = ozmXModel();
+        OZM_REPORT(kErrorNoTopFrame, OZM_WARNING);
+        return false;
+    }
+    return true;
 }
 
 }  // namespace

@@ -2,9 +2,10 @@
 // has open, into an ozmXModel (ozmxmodel.h).
 //
 // The text and binary encodings are read by their own token sources and one object parser
-// (ozmxparser.h). Every failure is a failed read, reported as an unknown data type: the model
-// is then emptied and must not be used, so a file that fails part-way never yields a partial
-// model. Compressed files ("tzip",
+// (ozmxparser.h). Every failure is a failed read, reported as an unknown data type, or, for a
+// file that reads cleanly but holds no frame (a mesh alone, say), as "No top frame found": the
+// model is then emptied and must not be used, so a file that fails part-way never yields a
+// partial model. Compressed files ("tzip",
 // "bzip") are not supported: they are reported as an unknown file type and fail.
 #pragma once
 

@@ -1,9 +1,9 @@
 #include "engine/load/ozmxwriter.h"
 
+#include "engine/load/ozmnumbertext.h"
 #include "engine/load/ozmxbinary.h"
 
 #include <cstddef>
-#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -21,12 +21,7 @@ public:
         out += '\n';
     }
 
-    static std::string Float(float value)
-    {
-        char buffer[32];
-        std::snprintf(buffer, sizeof buffer, "%.9g", static_cast<double>(value));
-        return buffer;
-    }
+    static std::string Float(float value) { return ozmFloatText(value); }
 
     static std::string Header(const char* type, const std::string& name)
     {

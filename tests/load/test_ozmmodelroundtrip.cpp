@@ -1,5 +1,6 @@
 // The writers' output read back by the readers gives the description that was written, in both
 // forms; the two forms give the same records.
+#include "load/localetestutil.h"
 #include "load/modeltestsupport.h"
 #include "testsupport/reportwatcher.h"
 
@@ -78,6 +79,27 @@ INSTANTIATE_TEST_SUITE_P(Models, ModelRoundTrip,
                                            RoundTripCase{"location", MakeLocationDesc},
                                            RoundTripCase{"both", MakeFullDesc}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Numbers are written and read the same whatever locale the process runs under: a desktop
+// with decimal commas must not turn 1.5 into "1,5".
+TEST(ModelRoundTrip, TextNumbersDoNotFollowTheLocale)
+{
+    const ozmModelDesc desc = MakeFullDesc();
+    std::string plain;
+    ASSERT_TRUE(ozmWriteModelText(desc, plain));
+    ASSERT_NE(plain.find('.'), std::string::npos) << "the model has fractional numbers";
+
+    CommaLocale comma;
+    ZMTEST_NEED_COMMA_LOCALE(comma);
+    std::string text;
+    ASSERT_TRUE(ozmWriteModelText(desc, text));
+    EXPECT_EQ(text, plain) << "written under " << comma.Name();
+    ReportWatcher watch;
+    ozmLoadRecords records;
+    ASSERT_TRUE(ReadModelText(text, records));
+    ExpectSameDesc(desc, ozmDescribeRecords(records));
+    EXPECT_TRUE(watch.Messages().empty());
+}
 
 TEST(ModelRoundTrip, TextLinesArePlainShortAscii)
 {

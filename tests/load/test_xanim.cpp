@@ -168,6 +168,38 @@ TEST(XAnimation, SkinBoneKeysTakeTheOffsetMatrix)
     EXPECT_TRUE(track->positionKeys.keys[0].value.Equals({1, 0, 3}, 1e-6f));
 }
 
+// Frames named "Frame_<name>" are renamed when read; animations and skin weights still name
+// them as the file spells them, and must find them under the same rule.
+TEST(XAnimation, TargetsAreFoundUnderTheFrameNameRule)
+{
+    const std::string text =
+        "xof 0303txt 0032\n"
+        "Frame Frame_Root {\n"
+        " Frame Frame_Arm { }\n"
+        " Frame Frame02_Leg { }\n"
+        " Mesh M { 1; 0;0;0;; 0;;\n"
+        "  SkinWeights { \"Frame_Arm\"; 1; 0; 1.0; 1,0,0,0, 0,1,0,0, 0,0,1,0, 0,0,3,1;; } }\n"
+        "}\n"
+        "AnimationSet {\n"
+        " Animation { { Frame_Arm } AnimationKey { 4; 1; 0; 16; 1,0,0,0, 0,1,0,0, 0,0,1,0, 1,0,0,1;;; } }\n"
+        " Animation { { Frame02_Leg } AnimationKey { 4; 1; 0; 16; 1,0,0,0, 0,1,0,0, 0,0,1,0, 0,2,0,1;;; } }\n"
+        " Animation { { Root } AnimationKey { 4; 1; 0; 16; 1,0,0,0, 0,1,0,0, 0,0,1,0, 0,0,0,1;;; } }\n"
+        "}\n";
+    ozmXModel model;
+    ASSERT_TRUE(ReadXText(reinterpret_cast<const uint8_t*>(text.data()), text.size(), model));
+    ASSERT_NE(model.FindFrame("Arm"), nullptr);
+
+    Sets sets;
+    ConvertXAnimations(model, sets.list);
+    ASSERT_EQ(sets.list.size(), 3u) << "no animation of the file is lost";
+    ozmAnimTrack* arm = sets.Track("Arm");
+    ozmAnimTrack* leg = sets.Track("Leg");
+    ASSERT_TRUE(arm && leg && sets.Track("Root"));
+    // The arm's pose took its bone offset (0, 0, 3), named "Frame_Arm" in the skin weights.
+    EXPECT_TRUE(arm->positionKeys.keys[0].value.Equals({1, 0, 3}, 1e-6f));
+    EXPECT_TRUE(leg->positionKeys.keys[0].value.Equals({0, 2, 0}, 1e-6f));
+}
+
 TEST(XAnimation, PoseTrackForFramesWithoutMesh)
 {
     ozmXFrame frame;

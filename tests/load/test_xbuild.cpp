@@ -95,7 +95,7 @@ TEST(XBuild, OwnModelBuildsTheSameTreeFromTextAndBinary)
 
 // The mesh of "Body" checked by hand: five vertices, a quad and a pentagon of material 0
 // ("Red"), a triangle of material 2 ("12"); material 1 is used by no face.
-TEST(XBuild, MeshesPerUsedMaterialWithFansMovedByTheFrame)
+TEST(XBuild, MeshesPerUsedMaterialWithFansInTheFrameSpace)
 {
     FilePtr file = xtest::BuildFromBytes(WriteXBinary(StillModel()));
     ASSERT_TRUE(file);
@@ -106,10 +106,12 @@ TEST(XBuild, MeshesPerUsedMaterialWithFansMovedByTheFrame)
 
     EXPECT_EQ(red.format, static_cast<uint32_t>(gfx::VF_POSITION | gfx::VF_NORMAL | gfx::VF_TEXTURE1));
     EXPECT_EQ(red.vertexCount, 5);
-    // Body turns x toward (0.8, 0.6) and moves by (0.1, 2, -3.25); normals turn only.
-    ExpectVertex(red, 0, {0.1f, 2.0f, -3.25f, 0, 0, -1, 0, 0});
-    ExpectVertex(red, 1, {0.9f, 2.6f, -3.25f, 0, 0, -1, 1, 0});
-    ExpectVertex(red, 4, {0.1f + 0.4f - 0.3f, 2.0f + 0.3f + 0.4f, -3.25f + 1.0f / 3.0f, -0.36f, 0.48f, 0.8f, 0.5f, 0.25f});
+    // The vertices stay as the file has them; Body keeps its matrix (x turned toward (0.8, 0.6),
+    // moved by (0.1, 2, -3.25)) and places them when drawn.
+    EXPECT_EQ(body.local, (std::vector<float>{0.8f, 0.6f, 0, 0, -0.6f, 0.8f, 0, 0, 0, 0, 1, 0, 0.1f, 2.0f, -3.25f, 1}));
+    ExpectVertex(red, 0, {0, 0, 0, 0, 0, -1, 0, 0});
+    ExpectVertex(red, 1, {1, 0, 0, 0, 0, -1, 1, 0});
+    ExpectVertex(red, 4, {0.5f, 0.5f, 1.0f / 3.0f, 0, 0.6f, 0.8f, 0.5f, 0.25f});
     const std::vector<uint32_t> fans = {0, 1, 2, 0, 2, 3, 4, 3, 2, 4, 2, 1, 4, 1, 0};
     EXPECT_EQ(red.indices, fans);
     const std::vector<float> redMaterial = {0.9f, 0.1f, 0.2f, 0.5f, 12.5f, 0, 0.3f, 0, 0, 0, 0.7f, 0, 0, 0};
@@ -119,12 +121,11 @@ TEST(XBuild, MeshesPerUsedMaterialWithFansMovedByTheFrame)
     // The triangle (0, 3, 4) of material "12": its digits are a name, the power is 3.
     EXPECT_EQ(digits.vertexCount, 3);
     EXPECT_EQ(digits.indices, (std::vector<uint32_t>{0, 1, 2}));
-    ExpectVertex(digits, 1, {0.1f - 0.6f, 2.0f + 0.8f, -3.25f});
+    ExpectVertex(digits, 1, {0, 1, 0});
     EXPECT_EQ(digits.material[4], 3.0f);
     EXPECT_EQ(digits.textureName, "");
 
-    // "Hand" has no texture coordinates: position and normal only, and its own (identity)
-    // matrix leaves the vertices where they are.
+    // "Hand" has no texture coordinates: position and normal only.
     const FrameDump* hand = Find(body, "Hand");
     ASSERT_NE(hand, nullptr);
     ASSERT_EQ(hand->meshes.size(), 1u);
@@ -209,8 +210,9 @@ TEST(XBuild, TextAnimationBecomesTracksAndOneClip)
 // Small files written by hand for the rules of mesh building and animation.
 TEST(XBuild, HandWrittenTextFiles)
 {
-    // A vertex (1, 0, 0) in a frame moved by (0, 2, 0) is stored at (1, 2, 0); no texture
-    // coordinates give position + normal vertices; a quad of material 0 is two triangles.
+    // A vertex (1, 0, 0) in a frame moved by (0, 2, 0) is stored at (1, 0, 0) and the frame
+    // keeps the move; no texture coordinates give position + normal vertices; a quad of
+    // material 0 is two triangles.
     FilePtr moved = FromText(kHeader +
                              "Frame F {\n FrameTransformMatrix { 1,0,0,0, 0,1,0,0, 0,0,1,0, 0,2,0,1;; }\n"
                              " Mesh M { 4; 1;0;0;, 2;0;0;, 2;1;0;, 1;1;0;; 1; 4;0,1,2,3;;\n"
@@ -221,7 +223,8 @@ TEST(XBuild, HandWrittenTextFiles)
     ASSERT_EQ(meshes.size(), 1u);
     const MeshDump quad = xtest::DumpMesh(meshes[0]);
     EXPECT_EQ(quad.format, 0x3u);
-    ExpectVertex(quad, 0, {1, 2, 0});
+    ExpectVertex(quad, 0, {1, 0, 0});
+    EXPECT_EQ(moved->topFrame->localMatrix.m[13], 2.0f);
     EXPECT_EQ(quad.indices, (std::vector<uint32_t>{0, 1, 2, 0, 2, 3}));
 
     // Frame names: "Frame_" prefixes go, names without the underscore stay whole.

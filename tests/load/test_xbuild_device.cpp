@@ -179,11 +179,11 @@ TEST_F(XModelOnDevice, TexturedCubeStandsTheRightWayUpWithItsOutsideShown)
     }
     ASSERT_TRUE(file->PlayClip(0, 0.0f));
 
-    // The cube's vertices span y 0 to 0.98 in the file; the frame moves them down by 0.49
-    // when they are built and again as the frame's own matrix when drawn.
+    // The cube's vertices span y 0 to 0.98 in the file; the frame's matrix moves them down by
+    // 0.49, once, when they are drawn.
     const float half = 0.492126f;
     const float fileTop = 2 * half;
-    const float top = fileTop - half - half;
+    const float top = fileTop - half;
     const float bottom = top - 2 * half;
     const float middle = (top + bottom) / 2;
     LookFrom(ozmVector3(0.3f, 0.9f, -1.6f), ozmVector3(0, middle, 0));

@@ -108,11 +108,10 @@ TEST(XBuildFiles, CubeBuildsTheSameFromTextAndBinary)
     ASSERT_TRUE(text && binary);
     FrameDump t = xtest::Dump(text->topFrame);
     FrameDump b = xtest::Dump(binary->topFrame);
-    // The binary root has no mesh and a transform (it swaps y and z): it keeps it as a pose
-    // track. The text file has no animation.
+    // The binary root has no mesh and a transform that swaps y and z: a mirror, which keys
+    // cannot hold, so it keeps it as its matrix, as the text file does.
     EXPECT_EQ(t.tracks, 0);
-    EXPECT_EQ(b.tracks, 1);
-    t.tracks = b.tracks = b.positionKeys = b.rotationKeys = 0;
+    EXPECT_EQ(b.tracks, 0);
     EXPECT_TRUE(t == b);
     ASSERT_EQ(t.children.size(), 1u);
     ASSERT_EQ(t.children[0].meshes.size(), 1u);
@@ -150,11 +149,11 @@ TEST(XBuildFiles, ExporterCubeByHand)
         const std::string name = m.textureName;
         EXPECT_EQ(name.substr(name.size() - std::strlen(textures[i])), textures[i]);
     }
-    // Bottom: vertex 0 (-0.492126, 0, -0.492126), normal down, moved by the frame; the first
-    // face (0, 2, 1).
+    // Bottom: vertex 0 (-0.492126, 0, -0.492126), normal down, as the file has it (the frame
+    // keeps its move); the first face (0, 2, 1).
     const MeshDump& bottom = box.meshes[0];
     EXPECT_FLOAT_EQ(bottom.vertices[0], -0.492126f);
-    EXPECT_FLOAT_EQ(bottom.vertices[1], -0.492126f);
+    EXPECT_FLOAT_EQ(bottom.vertices[1], 0.0f);
     EXPECT_FLOAT_EQ(bottom.vertices[2], -0.492126f);
     EXPECT_EQ(bottom.vertices[4], -1.0f);
     EXPECT_EQ(bottom.indices[0], 0u);

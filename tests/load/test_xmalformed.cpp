@@ -57,7 +57,6 @@ TEST(XMalformed, TextFilesThatFailCleanly)
              return s + std::string(100, '}');
          }()},
         {"unknown object nested too deep", kHeader + "Frame F { Deep { " + std::string(100, '{') + std::string(101, '}') + " }\n"},
-        {"stray closing brace", kHeader + "}\nFrame F { }\n"},
         {"GUID never closed", kHeader + "template T { <1234\n"},
         {"number that is not one", kHeader + "Frame F { FrameTransformMatrix { 1.#IND00,0,0,0,0,1,0,0,0,0,1,0,0,0,0,1;; } }\n"},
         {"animation key count beyond the data", kHeader + "Frame F { }\nAnimationSet { Animation { { F } AnimationKey { 4; 900000000; 0; 16; } } }\n"},
@@ -226,6 +225,38 @@ TEST(XReadingRules, AShortFaceMaterialListRepeatsItsLastIndex)
                              " MeshMaterialList { 2; 2; 0, 1;; { A } { B } } } }\n",
                          model));
     EXPECT_EQ(model.frames[0].meshes[0].faceMaterials, (std::vector<uint32_t>{0, 1, 1}));
+}
+
+// Exporters write a closing brace of their own at the top level (often just before the
+// animation set); the reader passes over it and reads on.
+TEST(XReadingRules, StrayClosingBracesAtTheTopLevelArePassedOver)
+{
+    const struct {
+        const char* what;
+        std::string text;
+    } cases[] = {
+        {"after the frame", kHeader + "Frame F {\n}\n}\n"},
+        {"before the frame", kHeader + "}\nFrame F { }\n"},
+        {"before the animation set", kHeader + "Frame F {\n}\n}\nAnimationSet S { Animation { { F } } }\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ozmXModel model;
+        ASSERT_TRUE(ReadText(c.text, model));
+        ASSERT_EQ(model.frames.size(), 1u);
+        EXPECT_EQ(model.frames[0].name, "F");
+    }
+    ozmXModel model;
+    ASSERT_TRUE(ReadText(cases[2].text, model));
+    ASSERT_EQ(model.animSet.animations.size(), 1u);
+    EXPECT_EQ(model.animSet.animations[0].frameName, "F");
+
+    // The same in the binary encoding.
+    Tokens t;
+    t.Name("Frame").Name("F").Open().Close().Close().Name("Frame").Name("G").Open().Close();
+    ASSERT_TRUE(ReadBinary(t, model));
+    ASSERT_EQ(model.frames.size(), 2u);
+    EXPECT_EQ(model.frames[1].name, "G");
 }
 
 TEST(XReadingRules, OnlyTheFirstAnimationSetIsRead)

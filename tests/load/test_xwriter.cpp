@@ -3,6 +3,7 @@
 #include "engine/load/ozmxmesh.h"
 #include "engine/load/ozmxreader.h"
 #include "engine/load/ozmxwriter.h"
+#include "localetestutil.h"
 #include "xtestsupport.h"
 
 #include <gtest/gtest.h>
@@ -44,6 +45,20 @@ TEST(XWriter, ModelReadsBackEqualFromTextAndBinary)
     EXPECT_EQ(fromBinary.frames[0].meshes[0].materials[2].name, "12");
     EXPECT_EQ(fromBinary.frames[0].meshes[0].positions[4].z, 1.0f / 3.0f);
     EXPECT_EQ(fromBinary.animSet.animations[0].keys[0].times[1], 30.5f);
+}
+
+// The text encoding's numbers do not follow the process locale, written or read.
+TEST(XWriter, TextNumbersDoNotFollowTheLocale)
+{
+    const ozmXModel model = xtest::MakeTestModel();
+    const std::string plain = WriteXText(model);
+    ASSERT_NE(plain.find("0.8"), std::string::npos) << "the model has fractional numbers";
+
+    zmtest::CommaLocale comma;
+    ZMTEST_NEED_COMMA_LOCALE(comma);
+    const std::string text = WriteXText(model);
+    EXPECT_EQ(text, plain) << "written under " << comma.Name();
+    EXPECT_TRUE(ReadText(text) == model);
 }
 
 TEST(XWriter, RealFilesSurviveBeingWrittenAgain)
@@ -134,7 +149,7 @@ TEST(XWriter, BinaryQuadOfTwoTrianglesBuildsSixIndices)
     ASSERT_EQ(read.frames.size(), 1u);
     EXPECT_EQ(read.frames[0].name, "Quad");
     ASSERT_EQ(read.frames[0].meshes.size(), 1u);
-    auto parts = BuildXMeshParts(read.frames[0].meshes[0], read.frames[0].transform);
+    auto parts = BuildXMeshParts(read.frames[0].meshes[0]);
     ASSERT_EQ(parts.size(), 1u);
     EXPECT_EQ(parts[0].indices, (std::vector<uint32_t>{0, 1, 2, 0, 2, 3}));
 }
