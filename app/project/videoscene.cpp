@@ -226,9 +226,13 @@ void VideoScene::SetUpFireMaterial(ozmSceneMesh* sceneMesh, ozmFrame* frame)
         list = datapaths::kSmallFireList;
     else if (ozmTextureManager::NamesEqual(stage0.c_str(), datapaths::kBigFireTexture))
         list = datapaths::kBigFireList;
-    if (!list)
+    // Meshes sharing a material that an earlier flame set up already play its list.
+    const std::string& current = material->GetStageName(0);
+    const bool alreadyFire = current == datapaths::kSmallFireList || current == datapaths::kBigFireList;
+    if (!list && !alreadyFire)
         return;
-    material->SetDiffuseTexture(list, false, 0);
+    if (!alreadyFire)
+        material->SetDiffuseTexture(list, false, 0);
     // The flames change 24 times a second.
     if (ozmEngineLoadParts* parts = ozmGetEngineLoadParts())
         for (ozmTextureSequence* s = parts->textures.Sequences().head; s; s = s->next)
