@@ -99,6 +99,9 @@ protected:
     ozmEngineLoadParts* parts = nullptr;
     ModuleCatalog actors;
     ozmMatrix lastViewProjection;
+    // Entering a screen resets the light manager's default light; renders put this one back.
+    bool keepDefaultLight = false;
+    ozmLightDesc defaultLight;
 };
 
 } // namespace zmtest
