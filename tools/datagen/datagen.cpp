@@ -1,5 +1,11 @@
 #include "tools/datagen/datagen.h"
 
+#include "tools/datagen/scene3d/catalogues.h"
+#include "tools/datagen/scene3d/fire.h"
+#include "tools/datagen/scene3d/humanoid.h"
+#include "tools/datagen/scene3d/locations.h"
+#include "tools/datagen/scene3d/song.h"
+
 #include <filesystem>
 #include <system_error>
 
@@ -15,7 +21,9 @@ bool WriteDataTree(const std::string& root, std::string* error)
         return false;
     }
     // Asset families are added here, one call each.
-    return true;
+    return WriteTuningFiles(root, error) && WriteCatalogues(root, error) && WriteSong(root, error) &&
+           WriteActors(root, error) &&
+           WriteLocations(root, error) && WriteFire(root, error);
 }
 
 }  // namespace datagen
