@@ -197,7 +197,9 @@ ozmModelDesc MakeActorModel(const ActorSpec& spec)
 void VideoSceneTest::SetUp()
 {
     previousFolder = std::filesystem::current_path();
-    std::filesystem::current_path(dir.Path());
+    const std::string data = DataFolder();
+    ASSERT_FALSE(data.empty());
+    std::filesystem::current_path(data);
     app.engine.SetGraphicsSystem(&system);
     app.engine.SetWindowSystem(&system);
     parts = ozmAttachEngineAssets(app.engine);
@@ -268,7 +270,8 @@ void VideoSceneTest::SetCatalogue(const std::string& text)
     actors.Parse(text);
 }
 
-std::vector<uint8_t> VideoSceneTest::RenderScene(VideoScene& scene, const std::string& name, int cameraSlot)
+std::vector<uint8_t> VideoSceneTest::RenderScene(VideoScene& scene, const std::string& name, int cameraSlot,
+                                                 bool lights)
 {
     std::vector<uint8_t> bgra(static_cast<size_t>(kWidth) * kHeight * 4);
     SceneScreen screen(&scene);
@@ -286,6 +289,8 @@ std::vector<uint8_t> VideoSceneTest::RenderScene(VideoScene& scene, const std::s
     if (keepDefaultLight)
         app.engine.lights.defaultLight = defaultLight;
     scene.ApplyLighting();
+    if (!lights)
+        app.engine.lights.Clear();
     EXPECT_TRUE(screen.Render());
     if (ozmCamera* camera = screen.GetCamera(set.viewports[0].camera)) {
         lastViewProjection.SetProduct(camera->viewMatrix, camera->projection);
