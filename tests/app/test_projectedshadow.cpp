@@ -100,12 +100,17 @@ TEST_F(ProjectedShadow, CreatingTheShadowTwiceLeavesOne)
     auto* first = dynamic_cast<ozmShadowTexture*>(actor->projectedShadow);
     ASSERT_NE(first, nullptr);
     ozmTextureBase* gradient = first->gradientMaterial->GetStageTexture(0);
+    ozmRendererDX9& queue = app.engine.renderer;
+    queue.FreeLists();
+    // The first shadow queues its caster; replacing it takes those items out of the pass.
+    ASSERT_TRUE(actor->Update());
+    ASSERT_GT(queue.List(kBucketRenderToTexture).Count(), 0);
     ASSERT_TRUE(actor->CreateShadow(64, 0.0f, nullptr, nullptr));
+    EXPECT_EQ(queue.List(kBucketRenderToTexture).Count(), 0);
+    EXPECT_EQ(queue.List(kBucketModulate).Count(), 0);
     auto* second = dynamic_cast<ozmShadowTexture*>(actor->projectedShadow);
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(second->gradientMaterial->GetStageTexture(0), gradient) << "one shared gradient texture";
-    ozmRendererDX9& queue = app.engine.renderer;
-    queue.FreeLists();
     ASSERT_TRUE(actor->Update());
     EXPECT_EQ(queue.List(kBucketModulate).Count(), 1) << "one ground quad";
     EXPECT_GT(queue.List(kBucketRenderToTexture).Count(), 0);
