@@ -22,6 +22,12 @@ ozmTextureBase* ozmEngineLoadParts::LoadTexture(const char* name, int32_t create
     return textures.Load(name, createParam, flags, true, true);
 }
 
+ozmTextureBase* ozmEngineLoadParts::FindTexture(const char* name)
+{
+    ozmTextureBase* found = textures.FindByName(name);
+    return found ? found->Share() : nullptr;
+}
+
 void ozmEngineLoadParts::SetModelFolder(const std::string& folder)
 {
     loader->SetModelPath(folder);

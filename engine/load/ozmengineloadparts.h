@@ -24,6 +24,8 @@ public:
     bool RestoreTextures() override { return textures.RestoreAll(); }
     ozmTextureBase* LoadTexture(const char* name, int32_t createParam, uint32_t flags) override;
     void RestoreTextureStages() override { textures.SetPlainModulate(); }
+    ozmTextureBase* FindTexture(const char* name) override;
+    void RegisterTexture(ozmTextureBase* texture, const char* name) override { textures.Register(texture, name, 0, false); }
     void UpdateTextureSequences() override { textures.UpdateSequences(); }
     void ReleaseDeviceTextures() override { textures.ReleaseDeviceTextures(); }
     void PurgeLoader() override;

@@ -84,6 +84,8 @@ public:
     // The cached model of that resolved name (the oldest entry), or null.
     ozmFile* FindCached(const std::string& name) const;
     int GetCacheSize() const { return static_cast<int>(cache_.size()); }
+    // The cached models in load order with their resolved names.
+    const std::vector<std::pair<std::string, ozmFile*>>& CacheEntries() const { return cache_; }
 
     // Finds name as a load does (packs and disk, else the model folder joined with name) and
     // reads it into the record tables: the kind the name says first, the other kind second.

@@ -5,6 +5,7 @@
 #include "engine/render/ozmlowlevel.h"
 #include "engine/render/ozmmaterial.h"
 #include "engine/render/ozmmesh.h"
+#include "engine/render/ozmshadowtexture.h"
 #include "engine/render/ozmtexture.h"
 
 ozmEngine* gRenderEngine = nullptr;
@@ -79,6 +80,11 @@ bool ozmEngine::ResetDevice()
 ozmLight* ozmEngine::NewLight(const ozmLightDesc& desc)
 {
     return ozmNewDeviceLight(desc);
+}
+
+ozmProjectedShadow* ozmEngine::NewProjectedShadow()
+{
+    return new ozmShadowTexture;
 }
 
 ozmObject* ozmEngine::LoadTexture(const char* name)

@@ -50,6 +50,8 @@ public:
     // The engine's device lights; the shared texture of that name through the texture manager.
     ozmLight* NewLight(const ozmLightDesc& desc) override;
     ozmObject* LoadTexture(const char* name) override;
+    // A projected texture shadow drawn through this engine's queue.
+    ozmProjectedShadow* NewProjectedShadow() override;
 
     // Takes the loading layer's managers (replacing any held before).
     void SetAssets(std::unique_ptr<ozmEngineAssets> parts);

@@ -31,6 +31,10 @@ public:
     virtual void PurgeLoader() = 0;
     // The loader's reset: the purge, then the texture manager's Reset.
     virtual void ResetLoader() = 0;
+    // The registered texture of that name with one reference for the caller, or null.
+    virtual ozmTextureBase* FindTexture(const char*) { return nullptr; }
+    // Registers a texture made in memory under name, so later look-ups share it.
+    virtual void RegisterTexture(ozmTextureBase*, const char*) {}
     // The folder the loader looks in for models not found under their own name.
     virtual void SetModelFolder(const std::string& folder) = 0;
 };

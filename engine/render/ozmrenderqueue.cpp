@@ -35,6 +35,11 @@ void ozmRenderer::Queue(ozmRenderItem* item)
 {
     if (!item || item->renderBucket < 1 || item->renderBucket > 8)
         return;
+    if (shadowTarget) {
+        item->renderTarget = shadowTarget;
+        List(kBucketRenderToTexture).Add(item);
+        return;
+    }
     List(item->renderBucket).Add(item);
 }
 
@@ -43,10 +48,11 @@ bool ozmRenderer::Remove(ozmRenderItem* item)
     // The shadow-volume list too: an item destroyed while queued there must not be drawn.
     static const int kOrder[] = {kBucketOpaque, kBucketAdditive, kBucketRenderToTexture, kBucketModulate,
                                  kBucketOnTop,  kBucketAlpha,    kBucketAlpha2,          kBucketShadowVolume};
+    bool removed = false;
     for (int bucket : kOrder)
-        if (List(bucket).Remove(item))
-            return true;
-    return false;
+        while (List(bucket).Remove(item))
+            removed = true;
+    return removed;
 }
 
 void ozmRenderer::FreeLists()
@@ -289,6 +295,9 @@ bool ozmRendererDX9::DrawRenderToTextureList(ozmRenderList& list)
         return true;
     list.Sort(hasCamera ? &cameraPosition : nullptr);
     ozmLowLevelState& ll = ozmLowLevel();
+    // The targets' views replace the scene camera's only for this pass.
+    const ozmMatrix sceneView = ll.view;
+    const ozmMatrix sceneProjection = ll.projection;
     ozmRenderTarget* previous = nullptr;
     for (int i = 0; i < list.Count(); ++i) {
         ozmRenderItem* item = list[i];
@@ -306,6 +315,7 @@ bool ozmRendererDX9::DrawRenderToTextureList(ozmRenderList& list)
     }
     ll.currentEffect = nullptr;
     list.items.count = 0;
+    SetViewProjection(&sceneView, &sceneProjection);
     return true;
 }
 

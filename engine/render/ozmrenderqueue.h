@@ -70,7 +70,7 @@ public:
 
     // Queues item in the list of its bucket; a bucket outside 1..8 queues nothing.
     void Queue(ozmRenderItem* item);
-    // Removes item from the first list holding it; every list is searched.
+    // Removes item from every list holding it (a shadow caster's mesh sits in two).
     bool Remove(ozmRenderItem* item);
     void FreeLists();
     bool Reset(const ozmVector3* camera);
@@ -97,6 +97,9 @@ public:
     bool drawingShadowVolumes = false;
     bool drawingRenderToTexture = false;
     bool renderToTextureStates = false;
+    // While a projected shadow renders its caster: every item queued goes to the
+    // render-to-texture list drawn into this target.
+    ozmRenderTarget* shadowTarget = nullptr;
 
     // Engine settings the flush reads (the engine object keeps them current).
     uint32_t ambientColour = 0;
