@@ -155,6 +155,11 @@ bool TakeFileBatch::Switch(const std::vector<Entry>& entries)
     const std::string next = "." + setName_ + "." + std::to_string(n + 1);
     const std::string generation = folder_ + "/" + next;
 
+    // The take in force lends its folder to names that are still regular files; a folder lost
+    // since (removed by hand) is made again, empty: its names then read as missing, as they did.
+    const std::string inForce = folder_ + "/" + current;
+    if (!platform::IsFolder(inForce) && !platform::MakeFolder(inForce))
+        return false;
     // A folder of that name is left from a save that never switched.
     if (platform::IsFolder(generation) && !platform::RemoveFolderOfFiles(generation))
         return false;
@@ -186,27 +191,33 @@ bool TakeFileBatch::Switch(const std::vector<Entry>& entries)
         if (platform::ReadSymlink(flat, target) && target == link)
             continue;
         const bool existed = platform::PathExists(flat) || platform::IsSymlink(flat);
-        if (existed) {
-            if (!IsRegularNotLink(flat))
-                return undo();  // a folder or a foreign link: not ours to replace
-            const std::string kept = folder_ + "/" + current + "/" + e.name;
-            if (!platform::MakeHardLink(flat, kept + kSaving) || !Rename(kept + kSaving, kept)) {
+        if (existed && platform::IsFolder(flat))
+            return undo();  // a folder is not ours to replace
+        if (existed && platform::IsRegularFile(flat)) {
+            // A plain file (or a link to one elsewhere) whose data the take in force takes.
+            const std::string kept = inForce + "/" + e.name;
+            std::string data;
+            const bool lent = IsRegularNotLink(flat)
+                                  ? platform::MakeHardLink(flat, kept + kSaving)
+                                  : ReadTakeFile(flat, data) && WriteFile(kept + kSaving, data);
+            if (!lent || !Rename(kept + kSaving, kept)) {
                 platform::DeleteOneFile(kept + kSaving);
                 return undo();
             }
         }
+        // Anything else there (a FIFO, a device, a dangling link) read as missing, and still does.
         if (!PlaceLink(link, flat))
             return undo();
         if (!existed)
             placed.push_back(flat);
     }
-    if (!platform::SyncFolder(folder_ + "/" + current) || !platform::SyncFolder(folder_))
+    if (!platform::SyncFolder(inForce) || !platform::SyncFolder(folder_))
         return undo();
 
     // The switch.
     if (!PlaceLink(next, pointer))
         return undo();
     platform::SyncFolder(folder_);
-    platform::RemoveFolderOfFiles(folder_ + "/" + current);
+    platform::RemoveFolderOfFiles(inForce);
     return true;
 }

@@ -561,6 +561,12 @@ TEST_F(TakeFixture, TakeFilesThatAreNotRegularOrTooLargeCountAsMissing)
     EXPECT_EQ(loaded.cameraTrack.Pair(0).time, 0);
     EXPECT_EQ(loaded.cameraTrack.Pair(0).value, 0);
     EXPECT_EQ(loaded.cast[0].lookName, "glasses") << "the regular files of the take are read";
+
+    // The next save puts take files in their places again.
+    ASSERT_TRUE(SaveTake(place, {&scene}, sceneTrack, actors, locations));
+    EXPECT_EQ(File("light_warehouse23.txt"), "1.200000\n3");
+    EXPECT_EQ(File("camsel_warehouse23.txt"), "2\n0 0\n250000 -1\n0.00");
+    EXPECT_EQ(File("option_warehouse23.txt"), "0.000000\n2.500000");
 }
 
 }  // namespace
