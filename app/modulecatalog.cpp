@@ -28,11 +28,16 @@ void ModuleCatalog::Clear()
     title_.clear();
 }
 
+namespace {
+// Catalogs are short word lists; a larger file is not one.
+constexpr size_t kLargestCatalog = 4u << 20;
+}  // namespace
+
 bool ModuleCatalog::Load(const std::string& folder, const std::string& name)
 {
     Clear();
     std::string text;
-    if (!platform::ReadWholeFile(folder + "/" + name + ".txt", text))
+    if (!platform::ReadWholeFile(folder + "/" + name + ".txt", text, kLargestCatalog))
         return false;
     Parse(text);
     return true;

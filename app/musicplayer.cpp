@@ -14,6 +14,10 @@
 
 namespace {
 
+// A scrambled song is a whole song file of up to twenty minutes (a WAV of that length is
+// about 212 MB); a larger file is not a song.
+constexpr size_t kLargestScrambledSong = 256u << 20;
+
 constexpr int32_t kErrorLoadingAborted = 8;
 constexpr int32_t kErrorCouldNotOpenOutput = 14;
 constexpr size_t kReplySize = 64;
@@ -121,7 +125,7 @@ bool MusicPlayer::RestoreScrambled(const std::string& name, int32_t alias, std::
         return false;
     }
     std::string bytes;
-    if (!platform::ReadWholeFile(name, bytes)) {
+    if (!platform::ReadWholeFile(name, bytes, kLargestScrambledSong)) {
         OZM_REPORT(kErrorLoadingAborted, OZM_WARNING);
         return false;
     }

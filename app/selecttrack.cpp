@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <iterator>
+#include <map>
 
 namespace {
 
@@ -50,10 +52,12 @@ void SelectTrack::Reset()
 
 int32_t SelectTrack::CountAtOrBefore(int32_t time) const
 {
-    int32_t k = 0;
-    while (k < count_ && pairs_[k].time <= time)
-        ++k;
-    return k;
+    if (count_ == 0)
+        return 0;
+    const SelectPair* end = pairs_.get() + count_;
+    return static_cast<int32_t>(
+        std::upper_bound(static_cast<const SelectPair*>(pairs_.get()), end, time, [](int32_t t, const SelectPair& p) { return t < p.time; }) -
+        pairs_.get());
 }
 
 int32_t SelectTrack::FindAtOrBefore(int32_t time) const
@@ -63,11 +67,12 @@ int32_t SelectTrack::FindAtOrBefore(int32_t time) const
 
 int32_t SelectTrack::FindAtOrAfter(int32_t time) const
 {
-    for (int32_t i = 0; i < count_; ++i) {
-        if (pairs_[i].time >= time)
-            return i;
-    }
-    return -1;
+    if (count_ == 0)
+        return -1;
+    const SelectPair* end = pairs_.get() + count_;
+    const SelectPair* at =
+        std::lower_bound(static_cast<const SelectPair*>(pairs_.get()), end, time, [](const SelectPair& p, int32_t t) { return p.time < t; });
+    return at == end ? -1 : static_cast<int32_t>(at - pairs_.get());
 }
 
 void SelectTrack::InsertAt(int32_t index, int32_t time, int32_t value)
@@ -127,13 +132,13 @@ void SelectTrack::SetValueAt(int32_t time, int32_t value)
 
 void SelectTrack::Merge()
 {
-    int32_t i = 1;
-    while (i < count_) {
-        if (pairs_[i].value == pairs_[i - 1].value)
-            RemoveAt(i);
-        else
-            ++i;
+    // One pass: each pair is kept when its value differs from the last pair kept.
+    int32_t kept = count_ > 0 ? 1 : 0;
+    for (int32_t i = 1; i < count_; ++i) {
+        if (pairs_[i].value != pairs_[kept - 1].value)
+            pairs_[kept++] = pairs_[i];
     }
+    count_ = kept;
 }
 
 std::string SelectTrack::FormatSceneTrack() const
@@ -161,6 +166,56 @@ void SelectTrack::ParseCameraTrack(std::string_view text)
     ParsePairs(text, true);
 }
 
+namespace {
+
+// The pairs of a track being read, ordered by time. Each pair read is recorded with the same
+// rules as Insert and InsertExact, but in logarithmic time, so reading takes n log n at worst
+// (and linear time for the ascending times every saved file has) whatever the count.
+class PairReader {
+public:
+    void Record(int32_t time, int32_t value, bool exact)
+    {
+        auto after = pairs_.upper_bound(time);
+        if (after != pairs_.begin()) {
+            auto inEffect = std::prev(after);
+            const int64_t distance = std::llabs(static_cast<int64_t>(inEffect->first) - time);
+            if (inEffect->first == time || (!exact && distance < kReplaceDistance)) {
+                // The pair in effect takes the new time and value; no pair lies between them.
+                auto changed = inEffect->first == time ? inEffect : pairs_.emplace_hint(pairs_.erase(inEffect), time, value);
+                changed->second = value;
+                MergeAround(changed);
+                return;
+            }
+        }
+        MergeAround(pairs_.emplace_hint(after, time, value));
+    }
+
+    const std::map<int32_t, int32_t>& Pairs() const { return pairs_; }
+
+private:
+    using Iterator = std::map<int32_t, int32_t>::iterator;
+
+    // Only the changed pair and its neighbours can have become equal to the pair before them;
+    // the earlier pair of a run is kept, as Merge does.
+    void MergeAround(Iterator changed)
+    {
+        if (changed != pairs_.begin()) {
+            auto before = std::prev(changed);
+            if (before->second == changed->second) {
+                pairs_.erase(changed);
+                changed = before;
+            }
+        }
+        auto after = std::next(changed);
+        if (after != pairs_.end() && after->second == changed->second)
+            pairs_.erase(after);
+    }
+
+    std::map<int32_t, int32_t> pairs_;
+};
+
+}  // namespace
+
 void SelectTrack::ParsePairs(std::string_view text, bool exact)
 {
     Clear();
@@ -168,16 +223,24 @@ void SelectTrack::ParsePairs(std::string_view text, bool exact)
     int32_t count = 0;
     if (!in.ReadInt(count))
         return;
+    PairReader reader;
     // The count bounds the loop; the data ends it earlier when it holds fewer pairs.
     for (int32_t i = 0; i < count; ++i) {
         int32_t time = 0, value = 0;
         if (!in.ReadInt(time) || !in.ReadInt(value))
-            return;
-        if (exact)
-            InsertExact(time, value);
-        else
-            Insert(time, value);
+            break;
+        reader.Record(time, value, exact);
     }
+    const auto& pairs = reader.Pairs();
+    if (pairs.empty())
+        return;
+    // The room the pairs would have grown to, one step of 10 at a time.
+    count_ = static_cast<int32_t>(pairs.size());
+    capacity_ = (count_ + kGrowth - 1) / kGrowth * kGrowth;
+    pairs_ = std::make_unique<SelectPair[]>(static_cast<size_t>(capacity_));
+    int32_t i = 0;
+    for (const auto& [time, value] : pairs)
+        pairs_[i++] = {time, value};
 }
 
 bool SelectTrack::LoadSceneTrack(const std::string& path)

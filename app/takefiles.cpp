@@ -315,7 +315,7 @@ void LoadSceneSelection(const TakePlace& place, SelectTrack& sceneTrack)
 bool SaveTake(const TakePlace& place, const std::vector<const SceneTake*>& scenes, const SelectTrack& sceneTrack,
               const ModuleCatalog& actors, const ModuleCatalog& locations)
 {
-    TakeFileBatch batch;
+    TakeFileBatch batch("take" + std::to_string(place.slot));
     for (const SceneTake* scene : scenes) {
         const std::string& key = scene->locationKey;
         batch.Add(GetTakeFilePath(place, "actor", key), FormatActorFile(scene->cast));

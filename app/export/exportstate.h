@@ -51,6 +51,10 @@ struct ExportState {
 
     int64_t framesEncoded = 0;  // pictures handed to the video encoder
     int64_t audioSamples = 0;   // samples handed to the audio encoder
+    // Per stream (video, sound): what is added to its packets' times so that the stream starts
+    // at 0. Set from each stream's first packet; unset (INT64_MIN) before it.
+    int64_t videoShift = INT64_MIN;
+    int64_t audioShift = INT64_MIN;
     bool fileOpened = false;
     bool headerWritten = false;
     bool failed = false;  // a write failed: the file is incomplete

@@ -61,6 +61,19 @@ bool WritePacket(ExportState& state, AVPacket* packet, AVRational from, AVStream
     }
     av_packet_rescale_ts(packet, from, stream->time_base);
     packet->stream_index = stream->index;
+    // An encoder may start before 0: the sound encoder's start-up samples, a video encoder's
+    // reordering delay. Left to the muxer, the most negative start moves every stream by the
+    // same time, rounded to each stream's own steps; in a file of whole picture slots (AVI)
+    // that leaves the first slot empty and the pictures late. Each stream starts at 0 instead.
+    int64_t& shift = stream == state.videoStream ? state.videoShift : state.audioShift;
+    if (shift == INT64_MIN) {
+        const int64_t first = packet->dts != AV_NOPTS_VALUE ? packet->dts : packet->pts;
+        shift = first != AV_NOPTS_VALUE && first < 0 ? -first : 0;
+    }
+    if (packet->dts != AV_NOPTS_VALUE)
+        packet->dts += shift;
+    if (packet->pts != AV_NOPTS_VALUE)
+        packet->pts += shift;
     // The muxer does not always pass on a failed write of its buffered output: ask the file too.
     if (av_interleaved_write_frame(state.output, packet) < 0 || (state.output->pb && state.output->pb->error < 0)) {
         ExportReport("could not write %s\n", state.outputPath.c_str());

@@ -2,6 +2,7 @@
 
 #include "app/export/exportreport.h"
 #include "platform/media/songfile.h"
+#include "platform/system/fileservices.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -21,9 +22,7 @@ constexpr int kInitialConvertedSamples = 4608;
 bool SongReader::Open(const std::string& path, int startMs)
 {
     Close();
-    if (std::FILE* file = std::fopen(path.c_str(), "rb")) {
-        std::fclose(file);
-    } else {
+    if (!platform::IsRegularFile(path)) {
         ExportReport("could not open %s\n", path.c_str());
         return false;
     }

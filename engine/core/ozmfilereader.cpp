@@ -86,7 +86,16 @@ bool ozmFileReader::Fill()
     }
     buffer = ownBuffer_.get();
     cursor = 0;
-    file.Read(ownBuffer_.get(), static_cast<size_t>(bufferSize));
+    // The buffer is refilled only once it is used up, so the file stands at position. A read
+    // that brings less than the file's size promised (the file shrank, or the disk failed)
+    // ends the data there: the rest of the buffer holds nothing of this file.
+    const int32_t expected = std::min(bufferSize, std::max(size - position, 0));
+    const size_t got = file.Read(ownBuffer_.get(), static_cast<size_t>(bufferSize));
+    if (got < static_cast<size_t>(expected)) {
+        size = position + static_cast<int32_t>(got);
+        ozmReportText("File read error: the file ended before its size", OZM_WARNING);
+        return false;
+    }
     return true;
 }
 
@@ -184,7 +193,10 @@ int ozmFileReader::Read(void* destination, int count)
             if (cursor >= bufferSize)
                 break;
         }
-        int piece = std::min(count - taken, bufferSize - cursor);
+        // A short read during Fill ends the data early.
+        int piece = std::min({count - taken, bufferSize - cursor, size - position});
+        if (piece <= 0)
+            break;
         if (out)
             std::memcpy(out + taken, buffer + cursor, static_cast<size_t>(piece));
         cursor += piece;

@@ -15,6 +15,9 @@
 
 namespace {
 
+// The key step file holds one number.
+constexpr size_t kLargestKeyStepFile = 64u << 10;
+
 int32_t gKeyStep = 1;
 
 bool EndsWithNoCase(const char* name, const char* suffix)
@@ -61,7 +64,7 @@ int32_t ozmGetKeyStep()
 int32_t ozmReadKeyStepFile(const char* path)
 {
     std::string text;
-    if (!path || !platform::ReadWholeFile(path, text))
+    if (!path || !platform::ReadWholeFile(path, text, kLargestKeyStepFile))
         return 1;
     // The first integer as "%d" reads it: leading white space, a sign, digits.
     const char* p = text.c_str();

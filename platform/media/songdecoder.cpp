@@ -28,6 +28,9 @@ struct SwrFreer {
 class Decoder {
 public:
     Decoder(int rate, std::vector<int16_t>& out) : rate_(rate), out_(out) {}
+    ~Decoder() { av_channel_layout_uninit(&inLayout_); }
+    Decoder(const Decoder&) = delete;
+    Decoder& operator=(const Decoder&) = delete;
 
     bool Run(const std::string& path, std::string& error)
     {
@@ -97,33 +100,56 @@ private:
         return true;
     }
 
-    bool MakeResampler(const AVFrame* frame, std::string& error)
+    // The frame's channel layout, or the usual one for its channel count where the decoder left
+    // the order open.
+    AVChannelLayout LayoutOf(const AVFrame* frame) const
     {
-        AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
-        AVChannelLayout in{};
-        if (frame->ch_layout.nb_channels > 0)
-            av_channel_layout_copy(&in, &frame->ch_layout);
+        AVChannelLayout layout{};
+        int channels = frame->ch_layout.nb_channels > 0 ? frame->ch_layout.nb_channels : codec_->ch_layout.nb_channels;
+        if (frame->ch_layout.nb_channels > 0 && frame->ch_layout.order != AV_CHANNEL_ORDER_UNSPEC)
+            av_channel_layout_copy(&layout, &frame->ch_layout);
         else
-            av_channel_layout_default(&in, codec_->ch_layout.nb_channels > 0 ? codec_->ch_layout.nb_channels : 1);
+            av_channel_layout_default(&layout, channels > 0 ? channels : 1);
+        return layout;
+    }
+
+    // Sets the conversion up for the frame's format, rate and layout. A song may change any of
+    // them part-way (MP3 files joined end to end do); the old conversion then hands out what it
+    // still holds before the new one takes over.
+    bool PrepareResampler(const AVFrame* frame, std::string& error)
+    {
+        AVChannelLayout in = LayoutOf(frame);
+        const auto format = static_cast<AVSampleFormat>(frame->format);
+        if (swr_ && format == inFormat_ && frame->sample_rate == inRate_ && av_channel_layout_compare(&in, &inLayout_) == 0) {
+            av_channel_layout_uninit(&in);
+            return true;
+        }
+        if (swr_ && !Flush(error)) {
+            av_channel_layout_uninit(&in);
+            return false;
+        }
+        swr_.reset();
+        av_channel_layout_uninit(&inLayout_);
+        inLayout_ = in;
+        inFormat_ = format;
+        inRate_ = frame->sample_rate;
+        if (inRate_ <= 0)
+            return Fail(error, "cannot convert the song's samples");
+        AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
         SwrContext* swr = nullptr;
-        int r = swr_alloc_set_opts2(&swr, &stereo, AV_SAMPLE_FMT_S16, rate_, &in,
-                                    static_cast<AVSampleFormat>(frame->format), frame->sample_rate, 0, nullptr);
-        av_channel_layout_uninit(&in);
+        int r = swr_alloc_set_opts2(&swr, &stereo, AV_SAMPLE_FMT_S16, rate_, &inLayout_, inFormat_, inRate_, 0, nullptr);
         if (r < 0 || swr_init(swr) < 0) {
             swr_free(&swr);
             return Fail(error, "cannot convert the song's samples");
         }
         swr_.reset(swr);
-        inRate_ = frame->sample_rate;
         return true;
     }
 
     bool Convert(const AVFrame* frame, std::string& error)
     {
-        if (!swr_ && !MakeResampler(frame, error))
+        if (!PrepareResampler(frame, error))
             return false;
-        if (frame->sample_rate != inRate_)
-            return Fail(error, "the song changes its sample rate");
         int room = swr_get_out_samples(swr_.get(), frame->nb_samples);
         if (room < 0)
             return Fail(error, "cannot convert the song's samples");
@@ -166,7 +192,10 @@ private:
     PacketHolder packet_;
     FrameHolder frame_;
     int stream_ = -1;
+    // What the conversion is set up for.
     int inRate_ = 0;
+    AVSampleFormat inFormat_ = AV_SAMPLE_FMT_NONE;
+    AVChannelLayout inLayout_{};
     size_t limit_ = 0;  // samples of the longest song at the output rate
 };
 

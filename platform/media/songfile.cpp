@@ -1,5 +1,7 @@
 #include "platform/media/songfile.h"
 
+#include "platform/system/fileservices.h"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -29,6 +31,10 @@ constexpr size_t kLargestBlock = 256u << 20;
 
 int OpenSongInput(const std::string& path, AVFormatContext** input)
 {
+    *input = nullptr;
+    // A FIFO or device would block the open or never end: songs are regular files.
+    if (!IsRegularFile(path))
+        return AVERROR(EINVAL);
     av_max_alloc(kLargestBlock);
     AVDictionary* options = nullptr;
     av_dict_set(&options, "format_whitelist", kSongFormats, 0);
@@ -38,7 +44,6 @@ int OpenSongInput(const std::string& path, AVFormatContext** input)
     av_dict_set(&options, "analyzeduration", kAnalyzeMicroseconds, 0);
     // "file:" keeps a name with a colon from being taken for another protocol.
     const std::string url = "file:" + path;
-    *input = nullptr;
     const int result = avformat_open_input(input, url.c_str(), nullptr, &options);
     av_dict_free(&options);
     return result;

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 
@@ -42,20 +43,58 @@ bool MakeFolder(const std::string& path)
     return ::mkdir(path.c_str(), 0777) == 0 || (errno == EEXIST && IsFolder(path));
 }
 
-bool ReadWholeFile(const std::string& path, std::string& out)
+bool IsRegularFile(const std::string& path)
+{
+    struct stat st;
+    return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+int OpenRegularFileForReading(const std::string& path)
+{
+    if (path.empty())
+        return -1;
+    // Opening a FIFO for reading waits for a writer unless the open does not block; the type
+    // is then checked on what was opened, so a swap between a test and the open cannot slip by.
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return -1;
+    struct stat st;
+    int flags = ::fcntl(fd, F_GETFL);
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+bool ReadWholeFile(const std::string& path, std::string& out, size_t maxBytes)
 {
     out.clear();
-    if (path.empty() || IsFolder(path))
+    int fd = OpenRegularFileForReading(path);
+    if (fd < 0)
         return false;
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f)
-        return false;
+    struct stat st;
+    bool ok = ::fstat(fd, &st) == 0 && st.st_size >= 0 && static_cast<uint64_t>(st.st_size) <= maxBytes;
+    if (ok)
+        out.reserve(static_cast<size_t>(st.st_size));
     char buffer[16384];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
-        out.append(buffer, n);
-    bool ok = !std::ferror(f);
-    std::fclose(f);
+    while (ok) {
+        ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            ok = false;
+        if (n <= 0)
+            break;
+        // A file that grows while it is read is still held to the limit.
+        if (static_cast<size_t>(n) > maxBytes - out.size())
+            ok = false;
+        else
+            out.append(buffer, static_cast<size_t>(n));
+    }
+    ::close(fd);
+    if (!ok)
+        out.clear();
     return ok;
 }
 

@@ -16,8 +16,21 @@ bool IsFolder(const std::string& path);
 // Creates one folder level; true when it exists afterwards.
 bool MakeFolder(const std::string& path);
 
-// Whole-file read in binary; false when the file cannot be opened or read.
-bool ReadWholeFile(const std::string& path, std::string& out);
+// Whether the path names a regular file (after following links). Never blocks: a FIFO, a
+// device or a folder is simply not one.
+bool IsRegularFile(const std::string& path);
+
+// Opens a regular file for reading (close-on-exec) without ever blocking on the open: a FIFO,
+// device or folder is refused (-1) before anything is read from it. The descriptor is in
+// blocking mode again when returned.
+int OpenRegularFileForReading(const std::string& path);
+
+// The default limit of ReadWholeFile; callers pass one that fits their kind of file.
+constexpr size_t kWholeFileDefaultLimit = 64u << 20;
+
+// Whole-file read in binary; false when the path is not a regular file, the file is larger
+// than maxBytes, or it cannot be opened or read.
+bool ReadWholeFile(const std::string& path, std::string& out, size_t maxBytes = kWholeFileDefaultLimit);
 
 // Creates or truncates the file and writes every byte; false when any step fails (including
 // the final close), in which case the file may hold part of the data.

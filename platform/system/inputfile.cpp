@@ -1,8 +1,9 @@
 #include "platform/system/inputfile.h"
 
+#include "platform/system/fileservices.h"
 #include "platform/system/pathresolve.h"
 
-#include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -14,13 +15,14 @@ bool InputFile::Open(const char* name)
     if (!name || !*name)
         return false;
     std::string path = ResolvePath(name);
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file)
+    // Only regular files: a folder is not a file to read, and a FIFO or device would block or
+    // never end.
+    int fd = OpenRegularFileForReading(path);
+    if (fd < 0)
         return false;
-    // Folders open as streams here; they are not files to read.
-    struct stat info {};
-    if (fstat(fileno(file), &info) != 0 || !S_ISREG(info.st_mode)) {
-        std::fclose(file);
+    std::FILE* file = fdopen(fd, "rb");
+    if (!file) {
+        ::close(fd);
         return false;
     }
     file_ = file;

@@ -9,6 +9,9 @@ namespace platform {
 
 namespace {
 
+// The desktop's folder list is a few lines.
+constexpr size_t kLargestUserDirsFile = 1u << 20;
+
 std::string EnvAbsolute(const char* name)
 {
     const char* v = std::getenv(name);
@@ -33,7 +36,7 @@ std::string UserDirEntry(const std::string& home, const char* key)
     if (config.empty())
         config = home + "/.config";
     std::string text;
-    if (!ReadWholeFile(config + "/user-dirs.dirs", text))
+    if (!ReadWholeFile(config + "/user-dirs.dirs", text, kLargestUserDirsFile))
         return {};
     std::istringstream lines(text);
     std::string line;

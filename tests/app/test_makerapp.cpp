@@ -4,6 +4,7 @@
 #include "engine/gui/ozmstatspanels.h"
 
 #include "testsupport/fakedisplay.h"
+#include "testsupport/specialfiles.h"
 #include "testsupport/testsupport.h"
 
 #include <gtest/gtest.h>
@@ -88,6 +89,19 @@ TEST_F(TuningFilesTest, StepAndOffsetFromTheTwoFiles)
     }
     gAnimKeyStep = 1;
     gMusicSyncOffset = 0;
+}
+
+// A tuning file that is a FIFO or a device is no tuning file: the start goes on at once with
+// the defaults instead of waiting for a writer or reading for ever.
+TEST_F(TuningFilesTest, FilesThatAreNotRegularAreLeftAlone)
+{
+    ASSERT_TRUE(zmtest::MakeFifo("AnimsSteps.txt"));
+    std::filesystem::create_symlink("/dev/zero", "MusicSync.txt");
+    gAnimKeyStep = 1;
+    gMusicSyncOffset = 0;
+    EXPECT_TRUE(zmtest::FinishesWithoutWriter("AnimsSteps.txt", [] { ReadTuningFiles(); }));
+    EXPECT_EQ(gAnimKeyStep, 1);
+    EXPECT_EQ(gMusicSyncOffset, 0);
 }
 
 // The whole program over a fake machine.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <string>
 #include <vector>
 
 namespace {
@@ -188,6 +189,65 @@ TEST(SelectTrack, ParsesTakeFilesAndStopsAtBadData)
         EXPECT_EQ(Contents(scene), c.scene) << c.what;
         EXPECT_EQ(Contents(camera), c.camera) << c.what;
     }
+}
+
+// Reading a file records its pairs one by one with the rules of Insert (scene files) and
+// InsertExact (camera files), whatever order the times come in.
+TEST(SelectTrack, ParsingRecordsEachPairAsInsertDoes)
+{
+    std::mt19937 rng(777);
+    for (int round = 0; round < 40; ++round) {
+        std::uniform_int_distribution<int32_t> time(0, round % 2 ? 30000 : 1000000), value(-1, 2), n(0, 300);
+        const int32_t count = n(rng);
+        std::string text = std::to_string(count) + "\n";
+        SelectTrack scene, camera;
+        for (int32_t i = 0; i < count; ++i) {
+            const int32_t t = time(rng), v = value(rng);
+            text += std::to_string(t) + " " + std::to_string(v) + "\n";
+            scene.Insert(t, v);
+            camera.InsertExact(t, v);
+        }
+        SelectTrack readScene, readCamera;
+        readScene.ParseSceneTrack(text);
+        readCamera.ParseCameraTrack(text);
+        ASSERT_EQ(Contents(readScene), Contents(scene)) << "round " << round;
+        ASSERT_EQ(Contents(readCamera), Contents(camera)) << "round " << round;
+    }
+}
+
+// A take with a switch every few hundredths of a second over a long song: several megabytes of
+// pairs are read whole (the time it takes is measured by bench_selecttrack).
+TEST(SelectTrack, ReadsLargeTracksWhole)
+{
+    constexpr int32_t kPairs = 400000;
+    std::string ascending = std::to_string(kPairs) + "\n";
+    for (int32_t i = 0; i < kPairs; ++i)
+        ascending += std::to_string(i * 2) + " " + std::to_string(i % 3) + "\n";
+    ascending += "0.00";
+    ASSERT_GT(ascending.size(), 3000000u);
+    SelectTrack camera;
+    camera.ParseCameraTrack(ascending);
+    ASSERT_EQ(camera.Count(), kPairs);
+    EXPECT_EQ(camera.Capacity(), kPairs);
+    for (int32_t i : {0, 1, 2, 12345, kPairs - 1}) {
+        EXPECT_EQ(camera.Pair(i).time, i * 2);
+        EXPECT_EQ(camera.Pair(i).value, i % 3);
+    }
+    EXPECT_EQ(camera.FormatCameraTrack(), ascending) << "the track writes back as it was read";
+
+    // The same pairs from last to first come out the same.
+    std::string descending = std::to_string(kPairs) + "\n";
+    for (int32_t i = kPairs - 1; i >= 0; --i)
+        descending += std::to_string(i * 2) + " " + std::to_string(i % 3) + "\n";
+    SelectTrack reversed;
+    reversed.ParseCameraTrack(descending);
+    EXPECT_EQ(Contents(reversed), Contents(camera));
+
+    // Under the scene rule each switch lies within the replace distance of the one before and
+    // replaces it: the last one is left.
+    SelectTrack scene;
+    scene.ParseSceneTrack(ascending);
+    EXPECT_EQ(Contents(scene), (Pairs{{(kPairs - 1) * 2, (kPairs - 1) % 3}}));
 }
 
 TEST(SelectTrack, FormatsTakeFiles)

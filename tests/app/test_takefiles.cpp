@@ -1,5 +1,7 @@
+#include "app/takefileio.h"
 #include "app/takefiles.h"
 
+#include "testsupport/specialfiles.h"
 #include "testsupport/testsupport.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +15,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <string>
 
 namespace fs = std::filesystem;
@@ -58,6 +61,32 @@ protected:
     }
 
     std::string File(const std::string& name) const { return zmtest::ReadText(dir / ("music04/" + name)); }
+
+    // What a reader of the song folder sees: each take file that can be read, by name.
+    std::map<std::string, std::string> Visible() const
+    {
+        std::map<std::string, std::string> files;
+        for (const auto& e : fs::directory_iterator(dir.Path() / "music04")) {
+            const std::string name = e.path().filename().string();
+            if (name[0] != '.' && fs::is_regular_file(e.path()))
+                files[name] = zmtest::ReadText(e.path().string());
+        }
+        return files;
+    }
+    // The save's own entries (the pointer and generation folders), and any name left by a
+    // save anywhere in the song folder: every entry that is not a visible take file.
+    std::set<std::string> Hidden() const
+    {
+        std::set<std::string> names;
+        for (const auto& e : fs::recursive_directory_iterator(dir.Path() / "music04")) {
+            const std::string name = e.path().lexically_relative(dir.Path() / "music04").string();
+            if (name[0] == '.' && name.find('/') == std::string::npos)
+                names.insert(name);
+            else if (name.find(".saving") != std::string::npos || !fs::exists(e.path()))
+                names.insert(name);
+        }
+        return names;
+    }
 
     zmtest::TempDir dir;
     TakePlace place;
@@ -112,12 +141,9 @@ TEST_F(TakeFixture, SlotOfTwoScenesHoldsSeventeenFilesAndNoLeftovers)
     second.locationKey = "desert_sp";
     second.cameraTrack.Reset();
     ASSERT_TRUE(SaveTake(place, {&scene, &second}, sceneTrack, actors, locations));
-    int files = 0;
-    for (const auto& e : fs::directory_iterator(dir.Path() / "music04")) {
-        EXPECT_EQ(e.path().string().find(".saving"), std::string::npos) << e.path();
-        ++files;
-    }
-    EXPECT_EQ(files, 14 + 3);
+    ASSERT_TRUE(SaveTake(place, {&scene, &second}, sceneTrack, actors, locations)) << "and again over it";
+    EXPECT_EQ(Visible().size(), 14u + 3u);
+    EXPECT_EQ(Hidden(), (std::set<std::string>{".take3", ".take3.2"}));
     EXPECT_TRUE(TakeExists(place, 3));
     EXPECT_FALSE(TakeExists(place, 2));
 }
@@ -414,9 +440,8 @@ int RunAsUnprivileged(Body body)
 TEST_F(TakeFixture, SaveIntoReadOnlyFolderFailsAndKeepsThePreviousTake)
 {
     ASSERT_TRUE(SaveTake(place, {&scene}, sceneTrack, actors, locations));
-    std::map<std::string, std::string> before;
-    for (const auto& e : fs::directory_iterator(dir.Path() / "music04"))
-        before[e.path().filename().string()] = zmtest::ReadText(e.path().string());
+    const auto before = Visible();
+    const auto hiddenBefore = Hidden();
     // Open for everyone to read and walk, but not to write.
     fs::permissions(dir.Path(), fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec |
                                     fs::perms::group_read | fs::perms::group_exec);
@@ -429,25 +454,119 @@ TEST_F(TakeFixture, SaveIntoReadOnlyFolderFailsAndKeepsThePreviousTake)
     int result = RunAsUnprivileged([&] { return SaveTake(place, {&scene}, sceneTrack, actors, locations); });
     EXPECT_EQ(result, 1) << "the save must report failure (99: could not drop privileges)";
 
-    std::map<std::string, std::string> after;
-    for (const auto& e : fs::directory_iterator(dir.Path() / "music04"))
-        after[e.path().filename().string()] = zmtest::ReadText(e.path().string());
-    EXPECT_EQ(after, before);
+    EXPECT_EQ(Visible(), before);
+    EXPECT_EQ(Hidden(), hiddenBefore);
 }
 
 TEST_F(TakeFixture, FailingFileLeavesTheWholeSlotUnchanged)
 {
     ASSERT_TRUE(SaveTake(place, {&scene}, sceneTrack, actors, locations));
-    const std::string oldLight = File("light_warehouse23.txt");
-    const std::string oldSceneSel = File("scenesel_korvane_3.txt");
-    // A folder where the last file's temporary must go makes that write fail.
-    fs::create_directory(dir.Path() / "music04/misc3.txt.saving");
+    const auto before = Visible();
+    // The last file of the slot cannot be written (a full disk).
+    SetTakeFileFaultForTesting([](const std::string& path) { return path.find("/misc3.txt") != std::string::npos; });
     scene.lightingOption = 9;
     sceneTrack.Insert(800000, 1);
     EXPECT_FALSE(SaveTake(place, {&scene}, sceneTrack, actors, locations));
-    EXPECT_EQ(File("light_warehouse23.txt"), oldLight) << "files before the failing one are not replaced";
-    EXPECT_EQ(File("scenesel_korvane_3.txt"), oldSceneSel);
-    EXPECT_FALSE(fs::exists(dir.Path() / "music04/light_warehouse23.txt.saving"));
+    SetTakeFileFaultForTesting(nullptr);
+    EXPECT_EQ(Visible(), before) << "files before the failing one are not replaced";
+    EXPECT_EQ(Hidden(), (std::set<std::string>{".take3", ".take3.1"})) << "nothing of the failed save is left";
+}
+
+// Switching from the old take to the new one happens whole or not at all: whichever rename
+// fails, the old take reads as it was (also a take saved before the links, whose files were
+// plain files), and nothing of the failed save is left. The same save then goes through.
+TEST_F(TakeFixture, FailingRenameLeavesTheOldTakeWhole)
+{
+    SceneTake second;
+    second.locationKey = "desert_sp";
+    second.cameraTrack.Reset();
+    second.lightingOption = 5;
+    struct Case {
+        const char* what;
+        bool plainFiles;   // the old take was saved as plain files
+        const char* fails; // the end of the path whose rename fails
+    } cases[] = {
+        {"the switch", false, "/.take3"},
+        {"the link of a file the new take adds", false, "/light_desert_sp3.txt"},
+        {"plain files: the switch", true, "/.take3"},
+        {"plain files: a name turning into a link", true, "/camsel_warehouse23.txt"},
+        {"plain files: the first pointer", true, "/.take3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(dir.Path() / "music04");
+        scene.lightingOption = 3;
+        ASSERT_TRUE(SaveTake(place, {&scene}, sceneTrack, actors, locations));
+        if (c.plainFiles) {
+            // The same take as plain files, as saves wrote it before.
+            const auto files = Visible();
+            fs::remove_all(dir.Path() / "music04");
+            fs::create_directory(dir.Path() / "music04");
+            for (const auto& [name, text] : files)
+                zmtest::WriteText(dir / ("music04/" + name), text);
+        }
+        const auto before = Visible();
+
+        // The n-th rename of that path fails: the first pointer is the first rename of
+        // ".take3" for plain files, the switch the second.
+        int seen = 0;
+        const int failAt = std::string(c.what) == "plain files: the switch" ? 2 : 1;
+        SetTakeFileFaultForTesting([&](const std::string& path) {
+            const std::string end = c.fails;
+            return path.size() >= end.size() && path.compare(path.size() - end.size(), end.size(), end) == 0 &&
+                   ++seen == failAt;
+        });
+        scene.lightingOption = 9;
+        EXPECT_FALSE(SaveTake(place, {&scene, &second}, sceneTrack, actors, locations));
+        SetTakeFileFaultForTesting(nullptr);
+        EXPECT_EQ(Visible(), before);
+        const auto hidden = Hidden();
+        for (const std::string& name : hidden)
+            EXPECT_TRUE(name == ".take3" || name.compare(0, 7, ".take3.") == 0) << "left over: " << name;
+        EXPECT_LE(hidden.size(), 2u);
+        EXPECT_EQ(File("light_warehouse23.txt"), "1.200000\n3");
+
+        ASSERT_TRUE(SaveTake(place, {&scene, &second}, sceneTrack, actors, locations));
+        EXPECT_EQ(File("light_warehouse23.txt"), "1.200000\n9");
+        EXPECT_EQ(File("light_desert_sp3.txt"), "1.200000\n5");
+        EXPECT_EQ(Visible().size(), 17u);
+        EXPECT_EQ(Hidden().size(), 2u) << "the pointer and the take in force";
+    }
+}
+
+// A take file that is a FIFO, a link to a device or far larger than any take counts as missing:
+// loading neither waits, nor reads for ever, nor tries to hold it in memory.
+TEST_F(TakeFixture, TakeFilesThatAreNotRegularOrTooLargeCountAsMissing)
+{
+    ASSERT_TRUE(SaveTake(place, {&scene}, sceneTrack, actors, locations));
+    const fs::path folder = dir.Path() / "music04";
+    fs::remove(folder / "camsel_warehouse23.txt");
+    fs::create_symlink("/dev/zero", folder / "camsel_warehouse23.txt");
+    fs::remove(folder / "light_warehouse23.txt");
+    ASSERT_TRUE(zmtest::MakeFifo((folder / "light_warehouse23.txt").string()));
+    fs::resize_file(folder / "option_warehouse23.txt", 40u << 20);  // sparse: no disk used
+
+    SceneTake loaded;
+    loaded.locationKey = "warehouse2";
+    loaded.lightingOption = 7;
+    loaded.setOptionValue = 4.0f;
+    loaded.cameraTrack.Insert(5000, 3);
+    loaded.cast = {{"dancer", "", 0, true}, {"crowd", "", 0, false}};
+    ASSERT_TRUE(zmtest::FinishesWithoutWriter((folder / "light_warehouse23.txt").string(), [&] {
+        LoadSceneTake(place, loaded, actors, [](const std::string&, int32_t) { return true; });
+    }));
+    EXPECT_EQ(loaded.lightingOption, 7);
+    EXPECT_EQ(loaded.setOptionValue, 4.0f);
+    ASSERT_EQ(loaded.cameraTrack.Count(), 1) << "a camera file that cannot be read leaves the reset track";
+    EXPECT_EQ(loaded.cameraTrack.Pair(0).time, 0);
+    EXPECT_EQ(loaded.cameraTrack.Pair(0).value, 0);
+    EXPECT_EQ(loaded.cast[0].lookName, "glasses") << "the regular files of the take are read";
+
+    // The next save puts take files in their places again.
+    ASSERT_TRUE(SaveTake(place, {&scene}, sceneTrack, actors, locations));
+    EXPECT_EQ(File("light_warehouse23.txt"), "1.200000\n3");
+    EXPECT_EQ(File("camsel_warehouse23.txt"), "2\n0 0\n250000 -1\n0.00");
+    EXPECT_EQ(File("option_warehouse23.txt"), "0.000000\n2.500000");
 }
 
 }  // namespace

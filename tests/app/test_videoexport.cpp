@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,7 @@ struct Songs {
     std::string yamahaWav = dir / "yamaha.wav";    // a WAV of a codec songs do not use
     std::string longWav = dir / "long.wav";        // 8 kHz mono, 21 minutes
     std::string coverMp3 = dir / "cover.mp3";      // tone.mp3 with a cover picture
+    std::string tone22Mp3 = dir / "tone22.mp3";    // 22.05 kHz stereo, 64 kbit/s, 11 s
 
     Songs()
     {
@@ -54,6 +56,8 @@ struct Songs {
         WriteToneWav(dir / "short.wav", 1.0, 44100, 2, 440.0);
         MakeMp3(dir / "short.wav", shortMp3, 96000);
         WriteToneWav(monoWav, 4.0, 44100, 1, 440.0);
+        WriteToneWav(dir / "tone22.wav", 11.0, 22050, 2, 440.0);
+        MakeMp3(dir / "tone22.wav", tone22Mp3, 64000);
         zmtest::WriteText(notASong, "this is not a song\n");
         const std::vector<uint8_t> pixels(16 * 16 * 4, 200);
         zmtest::WritePng(pictureMp3, pixels.data(), 16, 16, 1);
@@ -207,6 +211,62 @@ TEST_F(VideoExport, WritesEachFormatWithItsCodecsSizesAndTiming)
             const uint8_t* p = &picture[(static_cast<size_t>(probes[q][1]) * width + probes[q][0]) * 3];
             for (int k = 0; k < 3; ++k)
                 EXPECT_NEAR(p[k], kQuadrantRgb[q][k], 24) << "quadrant " << q << " channel " << k;
+        }
+    }
+}
+
+// The first picture is stored at time 0, every picture in its own slot, and the header counts
+// exactly the pictures given, whatever the song's rate (the sound encoder's start-up delay
+// differs with it).
+TEST_F(VideoExport, FirstPictureIsAtTimeZero)
+{
+    struct Case {
+        const char* what;
+        Preset preset;
+        std::string song;
+        // When a decoder shows the first picture: AVI keeps no presentation times, so with
+        // B-pictures (the AVI set) a decoder shows the stored first picture one picture
+        // later, after it has read the next one.
+        double firstShown;
+    } cases[] = {
+        {"AVI, 22.05 kHz song", kAvi, songs_->tone22Mp3, 1.0 / kFps},
+        {"AVI, 44.1 kHz song", kAvi, songs_->toneMp3, 1.0 / kFps},
+        {"3GP, 22.05 kHz song", k3gp, songs_->tone22Mp3, 0.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Job job = PresetJob(c.preset, c.song, "start");
+        job.seconds = 10;
+        job.framesGiven = 10 * kFps;
+        Export(job);
+        // The pictures as stored (one slot each, in order) and as decoded.
+        std::string text;
+        ASSERT_EQ(exporttest::Run("ffprobe -v error -select_streams v -show_entries "
+                                  "stream=nb_frames:packet=dts_time:frame=best_effort_timestamp_time "
+                                  "-of default=noprint_wrappers=1 " +
+                                      Quote(job.output),
+                                  &text),
+                  0);
+        std::istringstream lines(text);
+        std::string line, headerFrames;
+        std::vector<double> stored, shown;
+        while (std::getline(lines, line)) {
+            if (line.rfind("dts_time=", 0) == 0)
+                stored.push_back(std::atof(line.c_str() + 9));
+            else if (line.rfind("best_effort_timestamp_time=", 0) == 0)
+                shown.push_back(std::atof(line.c_str() + 27));
+            else if (line.rfind("nb_frames=", 0) == 0)
+                headerFrames = line.substr(10);
+        }
+        EXPECT_EQ(stored.size(), 240u);
+        size_t inSlot = 0;
+        while (inSlot < stored.size() && std::abs(stored[inSlot] - static_cast<double>(inSlot) / kFps) < 1e-4)
+            ++inSlot;
+        EXPECT_EQ(inSlot, stored.size()) << "picture " << inSlot << " is not in its slot";
+        ASSERT_EQ(shown.size(), 240u);
+        EXPECT_NEAR(shown.front(), c.firstShown, 1e-4) << "the first picture is late";
+        if (headerFrames != "N/A") {
+            EXPECT_EQ(headerFrames, "240");
         }
     }
 }

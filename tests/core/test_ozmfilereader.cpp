@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -136,6 +138,59 @@ TEST(FileReader, ReadTakesOnlyWhatIsLeft)
     EXPECT_EQ(memory.Read(out, 9), 5);
     EXPECT_EQ(std::string(out, 5), "01234");
     EXPECT_TRUE(memory.IsEof());
+}
+
+// A file that shrinks while it is read (another program rewrites it, or the disk fails) gives
+// fewer bytes than its size said: reading ends where the bytes end, with a report, and never
+// hands out what the buffer held from before.
+TEST(FileReader, ShortReadEndsTheDataWithAReport)
+{
+    zmtest::TempDir dir;
+    const std::string path = dir / "shrinks.txt";
+    // 5,000 lines of 10 bytes; the C library may hold the first block from the open, so the
+    // file is cut well past it.
+    std::string text;
+    for (int i = 0; i < 5000; ++i) {
+        char line[16];
+        std::snprintf(line, sizeof line, "line %04d\n", i);
+        text += line;
+    }
+    struct Case {
+        const char* what;
+        int bufferSize;
+        size_t keep;  // bytes left in the file after the open (whole lines)
+        bool lines;   // read by ReadLine, else by Read
+    } cases[] = {
+        {"read in pieces", 4000, 20000, false},
+        {"read in big pieces", kOzmDefaultBufferSize, 20000, false},
+        {"lines in pieces", 3000, 10000, true},
+        {"lines in big pieces", kOzmDefaultBufferSize, 10000, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        zmtest::WriteText(path, text);
+        zmtest::ReportWatcher watch;
+        ozmFileReader reader;
+        reader.noPacks = 1;
+        ASSERT_TRUE(reader.Open(path.c_str()));
+        reader.SetBufferSize(c.bufferSize);
+        std::filesystem::resize_file(path, c.keep);
+        std::string got;
+        if (c.lines) {
+            auto line = std::make_unique<char[]>(kOzmLineSize);
+            while (reader.ReadLine(line.get()))
+                got += std::string(line.get()) + "\n";
+        } else {
+            std::vector<char> out(text.size());
+            const int taken = reader.Read(out.data(), static_cast<int>(out.size()));
+            got.assign(out.data(), static_cast<size_t>(std::max(taken, 0)));
+        }
+        EXPECT_EQ(got.size(), c.keep);
+        EXPECT_TRUE(got == text.substr(0, c.keep)) << "the bytes read are the file's";
+        EXPECT_TRUE(reader.IsEof());
+        EXPECT_EQ(reader.GetPosition(), static_cast<int32_t>(c.keep));
+        EXPECT_EQ(watch.Count("File read error"), 1);
+    }
 }
 
 TEST(FileReader, BufferSizeTakesEffectOnlyOnAnOpenFile)

@@ -144,4 +144,47 @@ TEST(SongDecoder, Mp3WithACoverPictureStillDecodes)
     EXPECT_GT(peak, 1000) << "the tone is heard";
 }
 
+// MP3 files joined end to end play one after the other, even when the second has another
+// channel count or sample rate: the conversion follows each part.
+TEST(SongDecoder, Mp3WhoseChannelsAndRateChangePartWayDecodesWhole)
+{
+    zmtest::TempDir dir;
+    struct Part {
+        int rate;
+        int channels;
+    };
+    const struct Case {
+        const char* what;
+        Part first, second;
+    } cases[] = {
+        {"stereo then mono", {44100, 2}, {44100, 1}},
+        {"mono then stereo", {44100, 1}, {44100, 2}},
+        {"stereo 44.1 kHz then mono 22.05 kHz", {44100, 2}, {22050, 1}},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string a = dir / ("a" + std::to_string(n) + ".mp3"), b = dir / ("b" + std::to_string(n) + ".mp3");
+        const std::string song = dir / ("song" + std::to_string(n++) + ".mp3");
+        ASSERT_TRUE(zmtest::MakeToneMp3(a, 1.0, c.first.rate, c.first.channels)) << "the ffmpeg tool is needed";
+        ASSERT_TRUE(zmtest::MakeToneMp3(b, 1.0, c.second.rate, c.second.channels));
+        const std::string joined = zmtest::ReadText(a) + zmtest::ReadText(b);
+        zmtest::WriteBytes(song, joined.data(), joined.size());
+
+        std::vector<int16_t> stereo;
+        std::string error;
+        ASSERT_TRUE(platform::DecodeSong(song, kRate, stereo, error)) << error;
+        // Both seconds of tone, give or take each part's padding.
+        EXPECT_NEAR(static_cast<double>(stereo.size()) / 2 / kRate, 2.0, 0.15);
+        // The tone goes on in the second part, on both channels.
+        const size_t from = static_cast<size_t>(1.3 * kRate) * 2, to = static_cast<size_t>(1.7 * kRate) * 2;
+        ASSERT_LT(to, stereo.size());
+        int16_t peak[2] = {0, 0};
+        for (size_t i = from; i < to; ++i)
+            peak[i % 2] = std::max<int16_t>(peak[i % 2], static_cast<int16_t>(std::abs(stereo[i])));
+        EXPECT_GT(peak[0], 1000);
+        EXPECT_GT(peak[1], 1000);
+    }
+}
+
 }  // namespace

@@ -50,12 +50,13 @@ inline void WriteToneWav(const std::string& path, int rate, int channels, int64_
     }
 }
 
-// Makes an MP3 of a stereo tone with the ffmpeg tool; false when the tool is missing or fails.
-inline bool MakeToneMp3(const std::string& path, double seconds, int rate = 44100)
+// Makes an MP3 of a tone (stereo unless told) with the ffmpeg tool; false when the tool is
+// missing or fails.
+inline bool MakeToneMp3(const std::string& path, double seconds, int rate = 44100, int channels = 2)
 {
     std::string cmd = "ffmpeg -nostdin -v error -y -f lavfi -i sine=frequency=440:sample_rate=" +
                       std::to_string(rate) + ":duration=" + std::to_string(seconds) +
-                      " -ac 2 -c:a libmp3lame -b:a 128k '" + path + "'";
+                      " -ac " + std::to_string(channels) + " -c:a libmp3lame -b:a 128k '" + path + "'";
     return std::system(cmd.c_str()) == 0;
 }
 
