@@ -12,8 +12,8 @@
 
 namespace {
 
-constexpr int kErrorUnknownFileType = 24;
-constexpr int kErrorUnknownDataType = 25;
+constexpr int kErrorUnknownFileType = OZM_E_UNKNOWN_FILE_TYPE;
+constexpr int kErrorUnknownDataType = OZM_E_UNKNOWN_DATA_TYPE;
 
 bool HasFormat(const uint8_t* data, size_t size, const char* format)
 {
