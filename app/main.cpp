@@ -1,6 +1,6 @@
 // Program entry: the video maker on the platform's window and graphics device.
 #include "app/makerapp.h"
-#include "engine/render/ozmplatformsystem.h"
+#include "engine/shell/ozmplatformsystem.h"
 
 int main()
 {

@@ -1,10 +1,9 @@
 #include "app/makerapp.h"
 
 #include "app/appicon.h"
-#include "app/tuningfiles.h"
+#include "app/project/tuningfiles.h"
 #include "engine/gui/ozmfont.h"
 #include "engine/gui/ozmstatspanels.h"
-#include "engine/load/ozmengineloadparts.h"
 
 MakerApp* gMakerApp = nullptr;
 uint8_t gNewLayout = 0;
@@ -38,8 +37,6 @@ int FindStandardModeIndex(int width, int height)
 MakerApp::MakerApp()
 {
     gMakerApp = this;
-    // The engine's model loader and texture manager come from the loading layer.
-    ozmAttachEngineAssets(engine);
 }
 
 MakerApp::~MakerApp()

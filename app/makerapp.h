@@ -9,14 +9,14 @@
 // that tests can run the program headless; main hands it the platform's.
 #pragma once
 
-#include "app/emptypage.h"
-#include "app/musicplayer.h"
-#include "app/soundtable.h"
-#include "engine/render/ozmapplication.h"
+#include "app/pages/emptypage.h"
+#include "app/pages/pageflow.h"
+#include "app/sound/musicplayer.h"
+#include "app/sound/soundtable.h"
+#include "engine/shell/ozmapplication.h"
 
 #include <functional>
 
-constexpr int kPageCount = 20;
 constexpr uint8_t gLockableBackBuffer = 1;
 
 class MakerApp : public ozmApplication {

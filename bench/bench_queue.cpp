@@ -6,9 +6,9 @@
 //   bench_queue [frames]   (default 100)
 //
 // Target: the sort under 2 ms per frame.
-#include "engine/render/ozmlowlevel.h"
-#include "engine/render/ozmrenderqueue.h"
-#include "engine/render/ozmvertexbufferdx9.h"
+#include "engine/render/draw/ozmlowlevel.h"
+#include "engine/render/queue/ozmrenderqueue.h"
+#include "engine/render/draw/ozmvertexbufferdx9.h"
 #include "platform/gfx/gldevice.h"
 #include "platform/gfx/gfxvertexformat.h"
 #include "platform/window/window.h"

@@ -7,18 +7,18 @@
 // times. Goal: 60 frames per second or more, and twice the cast at most twice the frame time.
 //
 // The demo data tree is generated into a temporary folder first.
-#include "app/modulecatalog.h"
+#include "app/project/modulecatalog.h"
 #include "app/project/datapaths.h"
 #include "app/project/videoscene.h"
 #include "engine/core/ozmfile.h"
 #include "engine/core/ozmframe.h"
 #include "engine/gui/ozmscene.h"
-#include "engine/load/ozmengineloadparts.h"
+#include "engine/shell/ozmengine.h"
 #include "engine/load/ozmloader.h"
-#include "engine/render/ozmapplication.h"
-#include "engine/render/ozmengine.h"
-#include "engine/render/ozmmesh.h"
-#include "engine/render/ozmplatformsystem.h"
+#include "engine/shell/ozmapplication.h"
+#include "engine/shell/ozmengine.h"
+#include "engine/render/mesh/ozmmesh.h"
+#include "engine/shell/ozmplatformsystem.h"
 #include "tools/datagen/datagen.h"
 
 #include <chrono>
@@ -200,7 +200,7 @@ int main()
     ozmApplication app;
     app.engine.SetGraphicsSystem(&system);
     app.engine.SetWindowSystem(&system);
-    ozmEngineLoadParts* parts = ozmAttachEngineAssets(app.engine);
+    ozmEngine* parts = &app.engine;
     ozmDisplaySettings settings;
     settings.showConfigDialog = 0;
     settings.mode = -2;

@@ -5,7 +5,7 @@
 //   bench_selecttrack [pairs]   (default 20000; the peer grows quadratically)
 //
 // Target: a 2.4 MB track (about 200,000 pairs) reads in well under a second.
-#include "app/selecttrack.h"
+#include "app/project/selecttrack.h"
 
 #include <chrono>
 #include <cstdio>

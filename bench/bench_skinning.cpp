@@ -3,7 +3,7 @@
 // Prints vertex-weights per second on one core and the time of one frame's skinning, both
 // from the thread's processor time, so other work on a busy machine does not count.
 #include "engine/core/ozmframe.h"
-#include "engine/render/ozmskinning.h"
+#include "engine/render/mesh/ozmskinning.h"
 
 #include <ctime>
 #include <cmath>

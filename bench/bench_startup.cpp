@@ -2,7 +2,7 @@
 // end of the first frame after Start, on the platform's window and device (run it headless
 // with SDL_VIDEODRIVER=offscreen). The program closes itself after that frame.
 #include "app/makerapp.h"
-#include "engine/render/ozmplatformsystem.h"
+#include "engine/shell/ozmplatformsystem.h"
 #include "platform/window/messagepump.h"
 
 #include <chrono>

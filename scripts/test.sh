@@ -9,15 +9,20 @@ root=$PWD
 bash scripts/install-deps.sh
 
 jobs=$(nproc)
-# LeakSanitizer's stop-the-world tracer now and then crashes at exit while llvmpipe's threads
-# wind down. The sanitizer run keeps llvmpipe on the calling thread (LP_NUM_THREADS=0), and a
-# test that still fails that way passes when run again; a real failure fails every try.
 export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
+
+# The style check is switched on by ZM_CHECK_FORMAT=1 until the whole tree has been formatted
+# once; then it runs always.
+if [[ "${ZM_CHECK_FORMAT:-0}" == 1 ]]; then
+  echo "== format"
+  bash scripts/check-format.sh
+fi
 
 echo "== normal build"
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build/release -j "$jobs"
-ctest --test-dir build/release -j "$jobs" --output-on-failure --repeat until-pass:3
+# No re-runs here: a test that fails once is a fault to mend.
+ctest --test-dir build/release -j "$jobs" --output-on-failure
 
 if command -v clang++ >/dev/null 2>&1; then
   echo "== fuzz build"
@@ -26,6 +31,10 @@ fi
 
 
 # The sanitizer run comes last so its closing line is the one CI reads.
+# LeakSanitizer's stop-the-world tracer now and then crashes at exit while llvmpipe's threads
+# wind down. The sanitizer run keeps llvmpipe on the calling thread (LP_NUM_THREADS=0), and a
+# test that still fails that way passes when run again; a real failure fails every try. That
+# known exit-time crash is the only reason for the retry, and only this run has it.
 echo "== sanitizer build"
 cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZM_SANITIZE=ON >/dev/null
 cmake --build build/asan -j "$jobs"

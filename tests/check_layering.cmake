@@ -1,10 +1,17 @@
-# Fails when a lower layer includes a higher one. From the bottom up:
-# platform <- engine/core <- engine/render <- engine/load <- engine/gui <- app.
+# Fails when a lower layer or room includes a higher one. From the bottom up:
+# platform <- engine/core <- engine/render <- engine/load <- engine/shell <- engine/gui <- app,
+# and inside engine/render the rooms draw <- texture <- material <- queue <- mesh.
+set(above_mesh "engine/load/|engine/shell/|engine/gui/|app/")
 set(rules
   "platform|engine/|app/"
-  "engine/core|engine/render/|engine/load/|engine/gui/|app/"
-  "engine/render|engine/load/|engine/gui/|app/"
-  "engine/load|engine/gui/|app/"
+  "engine/core|engine/render/|${above_mesh}"
+  "engine/render/draw|engine/render/texture/|engine/render/material/|engine/render/queue/|engine/render/mesh/|${above_mesh}"
+  "engine/render/texture|engine/render/material/|engine/render/queue/|engine/render/mesh/|${above_mesh}"
+  "engine/render/material|engine/render/queue/|engine/render/mesh/|${above_mesh}"
+  "engine/render/queue|engine/render/mesh/|${above_mesh}"
+  "engine/render/mesh|${above_mesh}"
+  "engine/load|engine/shell/|engine/gui/|app/"
+  "engine/shell|engine/gui/|app/"
   "engine/gui|app/")
 set(bad "")
 foreach(rule IN LISTS rules)
@@ -12,12 +19,20 @@ foreach(rule IN LISTS rules)
   list(POP_FRONT parts folder)
   list(JOIN parts "|" forbidden)
   file(GLOB_RECURSE files ${ROOT}/${folder}/*.h ${ROOT}/${folder}/*.cpp)
+  if(NOT files)
+    list(APPEND bad "${folder}: no sources found (a room was moved without this list)")
+  endif()
   foreach(f IN LISTS files)
     file(STRINGS ${f} lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"(${forbidden})")
     if(lines)
       list(APPEND bad "${f}: ${lines}")
     endif()
   endforeach()
+endforeach()
+# Every source of engine/render sits in one of its rooms.
+file(GLOB loose ${ROOT}/engine/render/*.h ${ROOT}/engine/render/*.cpp)
+foreach(f IN LISTS loose)
+  list(APPEND bad "${f}: outside the rooms of engine/render")
 endforeach()
 if(bad)
   string(REPLACE ";" "\n" bad "${bad}")

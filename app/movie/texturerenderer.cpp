@@ -1,7 +1,7 @@
 #include "app/movie/texturerenderer.h"
 
-#include "engine/render/ozmimage.h"
-#include "engine/render/ozmtexture.h"
+#include "engine/render/texture/ozmimage.h"
+#include "engine/render/texture/ozmtexture.h"
 
 #include <cstdlib>
 

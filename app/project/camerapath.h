@@ -12,7 +12,7 @@
 // camera as the location made it.
 #pragma once
 
-#include "app/takefiles.h"
+#include "app/project/takefiles.h"
 #include "engine/core/ozmcamerasettings.h"
 #include "engine/core/ozmmatrix.h"
 #include "engine/core/ozmvector3.h"

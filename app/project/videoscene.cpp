@@ -5,13 +5,13 @@
 #include "engine/core/ozmerror.h"
 #include "engine/core/ozmfile.h"
 #include "engine/core/ozmframe.h"
-#include "engine/load/ozmengineloadparts.h"
-#include "engine/load/ozmtexturemanager.h"
-#include "engine/render/ozmengine.h"
-#include "engine/render/ozmlight.h"
-#include "engine/render/ozmmesh.h"
+#include "engine/shell/ozmengine.h"
+#include "engine/render/material/ozmtexturemanager.h"
+#include "engine/shell/ozmengine.h"
+#include "engine/render/mesh/ozmlight.h"
+#include "engine/render/mesh/ozmmesh.h"
 #include "engine/core/ozmcamera.h"
-#include "engine/render/ozmrenderqueue.h"
+#include "engine/render/queue/ozmrenderqueue.h"
 #include "platform/system/fileservices.h"
 
 #include <algorithm>
@@ -145,7 +145,7 @@ bool VideoScene::Load(const std::string& key)
 {
     if (!key.empty() && key == locationKey && model)
         return true;
-    ozmEngineLoadParts* parts = ozmGetEngineLoadParts();
+    ozmEngine* parts = gRenderEngine;
     if (parts)
         parts->textures.newTextureHook = PrepareShadowTexture;
     const std::string modelPath = Format(datapaths::kLocationModelPattern, key);
@@ -234,7 +234,7 @@ void VideoScene::SetUpFireMaterial(ozmSceneMesh* sceneMesh, ozmFrame* frame)
     if (!alreadyFire)
         material->SetDiffuseTexture(list, false, 0);
     // The flames change 24 times a second.
-    if (ozmEngineLoadParts* parts = ozmGetEngineLoadParts())
+    if (ozmEngine* parts = gRenderEngine)
         for (ozmTextureSequence* s = parts->textures.Sequences().head; s; s = s->next)
             if (s->material == material)
                 for (ozmTextureSequence::Frame& f : s->frames)
@@ -374,7 +374,7 @@ void VideoScene::PlaceActors()
 
 bool VideoScene::Render(void* /*arg0*/, void* /*arg1*/)
 {
-    if (ozmEngineLoadParts* parts = ozmGetEngineLoadParts()) {
+    if (ozmEngine* parts = gRenderEngine) {
         if (brightTextures)
             parts->textures.SetModulate2X();
         else

@@ -13,11 +13,11 @@
 // the cast. Main thread only.
 #pragma once
 
-#include "app/modulecatalog.h"
+#include "app/project/modulecatalog.h"
 #include "app/project/camerapath.h"
 #include "app/project/modelentity.h"
-#include "app/selecttrack.h"
-#include "app/takefiles.h"
+#include "app/project/selecttrack.h"
+#include "app/project/takefiles.h"
 #include "engine/core/ozmmatrix.h"
 
 #include <array>

@@ -2,7 +2,7 @@
 // camera, the camera order and the five camera paths.
 #include "app/project/videoscene.h"
 
-#include "app/takefileio.h"
+#include "app/project/takefileio.h"
 #include "engine/core/ozmanimset.h"
 #include "engine/core/ozmcamera.h"
 #include "engine/core/ozmfile.h"

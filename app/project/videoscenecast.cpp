@@ -5,10 +5,10 @@
 #include "engine/core/ozmerror.h"
 #include "engine/core/ozmfile.h"
 #include "engine/core/ozmframe.h"
-#include "engine/load/ozmengineloadparts.h"
+#include "engine/shell/ozmengine.h"
 #include "engine/load/ozmloader.h"
-#include "engine/render/ozmengine.h"
-#include "engine/render/ozmmesh.h"
+#include "engine/shell/ozmengine.h"
+#include "engine/render/mesh/ozmmesh.h"
 
 #include <cmath>
 #include <cstdio>
@@ -176,7 +176,7 @@ void VideoScene::SetUpActors()
 
 bool VideoScene::SetActorTextureSet(const std::string& key, int set)
 {
-    ozmEngineLoadParts* parts = ozmGetEngineLoadParts();
+    ozmEngine* parts = gRenderEngine;
     if (!parts || !SafeName(key))
         return false;
     std::string wanted = key;

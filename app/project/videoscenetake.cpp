@@ -1,7 +1,7 @@
 // The scene's take files: cast, looks, camera switches and edits, lighting and set option.
 #include "app/project/videoscene.h"
 
-#include "app/takefileio.h"
+#include "app/project/takefileio.h"
 
 namespace {
 

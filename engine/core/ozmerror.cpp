@@ -6,10 +6,12 @@
 
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 namespace {
 
-const char* const kErrorTexts[62] = {
+// Indexed by ozmErrorCode.
+const char* const kErrorTexts[] = {
     nullptr,
     "Default device not supported, force to last valid",
     "Invalid Bit Format (<=8bits)",
@@ -74,11 +76,13 @@ const char* const kErrorTexts[62] = {
     "Multi material mesh has unaligned vertices",
 };
 
+static_assert(std::size(kErrorTexts) == OZM_E_LAST + 1, "one text per error code");
+
 }  // namespace
 
 void ozmErrorHandler::GetErrorText(int code, char* buffer)
 {
-    const char* text = (code >= 1 && code <= 61) ? kErrorTexts[code] : nullptr;
+    const char* text = (code >= 1 && code <= OZM_E_LAST) ? kErrorTexts[code] : nullptr;
     if (text)
         std::snprintf(buffer, kErrorBufferSize, "%s", text);
     else

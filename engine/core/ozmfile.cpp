@@ -283,9 +283,9 @@ int ozmFile::CountAuxPoints(ozmFrame* frame)
     for (ozmFrame* f = frame; f; f = f->nextSibling) {
         if (IsMarker(f)) {
             if (!f->parent)
-                OZM_REPORT(6, OZM_WARNING);
+                OZM_REPORT(OZM_E_AUX_POINT_WITHOUT_PARENT, OZM_WARNING);
             else if (f->firstChild)
-                OZM_REPORT(7, OZM_WARNING);
+                OZM_REPORT(OZM_E_AUX_POINT_WITH_CHILD, OZM_WARNING);
             else
                 ++count;
         }

@@ -140,7 +140,7 @@ public:
             current = current->next;
         }
         if (!current) {
-            OZM_REPORT(9, OZM_WARNING);
+            OZM_REPORT(OZM_E_NOT_IN_LIST, OZM_WARNING);
             return;
         }
         if (previous)

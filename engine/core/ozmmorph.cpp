@@ -120,7 +120,7 @@ void ozmMorph::Build()
         if (target.vertexCount != total) {
             // A target made for other geometry would read past the deltas it has; it stays in
             // place (channels index targets by position) but moves nothing.
-            OZM_REPORT(10, OZM_WARNING); // "Morph target not found"
+            OZM_REPORT(OZM_E_MORPH_TARGET_NOT_FOUND, OZM_WARNING); // "Morph target not found"
             target = ozmMorphTarget{};
             target.sourceStart.assign(sources.size(), 0);
             target.sourceCount.assign(sources.size(), 0);

@@ -17,5 +17,5 @@ void ozmObject::CheckRefsOnDelete(const char* file, int line) const
 {
     // ozmReport does nothing without an engine object, as the check requires.
     if (checkOnDelete && refCount != 0)
-        ozmReport(5, OZM_WARNING, file, line);
+        ozmReport(OZM_E_REFERENCES_LEFT, OZM_WARNING, file, line);
 }

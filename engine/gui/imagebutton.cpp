@@ -3,9 +3,9 @@
 #include "engine/gui/ozmfont.h"
 #include "engine/gui/ozmscene.h"
 #include "engine/gui/ozmscreenqueue.h"
-#include "engine/load/ozmtexturemanager.h"
-#include "engine/render/ozmengine.h"
-#include "engine/render/ozmtexture.h"
+#include "engine/render/material/ozmtexturemanager.h"
+#include "engine/shell/ozmengine.h"
+#include "engine/render/texture/ozmtexture.h"
 
 #include <cstdio>
 #include <memory>
@@ -71,7 +71,7 @@ bool ImageButton::Create(const char* folder, int x, int y, int width, int height
 bool ImageButton::CreateRecoloured(const char* file, const ozmButtonColours& table, int x, int y, int width,
                                    int height, int layerIndex)
 {
-    const ozmImageFileLoader load = ozmGetTextureEnvironment().loadImageFile;
+    const ozmImageFileLoader load = ozmGetImageReaders().loadImageFile;
     if (!load || !file)
         return false;
     std::unique_ptr<ozmImage> picture(load(file, false));

@@ -1,10 +1,10 @@
 #include "engine/gui/imagewidget.h"
 
-#include "engine/load/ozmtexturemanager.h"
+#include "engine/render/material/ozmtexturemanager.h"
 #include "engine/gui/ozmscene.h"
-#include "engine/render/ozmengine.h"
-#include "engine/render/ozmrenderqueue.h"
-#include "engine/render/ozmstagecache.h"
+#include "engine/shell/ozmengine.h"
+#include "engine/render/queue/ozmrenderqueue.h"
+#include "engine/render/draw/ozmstagecache.h"
 
 #include <algorithm>
 

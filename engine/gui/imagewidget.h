@@ -11,7 +11,7 @@
 #pragma once
 
 #include "engine/gui/ozmscreendraw.h"
-#include "engine/render/ozmrenderitem.h"
+#include "engine/render/draw/ozmrenderitem.h"
 
 #include <cstdint>
 #include <memory>

@@ -4,7 +4,7 @@
 #include "engine/gui/imagewidget.h"
 #include "engine/gui/sliderwidget.h"
 #include "engine/load/ozmbmpreader.h"
-#include "engine/render/ozmengine.h"
+#include "engine/shell/ozmengine.h"
 
 #include <cmath>
 #include <memory>

@@ -12,8 +12,8 @@
 #pragma once
 
 #include "engine/gui/imagewidget.h"
-#include "engine/render/ozmimage.h"
-#include "engine/render/ozmviewport.h"
+#include "engine/render/texture/ozmimage.h"
+#include "engine/shell/ozmviewport.h"
 
 #include <string>
 #include <vector>

@@ -5,9 +5,9 @@
 #include "engine/core/ozmenginecore.h"
 #include "engine/core/ozmresource.h"
 #include "engine/gui/ozmglyphorder.h"
-#include "engine/load/ozmtexturemanager.h"
+#include "engine/render/material/ozmtexturemanager.h"
 #include "engine/load/ozmtgareader.h"
-#include "engine/render/ozmtexture.h"
+#include "engine/render/texture/ozmtexture.h"
 
 #include <cmath>
 #include <cstring>

@@ -16,8 +16,8 @@
 #pragma once
 
 #include "engine/gui/ozmscreendraw.h"
-#include "engine/render/ozmimage.h"
-#include "engine/render/ozmtexturebase.h"
+#include "engine/render/texture/ozmimage.h"
+#include "engine/render/texture/ozmtexturebase.h"
 
 #include <array>
 #include <cstdint>

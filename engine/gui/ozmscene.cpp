@@ -3,13 +3,13 @@
 #include "engine/core/ozmfile.h"
 #include "engine/gui/ozmstatspanels.h"
 #include "engine/gui/widgetlayer.h"
-#include "engine/load/ozmtexturemanager.h"
-#include "engine/render/ozmengine.h"
-#include "engine/render/ozmengineassets.h"
-#include "engine/render/ozmlightmanager.h"
-#include "engine/render/ozmlowlevel.h"
-#include "engine/render/ozmmesh.h"
-#include "engine/render/ozmrenderqueue.h"
+#include "engine/render/material/ozmtexturemanager.h"
+#include "engine/shell/ozmengine.h"
+#include "engine/load/ozmloader.h"
+#include "engine/render/mesh/ozmlightmanager.h"
+#include "engine/render/draw/ozmlowlevel.h"
+#include "engine/render/mesh/ozmmesh.h"
+#include "engine/render/queue/ozmrenderqueue.h"
 #include "platform/gfx/gfxdevice.h"
 
 #include <cstdio>
@@ -216,9 +216,9 @@ void ozmScene::Leave()
     cursorImageShown = 0;
     for (ozmImage& snapshot : snapshots)
         snapshot.Free();
-    if (purgeOnLeave && gRenderEngine && gRenderEngine->assets) {
-        gRenderEngine->assets->ReleaseDeviceTextures();
-        gRenderEngine->assets->PurgeLoader();
+    if (purgeOnLeave && gRenderEngine) {
+        gRenderEngine->textures.ReleaseDeviceTextures();
+        gRenderEngine->loader->Purge();
     }
     if (ozmRendererDX9* queue = Queue())
         queue->FreeLists();

@@ -19,11 +19,11 @@
 #include "engine/gui/imagewidget.h"
 #include "engine/gui/layouttable.h"
 #include "engine/gui/ozmfont.h"
-#include "engine/render/ozmimage.h"
-#include "engine/render/ozmoverlay.h"
-#include "engine/render/ozmscenebase.h"
-#include "engine/render/ozmscenebatch.h"
-#include "engine/render/ozmviewport.h"
+#include "engine/render/texture/ozmimage.h"
+#include "engine/render/queue/ozmoverlay.h"
+#include "engine/shell/ozmscenebase.h"
+#include "engine/render/queue/ozmscenebatch.h"
+#include "engine/shell/ozmviewport.h"
 
 #include <cstdint>
 #include <memory>

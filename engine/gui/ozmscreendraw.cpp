@@ -1,6 +1,6 @@
 #include "engine/gui/ozmscreendraw.h"
 
-#include "engine/render/ozmtexture.h"
+#include "engine/render/texture/ozmtexture.h"
 #include "platform/gfx/gfxdevice.h"
 
 using namespace gfx;

@@ -5,7 +5,7 @@
 // single widgets) both are drawn at once instead.
 #pragma once
 
-#include "engine/render/ozmoverlay.h"
+#include "engine/render/queue/ozmoverlay.h"
 
 #include <cstdint>
 

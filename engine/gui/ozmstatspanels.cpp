@@ -3,8 +3,8 @@
 #include "engine/gui/ozmfont.h"
 #include "engine/gui/ozmscreenqueue.h"
 #include "engine/core/ozmregistry.h"
-#include "engine/render/ozmengine.h"
-#include "engine/render/ozmtexturebase.h"
+#include "engine/shell/ozmengine.h"
+#include "engine/render/texture/ozmtexturebase.h"
 #include "platform/gfx/gfxdevice.h"
 
 #include <cstdio>

@@ -2,7 +2,7 @@
 
 #include "engine/gui/ozmfont.h"
 #include "engine/gui/ozmscreenqueue.h"
-#include "engine/render/ozmengine.h"
+#include "engine/shell/ozmengine.h"
 
 #include <algorithm>
 #include <cmath>

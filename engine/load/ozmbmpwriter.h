@@ -6,7 +6,7 @@
 // and fail when there are more than the depth can index; alpha is dropped except at 32 bits.
 #pragma once
 
-#include "engine/render/ozmimage.h"
+#include "engine/render/texture/ozmimage.h"
 
 #include <cstdint>
 #include <vector>

@@ -2,7 +2,7 @@
 
 #include "engine/core/ozmfilereader.h"
 #include "engine/load/ozmddsreader.h"
-#include "engine/render/ozmtextureconvert.h"
+#include "engine/render/texture/ozmtextureconvert.h"
 #include "platform/gfx/gfxdevice.h"
 
 #include <memory>

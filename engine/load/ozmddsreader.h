@@ -8,7 +8,7 @@
 #pragma once
 
 #include "engine/core/ozmfilereader.h"
-#include "engine/render/ozmimage.h"
+#include "engine/render/texture/ozmimage.h"
 
 #include <cstddef>
 #include <cstdint>

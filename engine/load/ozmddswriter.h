@@ -6,7 +6,7 @@
 // or 1 x 1 level still stores one block.
 #pragma once
 
-#include "engine/render/ozmimage.h"
+#include "engine/render/texture/ozmimage.h"
 
 #include <cstdint>
 #include <vector>

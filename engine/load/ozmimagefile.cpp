@@ -41,9 +41,10 @@ ozmImage* ozmLoadImageFile(const char* name, bool dds)
     return tga.Load(name);
 }
 
-void ozmInstallImageFileLoader()
+void ozmRegisterStandardImageReaders()
 {
-    ozmTextureEnvironment& env = ozmGetTextureEnvironment();
-    env.loadImageFile = &ozmLoadImageFile;
-    env.loadCubeFile = &ozmLoadCubeFile;
+    ozmImageReaders readers;
+    readers.loadImageFile = &ozmLoadImageFile;
+    readers.loadCubeFile = &ozmLoadCubeFile;
+    ozmRegisterImageReaders(readers);
 }

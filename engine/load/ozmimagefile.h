@@ -2,8 +2,8 @@
 #pragma once
 
 #include "engine/core/ozmfilereader.h"
-#include "engine/render/ozmimage.h"
-#include "engine/render/ozmtexturebase.h"
+#include "engine/render/texture/ozmimage.h"
+#include "engine/render/texture/ozmtexturebase.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -14,5 +14,5 @@ ozmImage* ozmDecodeOpenFile(ozmFileReader& reader, ozmImage* (*decode)(const uin
 
 // Reads an image file for a texture: BMP then TGA, or with dds set the DDS reader.
 ozmImage* ozmLoadImageFile(const char* name, bool dds);
-// Makes ozmLoadImageFile the textures' image-file loader.
-void ozmInstallImageFileLoader();
+// Registers ozmLoadImageFile and the cube-map reader as the textures' image readers.
+void ozmRegisterStandardImageReaders();

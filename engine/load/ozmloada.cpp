@@ -592,7 +592,7 @@ bool ozmAsciiModelReader::ReadNode(int at, int32_t kind)
         return false;
     int missing = ozmLinkNodeRecord(records_, *node);
     if (missing == 60)
-        OZM_REPORT(60, OZM_CRITICAL);
+        OZM_REPORT(OZM_E_SKINNING_REFERENCE_NOT_FOUND, OZM_CRITICAL);
     return missing == 0;
 }
 

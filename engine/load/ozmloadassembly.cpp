@@ -6,22 +6,16 @@
 #include "engine/load/ozmloader.h"
 #include "engine/load/ozmloadmeshes.h"
 #include "engine/load/ozmloadscene.h"
-#include "engine/render/ozmmaterial.h"
-#include "engine/render/ozmmaterialgroup.h"
-#include "engine/render/ozmmesh.h"
-#include "engine/render/ozmrenderqueue.h"
+#include "engine/render/material/ozmmaterial.h"
+#include "engine/render/material/ozmmaterialgroup.h"
+#include "engine/render/mesh/ozmmesh.h"
+#include "engine/render/queue/ozmrenderqueue.h"
 
 #include <map>
 #include <unordered_map>
 #include <vector>
 
 namespace {
-
-constexpr int kParentNotFound = 35;
-constexpr int kChildNotFound = 36;
-constexpr int kSisterNotFound = 37;
-constexpr int kTwoTopFrames = 38;
-constexpr int kNoTopFrame = 39;
 
 // The work of one assembly: a frame per node record, the materials made so far, and the
 // clean-up of everything when the records do not make a model.
@@ -100,14 +94,14 @@ bool Assembly::LinkFrames()
         const ozmNodeData& d = nodes_[i]->data;
         ozmFrame* frame = frames_[i];
         ozmFrame* other = nullptr;
-        if (!Link(d.parent, kParentNotFound, other) || (other && !frame->SetParent(other, true)))
+        if (!Link(d.parent, OZM_E_PARENT_FRAME_NOT_FOUND, other) || (other && !frame->SetParent(other, true)))
             return false;
-        if (!Link(d.child, kChildNotFound, other) || (other && !frame->AddChild(other)))
+        if (!Link(d.child, OZM_E_CHILD_FRAME_NOT_FOUND, other) || (other && !frame->AddChild(other)))
             return false;
     }
     for (size_t i = 0; i < nodes_.size(); ++i) {
         ozmFrame* other = nullptr;
-        if (!Link(nodes_[i]->data.sister, kSisterNotFound, other) || (other && !frames_[i]->AddSibling(other, true)))
+        if (!Link(nodes_[i]->data.sister, OZM_E_SISTER_FRAME_NOT_FOUND, other) || (other && !frames_[i]->AddSibling(other, true)))
             return false;
     }
     for (size_t i = 0; i < nodes_.size(); ++i) {
@@ -128,7 +122,7 @@ ozmFrame* Assembly::FindTopFrame()
         if (frame->GetParent())
             continue;
         if (top) {
-            ozmReport(kTwoTopFrames, OZM_CRITICAL, __FILE__, __LINE__);
+            ozmReport(OZM_E_TWO_TOP_FRAMES, OZM_CRITICAL, __FILE__, __LINE__);
             ozmReportText(top->GetName(), OZM_WARNING);
             ozmReportText(frame->GetName(), OZM_WARNING);
             return nullptr;
@@ -136,7 +130,7 @@ ozmFrame* Assembly::FindTopFrame()
         top = frame;
     }
     if (!top)
-        ozmReport(kNoTopFrame, OZM_CRITICAL, __FILE__, __LINE__);
+        ozmReport(OZM_E_NO_TOP_FRAME, OZM_CRITICAL, __FILE__, __LINE__);
     return top;
 }
 

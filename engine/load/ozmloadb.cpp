@@ -178,7 +178,7 @@ bool ozmBinaryModelReader::Record(uint16_t id)
     case OZM_REC_LIGHT: return ReadLight();
     case OZM_REC_PARTICLES: return ReadParticleSystem();
     default:
-        OZM_REPORT(25, OZM_CRITICAL);
+        OZM_REPORT(OZM_E_UNKNOWN_DATA_TYPE, OZM_CRITICAL);
         return false;
     }
 }
@@ -255,7 +255,7 @@ bool ozmBinaryModelReader::ReadMaterialGroup(uint16_t id)
             return false;
         auto* material = records_.materials.Find(entry.material.c_str(), false);
         if (!material) {
-            OZM_REPORT(29, OZM_CRITICAL);
+            OZM_REPORT(OZM_E_MATERIAL_REFERENCE_NOT_FOUND, OZM_CRITICAL);
             return false;
         }
         group->data.entries.push_back(entry);
@@ -276,7 +276,7 @@ bool ozmBinaryModelReader::ReadIndexList(uint16_t id)
     if (!Int(count))
         return false;
     if (!Fits(count, wide ? 4 : 2) || (strip && count == 0)) {
-        OZM_REPORT(26, OZM_CRITICAL);
+        OZM_REPORT(OZM_E_INDEX_OBJECT_FAILED, OZM_CRITICAL);
         return false;
     }
     list->data.indices.resize(count);
@@ -315,7 +315,7 @@ bool ozmBinaryModelReader::ReadVertexSet(uint16_t id)
     const int floats = ozmVertexFloatCount(d.format);
     const bool colors = (d.format & OZM_VF_COLOR) != 0;
     if (!FormatReadable(d.format) || !Fits(count, 4u * static_cast<uint32_t>(floats + (colors ? 1 : 0)))) {
-        OZM_REPORT(15, OZM_CRITICAL);
+        OZM_REPORT(OZM_E_VERTEX_OBJECT_FAILED, OZM_CRITICAL);
         return false;
     }
     d.vertexCount = static_cast<int32_t>(count);
@@ -448,7 +448,7 @@ bool ozmBinaryModelReader::ReadMorphKeys()
         if (!RefName(key.target))
             return false;
         if (!ozmAddMorphKey(records_, *list, key, thinner)) {
-            OZM_REPORT(10, OZM_CRITICAL);
+            OZM_REPORT(OZM_E_MORPH_TARGET_NOT_FOUND, OZM_CRITICAL);
             return false;
         }
     }

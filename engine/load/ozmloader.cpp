@@ -4,7 +4,7 @@
 #include "engine/core/ozmfile.h"
 #include "engine/load/ozmloada.h"
 #include "engine/load/ozmloadb.h"
-#include "engine/load/ozmtexturemanager.h"
+#include "engine/render/material/ozmtexturemanager.h"
 #include "platform/system/fileservices.h"
 
 #include <algorithm>
@@ -278,6 +278,6 @@ bool ozmLoader::ReadBothKinds(ozmFile** model)
     Close(false);
     records.progress = 1.0f;
     ClearRecords();
-    OZM_REPORT(8, OZM_CRITICAL);
+    OZM_REPORT(OZM_E_LOADING_ABORTED, OZM_CRITICAL);
     return false;
 }

@@ -2,11 +2,11 @@
 
 #include "engine/core/ozmerror.h"
 #include "engine/core/ozmframe.h"
-#include "engine/render/ozmindexbuffer.h"
-#include "engine/render/ozmmaterial.h"
-#include "engine/render/ozmmesh.h"
-#include "engine/render/ozmskinning.h"
-#include "engine/render/ozmvertexbufferdx9.h"
+#include "engine/render/draw/ozmindexbuffer.h"
+#include "engine/render/material/ozmmaterial.h"
+#include "engine/render/mesh/ozmmesh.h"
+#include "engine/render/mesh/ozmskinning.h"
+#include "engine/render/draw/ozmvertexbufferdx9.h"
 
 #include <algorithm>
 #include <memory>

@@ -1,6 +1,7 @@
 #include "engine/load/ozmloadrecords.h"
 
 #include "engine/core/ozmanimtrack.h"
+#include "engine/core/ozmerror.h"
 
 #include <cstring>
 
@@ -257,20 +258,20 @@ int ozmLinkNodeRecord(ozmLoadRecords& records, ozmNodeRecord& node)
 {
     const ozmNodeData& d = node.data;
     if (!d.materialGroup.empty() && !(node.materialGroup = FindPayload(records.materialGroups, d.materialGroup)))
-        return 30;
+        return OZM_E_MATERIAL_TABLE_REFERENCE_NOT_FOUND;
     if (!d.vertexSet.empty() && !(node.vertexSet = FindPayload(records.vertexSets, d.vertexSet)))
-        return 22;
+        return OZM_E_VERTEX_REFERENCE_NOT_FOUND;
     if (!d.indexList.empty() && !(node.indexList = FindPayload(records.indexLists, d.indexList)))
-        return 23;
+        return OZM_E_INDEX_REFERENCE_NOT_FOUND;
     if (!d.skinning.empty() && !(node.skinning = FindPayload(records.skinnings, d.skinning)))
-        return 60;
+        return OZM_E_SKINNING_REFERENCE_NOT_FOUND;
 
     const ozmKeyListData* lists[3];
     bool splines[3];
     if (!FindKeyList(records, d.posKeys, OZM_KEYS_POS, lists[0], splines[0]) ||
         !FindKeyList(records, d.rotKeys, OZM_KEYS_ROT, lists[1], splines[1]) ||
         !FindKeyList(records, d.scaleKeys, OZM_KEYS_SCALE, lists[2], splines[2]))
-        return 1;
+        return OZM_E_DEFAULT_DEVICE_UNSUPPORTED;
     ozmReleasePart(node.animSet, true);
     if (lists[0] || lists[1] || lists[2])
         node.animSet = ozmBuildAnimSet(lists[0], splines[0], lists[1], splines[1], lists[2], splines[2]);

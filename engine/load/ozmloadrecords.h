@@ -392,8 +392,10 @@ ozmAnimSet* ozmBuildAnimSet(const ozmKeyListData* position, bool positionSpline,
 
 // Resolves a node record's references by name against the tables: material group, vertex set,
 // index list, skinning, the three key lists (built into the record's animation set) and the
-// morphing (taken over from its table; one that is not found is ignored). Returns 0, or what
-// was missing: 30 material group, 22 vertex set, 23 index list, 60 skinning, 1 key list.
+// morphing (taken over from its table; one that is not found is ignored). Returns 0, or the
+// error code (ozmErrorCode) of what was missing: the material table, vertex, index or skinning
+// reference, or OZM_E_DEFAULT_DEVICE_UNSUPPORTED (the code this loader has always reported)
+// for a key list.
 int ozmLinkNodeRecord(ozmLoadRecords& records, ozmNodeRecord& node);
 
 // A morphing's target for base name: the vertex set name + "_Vertex", shared, or a new empty

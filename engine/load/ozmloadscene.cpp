@@ -3,7 +3,7 @@
 #include "engine/core/ozmframe.h"
 #include "engine/core/ozmmorph.h"
 #include "engine/core/ozmparticles.h"
-#include "engine/render/ozmmaterial.h"
+#include "engine/render/material/ozmmaterial.h"
 
 #include <cmath>
 #include <variant>

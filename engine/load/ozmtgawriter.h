@@ -5,7 +5,7 @@
 // (descriptor bit 5). Run-length packets never cross a row.
 #pragma once
 
-#include "engine/render/ozmimage.h"
+#include "engine/render/texture/ozmimage.h"
 
 #include <cstdint>
 #include <vector>

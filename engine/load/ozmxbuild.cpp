@@ -6,16 +6,16 @@
 #include "engine/load/ozmxanim.h"
 #include "engine/load/ozmxmaterial.h"
 #include "engine/load/ozmxmesh.h"
-#include "engine/render/ozmindexbuffer.h"
-#include "engine/render/ozmmesh.h"
-#include "engine/render/ozmvertexbufferdx9.h"
+#include "engine/render/draw/ozmindexbuffer.h"
+#include "engine/render/mesh/ozmmesh.h"
+#include "engine/render/draw/ozmvertexbufferdx9.h"
 
 #include <cfloat>
 #include <vector>
 
 namespace {
 
-constexpr int kErrorNoTopFrame = 39;
+constexpr int kErrorNoTopFrame = OZM_E_NO_TOP_FRAME;
 
 ozmMesh* MakeMesh(const ozmXMeshPart& part, ozmMaterial* material)
 {

@@ -8,7 +8,7 @@
 #pragma once
 
 #include "engine/load/ozmxmodel.h"
-#include "engine/render/ozmmaterial.h"
+#include "engine/render/material/ozmmaterial.h"
 
 // A new material with one reference for the caller.
 ozmWinMaterial* MakeXMaterial(const ozmXMaterial& source);

@@ -12,9 +12,9 @@
 
 namespace {
 
-constexpr int kErrorUnknownFileType = 24;
-constexpr int kErrorUnknownDataType = 25;
-constexpr int kErrorNoTopFrame = 39;
+constexpr int kErrorUnknownFileType = OZM_E_UNKNOWN_FILE_TYPE;
+constexpr int kErrorUnknownDataType = OZM_E_UNKNOWN_DATA_TYPE;
+constexpr int kErrorNoTopFrame = OZM_E_NO_TOP_FRAME;
 
 bool HasFormat(const uint8_t* data, size_t size, const char* format)
 {

@@ -2,7 +2,7 @@
 // device.
 #pragma once
 
-#include "engine/render/ozmtexture.h"
+#include "engine/render/texture/ozmtexture.h"
 #include "platform/system/clock.h"
 
 #include <gtest/gtest.h>

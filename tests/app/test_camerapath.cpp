@@ -3,7 +3,7 @@
 // scene's camera slots and order.
 #include "app/videoscenefixture.h"
 
-#include "app/takefileio.h"
+#include "app/project/takefileio.h"
 #include "engine/core/ozmanimset.h"
 #include "engine/core/ozmcamera.h"
 #include "engine/core/ozmfile.h"

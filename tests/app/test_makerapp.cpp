@@ -1,6 +1,6 @@
 #include "app/makerapp.h"
-#include "app/tuningfiles.h"
-#include "app/userfolder.h"
+#include "app/project/tuningfiles.h"
+#include "app/project/userfolder.h"
 #include "engine/gui/ozmstatspanels.h"
 
 #include "testsupport/fakedisplay.h"

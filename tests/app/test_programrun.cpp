@@ -1,9 +1,9 @@
 #include "app/makerapp.h"
-#include "engine/load/ozmengineloadparts.h"
-#include "engine/render/ozmlowlevel.h"
-#include "engine/render/ozmmesh.h"
-#include "engine/render/ozmplatformsystem.h"
-#include "engine/render/ozmtexturebase.h"
+#include "engine/render/material/ozmtexturemanager.h"
+#include "engine/render/draw/ozmlowlevel.h"
+#include "engine/render/mesh/ozmmesh.h"
+#include "engine/shell/ozmplatformsystem.h"
+#include "engine/render/texture/ozmtexturebase.h"
 #include "platform/window/messagepump.h"
 
 #include <gtest/gtest.h>
@@ -28,8 +28,7 @@ TEST(ProgramRun, OpensRunsAndClosesOnThePlatform)
             gfx::Device* gfx = device ? app.engine.Device()->Gfx() : nullptr;
             sharedWithDrawPathAndTextures =
                 gfx && ozmGetDevice() == gfx && ozmGetTextureEnvironment().device == gfx;
-            ozmEngineLoadParts* parts = ozmGetEngineLoadParts();
-            managersWired = parts && ozmGetTextureManager() == &parts->textures &&
+            managersWired = ozmGetTextureManager() == &app.engine.textures &&
                             ozmGetMeshSettings().renderer == &app.engine.renderer;
         }
         if (frame == 2)

@@ -5,13 +5,13 @@
 
 #include "engine/core/ozmfile.h"
 #include "engine/core/ozmframe.h"
-#include "engine/render/ozmengine.h"
-#include "engine/render/ozmindexbuffer.h"
-#include "engine/render/ozmmesh.h"
-#include "engine/render/ozmrenderqueue.h"
-#include "engine/render/ozmshadowtexture.h"
-#include "engine/render/ozmshadowvolume.h"
-#include "engine/render/ozmvertexbufferdx9.h"
+#include "engine/shell/ozmengine.h"
+#include "engine/render/draw/ozmindexbuffer.h"
+#include "engine/render/mesh/ozmmesh.h"
+#include "engine/render/queue/ozmrenderqueue.h"
+#include "engine/render/mesh/ozmshadowtexture.h"
+#include "engine/render/mesh/ozmshadowvolume.h"
+#include "engine/render/draw/ozmvertexbufferdx9.h"
 #include "platform/gfx/gfxvertexformat.h"
 
 #include <cmath>

@@ -3,12 +3,12 @@
 // sets switch, and names that would leave their folder are refused.
 #include "app/videoscenefixture.h"
 
-#include "app/takefileio.h"
+#include "app/project/takefileio.h"
 #include "engine/core/ozmfile.h"
 #include "engine/core/ozmframe.h"
-#include "engine/render/ozmengine.h"
-#include "engine/render/ozmmesh.h"
-#include "engine/render/ozmtexture.h"
+#include "engine/shell/ozmengine.h"
+#include "engine/render/mesh/ozmmesh.h"
+#include "engine/render/texture/ozmtexture.h"
 
 #include <cstring>
 

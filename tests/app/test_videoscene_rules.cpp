@@ -5,12 +5,12 @@
 
 #include "engine/core/ozmfile.h"
 #include "engine/core/ozmframe.h"
-#include "engine/load/ozmtexturesequence.h"
-#include "engine/render/ozmengine.h"
-#include "engine/render/ozmlight.h"
-#include "engine/render/ozmmesh.h"
-#include "engine/render/ozmrenderqueue.h"
-#include "engine/render/ozmtexture.h"
+#include "engine/render/material/ozmtexturesequence.h"
+#include "engine/shell/ozmengine.h"
+#include "engine/render/mesh/ozmlight.h"
+#include "engine/render/mesh/ozmmesh.h"
+#include "engine/render/queue/ozmrenderqueue.h"
+#include "engine/render/texture/ozmtexture.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,7 +2,7 @@
 // fresh one.
 #include "app/videoscenefixture.h"
 
-#include "app/takefileio.h"
+#include "app/project/takefileio.h"
 #include "engine/core/ozmfile.h"
 #include "engine/core/ozmframe.h"
 

@@ -5,8 +5,8 @@
 #include "engine/load/ozmbmpwriter.h"
 #include "engine/load/ozmmodelwriter.h"
 #include "engine/load/ozmtgawriter.h"
-#include "engine/render/ozmengine.h"
-#include "engine/render/ozmimage.h"
+#include "engine/shell/ozmengine.h"
+#include "engine/render/texture/ozmimage.h"
 #include "platform/gfx/gfxdevice.h"
 #include "testsupport/pictureoutput.h"
 
@@ -202,7 +202,7 @@ void VideoSceneTest::SetUp()
     std::filesystem::current_path(data);
     app.engine.SetGraphicsSystem(&system);
     app.engine.SetWindowSystem(&system);
-    parts = ozmAttachEngineAssets(app.engine);
+    parts = &app.engine;
     ozmDisplaySettings settings;
     settings.showConfigDialog = 0;
     settings.mode = -2;

@@ -8,13 +8,13 @@
 // from body.bmp of their texture set.
 #pragma once
 
-#include "app/modulecatalog.h"
+#include "app/project/modulecatalog.h"
 #include "app/project/videoscene.h"
 #include "engine/gui/ozmscene.h"
-#include "engine/load/ozmengineloadparts.h"
+#include "engine/shell/ozmengine.h"
 #include "engine/load/ozmloadrecords.h"
-#include "engine/render/ozmapplication.h"
-#include "engine/render/ozmplatformsystem.h"
+#include "engine/shell/ozmapplication.h"
+#include "engine/shell/ozmplatformsystem.h"
 #include "testsupport/testsupport.h"
 
 #include <gtest/gtest.h>
@@ -100,7 +100,7 @@ protected:
     std::filesystem::path previousFolder;
     ozmPlatformSystem system;
     ozmApplication app;
-    ozmEngineLoadParts* parts = nullptr;
+    ozmEngine* parts = nullptr;
     ModuleCatalog actors;
     ozmMatrix lastViewProjection;
     // Entering a screen resets the light manager's default light; renders put this one back.

@@ -1,6 +1,6 @@
 // The effect description parser over arbitrary bytes, and the effect file splitter: every
 // string stays bounded and every binding is well formed.
-#include "engine/render/ozmeffect.h"
+#include "engine/render/draw/ozmeffect.h"
 #include "platform/gfx/gfxeffect.h"
 
 #include <cstddef>

@@ -2,7 +2,7 @@
 // strip length and the flags, the rest are triangle indices (one byte each, so neighbours and
 // shared edges are common). Every output strip must convert back to the input's triangles
 // with their windings, and nothing may be read or written out of bounds.
-#include "engine/load/ozmstrips.h"
+#include "engine/render/mesh/ozmstrips.h"
 
 #include <algorithm>
 #include <array>

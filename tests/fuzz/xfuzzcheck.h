@@ -8,9 +8,9 @@
 #include "engine/load/ozmxbuild.h"
 #include "engine/load/ozmxreader.h"
 #include "engine/load/ozmxwriter.h"
-#include "engine/render/ozmindexbuffer.h"
-#include "engine/render/ozmmesh.h"
-#include "engine/render/ozmvertexbufferdx9.h"
+#include "engine/render/draw/ozmindexbuffer.h"
+#include "engine/render/mesh/ozmmesh.h"
+#include "engine/render/draw/ozmvertexbufferdx9.h"
 
 #include <cstdint>
 #include <cstdlib>

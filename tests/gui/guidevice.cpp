@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "engine/render/ozmtexturebase.h"
+#include "engine/render/texture/ozmtexturebase.h"
 #include "platform/gfx/gldevice.h"
 #include "platform/devicefixture.h"
 

@@ -4,8 +4,8 @@
 #include "engine/load/ozmbmpwriter.h"
 #include "engine/load/ozmtgawriter.h"
 #include "engine/load/ozmimagefile.h"
-#include "engine/render/ozmlowlevel.h"
-#include "engine/render/ozmmesh.h"
+#include "engine/render/draw/ozmlowlevel.h"
+#include "engine/render/mesh/ozmmesh.h"
 
 #include <cstring>
 #include <filesystem>
@@ -20,7 +20,7 @@ void GuiPage::Open(int width, int height)
     gd = std::make_unique<GuiDevice>();
     ASSERT_TRUE(gd->Open(width, height));
     ozmGetTextureEnvironment().displayFormat = OZM_FMT_X8R8G8B8;
-    ozmInstallImageFileLoader();
+    ozmRegisterStandardImageReaders();
     manager = std::make_unique<ozmTextureManager>();
     ozmSetTextureManager(manager.get());
     engine->backBufferWidth = width;

@@ -11,9 +11,9 @@
 #include <string>
 
 #include "engine/gui/ozmscene.h"
-#include "engine/load/ozmtexturemanager.h"
-#include "engine/render/ozmrenderqueue.h"
-#include "engine/render/ozmpcengine.h"
+#include "engine/render/material/ozmtexturemanager.h"
+#include "engine/render/queue/ozmrenderqueue.h"
+#include "engine/shell/ozmpcengine.h"
 #include "guidevice.h"
 #include "testsupport/testsupport.h"
 

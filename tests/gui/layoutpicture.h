@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "engine/render/ozmimage.h"
+#include "engine/render/texture/ozmimage.h"
 
 namespace zmtest {
 

@@ -8,7 +8,7 @@
 #include "engine/gui/ozmscene.h"
 #include "engine/gui/ozmscreenqueue.h"
 #include "engine/gui/widgetlayer.h"
-#include "engine/render/ozmtexturebase.h"
+#include "engine/render/texture/ozmtexturebase.h"
 #include "platform/gfx/gfxdevice.h"
 #include "guipage.h"
 

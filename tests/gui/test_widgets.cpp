@@ -4,7 +4,7 @@
 #include "engine/gui/imagewidget.h"
 #include "engine/gui/sliderwidget.h"
 #include "engine/load/ozmbmpwriter.h"
-#include "engine/render/ozmtexture.h"
+#include "engine/render/texture/ozmtexture.h"
 
 #include <filesystem>
 #include "guipage.h"
@@ -198,7 +198,7 @@ TEST_F(Buttons, RecolouredStates)
     // Border white (key 1), inside blue (key 2), a red mark (key 3).
     const std::string file = Picture("rec.bmp", 8, 8, 0xFF0000FF, 0xFFFFFFFF);
     {
-        ozmImage* image = ozmGetTextureEnvironment().loadImageFile(file.c_str(), false);
+        ozmImage* image = ozmGetImageReaders().loadImageFile(file.c_str(), false);
         ASSERT_NE(image, nullptr);
         image->SetPixel(5, 4, ozmColor(1, 0, 0, 1));
         std::vector<uint8_t> bytes;

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "engine/core/ozmenginecore.h"
-#include "engine/render/ozmtexturebase.h"
+#include "engine/render/texture/ozmtexturebase.h"
 #include "platform/gfx/gldevice.h"
 #include "platform/window/window.h"
 #include "testsupport/headlessdevice.h"

@@ -1,7 +1,7 @@
 // Shared helpers of the image reader tests: deterministic pictures and pixel comparisons.
 #pragma once
 
-#include "engine/render/ozmimage.h"
+#include "engine/render/texture/ozmimage.h"
 
 #include <cstdint>
 #include <cstdio>

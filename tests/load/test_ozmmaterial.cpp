@@ -1,8 +1,9 @@
 #include "engine/core/ozmenginecore.h"
 #include "engine/load/ozmbmpwriter.h"
-#include "engine/load/ozmmaterialtextures.h"
-#include "engine/load/ozmtexturemanager.h"
-#include "engine/render/ozmmaterial.h"
+#include "engine/load/ozmimagefile.h"
+#include "engine/render/material/ozmmaterialtextures.h"
+#include "engine/render/material/ozmtexturemanager.h"
+#include "engine/render/material/ozmmaterial.h"
 #include "imagetestutil.h"
 #include "testsupport/reportwatcher.h"
 #include "testsupport/testsupport.h"
@@ -20,6 +21,7 @@ class Material : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        ozmRegisterStandardImageReaders();
         savedEnv = ozmGetTextureEnvironment();
         savedServices = ozmGetMaterialServices();
         for (const char* name : {"wall.bmp", "env.bmp", "detail.bmp", "a.bmp", "b.bmp", "c.bmp"})

@@ -9,10 +9,10 @@
 #include "engine/core/ozmparticles.h"
 #include "engine/load/ozmloader.h"
 #include "engine/load/ozmmodelwriter.h"
-#include "engine/render/ozmindexbuffer.h"
-#include "engine/render/ozmmaterial.h"
-#include "engine/render/ozmmesh.h"
-#include "engine/render/ozmvertexbufferdx9.h"
+#include "engine/render/draw/ozmindexbuffer.h"
+#include "engine/render/material/ozmmaterial.h"
+#include "engine/render/mesh/ozmmesh.h"
+#include "engine/render/draw/ozmvertexbufferdx9.h"
 
 #include <gtest/gtest.h>
 

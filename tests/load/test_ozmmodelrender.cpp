@@ -9,13 +9,12 @@
 #include "engine/core/ozmfile.h"
 #include "engine/load/ozmloader.h"
 #include "engine/load/ozmimagefile.h"
-#include "engine/load/ozmmaterialtextures.h"
 #include "engine/load/ozmmodelwriter.h"
-#include "engine/load/ozmtexturemanager.h"
+#include "engine/render/material/ozmtexturemanager.h"
 #include "engine/load/ozmtgawriter.h"
-#include "engine/render/ozmlowlevel.h"
-#include "engine/render/ozmmesh.h"
-#include "engine/render/ozmrenderqueue.h"
+#include "engine/render/draw/ozmlowlevel.h"
+#include "engine/render/mesh/ozmmesh.h"
+#include "engine/render/queue/ozmrenderqueue.h"
 
 #include <gtest/gtest.h>
 
@@ -163,8 +162,7 @@ protected:
     {
         savedServices_ = ozmGetMaterialServices();
         ozmGetTextureEnvironment().textureFolder = dir.Path();
-        ozmInstallImageFileLoader();
-        ozmInstallMaterialTextures();
+        ozmRegisterStandardImageReaders();
         ozmGetMaterialServices().hasEngine = true;
         textures_ = std::make_unique<ozmTextureManager>();
         ozmSetTextureManager(textures_.get());

@@ -5,8 +5,8 @@
 #include "engine/load/ozmddsreader.h"
 #include "engine/load/ozmddswriter.h"
 #include "engine/load/ozmimagefile.h"
-#include "engine/load/ozmtexturemanager.h"
-#include "engine/render/ozmtexture.h"
+#include "engine/render/material/ozmtexturemanager.h"
+#include "engine/render/texture/ozmtexture.h"
 #include "imagetestutil.h"
 #include "testsupport/testsupport.h"
 
@@ -307,7 +307,7 @@ std::vector<uint8_t> CubeFile()
 
 TEST_F(TextureDevice, CubeMapFromItsFile)
 {
-    ozmInstallImageFileLoader();
+    ozmRegisterStandardImageReaders();
     zmtest::TempDir dir;
     const std::vector<uint8_t> file = CubeFile();
     zmtest::WriteBytes(dir / "sky.dds", file.data(), file.size());

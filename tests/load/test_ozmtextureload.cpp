@@ -21,7 +21,7 @@ class TextureLoad : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ozmInstallImageFileLoader();
+        ozmRegisterStandardImageReaders();
         std::filesystem::create_directories(dir.Path() / "textures");
         std::filesystem::create_directories(dir.Path() / "base");
         std::filesystem::create_directories(dir.Path() / "walls");

@@ -1,7 +1,9 @@
 #include "engine/core/ozmenginecore.h"
 #include "engine/load/ozmbmpwriter.h"
-#include "engine/load/ozmtexturemanager.h"
-#include "engine/render/ozmstagecache.h"
+#include "engine/load/ozmimagefile.h"
+#include "engine/render/material/ozmmaterial.h"
+#include "engine/render/material/ozmtexturemanager.h"
+#include "engine/render/draw/ozmstagecache.h"
 #include "imagetestutil.h"
 #include "testsupport/testsupport.h"
 #include "texturetestutil.h"
@@ -28,6 +30,7 @@ class TextureManager : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        ozmRegisterStandardImageReaders();
         saved = ozmGetTextureEnvironment();
         reports = new Reports;
         engine.SetErrorHandler(reports);
@@ -190,32 +193,8 @@ TEST_F(TextureManager, FailedLoadsAreReportedOnlyAfterReset)
     EXPECT_EQ(manager.Load(nullptr, 0, 0, false, false), nullptr);
 }
 
-// A material stand-in: remembers the texture put into its stage 0.
-struct FakeMaterial : ozmObject {
-    ozmTextureBase* stage0 = nullptr;
-    int Release(bool destroy) override
-    {
-        const int left = ozmObject::Release(destroy);
-        if (left == 0 && destroy) {
-            if (stage0)
-                stage0->Release(true);
-            delete this;
-        }
-        return left;
-    }
-};
-
-void AssignStage0(ozmObject* material, ozmTextureBase* texture)
-{
-    auto* m = static_cast<FakeMaterial*>(material);
-    if (m->stage0)
-        m->stage0->Release(true);
-    m->stage0 = texture;
-}
-
 TEST_F(TextureManager, SequenceTimingWithAndWithoutLoop)
 {
-    ozmSetStageTextureAssigner(&AssignStage0);
     for (bool loop : {true, false}) {
         SCOPED_TRACE(loop ? "loop" : "no loop");
         auto* seq = manager.AddSequence(new ozmTextureSequence);
@@ -225,14 +204,14 @@ TEST_F(TextureManager, SequenceTimingWithAndWithoutLoop)
             ASSERT_TRUE(seq->AddFrame(name, 0.1f, false));
             frames.push_back(seq->frames.back().texture);
         }
-        auto* material = new FakeMaterial;
+        auto* material = new ozmMaterial;
         seq->SetMaterial(material);
         material->Release(true);  // the sequence holds the one reference now
         engine.GetTimer().delta = 0.05f;
         std::vector<int> shown;
         for (int step = 0; step < 14; ++step) {
             manager.UpdateSequences();
-            ASSERT_EQ(material->stage0, frames[static_cast<size_t>(seq->current)]);
+            ASSERT_EQ(material->GetStageTexture(OZM_STAGE_DIFFUSE), frames[static_cast<size_t>(seq->current)]);
             shown.push_back(seq->current);
         }
         // Two updates of 0.05 s make a frame of 0.1 s.
@@ -249,7 +228,6 @@ TEST_F(TextureManager, SequenceTimingWithAndWithoutLoop)
     EXPECT_EQ(FakeTexture::destroyed - destroyedBefore, 3) << "f0, f1, f2 each loaded once and shared";
     EXPECT_EQ(manager.Sequences().count, 0);
     EXPECT_TRUE(Names().empty());
-    ozmSetStageTextureAssigner(nullptr);
 }
 
 TEST_F(TextureManager, ModulationMarksTheStageCache)

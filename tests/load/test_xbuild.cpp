@@ -4,7 +4,7 @@
 #include "engine/load/ozmxbuild.h"
 #include "engine/load/ozmxreader.h"
 #include "engine/load/ozmxwriter.h"
-#include "engine/render/ozmmesh.h"
+#include "engine/render/mesh/ozmmesh.h"
 #include "platform/gfx/gfxvertexformat.h"
 #include "testsupport/reportwatcher.h"
 #include "xfiletestsupport.h"

@@ -3,15 +3,14 @@
 #include "engine/core/ozmcamera.h"
 #include "engine/core/ozmfile.h"
 #include "engine/load/ozmimagefile.h"
-#include "engine/load/ozmmaterialtextures.h"
-#include "engine/load/ozmtexturemanager.h"
-#include "engine/render/ozmlight.h"
-#include "engine/render/ozmlightmanager.h"
-#include "engine/render/ozmlowlevel.h"
-#include "engine/render/ozmmaterial.h"
-#include "engine/render/ozmmesh.h"
-#include "engine/render/ozmrenderqueue.h"
-#include "engine/render/ozmtexturebase.h"
+#include "engine/render/material/ozmtexturemanager.h"
+#include "engine/render/mesh/ozmlight.h"
+#include "engine/render/mesh/ozmlightmanager.h"
+#include "engine/render/draw/ozmlowlevel.h"
+#include "engine/render/material/ozmmaterial.h"
+#include "engine/render/mesh/ozmmesh.h"
+#include "engine/render/queue/ozmrenderqueue.h"
+#include "engine/render/texture/ozmtexturebase.h"
 #include "platform/gfx/gldevice.h"
 #include "platform/window/window.h"
 #include "testsupport/headlessdevice.h"
@@ -48,8 +47,7 @@ protected:
         env.device = device_;
         env.displayFormat = pp.BackBufferFormat;
         env.textureFolder = xtest::kModelFolder;  // the file names its textures by Windows paths
-        ozmInstallImageFileLoader();
-        ozmInstallMaterialTextures();
+        ozmRegisterStandardImageReaders();
         ozmGetMaterialServices().hasEngine = true;  // techniques are chosen as on a running engine
         manager_ = std::make_unique<ozmTextureManager>();
         ozmSetTextureManager(manager_.get());

@@ -3,7 +3,7 @@
 #include "engine/core/ozmfile.h"
 #include "engine/load/ozmxanim.h"
 #include "engine/load/ozmxreader.h"
-#include "engine/render/ozmmesh.h"
+#include "engine/render/mesh/ozmmesh.h"
 #include "xfiletestsupport.h"
 #include "xtestsupport.h"
 

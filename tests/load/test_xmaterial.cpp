@@ -1,6 +1,7 @@
 // .X materials as the engine's materials.
 #include "engine/load/ozmxmaterial.h"
 #include "engine/load/ozmxreader.h"
+#include "engine/render/material/ozmtexturemanager.h"
 #include "xtestsupport.h"
 
 #include <gtest/gtest.h>
@@ -11,18 +12,19 @@
 namespace {
 
 // Records the texture loads a material asks for; the load itself finds nothing.
-class TextureLoadRecorder {
+class TextureLoadRecorder : public ozmTextureManager {
 public:
-    TextureLoadRecorder() : saved_(ozmGetMaterialServices())
+    TextureLoadRecorder() : saved_(ozmGetTextureManager())
     {
         loads().clear();
-        ozmGetMaterialServices().loadTexture = [](const char* name, int32_t, uint32_t flags,
-                                                  bool recreate) -> ozmTextureBase* {
-            loads().push_back(std::string(name) + (recreate ? " recreate" : "") + " flags " + std::to_string(flags));
-            return nullptr;
-        };
+        ozmSetTextureManager(this);
     }
-    ~TextureLoadRecorder() { ozmGetMaterialServices() = saved_; }
+    ~TextureLoadRecorder() override { ozmSetTextureManager(saved_); }
+    ozmTextureBase* Load(const char* name, int32_t, uint32_t flags, bool recreate, bool) override
+    {
+        loads().push_back(std::string(name) + (recreate ? " recreate" : "") + " flags " + std::to_string(flags));
+        return nullptr;
+    }
     static std::vector<std::string>& loads()
     {
         static std::vector<std::string> list;
@@ -30,7 +32,7 @@ public:
     }
 
 private:
-    ozmMaterialServices saved_;
+    ozmTextureManager* saved_;
 };
 
 TEST(XMaterial, ColoursPowerAndTextureAsTheFileGivesThem)

@@ -2,7 +2,7 @@
 // what the engine asks of the device and can be told to fail.
 #pragma once
 
-#include "engine/render/ozmtexturebase.h"
+#include "engine/render/texture/ozmtexturebase.h"
 
 class FakeTexture : public ozmTextureBase {
 public:

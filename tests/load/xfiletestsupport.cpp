@@ -1,9 +1,9 @@
 #include "xfiletestsupport.h"
 
 #include "engine/load/ozmxreader.h"
-#include "engine/render/ozmindexbuffer.h"
-#include "engine/render/ozmmesh.h"
-#include "engine/render/ozmvertexbufferdx9.h"
+#include "engine/render/draw/ozmindexbuffer.h"
+#include "engine/render/mesh/ozmmesh.h"
+#include "engine/render/draw/ozmvertexbufferdx9.h"
 
 namespace xtest {
 

@@ -2,9 +2,9 @@
 // that colours its items through the texture factor.
 #pragma once
 
-#include "engine/render/ozmlowlevel.h"
-#include "engine/render/ozmrenderitem.h"
-#include "engine/render/ozmvertexbufferdx9.h"
+#include "engine/render/draw/ozmlowlevel.h"
+#include "engine/render/draw/ozmrenderitem.h"
+#include "engine/render/draw/ozmvertexbufferdx9.h"
 #include "platform/gfx/gfxdevice.h"
 #include "platform/gfx/gfxvertexformat.h"
 

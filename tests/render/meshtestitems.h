@@ -3,11 +3,11 @@
 // what it draws with its "Tint" parameter.
 #pragma once
 
-#include "engine/render/ozmindexbuffer.h"
-#include "engine/render/ozmmaterial.h"
-#include "engine/render/ozmmesh.h"
-#include "engine/render/ozmtexturebase.h"
-#include "engine/render/ozmvertexbufferdx9.h"
+#include "engine/render/draw/ozmindexbuffer.h"
+#include "engine/render/material/ozmmaterial.h"
+#include "engine/render/mesh/ozmmesh.h"
+#include "engine/render/texture/ozmtexturebase.h"
+#include "engine/render/draw/ozmvertexbufferdx9.h"
 
 #include <initializer_list>
 #include <vector>

@@ -1,6 +1,6 @@
 #include "renderdevice.h"
 
-#include "engine/render/ozmlowlevel.h"
+#include "engine/render/draw/ozmlowlevel.h"
 #include "platform/gfx/gldevice.h"
 #include "testsupport/headlessdevice.h"
 #include "testsupport/pictureoutput.h"

@@ -4,8 +4,8 @@
 #pragma once
 
 #include "engine/core/ozmerror.h"
-#include "engine/render/ozmgraphicssystem.h"
-#include "engine/render/ozmwindowsystem.h"
+#include "engine/shell/ozmgraphicssystem.h"
+#include "engine/shell/ozmwindowsystem.h"
 
 #include <deque>
 #include <map>

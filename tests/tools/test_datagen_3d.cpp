@@ -2,9 +2,9 @@
 // the song; and a second generation giving the same bytes.
 #include "tools/generatedtree.h"
 
-#include "app/modulecatalog.h"
+#include "app/project/modulecatalog.h"
 #include "app/project/datapaths.h"
-#include "app/tuningfiles.h"
+#include "app/project/tuningfiles.h"
 #include "platform/media/songdecoder.h"
 #include "testsupport/testsupport.h"
 #include "tools/datagen/cast.h"

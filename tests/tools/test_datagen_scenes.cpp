@@ -7,15 +7,15 @@
 #include "app/project/datapaths.h"
 #include "engine/core/ozmcamera.h"
 #include "engine/core/ozmfile.h"
-#include "engine/load/ozmengineloadparts.h"
+#include "engine/shell/ozmengine.h"
 #include "engine/load/ozmimagefile.h"
 #include "engine/load/ozmloader.h"
-#include "engine/render/ozmapplication.h"
-#include "engine/render/ozmlight.h"
-#include "engine/render/ozmlowlevel.h"
-#include "engine/render/ozmmaterial.h"
-#include "engine/render/ozmmesh.h"
-#include "engine/render/ozmplatformsystem.h"
+#include "engine/shell/ozmapplication.h"
+#include "engine/render/mesh/ozmlight.h"
+#include "engine/render/draw/ozmlowlevel.h"
+#include "engine/render/material/ozmmaterial.h"
+#include "engine/render/mesh/ozmmesh.h"
+#include "engine/shell/ozmplatformsystem.h"
 #include "platform/gfx/gfxdevice.h"
 #include "testsupport/pictureoutput.h"
 #include "testsupport/testsupport.h"
@@ -112,7 +112,7 @@ protected:
         fs::current_path(root_);
         app.engine.SetGraphicsSystem(&system);
         app.engine.SetWindowSystem(&system);
-        parts = ozmAttachEngineAssets(app.engine);
+        parts = &app.engine;
         ozmDisplaySettings settings;
         settings.showConfigDialog = 0;
         settings.mode = -2;
@@ -165,7 +165,7 @@ protected:
     fs::path saved_;
     ozmPlatformSystem system;
     ozmApplication app;
-    ozmEngineLoadParts* parts = nullptr;
+    ozmEngine* parts = nullptr;
 };
 
 TEST_F(DatagenScenes, LocationsCarryWhatTheVideoSceneLooksFor)

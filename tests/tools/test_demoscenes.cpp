@@ -7,9 +7,9 @@
 #include "app/project/datapaths.h"
 #include "engine/core/ozmfile.h"
 #include "engine/core/ozmframe.h"
-#include "engine/load/ozmtexturesequence.h"
-#include "engine/render/ozmengine.h"
-#include "engine/render/ozmmesh.h"
+#include "engine/render/material/ozmtexturesequence.h"
+#include "engine/shell/ozmengine.h"
+#include "engine/render/mesh/ozmmesh.h"
 
 #include <algorithm>
 #include <cmath>
@@ -49,7 +49,7 @@ ozmVector3 Translation(const ozmMatrix& m)
 }
 
 // The sequence that drives a fire frame's material, or null.
-const ozmTextureSequence* FireSequence(ozmEngineLoadParts* parts, ozmFrame* fire)
+const ozmTextureSequence* FireSequence(ozmEngine* parts, ozmFrame* fire)
 {
     auto* mesh = dynamic_cast<ozmMeshBase*>(fire->GetMesh(0));
     if (!mesh)

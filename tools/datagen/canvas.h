@@ -6,7 +6,7 @@
 // arithmetic, so the same calls give the same bytes on every run.
 #pragma once
 
-#include "engine/render/ozmimage.h"
+#include "engine/render/texture/ozmimage.h"
 
 #include <cstdint>
 #include <memory>

@@ -17,7 +17,7 @@
 
 #include "engine/gui/ozmglyphorder.h"
 #include "engine/load/ozmtgawriter.h"
-#include "engine/render/ozmimage.h"
+#include "engine/render/texture/ozmimage.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include "engine/load/ozmbmpwriter.h"
 #include "engine/load/ozmmodelwriter.h"
 #include "engine/load/ozmtgawriter.h"
-#include "engine/render/ozmimage.h"
+#include "engine/render/texture/ozmimage.h"
 #include "platform/system/fileservices.h"
 
 #include <algorithm>

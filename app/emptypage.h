@@ -1,9 +1,0 @@
-// The screen shown while the program has no screens of its own: a black back buffer.
-#pragma once
-
-#include "engine/render/ozmscenebase.h"
-
-class EmptyPage : public ozmSceneBase {
-public:
-    bool Render() override;
-};

@@ -1,0 +1,223 @@
+#include "app/project/takefileio.h"
+
+#include "platform/system/durablefiles.h"
+#include "platform/system/fileservices.h"
+
+#include <charconv>
+#include <utility>
+
+namespace {
+
+// Far more than any take writes (a long song switching cameras every frame is a few MB); a
+// larger file is not a take file.
+constexpr size_t kLargestTakeFile = 32u << 20;
+constexpr const char* kSaving = ".saving";
+
+TakeFileFault& Fault()
+{
+    static TakeFileFault fault;
+    return fault;
+}
+
+bool Faulty(const std::string& path)
+{
+    return Fault() && Fault()(path);
+}
+
+bool WriteFile(const std::string& path, const std::string& text)
+{
+    return !Faulty(path) && platform::WriteWholeFileDurably(path, text.data(), text.size());
+}
+
+bool Rename(const std::string& from, const std::string& to)
+{
+    return !Faulty(to) && platform::ReplaceFile(from, to);
+}
+
+// Points a name at target in one step: a link made under a temporary name, renamed over it.
+bool PlaceLink(const std::string& target, const std::string& path)
+{
+    const std::string temporary = path + kSaving;
+    platform::DeleteOneFile(temporary);
+    if (!platform::MakeSymlink(target, temporary))
+        return false;
+    if (Rename(temporary, path))
+        return true;
+    platform::DeleteOneFile(temporary);
+    return false;
+}
+
+void SplitPath(const std::string& path, std::string& folder, std::string& name)
+{
+    const size_t slash = path.rfind('/');
+    folder = slash == std::string::npos ? "." : path.substr(0, slash);
+    name = slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+bool IsRegularNotLink(const std::string& path)
+{
+    return !platform::IsSymlink(path) && platform::IsRegularFile(path);
+}
+
+}  // namespace
+
+void SetTakeFileFaultForTesting(TakeFileFault fault)
+{
+    Fault() = std::move(fault);
+}
+
+bool ReadTakeFile(const std::string& path, std::string& text)
+{
+    return !path.empty() && platform::ReadWholeFile(path, text, kLargestTakeFile);
+}
+
+bool WriteTakeFile(const std::string& path, const std::string& text)
+{
+    if (path.empty())
+        return false;
+    std::string folder, name;
+    SplitPath(path, folder, name);
+    const std::string temporary = path + kSaving;
+    if (!WriteFile(temporary, text) || !Rename(temporary, path)) {
+        platform::DeleteOneFile(temporary);
+        return false;
+    }
+    return platform::SyncFolder(folder);
+}
+
+void TakeFileBatch::Add(const std::string& path, std::string text)
+{
+    std::string folder, name;
+    SplitPath(path, folder, name);
+    if (path.empty() || name.empty() || (!folder_.empty() && folder != folder_)) {
+        badPath_ = true;
+        return;
+    }
+    folder_ = folder;
+    entries_.push_back({name, std::move(text)});
+}
+
+bool TakeFileBatch::Commit()
+{
+    std::vector<Entry> entries = std::move(entries_);
+    entries_.clear();
+    const bool bad = badPath_ || entries.empty() || setName_.empty();
+    badPath_ = false;
+    if (bad || !Prepare())
+        return false;
+    return Switch(entries);
+}
+
+namespace {
+
+// The generation number of a pointer's text ".<set>.<n>"; -1 when it is not one of ours.
+int GenerationOf(const std::string& target, const std::string& set)
+{
+    const std::string prefix = "." + set + ".";
+    if (target.compare(0, prefix.size(), prefix) != 0)
+        return -1;
+    int n = -1;
+    const char* first = target.data() + prefix.size();
+    const char* last = target.data() + target.size();
+    auto [end, error] = std::from_chars(first, last, n);
+    return error == std::errc() && end == last && first != last && n >= 0 ? n : -1;
+}
+
+}  // namespace
+
+// A slot saved before the links gets its pointer to an empty generation 0; its files are
+// still the regular files they were, and Switch gathers each into it before linking the name.
+bool TakeFileBatch::Prepare()
+{
+    const std::string pointer = folder_ + "/." + setName_;
+    std::string target;
+    if (platform::ReadSymlink(pointer, target) && GenerationOf(target, setName_) >= 0)
+        return true;
+    if (platform::PathExists(pointer) || platform::IsSymlink(pointer))
+        return false;  // something else holds the pointer's name: touch nothing
+    const std::string first = "." + setName_ + ".0";
+    const std::string generation = folder_ + "/" + first;
+    if (platform::IsFolder(generation) && !platform::RemoveFolderOfFiles(generation))
+        return false;
+    const bool ok = platform::MakeFolder(generation) && platform::SyncFolder(generation) &&
+                    PlaceLink(first, pointer) && platform::SyncFolder(folder_);
+    if (!ok)
+        platform::RemoveFolderOfFiles(generation);
+    return ok;
+}
+
+bool TakeFileBatch::Switch(const std::vector<Entry>& entries)
+{
+    const std::string pointer = folder_ + "/." + setName_;
+    std::string current;
+    platform::ReadSymlink(pointer, current);
+    const int n = GenerationOf(current, setName_);
+    const std::string next = "." + setName_ + "." + std::to_string(n + 1);
+    const std::string generation = folder_ + "/" + next;
+
+    // The take in force lends its folder to names that are still regular files; a folder lost
+    // since (removed by hand) is made again, empty: its names then read as missing, as they did.
+    const std::string inForce = folder_ + "/" + current;
+    if (!platform::IsFolder(inForce) && !platform::MakeFolder(inForce))
+        return false;
+    // A folder of that name is left from a save that never switched.
+    if (platform::IsFolder(generation) && !platform::RemoveFolderOfFiles(generation))
+        return false;
+    if (!platform::MakeFolder(generation))
+        return false;
+
+    std::vector<std::string> placed;  // names that did not exist and now link
+    auto undo = [&] {
+        platform::RemoveFolderOfFiles(generation);
+        for (const std::string& flat : placed)
+            platform::DeleteOneFile(flat);
+        platform::SyncFolder(folder_);
+        return false;
+    };
+
+    for (const Entry& e : entries) {
+        if (!WriteFile(generation + "/" + e.name, e.text))
+            return undo();
+    }
+    if (!platform::SyncFolder(generation))
+        return undo();
+
+    // Each name leads through the pointer. A name that is still a regular file (written alone
+    // since) first lends its data to the take in force, so what it reads never changes here.
+    for (const Entry& e : entries) {
+        const std::string flat = folder_ + "/" + e.name;
+        const std::string link = "." + setName_ + "/" + e.name;
+        std::string target;
+        if (platform::ReadSymlink(flat, target) && target == link)
+            continue;
+        const bool existed = platform::PathExists(flat) || platform::IsSymlink(flat);
+        if (existed && platform::IsFolder(flat))
+            return undo();  // a folder is not ours to replace
+        if (existed && platform::IsRegularFile(flat)) {
+            // A plain file (or a link to one elsewhere) whose data the take in force takes.
+            const std::string kept = inForce + "/" + e.name;
+            std::string data;
+            const bool lent = IsRegularNotLink(flat)
+                                  ? platform::MakeHardLink(flat, kept + kSaving)
+                                  : ReadTakeFile(flat, data) && WriteFile(kept + kSaving, data);
+            if (!lent || !Rename(kept + kSaving, kept)) {
+                platform::DeleteOneFile(kept + kSaving);
+                return undo();
+            }
+        }
+        // Anything else there (a FIFO, a device, a dangling link) read as missing, and still does.
+        if (!PlaceLink(link, flat))
+            return undo();
+        if (!existed)
+            placed.push_back(flat);
+    }
+    if (!platform::SyncFolder(inForce) || !platform::SyncFolder(folder_))
+        return undo();
+
+    // The switch.
+    if (!PlaceLink(next, pointer))
+        return undo();
+    platform::SyncFolder(folder_);
+    platform::RemoveFolderOfFiles(inForce);
+    return true;
+}

@@ -1,0 +1,3 @@
+#include "engine/render/draw/ozmstagecache.h"
+
+int32_t gOzmStageCache = kOzmStageCacheInvalid;

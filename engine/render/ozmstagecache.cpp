@@ -1,3 +1,0 @@
-#include "engine/render/ozmstagecache.h"
-
-int32_t gOzmStageCache = kOzmStageCacheInvalid;

@@ -1,0 +1,231 @@
+#include "engine/shell/ozmapplication.h"
+
+#include "engine/load/ozmloader.h"
+
+ozmApplication* gApplication = nullptr;
+
+namespace {
+
+constexpr float kInitialFrameRate = 30.0f;
+
+}  // namespace
+
+ozmApplication::ozmApplication() = default;
+
+ozmApplication::~ozmApplication()
+{
+    if (gApplication == this)
+        gApplication = nullptr;
+}
+
+void ozmApplication::ResetFrameTimer()
+{
+    engine.GetTimer().Reset(kInitialFrameRate, 0, false);
+}
+
+bool ozmApplication::Create(ozmDisplaySettings& settings)
+{
+    gApplication = this;
+    engine.viewportSet.active = 0;
+    if (!settings.window) {
+        const bool windowed = !settings.showConfigDialog && settings.mode < -1;
+        settings.window = CreateMainWindow(settings.instance, windowed);
+        if (!settings.window)
+            return false;
+    }
+    window = settings.window;
+    engine.window = settings.window;
+    if (!engine.Init(&settings))
+        return false;
+    ResetDisplay();
+    engine.viewportSet.SetCursorVisible(!engine.fullScreen);
+    engine.viewportSet.active = 1;
+    engine.viewportSet.minimised = 0;
+    ResetFrameTimer();
+    // The statistics panels (overlay layers 0 and 1) start hidden.
+    engine.viewportSet.layers[0].enabled = 0;
+    engine.viewportSet.layers[1].enabled = 0;
+    Hook(nullptr);
+    engine.loader->Reset();
+    return true;
+}
+
+void* ozmApplication::CreateMainWindow(void*, bool)
+{
+    // The device set-up sizes, centres and shows the window later.
+    ozmWindowSystem* sys = engine.Windows();
+    return sys ? sys->CreateMainWindow("ozm_App", 640, 480) : nullptr;
+}
+
+bool ozmApplication::AddScene(int id, ozmSceneBase* scene)
+{
+    for (int known : sceneIds)
+        if (known == id)
+            return false;
+    scenes.push_back(scene);
+    sceneIds.push_back(id);
+    if (!current)
+        current = scene;
+    return true;
+}
+
+bool ozmApplication::Frame()
+{
+    TickTimer(0, false);
+    bool result = true;
+    const ozmViewportSet& v = engine.viewportSet;
+    if (v.active && !v.minimised && current) {
+        current->HandleInput();
+        if (current->finished) {
+            current->Leave();
+            current = current->next;
+            if (current) {
+                engine.viewportSet.viewports[0].camera = 0;
+                if (!current->Enter())
+                    result = false;
+            } else {
+                result = false;
+            }
+            // The first frame of the new scene must not see the time spent loading it.
+            ResetFrameTimer();
+        }
+    }
+    if (!PumpMessages())
+        return false;
+    engine.input.Update();
+    return result;
+}
+
+bool ozmApplication::Render()
+{
+    const ozmViewportSet& v = engine.viewportSet;
+    if (v.active && !v.minimised && current)
+        return current->Render();
+    return true;
+}
+
+void ozmApplication::TickTimer(uint32_t time, bool useGiven)
+{
+    ozmTimer& timer = engine.GetTimer();
+    if (fixedStepMs != 0)
+        timer.Tick(timer.lastTime + static_cast<uint32_t>(fixedStepMs), true);
+    else
+        timer.Tick(time, useGiven);
+}
+
+bool ozmApplication::Start()
+{
+    if (!engine.input.Init())
+        return false;
+    if (!current)
+        return false;
+    return current->Enter();
+}
+
+void ozmApplication::Stop()
+{
+    engine.input.Shutdown();
+    if (current)
+        current->Leave();
+}
+
+void ozmApplication::Shutdown()
+{
+    Stop();
+    scenes.clear();
+    sceneIds.clear();
+    engine.Release();
+    engine.viewportSet.active = 0;
+    ShutdownHook();
+}
+
+bool ozmApplication::ResetDisplay()
+{
+    engine.viewportSet.Reset();
+    if (!engine.ResetDevice())
+        return false;
+    engine.viewportSet.SetViewport(0, ozmViewportSet::WholeTarget(engine.backBufferWidth, engine.backBufferHeight),
+                                   true);
+    return true;
+}
+
+bool ozmApplication::RestoreTextures()
+{
+    // The texture manager numbers its textures as it remakes them.
+    return engine.textures.RestoreAll();
+}
+
+bool ozmApplication::PumpMessages()
+{
+    ozmWindowSystem* sys = engine.Windows();
+    if (!sys)
+        return true;
+    ozmWindowMessage m;
+    while (sys->PeekMessage(m)) {
+        if (m.message == OZM_WM_QUIT)
+            return false;
+        WindowProc(window, m.message, m.wParam, m.lParam);
+    }
+    return true;
+}
+
+intptr_t ozmApplication::WindowProc(void* hwnd, uint32_t message, uint32_t wParam, uint32_t lParam)
+{
+    ozmWindowSystem* sys = engine.Windows();
+    ozmViewportSet& v = engine.viewportSet;
+    switch (message) {
+    case OZM_WM_DESTROY:
+        if (sys)
+            sys->PostQuitMessage(0);
+        return 0;
+    case OZM_WM_PAINT:
+        if (!engine.fullScreen && v.active && !v.minimised)
+            engine.Present();
+        return 0;
+    case OZM_WM_CLOSE:
+        if (gApplication)
+            gApplication->Shutdown();
+        if (sys)
+            sys->DestroyWindow(hwnd);
+        return 0;
+    case OZM_WM_ACTIVATEAPP:
+        if (wParam == 1 && engine.fullScreen) {
+            engine.ResetDevice();
+            if (engine.System())
+                engine.System()->ShowCursor(v.cursorShown != 0);
+        }
+        if (wParam == 1)
+            v.active = 1;
+        return 0;
+    case OZM_WM_MOUSEMOVE: {
+        int clientWidth = 0, clientHeight = 0;
+        if (engine.System())
+            engine.System()->GetClientSize(engine.window, clientWidth, clientHeight);
+        // The client's bottom-right corner maps to the back buffer's, one pixel up and left.
+        const int x = static_cast<int>(lParam & 0xFFFFu) + engine.backBufferWidth - clientWidth - 1;
+        const int y = static_cast<int>(lParam >> 16) + engine.backBufferHeight - clientHeight - 1;
+        engine.input.OnMouseMove(x, y);
+        return 0;
+    }
+    case OZM_WM_LBUTTONDOWN:
+        engine.input.OnLeftDown();
+        return 0;
+    case OZM_WM_LBUTTONUP:
+        engine.input.OnLeftUp();
+        return 0;
+    case OZM_WM_LBUTTONDBLCLK:
+        engine.input.OnLeftDoubleClick();
+        return 0;
+    case OZM_WM_RBUTTONDOWN:
+        engine.input.OnRightDown();
+        return 0;
+    case OZM_WM_RBUTTONUP:
+        engine.input.OnRightUp();
+        return 0;
+    case OZM_WM_RBUTTONDBLCLK:
+        engine.input.OnRightDoubleClick();
+        return 0;
+    default:
+        return 0;
+    }
+}

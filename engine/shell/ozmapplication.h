@@ -1,0 +1,64 @@
+// The engine's window and main-loop base class.
+//
+// The application embeds the one engine object, owns the main window and its window procedure,
+// keeps the registered scenes and the current one, runs one frame at a time (timer tick, the
+// scene's update, the switch to the next scene between frames, the message pump, the input
+// update) and renders the current scene. The program's application class derives from it.
+//
+// Lifecycle: constructed -> Create (window, engine start, first device, active) -> Start
+// (input, first scene entered) -> Frame/Render until one reports false -> Stop -> Shutdown
+// (inactive, device released) -> destroyed. Stop and Shutdown may run more than once (closing
+// the window shuts down from inside the message pump before the loop ends); a repeat does
+// nothing harmful. Everything runs on the thread that created the window.
+#pragma once
+
+#include "engine/shell/ozmpcengine.h"
+#include "engine/shell/ozmscenebase.h"
+
+#include <cstdint>
+#include <vector>
+
+class ozmApplication {
+public:
+    ozmApplication();
+    virtual ~ozmApplication();
+    ozmApplication(const ozmApplication&) = delete;
+    ozmApplication& operator=(const ozmApplication&) = delete;
+
+    // The window (created when the settings hold none; written back into them), the engine's
+    // start, the first device and viewports.
+    virtual bool Create(ozmDisplaySettings& settings);
+    virtual void Shutdown();
+    virtual bool Start();
+    virtual void Stop();
+    virtual bool Frame();
+    virtual void Hook(void*) {}
+    virtual bool Render();
+    // Viewports reset, device made again, viewport 0 over the back buffer.
+    virtual bool ResetDisplay();
+    virtual bool RestoreTextures();
+    virtual void TickTimer(uint32_t time, bool useGiven);
+    virtual void* CreateMainWindow(void* instance, bool windowed);
+    virtual void ShutdownHook() {}
+    // False when the quit message arrives.
+    virtual bool PumpMessages();
+    virtual intptr_t WindowProc(void* window, uint32_t message, uint32_t wParam, uint32_t lParam);
+
+    // False when the id is already registered. The first scene added becomes current.
+    bool AddScene(int id, ozmSceneBase* scene);
+
+    ozmViewportSet& Viewports() { return engine.viewportSet; }
+
+    ozmPCEngine engine;
+    std::vector<ozmSceneBase*> scenes;  // not owned
+    std::vector<int> sceneIds;
+    ozmSceneBase* current = nullptr;
+    void* window = nullptr;
+    int fixedStepMs = 0;  // 0 = real time; else each tick advances exactly this much
+
+private:
+    void ResetFrameTimer();
+};
+
+// The application object, set when its Create begins (the window procedure reaches it so).
+extern ozmApplication* gApplication;

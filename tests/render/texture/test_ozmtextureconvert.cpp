@@ -1,0 +1,182 @@
+#include "engine/render/texture/ozmtextureconvert.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+void Put32(ozmImage& img, int x, int y, uint32_t v) { std::memcpy(img.pixels + y * img.pitch[0] + x * 4, &v, 4); }
+
+TEST(TextureFormat, MatchFormatForRawRecords)
+{
+    struct Case {
+        uint32_t compression, a, r, g, b;
+        int32_t imageBits;
+        int32_t format, bits;
+    } cases[] = {
+        {1, 0, 0, 0, 0, 64, OZM_FMT_DXT1, 16},
+        {5, 0, 0, 0, 0, 128, OZM_FMT_DXT5, 16},
+        {0, 0xFF000000, 0xFF0000, 0xFF00, 0xFF, 32, OZM_FMT_A8R8G8B8, 32},
+        {0, 0, 0xFF0000, 0xFF00, 0xFF, 32, OZM_FMT_X8R8G8B8, 32},  // not R8G8B8: the file has 4 bytes a pixel
+        {0, 0, 0xFF0000, 0xFF00, 0xFF, 24, OZM_FMT_R8G8B8, 24},
+        {0, 0, 0xF800, 0x7E0, 0x1F, 16, OZM_FMT_R5G6B5, 16},
+        {0, 0x8000, 0x7C00, 0x3E0, 0x1F, 16, OZM_FMT_A1R5G5B5, 16},
+        {0, 0xFF, 0, 0, 0, 8, OZM_FMT_A8, 8},
+    };
+    for (const Case& c : cases) {
+        ozmPixelFormat f;
+        f.SetMasks(c.a, c.r, c.g, c.b);
+        f.compression = c.compression;
+        int32_t format = 0, bits = 0;
+        ASSERT_TRUE(ozmMatchFormat(f, c.imageBits, format, bits)) << std::hex << c.r;
+        EXPECT_EQ(format, c.format);
+        EXPECT_EQ(bits, c.bits);
+    }
+    ozmPixelFormat odd;
+    odd.SetMasks(0, 0x3FF00000, 0xFFC00, 0x3FF);
+    int32_t format = 0, bits = 0;
+    EXPECT_FALSE(ozmMatchFormat(odd, 32, format, bits));
+}
+
+TEST(TextureFormat, AlphaCandidatesAndSizes)
+{
+    int32_t c[4];
+    ASSERT_EQ(ozmAlphaFormatCandidates(OZM_FMT_X8R8G8B8, c), 4);
+    EXPECT_EQ(c[0], OZM_FMT_A8R8G8B8);
+    EXPECT_EQ(c[3], OZM_FMT_A8R3G3B2);
+    ASSERT_EQ(ozmAlphaFormatCandidates(OZM_FMT_R5G6B5, c), 4);
+    EXPECT_EQ(c[0], OZM_FMT_A1R5G5B5);
+    EXPECT_EQ(c[3], OZM_FMT_A8R8G8B8);
+    EXPECT_EQ(ozmAlphaFormatCandidates(OZM_FMT_A8, c), 0);
+
+    int32_t w = 100, h = 30;
+    ozmTextureSize(w, h, true, true, 4096, 4096);
+    EXPECT_EQ(w, 128);
+    EXPECT_EQ(h, 128);
+    w = 100, h = 30;
+    ozmTextureSize(w, h, false, false, 64, 64);
+    EXPECT_EQ(w, 64);
+    EXPECT_EQ(h, 30);
+    w = 1, h = 1;
+    ozmTextureSize(w, h, true, false, 0, 0);
+    EXPECT_EQ(w, 1);
+}
+
+struct Level {
+    std::vector<uint8_t> memory;
+    ozmLevelTarget target;
+    Level(int32_t w, int32_t h, int32_t format, int32_t pitchExtra = 0)
+    {
+        target.width = w;
+        target.height = h;
+        target.bitsPerPixel = ozmFormatBits(format);
+        target.pitch = w * target.bitsPerPixel / 8 + pitchExtra;
+        target.format = ozmDescribeFormat(format);
+        memory.assign(static_cast<size_t>(target.pitch) * h, 0xCD);
+        target.bits = memory.data();
+    }
+    uint32_t At(int x, int y) const
+    {
+        uint32_t v = 0;
+        std::memcpy(&v, memory.data() + y * target.pitch + x * target.bitsPerPixel / 8, static_cast<size_t>(target.bitsPerPixel / 8));
+        return v;
+    }
+};
+
+TEST(TextureConvert, NearestNeighbourIntoALargerLevel)
+{
+    ozmImage img;
+    ASSERT_TRUE(img.Create(100, 30, 32, 1.0f, false));
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 100; ++x)
+            Put32(img, x, y, 0xFF000000u | static_cast<uint32_t>(x) << 8 | static_cast<uint32_t>(y));
+    Level level(128, 128, OZM_FMT_A8R8G8B8);
+    uint32_t uploaded = 0;
+    ASSERT_TRUE(ozmConvertImageLevel(img, level.target, 0, {0, 0, 0, 1}, {1, 1, 1, 1}, uploaded));
+    EXPECT_EQ(uploaded, 4u * 128 * 128);
+    for (int y : {0, 5, 64, 127})
+        for (int x : {0, 1, 77, 127})
+            EXPECT_EQ(level.At(x, y), 0xFF000000u | static_cast<uint32_t>(x * 100 / 128) << 8 | static_cast<uint32_t>(y * 30 / 128))
+                << x << ", " << y;
+}
+
+TEST(TextureConvert, ColourKeysMakeAlphaFromColour)
+{
+    ozmImage img;
+    ASSERT_TRUE(img.Create(3, 1, 32, 1.0f, false));
+    img.hasAlpha = true;
+    Put32(img, 0, 0, 0x80FFFFFF);  // white, half transparent
+    Put32(img, 1, 0, 0x00102030);  // transparent colour
+    Put32(img, 2, 0, 0xFF000000);  // black
+    struct Case {
+        uint32_t flags;
+        int32_t format;
+        uint32_t want[3];
+    } cases[] = {
+        {0x1, OZM_FMT_A8R8G8B8, {0x00FFFFFF, 0xFF102030, 0xFF000000}},
+        {0x2, OZM_FMT_A8R8G8B8, {0xFFFFFFFF, 0xFF102030, 0x00000000}},
+        {0x0, OZM_FMT_A8R8G8B8, {0x80FFFFFF, 0x00102030, 0xFF000000}},
+        {0x1, OZM_FMT_A1R5G5B5, {0x7FFF, 0x8000 | 2 << 10 | 4 << 5 | 6, 0x8000}},
+        {0x1, OZM_FMT_X8R8G8B8, {0x00FFFFFF, 0x00102030, 0}},  // no alpha: no key
+    };
+    for (const Case& c : cases) {
+        Level level(3, 1, c.format);
+        uint32_t uploaded = 0;
+        ASSERT_TRUE(ozmConvertImageLevel(img, level.target, c.flags, {0, 0, 0, 1}, {1, 1, 1, 1}, uploaded));
+        for (int x = 0; x < 3; ++x)
+            EXPECT_EQ(level.At(x, 0), c.want[x]) << "flags " << c.flags << " format " << c.format << " pixel " << x;
+    }
+}
+
+TEST(TextureConvert, RangeFlipAndSixteenBitSources)
+{
+    ozmImage img;
+    ASSERT_TRUE(img.Create(1, 2, 16, 1.0f, false));
+    uint16_t words[2] = {0x8000 | 31 << 10, 31};  // opaque red over transparent blue
+    std::memcpy(img.pixels, &words[0], 2);
+    std::memcpy(img.pixels + img.pitch[0], &words[1], 2);
+    Level plain(1, 2, OZM_FMT_A8R8G8B8);
+    uint32_t uploaded = 0;
+    ASSERT_TRUE(ozmConvertImageLevel(img, plain.target, 0x10, {0, 0, 0, 1}, {1, 1, 1, 1}, uploaded));
+    EXPECT_EQ(plain.At(0, 1), 0xFFF80000u) << "the alpha bit widens to 255; rows bottom-up";
+    EXPECT_EQ(plain.At(0, 0), 0x000000F8u);
+    EXPECT_EQ(uploaded, 2u * 1 * 2);
+
+    // The colour range clamps at both ends: a low of -1 and a high of 2.
+    Level ranged(1, 2, OZM_FMT_A8R8G8B8);
+    ASSERT_TRUE(ozmConvertImageLevel(img, ranged.target, 0, {-1.0f, 0.5f, 0.0f, 1.0f}, {2.0f, 0.5f, 1.0f, 1.0f}, uploaded));
+    EXPECT_EQ(ranged.At(0, 0), 0xFFFF7F00u);
+    EXPECT_EQ(ranged.At(0, 1), 0xFF007FF8u);
+}
+
+TEST(TextureConvert, RawLevelsHonourThePitch)
+{
+    ozmImage dxt;
+    ASSERT_TRUE(dxt.Create(8, 8, 64, 0.25f, true));
+    dxt.raw = true;
+    dxt.format.compression = 1;
+    for (uint32_t i = 0; i < dxt.GetTotalSize(); ++i)
+        dxt.pixels[i] = static_cast<uint8_t>(i);
+    // Level 0: 2 x 2 blocks of 8 bytes; the locked pitch is wider than a row of blocks.
+    std::vector<uint8_t> memory(40 * 2, 0xEE);
+    ozmLevelTarget target;
+    target.bits = memory.data();
+    target.pitch = 40;
+    target.width = 8;
+    target.height = 8;
+    EXPECT_EQ(ozmCopyRawLevel(dxt, target), 32u);
+    EXPECT_EQ(memory[0], 0);
+    EXPECT_EQ(memory[15], 15);
+    EXPECT_EQ(memory[16], 0xEE);
+    EXPECT_EQ(memory[40], 16);
+    // Level 2 (2 x 2) is one whole block.
+    target.width = target.height = 2;
+    EXPECT_EQ(ozmCopyRawLevel(dxt, target), 8u);
+    EXPECT_EQ(memory[0], 32 + 8);
+    target.width = 3;
+    EXPECT_EQ(ozmCopyRawLevel(dxt, target), 0u) << "no image level of that size";
+}
+
+}  // namespace
