@@ -125,8 +125,10 @@ bool ozmTexture::Create(int32_t w, int32_t h, uint32_t flags, int32_t /*creation
     int32_t format = env.displayFormat;
     int32_t bits = ozmFormatBits(format);
     if (raw) {
-        if (!MatchFormat(&format, &bits, *raw))
+        if (!MatchFormat(&format, &bits, *raw)) {
+            OZM_REPORT(gfx::D3DERR_WRONGTEXTUREFORMAT, OZM_DEVICE_FAILURE);  // no device format has the layout
             return false;
+        }
     } else if ((flags & OZM_TEX_BUMP) && env.bumpMapping) {
         format = env.bumpFormat;
         bits = 0;
