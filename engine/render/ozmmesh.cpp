@@ -6,6 +6,7 @@
 #include "engine/core/ozmerror.h"
 #include "engine/core/ozmframe.h"
 #include "engine/core/ozmmeshgroup.h"
+#include "engine/core/ozmregistry.h"
 #include "engine/render/ozmeffect.h"
 #include "engine/render/ozmeffectlist.h"
 #include "engine/render/ozmengine.h"
@@ -88,6 +89,19 @@ ozmMeshBase::~ozmMeshBase()
 }
 
 ozmMesh::~ozmMesh() = default;
+
+ozmMesh* NewMeshArray(int n)
+{
+    return ozmNewArray<ozmMesh>(n);
+}
+
+int ozmMesh::Release(bool destroy)
+{
+    const int left = ozmMeshBase::Release(false);
+    if (left == 0 && destroy)
+        ozmDestroyObject(this);
+    return left;
+}
 
 int ozmMeshBase::AddRef(int n)
 {
@@ -919,7 +933,7 @@ void ozmMeshBase::CopyTo(ozmMeshBase* target, uint32_t flags) const
 
 ozmSceneMesh* ozmMeshBase::Clone(uint32_t flags, ozmFrame* owner)
 {
-    auto* copy = new ozmMesh;
+    ozmMesh* copy = NewMeshArray(1);
     copy->frame = owner;
     CopyTo(copy, flags);
     return copy;

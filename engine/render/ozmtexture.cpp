@@ -2,6 +2,7 @@
 
 #include "engine/core/ozmenginecore.h"
 #include "engine/core/ozmerror.h"
+#include "engine/core/ozmregistry.h"
 #include "engine/render/ozmtextureconvert.h"
 #include "platform/gfx/gfxdevice.h"
 #include "platform/gfx/gfxformat.h"
@@ -16,9 +17,27 @@ bool IsBumpFormat(int32_t f) { return f == OZM_FMT_V8U8 || f == OZM_FMT_L6V5U5 |
 
 }  // namespace
 
+ozmTexture* NewTextureArray(int n)
+{
+    return ozmNewArray<ozmTexture>(n);
+}
+
+ozmTextureBase* ozmTexture::Make()
+{
+    return NewTextureArray(1);
+}
+
 ozmTexture::~ozmTexture()
 {
     ReleaseDevice();
+}
+
+int ozmTexture::Release(bool destroy)
+{
+    const int left = ozmTextureBase::Release(false);
+    if (left == 0 && destroy)
+        ozmDestroyObject(this);
+    return left;
 }
 
 void ozmTexture::ReleaseDevice()
