@@ -5,6 +5,7 @@
 #include "engine/gui/ozmfont.h"
 #include "engine/gui/ozmstatspanels.h"
 #include "engine/load/ozmengineloadparts.h"
+#include "engine/load/ozmloader.h"
 
 MakerApp* gMakerApp = nullptr;
 uint8_t gNewLayout = 0;
@@ -169,6 +170,7 @@ int RunProgram(ozmGraphicsSystem* graphics, ozmWindowSystem* windows,
     app.engine.SetGraphicsSystem(graphics);
     app.engine.SetWindowSystem(windows);
     ReadTuningFiles();
+    ozmSetKeyStep(gAnimKeyStep);
     if (!app.Init(nullptr))
         return 0;
     if (windows) {

@@ -1,7 +1,12 @@
 #include "app/makerapp.h"
 #include "app/tuningfiles.h"
 #include "app/userfolder.h"
+#include "engine/core/ozmanimset.h"
+#include "engine/core/ozmanimtrack.h"
+#include "engine/core/ozmfile.h"
 #include "engine/gui/ozmstatspanels.h"
+#include "engine/load/ozmloader.h"
+#include "engine/load/ozmmodelwriter.h"
 
 #include "testsupport/fakedisplay.h"
 #include "testsupport/testsupport.h"
@@ -124,6 +129,55 @@ TEST_F(ProgramTest, RunsFramesUntilTheWindowIsClosed)
     ASSERT_FALSE(gfxSystem.creates.empty());
     EXPECT_EQ(gfxSystem.creates[0].width, 1280);
     EXPECT_EQ(gfxSystem.creates[0].height, 960);
+}
+
+// The program started in a folder of its own, with its tuning files there.
+class ProgramInFolderTest : public ProgramTest {
+protected:
+    ProgramInFolderTest() : old_(std::filesystem::current_path()) { std::filesystem::current_path(dir_.Path()); }
+    ~ProgramInFolderTest() override
+    {
+        std::filesystem::current_path(old_);
+        ozmSetKeyStep(1);
+        gAnimKeyStep = 1;
+    }
+
+    zmtest::TempDir dir_;
+    std::filesystem::path old_;
+};
+
+TEST_F(ProgramInFolderTest, KeyStepFileThinsTheModelsTheProgramLoads)
+{
+    // One frame with position keys at 1, 4, 6, 7, 8, 9 and 10: every key up to time 5 stays,
+    // after it every third.
+    ozmModelDesc d;
+    d.nodes.push_back({"Top", {}});
+    d.nodes[0].data.posKeys = "walk";
+    ozmKeyListData keys;
+    for (float t : {1.0f, 4.0f, 6.0f, 7.0f, 8.0f, 9.0f, 10.0f}) {
+        ozmKeyData k;
+        k.time = t;
+        k.value[0] = t * t;
+        keys.keys.push_back(k);
+    }
+    d.keyLists[OZM_KEYS_POS].push_back({"walk", keys});
+    ASSERT_TRUE(ozmSaveModel("walk.ozm", d, false));
+    zmtest::WriteText("AnimsSteps.txt", "3");
+
+    std::vector<float> times;
+    RunProgram(&gfxSystem, &windows, [&](MakerApp& app, int frame) {
+        if (frame != 0)
+            return;
+        ASSERT_NE(app.engine.modelCache, nullptr);
+        ozmFile* file = app.engine.modelCache->Load("walk.ozm", 0);
+        ASSERT_NE(file, nullptr);
+        if (ozmAnimTrack* track = file->topFrame->animSet ? file->topFrame->animSet->firstTrack : nullptr)
+            for (const auto& k : track->positionKeys)
+                times.push_back(k.time);
+        file->Release(true);
+        windows.Post(OZM_WM_CLOSE);
+    });
+    EXPECT_EQ(times, (std::vector<float>{1, 4, 8}));
 }
 
 TEST_F(ProgramTest, WithoutGraphicsTheProgramEndsAtOnce)
