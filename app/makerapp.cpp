@@ -6,6 +6,7 @@
 #include "engine/gui/ozmstatspanels.h"
 #include "engine/load/ozmengineloadparts.h"
 #include "engine/load/ozmloader.h"
+#include "platform/system/diagnostics.h"
 
 MakerApp* gMakerApp = nullptr;
 uint8_t gNewLayout = 0;
@@ -171,8 +172,15 @@ int RunProgram(ozmGraphicsSystem* graphics, ozmWindowSystem* windows,
     app.engine.SetWindowSystem(windows);
     ReadTuningFiles();
     ozmSetKeyStep(gAnimKeyStep);
-    if (!app.Init(nullptr))
-        return 0;
+    const bool initialised = app.Init(nullptr);
+    if (!initialised || !app.engine.HasDevice()) {
+        // The window or the device's own report went out first; this line says what it means.
+        platform::DebugOutput(app.window ? "ZelvoMaker cannot start: no graphics device (it needs OpenGL 3.3).\n"
+                                         : "ZelvoMaker cannot start: no window (no usable video driver).\n");
+        if (initialised)
+            app.Shutdown();
+        return 1;
+    }
     if (windows) {
         windows->SetWindowTitle(app.engine.window, "ZelvoMaker");
         windows->SetWindowIcon(app.engine.window, AppIconPixels(), kAppIconSize, kAppIconSize);

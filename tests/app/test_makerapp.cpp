@@ -13,8 +13,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
 
 namespace {
 
@@ -180,13 +184,53 @@ TEST_F(ProgramInFolderTest, KeyStepFileThinsTheModelsTheProgramLoads)
     EXPECT_EQ(times, (std::vector<float>{1, 4, 8}));
 }
 
-TEST_F(ProgramTest, WithoutGraphicsTheProgramEndsAtOnce)
+TEST_F(ProgramTest, WithoutGraphicsTheProgramEndsAtOnceWithAFailure)
 {
-    gfxSystem.available = false;
-    int frames = 0;
-    RunProgram(&gfxSystem, &windows, [&](MakerApp&, int) { ++frames; });
-    EXPECT_EQ(frames, 0);
-    EXPECT_NE(windows.title, "ZelvoMaker");
+    struct Case {
+        const char* what;
+        void (*breakIt)(zmtest::FakeGraphicsSystem&, zmtest::FakeWindowSystem&);
+        const char* reason;
+    } cases[] = {
+        {"no graphics system", [](auto& g, auto&) { g.available = false; }, "no graphics device"},
+        {"no window", [](auto&, auto& w) { w.failWindow = true; }, "no window"},
+        {"every device creation fails",
+         [](auto& g, auto&) { g.createResults.assign(16, gfx::D3DERR_NOTAVAILABLE); }, "no graphics device"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        zmtest::FakeGraphicsSystem graphics;
+        graphics.AddAdapter({{640, 480}, {800, 600}});
+        zmtest::FakeWindowSystem machineWindows;
+        c.breakIt(graphics, machineWindows);
+        int frames = 0;
+        ::testing::internal::CaptureStderr();
+        const int status = RunProgram(&graphics, &machineWindows, [&](MakerApp&, int) { ++frames; });
+        const std::string errors = ::testing::internal::GetCapturedStderr();
+        EXPECT_NE(status, 0) << "a program that cannot start ends with a failure";
+        EXPECT_EQ(frames, 0);
+        EXPECT_NE(machineWindows.title, "ZelvoMaker");
+        EXPECT_NE(errors.find(std::string("ZelvoMaker cannot start: ") + c.reason), std::string::npos) << errors;
+    }
+}
+
+TEST(ProgramProcess, WithoutAVideoDriverExitsWithAFailureAndSaysWhy)
+{
+    const char* build = std::getenv("ZM_BUILD_DIR");
+    ASSERT_NE(build, nullptr);
+    const zmtest::TempDir dir;
+    const std::string command = std::string("cd '") + dir.Path().string() +
+                                "' && SDL_VIDEODRIVER=no_such_driver '" + build + "/zelvomaker' 2>&1 >/dev/null";
+    std::FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string errors;
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, pipe))
+        errors += buffer;
+    const int status = pclose(pipe);
+    ASSERT_TRUE(WIFEXITED(status)) << errors;
+    EXPECT_NE(WEXITSTATUS(status), 0) << errors;
+    EXPECT_NE(errors.find("ZelvoMaker cannot start: no window"), std::string::npos) << errors;
+    EXPECT_NE(errors.find("no_such_driver"), std::string::npos) << "the video driver's own reason: " << errors;
 }
 
 TEST_F(ProgramTest, DebugKeysNeedDownHeld)
