@@ -2,7 +2,7 @@
 # position-independent executable, read-only relocations bound at start, stack protection and,
 # when FORTIFY is true, fortified library calls.
 function(readelf_output option out)
-  execute_process(COMMAND ${READELF} ${option} ${PROGRAM} OUTPUT_VARIABLE text RESULT_VARIABLE failed)
+  execute_process(COMMAND ${READELF} -W ${option} ${PROGRAM} OUTPUT_VARIABLE text RESULT_VARIABLE failed)
   if(failed)
     message(FATAL_ERROR "readelf ${option} ${PROGRAM} failed")
   endif()
