@@ -4,6 +4,8 @@
 #include "app/project/tuningfiles.h"
 #include "engine/gui/ozmfont.h"
 #include "engine/gui/ozmstatspanels.h"
+#include "engine/load/ozmloader.h"
+#include "platform/system/diagnostics.h"
 
 MakerApp* gMakerApp = nullptr;
 uint8_t gNewLayout = 0;
@@ -166,8 +168,16 @@ int RunProgram(ozmGraphicsSystem* graphics, ozmWindowSystem* windows,
     app.engine.SetGraphicsSystem(graphics);
     app.engine.SetWindowSystem(windows);
     ReadTuningFiles();
-    if (!app.Init(nullptr))
-        return 0;
+    ozmSetKeyStep(gAnimKeyStep);
+    const bool initialised = app.Init(nullptr);
+    if (!initialised || !app.engine.HasDevice()) {
+        // The window or the device's own report went out first; this line says what it means.
+        platform::DebugOutput(app.window ? "ZelvoMaker cannot start: no graphics device (it needs OpenGL 3.3).\n"
+                                         : "ZelvoMaker cannot start: no window (no usable video driver).\n");
+        if (initialised)
+            app.Shutdown();
+        return 1;
+    }
     if (windows) {
         windows->SetWindowTitle(app.engine.window, "ZelvoMaker");
         windows->SetWindowIcon(app.engine.window, AppIconPixels(), kAppIconSize, kAppIconSize);

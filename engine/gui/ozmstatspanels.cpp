@@ -6,6 +6,7 @@
 #include "engine/shell/ozmengine.h"
 #include "engine/render/texture/ozmtexturebase.h"
 #include "platform/gfx/gfxdevice.h"
+#include "engine/render/draw/ozmlowlevel.h"
 
 #include <cstdio>
 
@@ -59,6 +60,7 @@ void ozmShowStatistics(bool show) { Show(OZM_STATISTICS_LAYER, show, 280, 280); 
 void ozmToggleStatistics()
 {
     ozmShowStatistics(!ozmStatisticsShown());
+    ozmRegistry::refreshCounter = 0;  // the next draw shows today's sizes, not those of 30 draws ago
 }
 
 bool ozmStatisticsShown()
@@ -119,20 +121,23 @@ void DrawFpsPanel()
     if (!panel)
         return;
     Place(*panel, 140, 120, 0x22222222u);
-    if (font) {
-        const gfx::Device* device = ozmGetTextureEnvironment().device;
-        const unsigned long long primitives = device ? device->PrimitiveCount() : 0;
-        const double rate = gEngine ? gEngine->GetTimer().rate : 0.0;
-        char text[64];
-        std::snprintf(text, sizeof text, "%llu at %.2f", primitives, rate);
-        Line(*font, 10, 10, text, 0, 255, 255);
-    }
+    if (font)
+        Line(*font, 10, 10, FpsPanelText(), 0, 255, 255);
     Frame(*panel);
 }
 
-void ozmDrawRegistryStatistics()
+std::string FpsPanelText()
 {
-    ozmRegistry::RefreshSizes();
+    // The draw path's counter, which the scene clears at the start of every frame (the
+    // device's own count runs on from its creation).
+    const double rate = gEngine ? gEngine->GetTimer().rate : 0.0;
+    char text[64];
+    std::snprintf(text, sizeof text, "%d at %.2f", ozmLowLevel().primitives, rate);
+    return text;
+}
+
+ozmStatisticsTotals ozmRegistryTotals()
+{
     auto list = [](int32_t kind) -> const ozmRegistryList& { return ozmRegistry::List(kind); };
     ozmStatisticsTotals t;
     t.files = list(OZM_REGISTRY_FILE).count;
@@ -144,5 +149,11 @@ void ozmDrawRegistryStatistics()
     t.meshVram = list(OZM_REGISTRY_MESH).vramTotal;
     t.textureRam = list(OZM_REGISTRY_TEXTURE).ramTotal;
     t.textureVram = list(OZM_REGISTRY_TEXTURE).vramTotal;
-    ozmDrawStatistics(t);
+    return t;
+}
+
+void ozmDrawRegistryStatistics()
+{
+    ozmRegistry::RefreshSizes();
+    ozmDrawStatistics(ozmRegistryTotals());
 }

@@ -38,7 +38,11 @@ std::string ozmSizeLine(const char* label, int64_t bytes);
 // texts relative to the panel's layer, which is the viewport being drawn; the frame lines go
 // to the render queue.
 void ozmDrawStatistics(const ozmStatisticsTotals& totals);
-// ozmDrawStatistics with the allocation registry's counts and sizes (refreshed at most every
-// 30 draws).
+// The allocation registry's counts, and its sizes as of its last refresh.
+ozmStatisticsTotals ozmRegistryTotals();
+// ozmDrawStatistics with the registry's totals, its sizes refreshed at most every 30 draws
+// (and at the first draw after the panel is toggled).
 void ozmDrawRegistryStatistics();
 void DrawFpsPanel();
+// The frame-rate panel's line: the primitives drawn so far this frame and the timer's rate.
+std::string FpsPanelText();

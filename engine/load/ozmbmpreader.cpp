@@ -89,8 +89,9 @@ bool DecodePlain(const uint8_t* d, size_t size, const BmpHeader& h, const uint32
     return true;
 }
 
-// Run-length coded 8-bit rows. Runs are clipped to the row; running out of data before the
-// last row or the end marker rejects the file.
+// Run-length coded 8-bit rows. Runs are clipped to the row; pixels no code writes (skipped by
+// a delta, or after an early end of row or picture) keep the background, black with alpha 0.
+// Running out of data before the last row or the end marker rejects the file.
 bool DecodeRle8(const uint8_t* d, size_t size, const BmpHeader& h, const uint32_t* palette, ozmImage& img)
 {
     if (h.dataOffset > size)
@@ -112,8 +113,16 @@ bool DecodeRle8(const uint8_t* d, size_t size, const BmpHeader& h, const uint32_
         } else if (value == 0) {
             ++row;
             x = 0;
-        } else if (value == 1 || value == 2) {
-            return true;  // end of picture (the position escape is not supported and ends too)
+        } else if (value == 1) {
+            return true;  // end of picture
+        } else if (value == 2) {
+            // Delta: the next dx pixels of this row and dy rows are skipped and keep the
+            // background; a move past the last row ends the picture.
+            if (size - pos < 2)
+                return false;
+            x = std::min<int32_t>(x + d[pos], h.width);
+            row += d[pos + 1];
+            pos += 2;
         } else {
             const size_t padded = value + (value & 1);
             if (size - pos < padded)

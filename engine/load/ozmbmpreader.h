@@ -1,7 +1,8 @@
 // Reader of BMP pictures.
 //
-// Decodes 1-, 4- and 8-bit palette pictures (8-bit also run-length coded), and 24- and 32-bit
-// pictures, bottom-up or top-down, into a 32-bit engine image with the top row first. Pixel
+// Decodes 1-, 4- and 8-bit palette pictures (8-bit also run-length coded, deltas included),
+// and 24- and 32-bit pictures, bottom-up or top-down, into a 32-bit engine image with the top
+// row first. Pixels that run-length codes skip are black with alpha 0. Pixel
 // data starts where the header's data offset says. Palette and 24-bit pixels get alpha 0;
 // 32-bit pixels are copied as they stand. Anything malformed or short is rejected with null.
 #pragma once

@@ -2,6 +2,7 @@
 
 #include "engine/load/ozmbytes.h"
 #include "engine/load/ozmimagefile.h"
+#include "engine/render/texture/ozmtextureconvert.h"
 
 #include <algorithm>
 #include <cstring>
@@ -11,12 +12,57 @@ namespace {
 
 constexpr size_t kHeaderSize = 128;  // magic and the 124-byte header
 constexpr uint32_t kFourCCFlag = 0x4;
+constexpr uint32_t kLuminanceFlag = 0x20000;  // the red mask field holds the grey level's mask
 
 uint32_t FourCC(const char* s) { return ozmGetU32(reinterpret_cast<const uint8_t*>(s)); }
 
+// Whether a texture can take the file's bytes as they stand: a device format with these masks
+// and this many bits per pixel.
+bool DeviceTakesLayout(const ozmPixelFormat& format, int32_t bpp)
+{
+    int32_t deviceFormat = 0;
+    int32_t bits = 0;
+    return ozmMatchFormat(format, bpp, deviceFormat, bits) && bits == bpp;
+}
+
+// The file's levels converted to 32-bit A8R8G8B8 (X8R8G8B8 without an alpha mask, alpha 255),
+// for layouts no device format has (grey levels, red and blue swapped, ...). Null when memory
+// runs out.
+ozmImage* WidenLevels(const ozmImage& file, const ozmPixelFormat& masks)
+{
+    auto wide = std::make_unique<ozmImage>();
+    if (!wide->Create(file.width[0], file.height[0], 32, 1.0f, file.levelCount > 1))
+        return nullptr;
+    wide->levelCount = file.levelCount;
+    const bool alpha = masks.alphaMask != 0;
+    const size_t bytes = static_cast<size_t>(file.bitsPerPixel / 8);
+    for (int level = 0; level < file.levelCount; ++level)
+        for (int32_t y = 0; y < file.height[level]; ++y) {
+            const uint8_t* src = file.GetLevelData(level) + static_cast<size_t>(y) * file.pitch[level];
+            uint8_t* dst = wide->GetLevelData(level) + static_cast<size_t>(y) * wide->pitch[level];
+            for (int32_t x = 0; x < file.width[level]; ++x, src += bytes, dst += 4) {
+                uint32_t word = 0;
+                for (size_t b = 0; b < bytes; ++b)
+                    word |= static_cast<uint32_t>(src[b]) << (8 * b);
+                uint32_t a, r, g, bl;
+                masks.Unpack(word, a, r, g, bl);
+                const uint32_t out = (alpha ? a : 255u) << 24 | r << 16 | g << 8 | bl;
+                std::memcpy(dst, &out, 4);
+            }
+        }
+    wide->raw = true;
+    wide->format.SetMasks(alpha ? 0xFF000000u : 0u, 0x00FF0000u, 0x0000FF00u, 0x000000FFu);
+    wide->hasAlpha = alpha;
+    return wide.release();
+}
+
 }  // namespace
 
-ozmImage* ozmDdsReader::Decode(const uint8_t* d, size_t size) { return DecodeAt(d, size, kHeaderSize); }
+ozmImage* ozmDdsReader::Decode(const uint8_t* d, size_t size)
+{
+    size_t used = 0;
+    return DecodeAt(d, size, kHeaderSize, used);
+}
 
 bool ozmDdsReader::DecodeCubeFaces(const uint8_t* d, size_t size, std::unique_ptr<ozmImage> faces[6])
 {
@@ -25,15 +71,16 @@ bool ozmDdsReader::DecodeCubeFaces(const uint8_t* d, size_t size, std::unique_pt
         return false;
     size_t offset = kHeaderSize;
     for (int i = 0; i < 6; ++i) {
-        faces[i].reset(DecodeAt(d, size, offset));
+        size_t used = 0;
+        faces[i].reset(DecodeAt(d, size, offset, used));
         if (!faces[i])
             return false;
-        offset += faces[i]->GetTotalSize();
+        offset += used;
     }
     return true;
 }
 
-ozmImage* ozmDdsReader::DecodeAt(const uint8_t* d, size_t size, size_t offset)
+ozmImage* ozmDdsReader::DecodeAt(const uint8_t* d, size_t size, size_t offset, size_t& used)
 {
     if (!d || size < kHeaderSize || offset > size || std::memcmp(d, "DDS ", 4) != 0 || ozmGetU32(d + 4) != 124)
         return nullptr;
@@ -85,17 +132,21 @@ ozmImage* ozmDdsReader::DecodeAt(const uint8_t* d, size_t size, size_t offset)
     if (total > size - offset)
         return nullptr;
     std::memcpy(img->pixels, d + offset, total);
+    used = total;
 
     img->raw = true;
     img->format = ozmPixelFormat{};
     if (compressed) {
         img->format.compression = kind;
         img->hasAlpha = kind != 1;
-    } else {
-        img->format.SetMasks(alphaMask, redMask, greenMask, blueMask);
-        img->hasAlpha = alphaMask != 0;
+        return img.release();
     }
-    return img.release();
+    const bool grey = (flags & kLuminanceFlag) != 0;
+    img->format.SetMasks(alphaMask, redMask, grey ? redMask : greenMask, grey ? redMask : blueMask);
+    img->hasAlpha = alphaMask != 0;
+    if (!grey && DeviceTakesLayout(img->format, bpp))
+        return img.release();
+    return WidenLevels(*img, img->format);
 }
 
 ozmImage* ozmDdsReader::Load(const char* name)

@@ -1,7 +1,10 @@
 // Reader of DDS pictures.
 //
-// Keeps the file's own pixel layout: the image is marked raw, its pixel format record holds
-// the file's masks (or the DXT kind), and its levels are the file's levels byte for byte.
+// Keeps the file's own pixel layout where a device format has it: the image is marked raw, its
+// pixel format record holds the file's masks (or the DXT kind), and its levels are the file's
+// levels byte for byte. Uncompressed layouts no device format has (grey levels, whose mask
+// stands in the red field, or red and blue swapped) are widened to 32-bit A8R8G8B8, or
+// X8R8G8B8 without alpha, so every picture the reader gives can become a texture.
 // Block-compressed files (DXT1 to DXT5) give 64 or 128 bits per pixel and levels sized in
 // whole 4 x 4 blocks. A mip-mapped file gives as many levels as it stores, up to the full
 // chain. Anything malformed, of an unknown coding or short is rejected with null.
@@ -27,5 +30,6 @@ public:
     static bool DecodeCubeFaces(const uint8_t* data, size_t size, std::unique_ptr<ozmImage> faces[6]);
 
 private:
-    static ozmImage* DecodeAt(const uint8_t* data, size_t size, size_t offset);
+    // The picture whose levels start at offset; used is set to the file bytes they take.
+    static ozmImage* DecodeAt(const uint8_t* data, size_t size, size_t offset, size_t& used);
 };

@@ -34,7 +34,7 @@ ozmIndexBuffer* MakeIndexBuffer(const uint32_t* indices, size_t count)
 
 ozmMesh* MakeMesh(ozmFrame* frame, ozmVertexBufferDX9* vb, ozmIndexBuffer* ib)
 {
-    auto* mesh = new ozmMesh;
+    ozmMesh* mesh = NewMeshArray(1);
     mesh->SetVertexBuffer(vb);
     mesh->SetIndexBuffer(ib);
     mesh->SetFrame(frame);

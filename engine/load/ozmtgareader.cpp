@@ -18,6 +18,34 @@ inline uint32_t ReadPixel(const uint8_t* p, int bytes)
     return alpha << 24 | static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[1]) << 8 | p[0];
 }
 
+// One run-length coded row from pos on. Packets that run past the row's end are cut at the
+// row's end. False when the data ends first.
+bool DecodeRunRow(const uint8_t* d, size_t size, size_t& pos, int bytes, uint32_t* dst, int32_t width)
+{
+    int32_t x = 0;
+    while (x < width) {
+        if (pos >= size)
+            return false;
+        const uint32_t header = d[pos++];
+        const int32_t n = static_cast<int32_t>(header & 127) + 1;
+        const int32_t fit = std::min(n, width - x);
+        if (header >= 128) {
+            if (size - pos < static_cast<size_t>(bytes))
+                return false;
+            std::fill(dst + x, dst + x + fit, ReadPixel(d + pos, bytes));
+            pos += bytes;
+        } else {
+            if (size - pos < static_cast<size_t>(n) * bytes)
+                return false;
+            for (int32_t i = 0; i < fit; ++i)
+                dst[x + i] = ReadPixel(d + pos + static_cast<size_t>(i) * bytes, bytes);
+            pos += static_cast<size_t>(n) * bytes;
+        }
+        x += fit;
+    }
+    return true;
+}
+
 }  // namespace
 
 ozmImage* ozmTgaReader::Decode(const uint8_t* d, size_t size)
@@ -29,7 +57,10 @@ ozmImage* ozmTgaReader::Decode(const uint8_t* d, size_t size)
     const int32_t width = ozmGetU16(d + 12);
     const int32_t height = ozmGetU16(d + 14);
     const int depth = d[16];
+    // The origin corner: bit 5 set stores the top row first, bit 4 set stores each row from
+    // its right end.
     const bool topFirst = (d[17] & 0x20) != 0;
+    const bool rightFirst = (d[17] & 0x10) != 0;
     if (d[1] != 0 || (type != 2 && type != 10) || (depth != 24 && depth != 32) || !ozmImageSizeAllowed(width, height))
         return nullptr;
     const int bytes = depth / 8;
@@ -58,30 +89,11 @@ ozmImage* ozmTgaReader::Decode(const uint8_t* d, size_t size)
                 for (int32_t x = 0; x < width; ++x, src += 3)
                     dst[x] = ReadPixel(src, 3);
             pos += static_cast<size_t>(width) * bytes;
-            continue;
+        } else if (!DecodeRunRow(d, size, pos, bytes, dst, width)) {
+            return nullptr;
         }
-        // Packets that run past the row's end are cut at the row's end.
-        int32_t x = 0;
-        while (x < width) {
-            if (pos >= size)
-                return nullptr;
-            const uint32_t header = d[pos++];
-            const int32_t n = static_cast<int32_t>(header & 127) + 1;
-            const int32_t fit = std::min(n, width - x);
-            if (header >= 128) {
-                if (size - pos < static_cast<size_t>(bytes))
-                    return nullptr;
-                std::fill(dst + x, dst + x + fit, ReadPixel(d + pos, bytes));
-                pos += bytes;
-            } else {
-                if (size - pos < static_cast<size_t>(n) * bytes)
-                    return nullptr;
-                for (int32_t i = 0; i < fit; ++i)
-                    dst[x + i] = ReadPixel(d + pos + static_cast<size_t>(i) * bytes, bytes);
-                pos += static_cast<size_t>(n) * bytes;
-            }
-            x += fit;
-        }
+        if (rightFirst)
+            std::reverse(dst, dst + width);
     }
 
     if (depth == 32) {

@@ -1,10 +1,11 @@
 // Reader of TGA pictures.
 //
 // Decodes uncompressed (type 2) and run-length coded (type 10) true-colour pictures of 24 or
-// 32 bits into a 32-bit engine image with the top row first. Descriptor bit 5 set means the
-// file stores the top row first, else the bottom row first. 24-bit pixels get alpha 255; the
-// image is marked as having alpha when any pixel's alpha is below 255. Anything malformed or
-// short is rejected with null.
+// 32 bits into a 32-bit engine image with the top row first and each row from the left. The
+// descriptor's origin bits say how the file stores them: bit 5 set, the top row first (else the
+// bottom row); bit 4 set, each row from its right end (else from its left). 24-bit pixels get
+// alpha 255; the image is marked as having alpha when any pixel's alpha is below 255. Anything
+// malformed or short is rejected with null.
 #pragma once
 
 #include "engine/core/ozmfilereader.h"

@@ -38,7 +38,7 @@ ozmMesh* MakeMesh(const ozmXMeshPart& part, ozmMaterial* material)
     const int indexCount = static_cast<int>(part.indices.size());
     ib->SetData(indexCount, part.indices.data(), indexCount);
 
-    auto* mesh = new ozmMesh;
+    ozmMesh* mesh = NewMeshArray(1);
     mesh->SetVertexBuffer(vb);
     mesh->SetIndexBuffer(ib);
     material->AddRef(1);  // the mesh takes this one over

@@ -13,7 +13,7 @@ struct ozmDisplaySettings {
     void* window = nullptr;          // main window; null = the application creates one
     bool showConfigDialog = true;
     int adapter = 0;
-    int device = 0;
+    int device = 0;                  // negative: the adapter's default (its last) device
     int mode = -1;                   // >= 0 full-screen mode; -2/-3/-4 small/medium/large window
     int modeIndexMin = 2;            // enumeration keeps modes whose index lies in min..max
     int modeIndexMax = 15;

@@ -48,10 +48,12 @@ bool ozmPCEngine::Init(const ozmDisplaySettings* given)
         settings.adapter = 0;
     currentAdapter = settings.adapter;
     ozmAdapterInfo& adapter = adapters[currentAdapter];
-    if (settings.device < 0 || settings.device >= adapter.DeviceCount()) {
+    // A negative index asks for the default device, the adapter's last; only a device that
+    // was asked for by index and is not there is reported.
+    if (settings.device >= adapter.DeviceCount())
         OZM_REPORT(OZM_E_DEFAULT_DEVICE_UNSUPPORTED, OZM_WARNING);
+    if (settings.device < 0 || settings.device >= adapter.DeviceCount())
         settings.device = adapter.DeviceCount() - 1;
-    }
     currentDevice = settings.device;
     const ozmDeviceInfo& device = adapter.devices[currentDevice];
     if (settings.mode >= device.ModeCount())

@@ -1,7 +1,12 @@
 #include "app/makerapp.h"
 #include "app/project/tuningfiles.h"
 #include "app/project/userfolder.h"
+#include "engine/core/ozmanimset.h"
+#include "engine/core/ozmanimtrack.h"
+#include "engine/core/ozmfile.h"
 #include "engine/gui/ozmstatspanels.h"
+#include "engine/load/ozmloader.h"
+#include "engine/load/ozmmodelwriter.h"
 
 #include "testsupport/fakedisplay.h"
 #include "testsupport/specialfiles.h"
@@ -9,8 +14,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
 
 namespace {
 
@@ -140,13 +149,102 @@ TEST_F(ProgramTest, RunsFramesUntilTheWindowIsClosed)
     EXPECT_EQ(gfxSystem.creates[0].height, 960);
 }
 
-TEST_F(ProgramTest, WithoutGraphicsTheProgramEndsAtOnce)
+// The program started in a folder of its own, with its tuning files there.
+class ProgramInFolderTest : public ProgramTest {
+protected:
+    ProgramInFolderTest() : old_(std::filesystem::current_path()) { std::filesystem::current_path(dir_.Path()); }
+    ~ProgramInFolderTest() override
+    {
+        std::filesystem::current_path(old_);
+        ozmSetKeyStep(1);
+        gAnimKeyStep = 1;
+    }
+
+    zmtest::TempDir dir_;
+    std::filesystem::path old_;
+};
+
+TEST_F(ProgramInFolderTest, KeyStepFileThinsTheModelsTheProgramLoads)
 {
-    gfxSystem.available = false;
-    int frames = 0;
-    RunProgram(&gfxSystem, &windows, [&](MakerApp&, int) { ++frames; });
-    EXPECT_EQ(frames, 0);
-    EXPECT_NE(windows.title, "ZelvoMaker");
+    // One frame with position keys at 1, 4, 6, 7, 8, 9 and 10: every key up to time 5 stays,
+    // after it every third.
+    ozmModelDesc d;
+    d.nodes.push_back({"Top", {}});
+    d.nodes[0].data.posKeys = "walk";
+    ozmKeyListData keys;
+    for (float t : {1.0f, 4.0f, 6.0f, 7.0f, 8.0f, 9.0f, 10.0f}) {
+        ozmKeyData k;
+        k.time = t;
+        k.value[0] = t * t;
+        keys.keys.push_back(k);
+    }
+    d.keyLists[OZM_KEYS_POS].push_back({"walk", keys});
+    ASSERT_TRUE(ozmSaveModel("walk.ozm", d, false));
+    zmtest::WriteText("AnimsSteps.txt", "3");
+
+    std::vector<float> times;
+    RunProgram(&gfxSystem, &windows, [&](MakerApp& app, int frame) {
+        if (frame != 0)
+            return;
+        ASSERT_NE(app.engine.modelCache, nullptr);
+        ozmFile* file = app.engine.modelCache->Load("walk.ozm", 0);
+        ASSERT_NE(file, nullptr);
+        if (ozmAnimTrack* track = file->topFrame->animSet ? file->topFrame->animSet->firstTrack : nullptr)
+            for (const auto& k : track->positionKeys)
+                times.push_back(k.time);
+        file->Release(true);
+        windows.Post(OZM_WM_CLOSE);
+    });
+    EXPECT_EQ(times, (std::vector<float>{1, 4, 8}));
+}
+
+TEST_F(ProgramTest, WithoutGraphicsTheProgramEndsAtOnceWithAFailure)
+{
+    struct Case {
+        const char* what;
+        void (*breakIt)(zmtest::FakeGraphicsSystem&, zmtest::FakeWindowSystem&);
+        const char* reason;
+    } cases[] = {
+        {"no graphics system", [](auto& g, auto&) { g.available = false; }, "no graphics device"},
+        {"no window", [](auto&, auto& w) { w.failWindow = true; }, "no window"},
+        {"every device creation fails",
+         [](auto& g, auto&) { g.createResults.assign(16, gfx::D3DERR_NOTAVAILABLE); }, "no graphics device"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        zmtest::FakeGraphicsSystem graphics;
+        graphics.AddAdapter({{640, 480}, {800, 600}});
+        zmtest::FakeWindowSystem machineWindows;
+        c.breakIt(graphics, machineWindows);
+        int frames = 0;
+        ::testing::internal::CaptureStderr();
+        const int status = RunProgram(&graphics, &machineWindows, [&](MakerApp&, int) { ++frames; });
+        const std::string errors = ::testing::internal::GetCapturedStderr();
+        EXPECT_NE(status, 0) << "a program that cannot start ends with a failure";
+        EXPECT_EQ(frames, 0);
+        EXPECT_NE(machineWindows.title, "ZelvoMaker");
+        EXPECT_NE(errors.find(std::string("ZelvoMaker cannot start: ") + c.reason), std::string::npos) << errors;
+    }
+}
+
+TEST(ProgramProcess, WithoutAVideoDriverExitsWithAFailureAndSaysWhy)
+{
+    const char* build = std::getenv("ZM_BUILD_DIR");
+    ASSERT_NE(build, nullptr);
+    const zmtest::TempDir dir;
+    const std::string command = std::string("cd '") + dir.Path().string() +
+                                "' && SDL_VIDEODRIVER=no_such_driver '" + build + "/zelvomaker' 2>&1 >/dev/null";
+    std::FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string errors;
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, pipe))
+        errors += buffer;
+    const int status = pclose(pipe);
+    ASSERT_TRUE(WIFEXITED(status)) << errors;
+    EXPECT_NE(WEXITSTATUS(status), 0) << errors;
+    EXPECT_NE(errors.find("ZelvoMaker cannot start: no window"), std::string::npos) << errors;
+    EXPECT_NE(errors.find("no_such_driver"), std::string::npos) << "the video driver's own reason: " << errors;
 }
 
 TEST_F(ProgramTest, DebugKeysNeedDownHeld)

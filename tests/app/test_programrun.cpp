@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace {
 
 // The program on the real window and device, under the headless display driver.
@@ -19,6 +21,8 @@ TEST(ProgramRun, OpensRunsAndClosesOnThePlatform)
     bool device = false;
     bool sharedWithDrawPathAndTextures = false;
     bool managersWired = false;
+    // The engine's reports go to standard error: a normal start and run make none.
+    ::testing::internal::CaptureStderr();
     RunProgram(&system, &system, [&](MakerApp& app, int frame) {
         frames = frame + 1;
         if (frame == 0) {
@@ -35,6 +39,8 @@ TEST(ProgramRun, OpensRunsAndClosesOnThePlatform)
             platform::InjectCloseRequest();
         ASSERT_LT(frame, 20) << "closing the window did not end the loop";
     });
+    const std::string errors = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(errors.find("3DEngine:"), std::string::npos) << errors;
     EXPECT_TRUE(device) << "the program runs on the OpenGL device";
     EXPECT_TRUE(sharedWithDrawPathAndTextures) << "the draw path and the textures use the engine's device";
     EXPECT_TRUE(managersWired) << "the engine's loader, texture manager and render queue are the ones in use";

@@ -142,19 +142,32 @@ TEST(BmpReader, RunLengthCodes)
     } cases[] = {
         {{3, 5, 0, 1}, {Entry(5), Entry(5), Entry(5), 0, 0}},
         {{0, 3, 1, 2, 3, 0, 0, 1}, {Entry(1), Entry(2), Entry(3), 0, 0}},
-        {{1, 9, 0, 2, 4, 4}, {Entry(9), 0, 0, 0, 0}},  // the position escape ends the picture
+        {{1, 9, 0, 2, 4, 4}, {Entry(9), 0, 0, 0, 0}},  // a delta past the last row ends the picture
+        {{1, 9, 0, 2, 2, 0, 1, 4, 0, 1}, {Entry(9), 0, 0, Entry(4), 0}},  // a delta along the row
+        {{1, 9, 0, 2, 9, 0, 1, 4, 0, 1}, {Entry(9), 0, 0, 0, 0}},  // a delta past the row's end
         {{9, 6, 0, 1}, {Entry(6), Entry(6), Entry(6), Entry(6), Entry(6)}},  // run clipped to the row
         {{2, 1, 0, 5, 1, 2, 3, 4, 5, 0, 0, 1}, {Entry(1), Entry(1), Entry(1), Entry(2), Entry(3)}},
         {{0, 0}, {0, 0, 0, 0, 0}},  // the one row ends
     };
+    std::unique_ptr<ozmImage> img;
     for (const Case& c : cases) {
-        auto img = Decode(Bmp8(5, 1, 1, 16, c.data));
+        img = Decode(Bmp8(5, 1, 1, 16, c.data));
         ASSERT_TRUE(img);
         for (int x = 0; x < 5; ++x)
             EXPECT_EQ(PixelAt(*img, x, 0), c.row[x]) << "column " << x;
     }
+    // A delta moves down and along; the pixels it skips keep the background and the codes
+    // after it go on at the new place. Rows are stored bottom first.
+    img = Decode(Bmp8(5, 3, 1, 16, {2, 7, 0, 2, 1, 1, 2, 8, 0, 0, 1, 9, 0, 1}));
+    ASSERT_TRUE(img);
+    const uint32_t rows[3][5] = {{Entry(9), 0, 0, 0, 0}, {0, 0, 0, Entry(8), Entry(8)}, {Entry(7), Entry(7), 0, 0, 0}};
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 5; ++x)
+            EXPECT_EQ(PixelAt(*img, x, y), rows[y][x]) << "after a delta, (" << x << ", " << y << ")";
+    EXPECT_FALSE(Decode(Bmp8(5, 3, 1, 16, {2, 7, 0, 2, 1}))) << "a delta cut short by the end of the data";
+
     // Runs that would go past the last row are never written.
-    auto img = Decode(Bmp8(2, 1, 1, 4, {0, 0, 2, 3, 0, 1}));
+    img = Decode(Bmp8(2, 1, 1, 4, {0, 0, 2, 3, 0, 1}));
     ASSERT_TRUE(img);
     EXPECT_EQ(PixelAt(*img, 0, 0), 0u);
 }

@@ -1,8 +1,11 @@
+#include "devicetestutil.h"
 #include "engine/load/ozmbytes.h"
 #include "engine/load/ozmddsreader.h"
 #include "engine/load/ozmddswriter.h"
 #include "engine/load/ozmdxt.h"
+#include "engine/render/texture/ozmtexture.h"
 #include "imagetestutil.h"
+#include "testsupport/fakedisplay.h"
 
 #include <gtest/gtest.h>
 
@@ -176,6 +179,71 @@ TEST(DdsReader, RejectsMalformedFiles)
         EXPECT_FALSE(Decode(c.file)) << c.what;
 }
 
+// Uncompressed layouts no device format has, written by hand: 2 x 2 pictures of four distinct
+// pixels, with the A8R8G8B8 word each pixel must come out as.
+struct WideLayout {
+    const char* name;
+    uint32_t flags, bits, r, g, b, a;
+    std::vector<uint8_t> pixels;
+    uint32_t want[4];
+};
+
+const std::vector<WideLayout>& WideLayouts()
+{
+    static const std::vector<WideLayout> layouts = {
+        {"L8", 0x20000, 8, 0xFF, 0, 0, 0, {0x00, 0x40, 0x80, 0xFF}, {0xFF000000, 0xFF404040, 0xFF808080, 0xFFFFFFFF}},
+        {"A8L8", 0x20001, 16, 0xFF, 0, 0, 0xFF00, {0x10, 0x80, 0x60, 0xFF, 0xC0, 0x00, 0xF0, 0x40},
+         {0x80101010, 0xFF606060, 0x00C0C0C0, 0x40F0F0F0}},
+        {"A8B8G8R8", 0x41, 32, 0xFF, 0xFF00, 0xFF0000, 0xFF000000,
+         {0xFF, 0x00, 0x00, 0xFF, 0x00, 0xFF, 0x00, 0x80, 0x00, 0x00, 0xFF, 0x40, 0x11, 0x22, 0x33, 0xFF},
+         {0xFFFF0000, 0x8000FF00, 0x400000FF, 0xFF112233}},
+        {"X8B8G8R8", 0x40, 32, 0xFF, 0xFF00, 0xFF0000, 0,
+         {0xFF, 0x00, 0x00, 0x00, 0x00, 0xFF, 0x00, 0x00, 0x00, 0x00, 0xFF, 0x00, 0x11, 0x22, 0x33, 0x00},
+         {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFF112233}},
+    };
+    return layouts;
+}
+
+std::vector<uint8_t> WideLayoutFile(const WideLayout& l)
+{
+    auto f = Header(2, 2, 0, l.flags, "\0\0\0\0", l.bits, l.r, l.g, l.b, l.a);
+    f.insert(f.end(), l.pixels.begin(), l.pixels.end());
+    return f;
+}
+
+TEST(DdsReader, GreyAndSwappedLayoutsAreWidenedToArgb)
+{
+    for (const WideLayout& l : WideLayouts()) {
+        SCOPED_TRACE(l.name);
+        auto img = Decode(WideLayoutFile(l));
+        ASSERT_TRUE(img);
+        EXPECT_TRUE(img->raw);
+        EXPECT_EQ(img->bitsPerPixel, 32);
+        EXPECT_EQ(img->hasAlpha, l.a != 0);
+        EXPECT_EQ(img->format.alphaMask, l.a ? 0xFF000000u : 0u);
+        EXPECT_EQ(img->format.redMask, 0x00FF0000u);
+        EXPECT_EQ(img->format.blueMask, 0x000000FFu);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(PixelAt(*img, i % 2, i / 2), l.want[i]) << "pixel " << i;
+    }
+    // Levels are widened each, and the faces of a cube map are found at their place in the
+    // file, not at their widened size.
+    auto chain = Header(2, 2, 2, 0x20000, "\0\0\0\0", 8, 0xFF, 0, 0, 0);
+    chain.insert(chain.end(), {1, 2, 3, 4, 0x99});
+    auto img = Decode(chain);
+    ASSERT_TRUE(img);
+    ASSERT_EQ(img->levelCount, 2);
+    EXPECT_EQ(PixelAt(*img, 1, 1), 0xFF040404u);
+    EXPECT_EQ(PixelAt(*img, 0, 0, 1), 0xFF999999u);
+    auto cube = Header(1, 1, 0, 0x20000, "\0\0\0\0", 8, 0xFF, 0, 0, 0);
+    cube[112] = 0x00, cube[113] = 0xFE;  // cube map and its six faces (0x200 | 0xFC00)
+    cube.insert(cube.end(), {10, 20, 30, 40, 50, 60});
+    std::unique_ptr<ozmImage> faces[6];
+    ASSERT_TRUE(ozmDdsReader::DecodeCubeFaces(cube.data(), cube.size(), faces));
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(PixelAt(*faces[i], 0, 0), 0xFF000000u | 0x010101u * static_cast<uint32_t>(10 * (i + 1))) << "face " << i;
+}
+
 TEST(DdsReader, EveryTruncationFails)
 {
     for (ozmDdsCoding coding : {ozmDdsCoding::DXT1, ozmDdsCoding::DXT5, ozmDdsCoding::A8R8G8B8}) {
@@ -202,6 +270,52 @@ TEST(Dxt, TransparentPixelsUseTheThreeColourMode)
     EXPECT_EQ(out[5] >> 24, 0u);
     EXPECT_EQ(out[1], 0xFFFF0000u);
     EXPECT_EQ(out[0], 0xFF0000FFu);
+}
+
+// A picture the reader accepts becomes a texture showing what the file holds, read back and
+// drawn on the headless device; a layout no device format has is reported, never dropped.
+class DdsTexture : public TextureDeviceTest {};
+
+TEST_F(DdsTexture, WidenedLayoutsBecomeTexturesThatReadBack)
+{
+    ASSERT_EQ(device_->Clear(0, nullptr, gfx::D3DCLEAR_TARGET, 0xFF203040u, 1.0f, 0), gfx::S_OK);
+    int column = 0;
+    for (const WideLayout& l : WideLayouts()) {
+        SCOPED_TRACE(l.name);
+        const std::vector<uint8_t> file = WideLayoutFile(l);
+        ozmTexture t;
+        t.SetImage(ozmDdsReader::Decode(file.data(), file.size()));
+        ASSERT_NE(t.GetImage(), nullptr);
+        ASSERT_TRUE(t.Recreate(0, false));
+        EXPECT_EQ(t.GetFormat(), l.a ? OZM_FMT_A8R8G8B8 : OZM_FMT_X8R8G8B8);
+        ASSERT_TRUE(t.ReadBack());
+        const uint32_t mask = l.a ? 0xFFFFFFFFu : 0x00FFFFFFu;  // X8R8G8B8 reads back without alpha
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(PixelAt(*t.GetImage(), i % 2, i / 2) & mask, l.want[i] & mask) << "pixel " << i;
+        // Drawn as a 16 x 16 square per layout, each texel a quarter of it.
+        const float x0 = 16.0f * static_cast<float>(column++);
+        DrawTexturedQuad(t.GetDeviceTexture(), x0, 0.0f, x0 + 16.0f, 16.0f);
+        const std::vector<uint8_t> px = ReadAll();
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(Pixel(px, static_cast<int>(x0) + 4 + 8 * (i % 2), 4 + 8 * (i / 2)), l.want[i] & 0x00FFFFFFu)
+                << "drawn pixel " << i;
+    }
+    SavePng("dds_widened_layouts.png");
+}
+
+TEST_F(DdsTexture, ALayoutNoDeviceFormatHasIsReported)
+{
+    auto* reports = new zmtest::RecordingErrorHandler;  // owned by the engine
+    engine_.SetErrorHandler(reports);
+    auto img = std::make_unique<ozmImage>();
+    ASSERT_TRUE(img->Create(2, 2, 16, 1.0f, false));
+    img->raw = true;
+    img->format.SetMasks(0, 0x00FF, 0xFF00, 0);
+    ozmTexture t;
+    t.SetImage(img.release());
+    EXPECT_FALSE(t.Recreate(0, true));
+    EXPECT_FALSE(t.HasDeviceTexture());
+    EXPECT_EQ(reports->Count("D3DERR_WRONGTEXTUREFORMAT"), 1);
 }
 
 }  // namespace

@@ -97,18 +97,40 @@ TEST(TgaReader, PacketCrossingARowIsCutAtTheRow)
     EXPECT_EQ(PixelAt(*img, 0, 1), 0xFF040404u);
 }
 
-TEST(TgaReader, OriginBitAndIdField)
+TEST(TgaReader, EveryOriginCornerComesOutTopLeftFirst)
 {
-    // Bit 5 clear: bottom row first, whatever bit 4 says.
-    for (int descriptor : {0x00, 0x10, 0x20, 0x30}) {
-        auto f = Header(2, 1, 2, 24, descriptor, 3);
-        f.insert(f.end(), {9, 9, 9});  // the ID field
-        f.insert(f.end(), {1, 1, 1, 2, 2, 2});
-        auto img = Decode(f);
-        ASSERT_TRUE(img);
-        const bool top = descriptor & 0x20;
-        EXPECT_EQ(PixelAt(*img, 0, 0), top ? 0xFF010101u : 0xFF020202u) << "descriptor " << descriptor;
-    }
+    // A 3 x 2 picture whose pixel (x, y) has grey level 10 * (y * 3 + x + 1) on screen,
+    // stored from the origin corner the descriptor names (bit 4 right to left, bit 5 top to
+    // bottom), with an ID field to skip; both codings.
+    struct Case {
+        int descriptor;
+        const char* corner;
+    } cases[] = {{0x00, "bottom left"}, {0x10, "bottom right"}, {0x20, "top left"}, {0x30, "top right"}};
+    for (const Case& c : cases)
+        for (int type : {2, 10}) {
+            SCOPED_TRACE(::testing::Message() << c.corner << ", type " << type);
+            const bool right = c.descriptor & 0x10;
+            const bool top = c.descriptor & 0x20;
+            auto f = Header(type, 3, 2, 24, c.descriptor, 3);
+            f.insert(f.end(), {9, 9, 9});  // the ID field
+            for (int r = 0; r < 2; ++r) {
+                const int y = top ? r : 1 - r;
+                if (type == 10)
+                    f.push_back(0x02);  // three literal pixels
+                for (int i = 0; i < 3; ++i) {
+                    const int x = right ? 2 - i : i;
+                    const auto grey = static_cast<uint8_t>(10 * (y * 3 + x + 1));
+                    f.insert(f.end(), {grey, grey, grey});
+                }
+            }
+            auto img = Decode(f);
+            ASSERT_TRUE(img);
+            for (int y = 0; y < 2; ++y)
+                for (int x = 0; x < 3; ++x) {
+                    const uint32_t grey = 10u * static_cast<uint32_t>(y * 3 + x + 1);
+                    EXPECT_EQ(PixelAt(*img, x, y), 0xFF000000u | grey << 16 | grey << 8 | grey) << x << ", " << y;
+                }
+        }
 }
 
 TEST(TgaReader, RejectsWhatItCannotRead)

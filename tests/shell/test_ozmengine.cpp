@@ -65,18 +65,23 @@ TEST_F(EngineTest, StartSettlesAdapterDeviceAndMode)
     gfxSystem.AddAdapter({{640, 480}, {800, 600}});
     ozmDisplaySettings s = WindowSettings(7);
     s.adapter = 3;   // no such adapter: the first
-    s.device = -1;   // reported, the last device
+    s.device = -1;   // the default device: the last, without a report
     ASSERT_TRUE(engine.Init(&s));
     EXPECT_EQ(engine.currentAdapter, 0);
     EXPECT_EQ(engine.currentDevice, 0);
-    EXPECT_EQ(reports->Count("Default device not supported, force to last valid"), 1);
+    EXPECT_TRUE(reports->messages.empty()) << "a normal start reports nothing: " << reports->messages.front();
     EXPECT_EQ(engine.currentMode, 1) << "a mode past the list takes the last one";
 
-    s.device = 0;
+    s.device = 4;    // asked for by index and not there: reported, the last device
     s.mode = -3;
+    ASSERT_TRUE(engine.Init(&s));
+    EXPECT_EQ(engine.currentDevice, 0);
+    EXPECT_EQ(engine.currentMode, -3);
+    EXPECT_EQ(reports->Count("Default device not supported, force to last valid"), 1);
+
+    s.device = 0;
     reports->messages.clear();
     ASSERT_TRUE(engine.Init(&s));
-    EXPECT_EQ(engine.currentMode, -3);
     EXPECT_EQ(reports->Count("Default device"), 0);
 }
 

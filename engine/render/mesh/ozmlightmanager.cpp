@@ -38,7 +38,7 @@ ozmMeshBase* NewBulbMesh(ozmTextureBase* texture)
     material->SetAmbient(0.0f, 0.0f, 0.0f);
     texture->AddRef(1); // the material's reference
     material->AssignDiffuseTexture(texture);
-    auto* mesh = new ozmMesh;
+    ozmMesh* mesh = NewMeshArray(1);
     mesh->SetVertexBuffer(vb);
     mesh->SetIndexBuffer(ib);
     mesh->SetMaterial(material, false);

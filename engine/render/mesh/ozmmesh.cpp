@@ -15,6 +15,7 @@
 #include "engine/render/queue/ozmrenderqueue.h"
 #include "engine/render/texture/ozmtexture.h"
 #include "engine/render/draw/ozmvertexbufferdx9.h"
+#include "engine/core/ozmregistry.h"
 #include "platform/gfx/gfxdevice.h"
 #include "platform/gfx/gfxvertexformat.h"
 
@@ -88,6 +89,19 @@ ozmMeshBase::~ozmMeshBase()
 }
 
 ozmMesh::~ozmMesh() = default;
+
+ozmMesh* NewMeshArray(int n)
+{
+    return ozmNewArray<ozmMesh>(n);
+}
+
+int ozmMesh::Release(bool destroy)
+{
+    const int left = ozmMeshBase::Release(false);
+    if (left == 0 && destroy)
+        ozmDestroyObject(this);
+    return left;
+}
 
 int ozmMeshBase::AddRef(int n)
 {
@@ -912,7 +926,7 @@ void ozmMeshBase::CopyTo(ozmMeshBase* target, uint32_t flags) const
 
 ozmSceneMesh* ozmMeshBase::Clone(uint32_t flags, ozmFrame* owner)
 {
-    auto* copy = new ozmMesh;
+    ozmMesh* copy = NewMeshArray(1);
     copy->frame = owner;
     CopyTo(copy, flags);
     return copy;

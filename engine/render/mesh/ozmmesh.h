@@ -183,10 +183,13 @@ protected:
     uint32_t formatBeforeEffect_ = 0; // the vertex format an effect replaced; 0 = none
 };
 
+// Meshes are made with NewMeshArray(1), which records them in the allocation registry; the last
+// Release(true) destroys them through it.
 class ozmMesh : public ozmMeshBase {
 public:
     ozmMesh() = default;
     ~ozmMesh() override;
+    int Release(bool destroy) override;
     ozmMesh* Share()
     {
         AddRef(1);
@@ -197,3 +200,6 @@ public:
 
     bool indexedBlend = false;
 };
+
+// n meshes in one block registered as meshes (ozmNewArray); null for n < 1.
+ozmMesh* NewMeshArray(int n);

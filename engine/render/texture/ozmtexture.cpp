@@ -3,6 +3,7 @@
 #include "engine/core/ozmenginecore.h"
 #include "engine/core/ozmerror.h"
 #include "engine/render/texture/ozmtextureconvert.h"
+#include "engine/core/ozmregistry.h"
 #include "platform/gfx/gfxdevice.h"
 #include "platform/gfx/gfxformat.h"
 
@@ -16,9 +17,27 @@ bool IsBumpFormat(int32_t f) { return f == OZM_FMT_V8U8 || f == OZM_FMT_L6V5U5 |
 
 }  // namespace
 
+ozmTexture* NewTextureArray(int n)
+{
+    return ozmNewArray<ozmTexture>(n);
+}
+
+ozmTextureBase* ozmTexture::Make()
+{
+    return NewTextureArray(1);
+}
+
 ozmTexture::~ozmTexture()
 {
     ReleaseDevice();
+}
+
+int ozmTexture::Release(bool destroy)
+{
+    const int left = ozmTextureBase::Release(false);
+    if (left == 0 && destroy)
+        ozmDestroyObject(this);
+    return left;
 }
 
 void ozmTexture::ReleaseDevice()
@@ -125,8 +144,10 @@ bool ozmTexture::Create(int32_t w, int32_t h, uint32_t flags, int32_t /*creation
     int32_t format = env.displayFormat;
     int32_t bits = ozmFormatBits(format);
     if (raw) {
-        if (!MatchFormat(&format, &bits, *raw))
+        if (!MatchFormat(&format, &bits, *raw)) {
+            OZM_REPORT(gfx::D3DERR_WRONGTEXTUREFORMAT, OZM_DEVICE_FAILURE);  // no device format has the layout
             return false;
+        }
     } else if ((flags & OZM_TEX_BUMP) && env.bumpMapping) {
         format = env.bumpFormat;
         bits = 0;

@@ -20,7 +20,9 @@ public:
     ozmTexture() = default;
     ~ozmTexture() override;
 
-    static ozmTextureBase* Make() { return new ozmTexture; }
+    // A texture of its own block, recorded in the allocation registry (NewTextureArray(1)).
+    static ozmTextureBase* Make();
+    int Release(bool destroy) override;
 
     void ReleaseDevice() override;
     ozmTextureBase* Share() override;
@@ -47,3 +49,6 @@ private:
     gfx::BaseTexture* deviceTexture_ = nullptr;
     int32_t format_ = 0;
 };
+
+// n textures in one block registered as textures (ozmNewArray); null for n < 1.
+ozmTexture* NewTextureArray(int n);

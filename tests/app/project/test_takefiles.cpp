@@ -220,7 +220,9 @@ public:
                           "LC_NUMERIC\ndecimal_point \",\"\nthousands_sep \".\"\ngrouping 3;3\nEND LC_NUMERIC\n");
         std::string cmd = "localedef -c -i '" + (dir_ / "comma.src") + "' -f UTF-8 '" + (dir_ / "zz_ZZ.UTF-8") +
                           "' >/dev/null 2>&1";
-        (void)std::system(cmd.c_str());
+        // localedef may warn and still write the locale: whether it worked shows below.
+        const int built = std::system(cmd.c_str());
+        (void)built;
         setenv("LOCPATH", dir_.Path().c_str(), 1);
         active_ = std::setlocale(LC_NUMERIC, "zz_ZZ.UTF-8") != nullptr;
     }
