@@ -59,7 +59,7 @@ Canvas FirePicture(FireKind kind, int frame)
             const float r = 255.0f, g = 60.0f + 195.0f * std::min(1.0f, heat * 1.4f), b = 220.0f * heat * heat;
             const uint32_t a = static_cast<uint32_t>(std::min(255.0f, heat * 2.2f * 255.0f));
             p.PutArgb(x, y, a << 24 | static_cast<uint32_t>(r) << 16 | static_cast<uint32_t>(g) << 8 |
-                         static_cast<uint32_t>(b));
+                      static_cast<uint32_t>(b));
         }
     return p;
 }

@@ -158,6 +158,18 @@ Canvas Plain(uint32_t rgb, float spread = 0.15f, uint32_t seed = 1, int size = 3
     return p;
 }
 
+// A 64 x 64 wall of bricks in courses of 16 pixels, every other course shifted by half a brick.
+Canvas Bricks(uint32_t mortarRgb, uint32_t brickRgb, uint32_t seed)
+{
+    Canvas p(64, 64);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x) {
+            const bool mortar = y % 16 < 2 || (x + (y / 16 % 2) * 16) % 32 < 2;
+            p.PutArgb(x, y, Scaled(mortar ? mortarRgb : brickRgb, 0.9f + 0.2f * Grain(x, y, seed)));
+        }
+    return p;
+}
+
 // A grey metal cylinder with a flame on top.
 void FireBarrel(SetBuilder& b, int metal, const std::string& name, Vec3 at)
 {
@@ -194,18 +206,12 @@ LocationBuild Court()
     for (int a = 0; a < 360; ++a) {
         const float r = a * kPi / 180.0f;
         FillRect(court, static_cast<int>(64 + 16 * std::cos(r)), static_cast<int>(64 + 16 * std::sin(r)),
-                       static_cast<int>(65 + 16 * std::cos(r)), static_cast<int>(65 + 16 * std::sin(r)), line);
+                 static_cast<int>(65 + 16 * std::cos(r)), static_cast<int>(65 + 16 * std::sin(r)), line);
     }
     FrameRect(court, 4, 44, 26, 84, 2, line);
     FrameRect(court, 102, 44, 124, 84, 2, line);
     const int floor = b.Material("court.tga", court);
-    Canvas wall(64, 64);
-    for (int y = 0; y < 64; ++y)
-        for (int x = 0; x < 64; ++x) {
-            const bool mortar = y % 16 < 2 || (x + (y / 16 % 2) * 16) % 32 < 2;
-            wall.PutArgb(x, y, Scaled(mortar ? 0x808080 : 0x484444, 0.9f + 0.2f * Grain(x, y, 5)));
-        }
-    const int brick = b.Material("wall.tga", wall);
+    const int brick = b.Material("wall.tga", Bricks(0x808080, 0x484444, 5));
     Canvas board(32, 32, FromArgb(0xFFF0F0F0u));
     FrameRect(board, 8, 12, 24, 26, 2, 0xFFD02020u);
     const int backboard = b.Material("board.tga", board);
@@ -271,13 +277,7 @@ LocationBuild Graffiti()
         FillRect(art, 168 + i * 14, 100, 176 + i * 14, 122, i % 2 ? 0xFF20E0E0u : 0xFFF0F0F0u);
     FrameRect(art, 6, 6, 250, 122, 3, 0xFF202020u);
     const int wall = b.Material("graffiti.tga", art);
-    Canvas bricks(64, 64);
-    for (int y = 0; y < 64; ++y)
-        for (int x = 0; x < 64; ++x) {
-            const bool mortar = y % 16 < 2 || (x + (y / 16 % 2) * 16) % 32 < 2;
-            bricks.PutArgb(x, y, Scaled(mortar ? 0x707070 : 0x902878, 0.9f + 0.2f * Grain(x, y, 12)));
-        }
-    const int brick = b.Material("bricks.tga", bricks);
+    const int brick = b.Material("bricks.tga", Bricks(0x707070, 0x902878, 12));
     const int asphalt = b.Material("asphalt.tga", Plain(0x505058, 0.3f, 13, 64));
     const int bin = b.Material("bin.tga", Plain(0x406080, 0.1f));
     Canvas wheel(64, 64, FromArgb(0xFF000000u));
@@ -285,7 +285,7 @@ LocationBuild Graffiti()
     for (int i = 0; i < 6; ++i) {
         const float a0 = i * 2 * kPi / 6, a1 = (i + 1) * 2 * kPi / 6;
         FillHardTriangle(wheel, 32, 32, 32 + 31 * std::cos(a0), 32 + 31 * std::sin(a0), 32 + 31 * std::cos(a1),
-                     32 + 31 * std::sin(a1), colours[i]);
+                         32 + 31 * std::sin(a1), colours[i]);
     }
     const int sign = b.Material("wheel.tga", wheel);
 
