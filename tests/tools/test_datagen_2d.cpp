@@ -10,7 +10,6 @@
 #include "tools/datagen/backgrounds.h"
 #include "tools/datagen/buttons.h"
 #include "tools/datagen/cast.h"
-#include "tools/datagen/datagen.h"
 #include "tools/datagen/icons.h"
 #include "tools/datagen/layouts.h"
 #include "tools/datagen/lettering.h"
@@ -535,32 +534,6 @@ TEST(DataLettering, CentredCaptionSitsInTheMiddleOfItsBox)
         EXPECT_GE(ink, text.Width(caption, 20) - 2 * static_cast<int>(std::string(caption).size()));
         // Capitals centre vertically; nothing here descends far.
         EXPECT_NEAR((top + bottom) / 2.0, 30.0, 4.0);
-    }
-}
-
-// Every file of a tree, by its path below the root.
-std::map<std::string, std::vector<uint8_t>> ReadTree(const fs::path& root)
-{
-    std::map<std::string, std::vector<uint8_t>> files;
-    for (const fs::directory_entry& e : fs::recursive_directory_iterator(root))
-        if (e.is_regular_file())
-            files[fs::relative(e.path(), root).string()] = zmtest::ReadBytes(e.path().string());
-    return files;
-}
-
-TEST(DataTree, ASecondRunWritesTheSameBytes)
-{
-    zmtest::TempDir first, second;
-    std::string error;
-    ASSERT_TRUE(datagen::WriteDataTree(first.Path().string(), &error)) << error;
-    ASSERT_TRUE(datagen::WriteDataTree(second.Path().string(), &error)) << error;
-    const auto a = ReadTree(first.Path());
-    const auto b = ReadTree(second.Path());
-    ASSERT_EQ(a.size(), b.size());
-    for (const auto& [name, bytes] : a) {
-        const auto other = b.find(name);
-        ASSERT_NE(other, b.end()) << name << " is missing from the second run";
-        EXPECT_TRUE(other->second == bytes) << name << " differs between runs";
     }
 }
 

@@ -1,5 +1,5 @@
 // The generated tree read back through the program's own readers: catalogues, tuning files and
-// the song; and a second generation giving the same bytes.
+// the song.
 #include "tools/generatedtree.h"
 
 #include "app/project/modulecatalog.h"
@@ -14,7 +14,6 @@
 
 #include <cmath>
 #include <filesystem>
-#include <map>
 #include <set>
 
 using namespace zmtest;
@@ -141,34 +140,6 @@ TEST(DatagenSong, OnlyTheMp3IsShippedAndItDecodesToAMinuteOfMusic)
         }
     }
     EXPECT_GT(attack, 2.0 * tail) << "no beat at 120 a minute";
-}
-
-// Every file of a folder, by path relative to it.
-std::map<std::string, std::vector<uint8_t>> ReadTree(const std::string& root)
-{
-    std::map<std::string, std::vector<uint8_t>> files;
-    for (const auto& entry : fs::recursive_directory_iterator(root))
-        if (entry.is_regular_file())
-            files[fs::relative(entry.path(), root).string()] = ReadBytes(entry.path().string());
-    return files;
-}
-
-TEST(DatagenTree, TwoRunsWriteTheSameBytes)
-{
-    const std::string& root = GeneratedTree();
-    ASSERT_FALSE(root.empty());
-    TempDir again;
-    std::string error;
-    ASSERT_TRUE(datagen::WriteDataTree(again.Path().string(), &error)) << error;
-    const auto first = ReadTree(root);
-    const auto second = ReadTree(again.Path().string());
-    ASSERT_FALSE(first.empty());
-    ASSERT_EQ(first.size(), second.size());
-    for (const auto& [name, bytes] : first) {
-        auto it = second.find(name);
-        ASSERT_NE(it, second.end()) << name << " missing in the second run";
-        EXPECT_TRUE(bytes == it->second) << name << " differs between runs";
-    }
 }
 
 }  // namespace

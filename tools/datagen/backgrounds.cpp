@@ -1,7 +1,7 @@
 #include "tools/datagen/backgrounds.h"
 
 #include "app/project/datapaths.h"
-#include "tools/datagen/assetfile.h"
+#include "tools/datagen/treefiles.h"
 #include "tools/datagen/cast.h"
 #include "tools/datagen/lettering.h"
 #include "tools/datagen/screens.h"
@@ -136,8 +136,8 @@ Canvas DrawBackground(const BackgroundSpec& spec)
 bool WriteBackgrounds(const std::string& root, std::string* error)
 {
     for (const BackgroundSpec& spec : Backgrounds())
-        if (!WriteAssetFile(root, std::string(datapaths::kMenusFolder) + std::string(spec.file),
-                            DrawBackground(spec).BmpBytes(), error))
+        if (!WriteTreeBmp(root, std::string(datapaths::kMenusFolder) + std::string(spec.file),
+                            DrawBackground(spec), error))
             return false;
     return true;
 }

@@ -1,7 +1,7 @@
 #include "tools/datagen/buttons.h"
 
 #include "app/project/datapaths.h"
-#include "tools/datagen/assetfile.h"
+#include "tools/datagen/treefiles.h"
 #include "tools/datagen/cast.h"
 #include "tools/datagen/lettering.h"
 #include "tools/datagen/screens.h"
@@ -156,13 +156,12 @@ bool WriteButtons(const std::string& root, std::string* error)
     const std::string buttons = datapaths::kButtonsFolder;
     for (const ButtonSpec& spec : ButtonFolders())
         for (int state = 0; state < 3; ++state)
-            if (!WriteAssetFile(root, buttons + spec.folder + "/" + std::to_string(state) + ".bmp",
-                                DrawButton(spec, state).BmpBytes(), error))
+            if (!WriteTreeBmp(root, buttons + spec.folder + "/" + std::to_string(state) + ".bmp",
+                                DrawButton(spec, state), error))
                 return false;
     for (int state = 0; state < 4; ++state)
-        if (!WriteAssetFile(root,
-                            buttons + datapaths::kSelectButton + "/" + std::to_string(state) + ".tga",
-                            DrawSelectFrame(state).TgaBytes(), error))
+        if (!WriteTreeTga(root, buttons + datapaths::kSelectButton + "/" + std::to_string(state) + ".tga",
+                            DrawSelectFrame(state), true, error))
             return false;
     return true;
 }

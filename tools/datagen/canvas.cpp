@@ -29,10 +29,46 @@ Rgba Scaled(Rgba c, float k)
     return {Channel(c.r * k), Channel(c.g * k), Channel(c.b * k), c.a};
 }
 
+Rgba FromArgb(uint32_t argb)
+{
+    return {static_cast<uint8_t>(argb >> 16), static_cast<uint8_t>(argb >> 8), static_cast<uint8_t>(argb),
+            static_cast<uint8_t>(argb >> 24)};
+}
+
+uint32_t ToArgb(Rgba c)
+{
+    return static_cast<uint32_t>(c.a) << 24 | static_cast<uint32_t>(c.r) << 16 | static_cast<uint32_t>(c.g) << 8 | c.b;
+}
+
 Canvas::Canvas(int width, int height, Rgba fill) : image_(std::make_unique<ozmImage>())
 {
     image_->Create(width, height, 32, 1.0f, false);
     Fill(fill);
+}
+
+Canvas::Canvas(const Canvas& other) : Canvas(other.Width(), other.Height())
+{
+    for (int y = 0; y < Height(); ++y)
+        std::memcpy(image_->pixels + static_cast<size_t>(y) * image_->pitch[0],
+                    other.image_->pixels + static_cast<size_t>(y) * other.image_->pitch[0],
+                    static_cast<size_t>(Width()) * 4);
+}
+
+Canvas& Canvas::operator=(const Canvas& other)
+{
+    if (this != &other)
+        *this = Canvas(other);
+    return *this;
+}
+
+uint32_t Canvas::Argb(int x, int y) const
+{
+    return ToArgb(At(x, y));
+}
+
+void Canvas::PutArgb(int x, int y, uint32_t argb)
+{
+    Put(x, y, FromArgb(argb));
 }
 
 Rgba Canvas::At(int x, int y) const
@@ -173,14 +209,16 @@ void Canvas::Paste(const Canvas& from, const Box& to)
 std::vector<uint8_t> Canvas::BmpBytes() const
 {
     std::vector<uint8_t> out;
-    ozmWriteBmp(*image_, ozmBmpWriteOptions{}, out);
+    if (!ozmWriteBmp(*image_, ozmBmpWriteOptions{}, out))
+        out.clear();
     return out;
 }
 
-std::vector<uint8_t> Canvas::TgaBytes() const
+std::vector<uint8_t> Canvas::TgaBytes(bool alpha) const
 {
     std::vector<uint8_t> out;
-    ozmWriteTga(*image_, ozmTgaWriteOptions{}, out);
+    if (!ozmWriteTga(*image_, {alpha ? 32 : 24, false, false}, out))
+        out.clear();
     return out;
 }
 

@@ -36,6 +36,11 @@ struct Box {
 class Canvas {
 public:
     Canvas(int width, int height, Rgba fill = {0, 0, 0, 255});
+    Canvas(const Canvas& other);
+    Canvas& operator=(const Canvas& other);
+    Canvas(Canvas&&) noexcept = default;
+    Canvas& operator=(Canvas&&) noexcept = default;
+    ~Canvas() = default;
 
     int Width() const { return image_->width[0]; }
     int Height() const { return image_->height[0]; }
@@ -44,6 +49,9 @@ public:
     Rgba At(int x, int y) const;
     // Sets a pixel as it stands (alpha included); outside the canvas nothing happens.
     void Put(int x, int y, Rgba c);
+    // The same pixel as one 0xAARRGGBB value (the sets' textures are painted in those).
+    uint32_t Argb(int x, int y) const;
+    void PutArgb(int x, int y, uint32_t argb);
     // Mixes c over the pixel by coverage (0..1) times c's alpha; the pixel's alpha grows alike.
     void Blend(int x, int y, Rgba c, float coverage);
 
@@ -63,10 +71,10 @@ public:
     // Copies another canvas in at (x, y), scaled by nearest sampling to w x h.
     void Paste(const Canvas& from, const Box& to);
 
-    // The picture as file bytes through the project's writers: BMP 24-bit bottom-up, TGA
-    // 32-bit bottom-up (type 2).
+    // The picture as file bytes through the project's writers: BMP 24-bit bottom-up, TGA of 32
+    // bits (alpha kept) or 24 bits, bottom-up (type 2). Empty when the writer refuses.
     std::vector<uint8_t> BmpBytes() const;
-    std::vector<uint8_t> TgaBytes() const;
+    std::vector<uint8_t> TgaBytes(bool alpha = true) const;
 
 private:
     std::unique_ptr<ozmImage> image_;
@@ -75,5 +83,7 @@ private:
 // Colour helpers.
 Rgba Mix(Rgba a, Rgba b, float t);
 Rgba Scaled(Rgba c, float k);
+Rgba FromArgb(uint32_t argb);
+uint32_t ToArgb(Rgba c);
 
 }  // namespace datagen

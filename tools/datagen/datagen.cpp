@@ -9,26 +9,17 @@
 #include "tools/datagen/scene3d/humanoid.h"
 #include "tools/datagen/scene3d/locations.h"
 #include "tools/datagen/scene3d/song.h"
-
-#include <filesystem>
-#include <system_error>
+#include "tools/datagen/treefiles.h"
 
 namespace datagen {
 
 bool WriteDataTree(const std::string& root, std::string* error)
 {
-    std::error_code ec;
-    std::filesystem::create_directories(root, ec);
-    if (ec) {
-        if (error)
-            *error = "cannot create " + root + ": " + ec.message();
-        return false;
-    }
     // Asset families are added here, one call each.
-    return WriteLayouts(root, error) && WriteBackgrounds(root, error) && WriteButtons(root, error) &&
-           WriteIcons(root, error) && WriteTuningFiles(root, error) && WriteCatalogues(root, error) &&
-           WriteSong(root, error) && WriteActors(root, error) && WriteLocations(root, error) &&
-           WriteFire(root, error);
+    return MakeTreeFolder(root, "", error) && WriteLayouts(root, error) && WriteBackgrounds(root, error) &&
+           WriteButtons(root, error) && WriteIcons(root, error) && WriteTuningFiles(root, error) &&
+           WriteCatalogues(root, error) && WriteSong(root, error) && WriteActors(root, error) &&
+           WriteLocations(root, error) && WriteFire(root, error);
 }
 
 }  // namespace datagen

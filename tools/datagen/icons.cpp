@@ -1,7 +1,7 @@
 #include "tools/datagen/icons.h"
 
 #include "app/project/datapaths.h"
-#include "tools/datagen/assetfile.h"
+#include "tools/datagen/treefiles.h"
 #include "tools/datagen/cast.h"
 #include "tools/datagen/lettering.h"
 #include "tools/datagen/theme.h"
@@ -276,7 +276,7 @@ bool WriteIcons(const std::string& root, std::string* error)
 {
     const std::string textures = std::string(datapaths::kTextureFolder) + "/";
     for (const IconSpec& icon : Icons())
-        if (!WriteAssetFile(root, textures + icon.file, icon.draw().BmpBytes(), error))
+        if (!WriteTreeBmp(root, textures + icon.file, icon.draw(), error))
             return false;
     return true;
 }

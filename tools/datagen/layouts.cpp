@@ -1,7 +1,7 @@
 #include "tools/datagen/layouts.h"
 
 #include "app/project/datapaths.h"
-#include "tools/datagen/assetfile.h"
+#include "tools/datagen/treefiles.h"
 
 namespace datagen {
 
@@ -17,7 +17,7 @@ bool WriteLayouts(const std::string& root, std::string* error)
 {
     for (const Screen& screen : Screens()) {
         const std::string path = std::string(datapaths::kLayoutFolder) + std::string(screen.layout) + ".bmp";
-        if (!WriteAssetFile(root, path, DrawLayout(screen).BmpBytes(), error))
+        if (!WriteTreeBmp(root, path, DrawLayout(screen), error))
             return false;
     }
     return true;

@@ -2,7 +2,7 @@
 
 #include "app/project/datapaths.h"
 #include "tools/datagen/cast.h"
-#include "tools/datagen/scene3d/treefiles.h"
+#include "tools/datagen/treefiles.h"
 
 namespace datagen {
 

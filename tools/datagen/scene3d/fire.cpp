@@ -28,12 +28,12 @@ std::string FramePath(FireKind kind, int frame)
 
 }  // namespace
 
-Picture FirePicture(FireKind kind, int frame)
+Canvas FirePicture(FireKind kind, int frame)
 {
     // Small: one tongue in a 64 x 64 square; big: three tongues side by side in 128 x 64.
     const int width = kind == FireKind::Small ? 64 : 128, height = 64;
     const int tongues = kind == FireKind::Small ? 1 : 3;
-    Picture p(width, height, 0x00000000u);
+    Canvas p(width, height, FromArgb(0x00000000u));
     const float phase = 2.0f * kPi * static_cast<float>(frame) / kFireFrames;
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
@@ -58,8 +58,8 @@ Picture FirePicture(FireKind kind, int frame)
                 continue;
             const float r = 255.0f, g = 60.0f + 195.0f * std::min(1.0f, heat * 1.4f), b = 220.0f * heat * heat;
             const uint32_t a = static_cast<uint32_t>(std::min(255.0f, heat * 2.2f * 255.0f));
-            p.At(x, y) = a << 24 | static_cast<uint32_t>(r) << 16 | static_cast<uint32_t>(g) << 8 |
-                         static_cast<uint32_t>(b);
+            p.PutArgb(x, y, a << 24 | static_cast<uint32_t>(r) << 16 | static_cast<uint32_t>(g) << 8 |
+                      static_cast<uint32_t>(b));
         }
     return p;
 }

@@ -8,7 +8,7 @@
 #pragma once
 
 #include "tools/datagen/scene3d/meshbuild.h"
-#include "tools/datagen/scene3d/treefiles.h"
+#include "tools/datagen/treefiles.h"
 
 #include <string>
 
@@ -19,7 +19,7 @@ enum class FireKind { Small, Big };
 inline constexpr int kFireFrames = 8;
 
 // Frame k of the flame animation (32 bits, alpha).
-Picture FirePicture(FireKind kind, int frame);
+Canvas FirePicture(FireKind kind, int frame);
 // The list's text: the frame paths, one a line.
 std::string FireListText(FireKind kind);
 

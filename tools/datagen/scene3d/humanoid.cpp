@@ -3,7 +3,8 @@
 #include "app/project/datapaths.h"
 #include "tools/datagen/cast.h"
 #include "tools/datagen/scene3d/dance.h"
-#include "tools/datagen/scene3d/treefiles.h"
+#include "tools/datagen/scene3d/scenepaint.h"
+#include "tools/datagen/treefiles.h"
 
 #include <algorithm>
 
@@ -34,17 +35,17 @@ uint32_t Shade(uint32_t rgb, float f)
     return 0xFF000000u | ch(16) << 16 | ch(8) << 8 | ch(0);
 }
 
-Picture BodyTexture(const ActorLook& look, int set)
+Canvas BodyTexture(const ActorLook& look, int set)
 {
-    Picture p(kTextureSize, kTextureSize);
+    Canvas p(kTextureSize, kTextureSize);
     const uint32_t colours[7] = {look.top[set], look.bottom[set], look.skin, look.hair, look.shoes, 0x202020, 0x101018};
     for (int c = 0; c < 7; ++c) {
         const int x0 = (c % 4) * kCellSize, y0 = (c / 4) * kCellSize;
-        p.FillRect(x0, y0, x0 + kCellSize, y0 + kCellSize, Shade(colours[c], 0.6f));
-        p.FillRect(x0 + 2, y0 + 2, x0 + kCellSize - 2, y0 + kCellSize - 2, Shade(colours[c], kLevel));
+        FillRect(p, x0, y0, x0 + kCellSize, y0 + kCellSize, Shade(colours[c], 0.6f));
+        FillRect(p, x0 + 2, y0 + 2, x0 + kCellSize - 2, y0 + kCellSize - 2, Shade(colours[c], kLevel));
     }
     // A light band across the top cell reads as a stripe on the shirt.
-    p.FillRect(0, 7, kCellSize, 10, Shade(look.top[set], 1.3f * kLevel));
+    FillRect(p, 0, 7, kCellSize, 10, Shade(look.top[set], 1.3f * kLevel));
     return p;
 }
 

@@ -31,7 +31,7 @@ public:
     ozmModelDesc& Model() { return out_.model; }
 
     // A material showing picture (saved as file, a bare name); its index for the builders.
-    int Material(const std::string& file, Picture picture, float opacity = 1.0f)
+    int Material(const std::string& file, Canvas picture, float opacity = 1.0f)
     {
         Darken(picture, level_);
         out_.textures.emplace_back(file, std::move(picture));
@@ -41,7 +41,7 @@ public:
         return static_cast<int>(materials_.size()) - 1;
     }
     // The same, the picture kept as it is (shadow pictures are not dimmed).
-    int PlainMaterial(const std::string& file, Picture picture, float opacity)
+    int PlainMaterial(const std::string& file, Canvas picture, float opacity)
     {
         const float saved = level_;
         level_ = 1.0f;
@@ -151,10 +151,22 @@ template <class Fn> std::vector<ozmKeyData> LoopKeys(float step, Fn key)
     return keys;
 }
 
-Picture Plain(uint32_t rgb, float spread = 0.15f, uint32_t seed = 1, int size = 32)
+Canvas Plain(uint32_t rgb, float spread = 0.15f, uint32_t seed = 1, int size = 32)
 {
-    Picture p(size, size);
+    Canvas p(size, size);
     FillGrain(p, rgb, spread, seed);
+    return p;
+}
+
+// A 64 x 64 wall of bricks in courses of 16 pixels, every other course shifted by half a brick.
+Canvas Bricks(uint32_t mortarRgb, uint32_t brickRgb, uint32_t seed)
+{
+    Canvas p(64, 64);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x) {
+            const bool mortar = y % 16 < 2 || (x + (y / 16 % 2) * 16) % 32 < 2;
+            p.PutArgb(x, y, Scaled(mortar ? mortarRgb : brickRgb, 0.9f + 0.2f * Grain(x, y, seed)));
+        }
     return p;
 }
 
@@ -184,35 +196,29 @@ LocationBuild Court()
 {
     SetBuilder b(0, 0.5f);
     // The floor: orange planks with white court lines.
-    Picture court(128, 128);
+    Canvas court(128, 128);
     for (int y = 0; y < 128; ++y)
         for (int x = 0; x < 128; ++x)
-            court.At(x, y) = Scaled(0xD07020, 0.9f + 0.2f * Grain(x / 16, y, 3) + 0.05f * Grain(x, y, 4));
+            court.PutArgb(x, y, Scaled(0xD07020, 0.9f + 0.2f * Grain(x / 16, y, 3) + 0.05f * Grain(x, y, 4)));
     const uint32_t line = 0xFFF0F0F0u;
     FrameRect(court, 4, 10, 124, 118, 2, line);
-    court.FillRect(63, 10, 65, 118, line);
+    FillRect(court, 63, 10, 65, 118, line);
     for (int a = 0; a < 360; ++a) {
         const float r = a * kPi / 180.0f;
-        court.FillRect(static_cast<int>(64 + 16 * std::cos(r)), static_cast<int>(64 + 16 * std::sin(r)),
-                       static_cast<int>(65 + 16 * std::cos(r)), static_cast<int>(65 + 16 * std::sin(r)), line);
+        FillRect(court, static_cast<int>(64 + 16 * std::cos(r)), static_cast<int>(64 + 16 * std::sin(r)),
+                 static_cast<int>(65 + 16 * std::cos(r)), static_cast<int>(65 + 16 * std::sin(r)), line);
     }
     FrameRect(court, 4, 44, 26, 84, 2, line);
     FrameRect(court, 102, 44, 124, 84, 2, line);
     const int floor = b.Material("court.tga", court);
-    Picture wall(64, 64);
-    for (int y = 0; y < 64; ++y)
-        for (int x = 0; x < 64; ++x) {
-            const bool mortar = y % 16 < 2 || (x + (y / 16 % 2) * 16) % 32 < 2;
-            wall.At(x, y) = Scaled(mortar ? 0x808080 : 0x484444, 0.9f + 0.2f * Grain(x, y, 5));
-        }
-    const int brick = b.Material("wall.tga", wall);
-    Picture board(32, 32, 0xFFF0F0F0u);
+    const int brick = b.Material("wall.tga", Bricks(0x808080, 0x484444, 5));
+    Canvas board(32, 32, FromArgb(0xFFF0F0F0u));
     FrameRect(board, 8, 12, 24, 26, 2, 0xFFD02020u);
     const int backboard = b.Material("board.tga", board);
     const int metal = b.Material("metal.tga", Plain(0x9098A0));
     const int rim = b.Material("rim.tga", Plain(0xE04010, 0.05f));
-    Picture ballPicture = Plain(0xE07018, 0.1f);
-    ballPicture.FillRect(0, 15, 32, 17, 0xFF101010u);
+    Canvas ballPicture = Plain(0xE07018, 0.1f);
+    FillRect(ballPicture, 0, 15, 32, 17, 0xFF101010u);
     const int ball = b.Material("ball.tga", ballPicture);
 
     b.Ground().SetMaterial(floor);
@@ -260,32 +266,26 @@ LocationBuild Court()
 LocationBuild Graffiti()
 {
     SetBuilder b(1, 0.5f);
-    Picture art(256, 128);
+    Canvas art(256, 128);
     FillGrain(art, 0xC030B0, 0.2f, 11);
-    FillDisc(art, 40, 50, 26, 0xFFF0E020u);
-    FillDisc(art, 40, 50, 14, 0xFF20A0F0u);
-    FillTriangle(art, 80, 100, 120, 20, 160, 100, 0xFF30E040u);
-    FillStar(art, 200, 60, 36, 15, 0xFFFFF060u);
-    FillDisc(art, 120, 100, 18, 0xFFF06010u);
+    FillHardDisc(art, 40, 50, 26, 0xFFF0E020u);
+    FillHardDisc(art, 40, 50, 14, 0xFF20A0F0u);
+    FillHardTriangle(art, 80, 100, 120, 20, 160, 100, 0xFF30E040u);
+    FillHardStar(art, 200, 60, 36, 15, 0xFFFFF060u);
+    FillHardDisc(art, 120, 100, 18, 0xFFF06010u);
     for (int i = 0; i < 6; ++i)
-        art.FillRect(168 + i * 14, 100, 176 + i * 14, 122, i % 2 ? 0xFF20E0E0u : 0xFFF0F0F0u);
+        FillRect(art, 168 + i * 14, 100, 176 + i * 14, 122, i % 2 ? 0xFF20E0E0u : 0xFFF0F0F0u);
     FrameRect(art, 6, 6, 250, 122, 3, 0xFF202020u);
     const int wall = b.Material("graffiti.tga", art);
-    Picture bricks(64, 64);
-    for (int y = 0; y < 64; ++y)
-        for (int x = 0; x < 64; ++x) {
-            const bool mortar = y % 16 < 2 || (x + (y / 16 % 2) * 16) % 32 < 2;
-            bricks.At(x, y) = Scaled(mortar ? 0x707070 : 0x902878, 0.9f + 0.2f * Grain(x, y, 12));
-        }
-    const int brick = b.Material("bricks.tga", bricks);
+    const int brick = b.Material("bricks.tga", Bricks(0x707070, 0x902878, 12));
     const int asphalt = b.Material("asphalt.tga", Plain(0x505058, 0.3f, 13, 64));
     const int bin = b.Material("bin.tga", Plain(0x406080, 0.1f));
-    Picture wheel(64, 64, 0xFF000000u);
+    Canvas wheel(64, 64, FromArgb(0xFF000000u));
     const uint32_t colours[6] = {0xFFF02020u, 0xFFF0E020u, 0xFF20E040u, 0xFF20C0F0u, 0xFF6040F0u, 0xFFF040D0u};
     for (int i = 0; i < 6; ++i) {
         const float a0 = i * 2 * kPi / 6, a1 = (i + 1) * 2 * kPi / 6;
-        FillTriangle(wheel, 32, 32, 32 + 31 * std::cos(a0), 32 + 31 * std::sin(a0), 32 + 31 * std::cos(a1),
-                     32 + 31 * std::sin(a1), colours[i]);
+        FillHardTriangle(wheel, 32, 32, 32 + 31 * std::cos(a0), 32 + 31 * std::sin(a0), 32 + 31 * std::cos(a1),
+                         32 + 31 * std::sin(a1), colours[i]);
     }
     const int sign = b.Material("wheel.tga", wheel);
 
@@ -324,29 +324,29 @@ LocationBuild Street()
 {
     SetBuilder b(2, 1.0f);
     auto facade = [](uint32_t base, uint32_t seed) {
-        Picture p(64, 64);
+        Canvas p(64, 64);
         FillGrain(p, base, 0.12f, seed);
         for (int wy = 6; wy < 64; wy += 20)
             for (int wx = 6; wx < 64; wx += 20)
-                p.FillRect(wx, wy, wx + 10, wy + 12, Grain(wx, wy, seed) < 0.55f ? 0xFFF0D060u : 0xFF203050u);
+                FillRect(p, wx, wy, wx + 10, wy + 12, Grain(wx, wy, seed) < 0.55f ? 0xFFF0D060u : 0xFF203050u);
         return p;
     };
     const int blockA = b.Material("building.tga", facade(0x3060D0, 21));
     const int blockB = b.Material("building2.tga", facade(0x4078E0, 22));
-    Picture tiles(32, 32);
+    Canvas tiles(32, 32);
     FillGrain(tiles, 0xA0A0A0, 0.1f, 23);
     FrameRect(tiles, 0, 0, 32, 32, 1, 0xFF707070u);
     const int sidewalk = b.Material("sidewalk.tga", tiles);
-    Picture road(64, 64);
+    Canvas road(64, 64);
     FillGrain(road, 0x383840, 0.25f, 24);
-    road.FillRect(0, 30, 32, 34, 0xFFE0E0E0u);
+    FillRect(road, 0, 30, 32, 34, 0xFFE0E0E0u);
     const int asphalt = b.Material("road.tga", road);
     const int pole = b.Material("pole.tga", Plain(0x303438));
     const int glow = b.Material("lamp.tga", Plain(0xFFF0A0, 0.02f));
     const int paint = b.Material("car.tga", Plain(0xD02020, 0.1f));
     const int tyre = b.Material("tyre.tga", Plain(0x181818));
-    Picture shadow(32, 32, 0xFF000000u);
-    FillDisc(shadow, 16, 16, 14, 0xFFFFFFFFu);
+    Canvas shadow(32, 32, FromArgb(0xFF000000u));
+    FillHardDisc(shadow, 16, 16, 14, 0xFFFFFFFFu);
     const int shade = b.PlainMaterial("shd_car.bmp", shadow, 0.5f);
     b.Glow(glow, 1.0f, 0.9f, 0.6f);
 
@@ -406,27 +406,27 @@ LocationBuild Street()
 LocationBuild Warehouse()
 {
     SetBuilder b(3, 1.0f);
-    Picture siding(64, 64);
+    Canvas siding(64, 64);
     for (int y = 0; y < 64; ++y)
         for (int x = 0; x < 64; ++x)
-            siding.At(x, y) = Scaled(0x40A040, (x % 8 < 2 ? 0.7f : 1.0f) * (0.95f + 0.1f * Grain(x, y, 31)));
+            siding.PutArgb(x, y, Scaled(0x40A040, (x % 8 < 2 ? 0.7f : 1.0f) * (0.95f + 0.1f * Grain(x, y, 31))));
     const int wall = b.Material("siding.tga", siding);
-    Picture concrete(64, 64);
+    Canvas concrete(64, 64);
     FillGrain(concrete, 0x8C8C88, 0.18f, 32);
     FrameRect(concrete, 0, 0, 64, 64, 1, 0xFF606060u);
     const int floor = b.Material("concrete.tga", concrete);
-    Picture crate(32, 32);
+    Canvas crate(32, 32);
     FillGrain(crate, 0x9A6A30, 0.2f, 33);
     FrameRect(crate, 0, 0, 32, 32, 3, 0xFF5A3A18u);
     for (int i = 0; i < 32; ++i) {
-        crate.FillRect(i - 1, i - 1, i + 2, i + 2, 0xFF5A3A18u);
-        crate.FillRect(30 - i, i - 1, 33 - i, i + 2, 0xFF5A3A18u);
+        FillRect(crate, i - 1, i - 1, i + 2, i + 2, 0xFF5A3A18u);
+        FillRect(crate, 30 - i, i - 1, 33 - i, i + 2, 0xFF5A3A18u);
     }
     const int wood = b.Material("crate.tga", crate);
-    Picture steel(32, 32);
+    Canvas steel(32, 32);
     for (int y = 0; y < 32; ++y)
         for (int x = 0; x < 32; ++x)
-            steel.At(x, y) = ((x + y) / 8) % 2 ? 0xFFE0C020u : 0xFF202020u;
+            steel.PutArgb(x, y, ((x + y) / 8) % 2 ? 0xFFE0C020u : 0xFF202020u);
     const int beam = b.Material("beam.tga", steel);
     const int metal = b.Material("metal.tga", Plain(0x7C8088));
     const int lampShade = b.Material("shade.tga", Plain(0xF0F0E0, 0.05f));

@@ -8,7 +8,7 @@
 // the street has a ground shadow with a "shd" texture.
 #pragma once
 
-#include "tools/datagen/scene3d/treefiles.h"
+#include "tools/datagen/treefiles.h"
 
 #include <string>
 #include <utility>
@@ -21,7 +21,7 @@ inline constexpr float kSetLoopFrames = 240.0f;  // clip 0: 8 s at 30 frames a s
 struct LocationBuild {
     ozmModelDesc model;
     // Pictures by bare name, written into the set's texture folder (.tga or .bmp by the name).
-    std::vector<std::pair<std::string, Picture>> textures;
+    std::vector<std::pair<std::string, Canvas>> textures;
 };
 
 // Scene index 0..3 in the cast table's order.

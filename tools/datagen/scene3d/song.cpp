@@ -2,7 +2,7 @@
 
 #include "app/project/datapaths.h"
 #include "platform/media/songencoder.h"
-#include "tools/datagen/scene3d/treefiles.h"
+#include "tools/datagen/treefiles.h"
 
 #include <algorithm>
 #include <array>

@@ -1,14 +1,9 @@
-#include "tools/datagen/scene3d/treefiles.h"
+#include "tools/datagen/treefiles.h"
 
-#include "engine/load/ozmbmpwriter.h"
 #include "engine/load/ozmmodelwriter.h"
-#include "engine/load/ozmtgawriter.h"
-#include "engine/render/texture/ozmimage.h"
 #include "platform/system/fileservices.h"
 
-#include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -35,26 +30,15 @@ bool MakeParent(const std::string& path, std::string* error)
     return ec ? Fail(error, "cannot create the folder of " + path + ": " + ec.message()) : true;
 }
 
-bool ToImage(const Picture& picture, ozmImage& image)
+bool WriteTreePicture(const std::string& root, std::string_view relative, const std::vector<uint8_t>& bytes,
+                      std::string* error)
 {
-    if (!image.Create(picture.width, picture.height, 32, 1.0f, false))
-        return false;
-    for (int y = 0; y < picture.height; ++y)
-        std::memcpy(image.pixels + y * image.pitch[0], &picture.pixels[static_cast<size_t>(y) * picture.width],
-                    static_cast<size_t>(picture.width) * 4);
-    return true;
+    if (bytes.empty())
+        return Fail(error, "cannot encode " + std::string(relative));
+    return WriteTreeBytes(root, relative, bytes.data(), bytes.size(), error);
 }
 
 }  // namespace
-
-void Picture::FillRect(int x0, int y0, int x1, int y1, uint32_t argb)
-{
-    x0 = std::max(x0, 0), y0 = std::max(y0, 0);
-    x1 = std::min(x1, width), y1 = std::min(y1, height);
-    for (int y = y0; y < y1; ++y)
-        for (int x = x0; x < x1; ++x)
-            At(x, y) = argb;
-}
 
 bool WriteTreeBytes(const std::string& root, std::string_view relative, const void* data, size_t size,
                     std::string* error)
@@ -70,23 +54,15 @@ bool WriteTreeText(const std::string& root, std::string_view relative, std::stri
     return WriteTreeBytes(root, relative, text.data(), text.size(), error);
 }
 
-bool WriteTreeTga(const std::string& root, std::string_view relative, const Picture& picture, bool alpha,
+bool WriteTreeTga(const std::string& root, std::string_view relative, const Canvas& picture, bool alpha,
                   std::string* error)
 {
-    ozmImage image;
-    std::vector<uint8_t> bytes;
-    if (!ToImage(picture, image) || !ozmWriteTga(image, {alpha ? 32 : 24, false, false}, bytes))
-        return Fail(error, "cannot encode " + std::string(relative));
-    return WriteTreeBytes(root, relative, bytes.data(), bytes.size(), error);
+    return WriteTreePicture(root, relative, picture.TgaBytes(alpha), error);
 }
 
-bool WriteTreeBmp(const std::string& root, std::string_view relative, const Picture& picture, std::string* error)
+bool WriteTreeBmp(const std::string& root, std::string_view relative, const Canvas& picture, std::string* error)
 {
-    ozmImage image;
-    std::vector<uint8_t> bytes;
-    if (!ToImage(picture, image) || !ozmWriteBmp(image, {24, false, false}, bytes))
-        return Fail(error, "cannot encode " + std::string(relative));
-    return WriteTreeBytes(root, relative, bytes.data(), bytes.size(), error);
+    return WriteTreePicture(root, relative, picture.BmpBytes(), error);
 }
 
 bool WriteTreeModel(const std::string& root, std::string_view relative, const ozmModelDesc& model,
