@@ -1,5 +1,10 @@
 #include "tools/datagen/datagen.h"
 
+#include "tools/datagen/backgrounds.h"
+#include "tools/datagen/buttons.h"
+#include "tools/datagen/icons.h"
+#include "tools/datagen/layouts.h"
+
 #include <filesystem>
 #include <system_error>
 
@@ -15,7 +20,8 @@ bool WriteDataTree(const std::string& root, std::string* error)
         return false;
     }
     // Asset families are added here, one call each.
-    return true;
+    return WriteLayouts(root, error) && WriteBackgrounds(root, error) && WriteButtons(root, error) &&
+           WriteIcons(root, error);
 }
 
 }  // namespace datagen
