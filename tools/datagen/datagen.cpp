@@ -4,6 +4,11 @@
 #include "tools/datagen/buttons.h"
 #include "tools/datagen/icons.h"
 #include "tools/datagen/layouts.h"
+#include "tools/datagen/scene3d/catalogues.h"
+#include "tools/datagen/scene3d/fire.h"
+#include "tools/datagen/scene3d/humanoid.h"
+#include "tools/datagen/scene3d/locations.h"
+#include "tools/datagen/scene3d/song.h"
 
 #include <filesystem>
 #include <system_error>
@@ -21,7 +26,9 @@ bool WriteDataTree(const std::string& root, std::string* error)
     }
     // Asset families are added here, one call each.
     return WriteLayouts(root, error) && WriteBackgrounds(root, error) && WriteButtons(root, error) &&
-           WriteIcons(root, error);
+           WriteIcons(root, error) && WriteTuningFiles(root, error) && WriteCatalogues(root, error) &&
+           WriteSong(root, error) && WriteActors(root, error) && WriteLocations(root, error) &&
+           WriteFire(root, error);
 }
 
 }  // namespace datagen
