@@ -128,8 +128,13 @@ std::string FormatActorFile(const std::vector<TakeActor>& cast)
 {
     TextWriter w;
     w.Int(static_cast<int32_t>(cast.size())).Text("\n");
-    for (const TakeActor& a : cast)
-        w.Text(a.key).Text(" ").Text(LookOrKey(a)).Text("\n");
+    for (const TakeActor& a : cast) {
+        w.Text(a.key).Text(" ").Text(LookOrKey(a));
+        // The reader takes a look word name(d) as variant d of name: a variant is kept that way.
+        if (a.variant >= 1 && a.variant <= 9)
+            w.Text("(").Int(a.variant).Text(")");
+        w.Text("\n");
+    }
     return w.Str();
 }
 

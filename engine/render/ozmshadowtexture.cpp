@@ -197,19 +197,22 @@ void ozmShadowTexture::Place(const ozmLightDesc& light)
     ozmVector3 m;
     caster->World().TransformCoord(m, BoxCentre(box));
     ozmVector3 p, d;
-    if (light.type == OZM_LIGHT_DIRECTIONAL) {
+    const bool directional = light.type == OZM_LIGHT_DIRECTIONAL;
+    if (directional) {
         d = light.direction;
         d.Normalize();
-        p = m - d * 10000.0f;
     } else if (light.type == OZM_LIGHT_POINT || light.type == OZM_LIGHT_SPOT) {
         p = light.position;
         d = m - p;
         d.Normalize();
     }
+    // Straight down the look-at's up vector would lie along the view: nudge the light.
     if (d.y == -1.0f) {
         d.z += 0.01f;
         d.Normalize();
     }
+    if (directional)
+        p = m - d * 10000.0f;
     lightView.SetLookAt(p, m, ozmVector3(0.0f, 1.0f, 0.0f));
 
     const float dist = (m - p).Length();

@@ -314,3 +314,64 @@ TEST_F(VideoSceneTest, ACameraEditFileOfAnotherVersionSetsUpNoCameras)
     EXPECT_EQ(scene.model->cameras.size(), 2u);
     EXPECT_TRUE(scene.cameraPaths[0].initialised);
 }
+
+TEST_F(VideoSceneTest, ApplyingAPathAndRestoringTheLocationsCamera)
+{
+    LocationSpec spec;
+    spec.cameraEyes = {"A"};
+    WriteLocation("restore", spec);
+    VideoScene scene;
+    ASSERT_TRUE(scene.Load("restore"));
+    // The location's eye frame gets a moving path of two position keys.
+    ozmFrame* eye = scene.FindFrame("A");
+    ASSERT_NE(eye, nullptr);
+    ozmAnimTrack* track = eye->animSet->GetTrack(0);
+    track->RemoveAllKeys();
+    const float from[3] = {-300, 300, -700}, to[3] = {300, 300, -700};
+    track->AddPositionKey(0.0f, from, true);
+    track->AddPositionKey(60.0f, to, true);
+
+    ozmScene screen(1);
+    ozmCamera* camera = screen.AddFrameCamera(eye, scene.FindFrame("A.Target"), 0);
+    CameraPath& path = scene.cameraPaths[0];
+    path.Reset();
+    path.FillFromCamera(camera);
+    EXPECT_EQ(track->positionKeys.count, 1) << "the frame keeps its first key only";
+    ASSERT_NE(path.savedAnimation, nullptr);
+
+    // In use with a second key and ping-pong: the eye frame plays 0 -> 30 -> 0.
+    path.keyUsed[1] = true;
+    path.keyTimes[1] = 30.0f;
+    path.keyMatrices[1] = LookAtPose(ozmVector3(0, 500, -900), ozmVector3(0, 100, 0));
+    path.keyCount = 2;
+    path.pingPong = true;
+    path.inUse = true;
+    path.freeTarget = false;
+    path.ApplyToCamera(camera, true);
+    ozmAnimTrack* built = eye->animSet->GetTrack(0);
+    EXPECT_EQ(built->positionSplineKeys.count, 3);
+    EXPECT_EQ(eye->play.rangeEnd, 60.0f);
+    EXPECT_TRUE(camera->settings.lookAlongEyeFrame) << "a path whose target is not free looks along its frame";
+    EXPECT_EQ(camera->settings.targetFrame, scene.FindFrame("A.Target"));
+
+    // Aimed at the target, every key looks at the target's place.
+    path.targetMatrix.MakeTranslation(ozmVector3(0, 100, 0));
+    path.lookAlongEyeFrame = false;
+    path.AimKeysAtTarget(camera);
+    EXPECT_EQ(camera->settings.targetFrame, nullptr);
+    const ozmMatrix& key = path.keyMatrices[1];
+    ozmVector3 forward(key.m[8], key.m[9], key.m[10]);
+    ozmVector3 toTarget = ozmVector3(0, 100, 0) - ozmVector3(0, 500, -900);
+    toTarget.Normalize();
+    EXPECT_NEAR(Vec3Dot(forward, toTarget), 1.0f, 1e-5f);
+
+    // Not in use, the camera gets back what the location gave it: the saved two keys.
+    path.inUse = false;
+    path.ApplyToCamera(camera, false);
+    ozmAnimTrack* restored = eye->animSet->GetTrack(0);
+    ASSERT_NE(restored, nullptr);
+    EXPECT_EQ(restored->positionKeys.count, 2);
+    EXPECT_EQ(camera->settings.targetFrame, scene.FindFrame("A.Target"));
+    EXPECT_FALSE(camera->settings.lookAlongEyeFrame);
+    screen.ReleaseCurrentCamera();
+}

@@ -1,6 +1,7 @@
 #include "app/videoscenefixture.h"
 
 #include "engine/core/ozmcamera.h"
+#include "engine/core/ozmfile.h"
 #include "engine/load/ozmbmpwriter.h"
 #include "engine/load/ozmmodelwriter.h"
 #include "engine/load/ozmtgawriter.h"
@@ -196,7 +197,9 @@ ozmModelDesc MakeActorModel(const ActorSpec& spec)
 void VideoSceneTest::SetUp()
 {
     previousFolder = std::filesystem::current_path();
-    std::filesystem::current_path(dir.Path());
+    const std::string data = DataFolder();
+    ASSERT_FALSE(data.empty());
+    std::filesystem::current_path(data);
     app.engine.SetGraphicsSystem(&system);
     app.engine.SetWindowSystem(&system);
     parts = ozmAttachEngineAssets(app.engine);
@@ -267,12 +270,14 @@ void VideoSceneTest::SetCatalogue(const std::string& text)
     actors.Parse(text);
 }
 
-std::vector<uint8_t> VideoSceneTest::RenderScene(VideoScene& scene, const std::string& name, int cameraSlot)
+std::vector<uint8_t> VideoSceneTest::RenderScene(VideoScene& scene, const std::string& name, int cameraSlot,
+                                                 bool lights)
 {
     std::vector<uint8_t> bgra(static_cast<size_t>(kWidth) * kHeight * 4);
     SceneScreen screen(&scene);
     scene.SetUpCameras(screen);
-    const int fixed = screen.GetCameraCount() - 1;
+    // The file cameras fill the first slots, the fixed camera the next one.
+    const int fixed = scene.model ? static_cast<int>(scene.model->cameras.size()) : 0;
     ozmViewportSet& set = app.engine.viewportSet;
     for (ozmViewport& v : set.viewports)
         v.enabled = 0;
@@ -281,10 +286,15 @@ std::vector<uint8_t> VideoSceneTest::RenderScene(VideoScene& scene, const std::s
     set.viewports[0].clearColour = 0xFF000000;
     EXPECT_TRUE(screen.Enter());
     screen.ready = 1;
+    if (keepDefaultLight)
+        app.engine.lights.defaultLight = defaultLight;
     scene.ApplyLighting();
+    if (!lights)
+        app.engine.lights.Clear();
     EXPECT_TRUE(screen.Render());
-    if (ozmCamera* camera = screen.GetCamera(set.viewports[0].camera))
+    if (ozmCamera* camera = screen.GetCamera(set.viewports[0].camera)) {
         lastViewProjection.SetProduct(camera->viewMatrix, camera->projection);
+    }
     if (gfx::Device* d = Device()) {
         const gfx::RECT r{0, 0, kWidth, kHeight};
         EXPECT_EQ(d->ReadPixels(r, bgra.data(), kWidth * 4), gfx::S_OK);

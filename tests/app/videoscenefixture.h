@@ -71,6 +71,8 @@ protected:
 
     void SetUp() override;
     void TearDown() override;
+    // The folder that becomes the current directory (the data tree); the fixture's own by default.
+    virtual std::string DataFolder() { return dir.Path().string(); }
 
     // Writes locations/<key>/geom.ozm and its ground texture.
     void WriteLocation(const std::string& key, const LocationSpec& spec);
@@ -85,7 +87,9 @@ protected:
 
     // Renders the scene once through a screen (the default fixed camera or slot), reads the
     // back buffer (top row first, BGRA) and writes it to test-output/videoscene/<name>.png.
-    std::vector<uint8_t> RenderScene(VideoScene& scene, const std::string& name, int cameraSlot = -1);
+    // With lights false the location's lights are left out (ambient only).
+    std::vector<uint8_t> RenderScene(VideoScene& scene, const std::string& name, int cameraSlot = -1,
+                                     bool lights = true);
     static uint32_t Pixel(const std::vector<uint8_t>& bgra, int x, int y);
     // Where a world point lands on the screen of the last render; false behind the camera.
     bool Project(const ozmVector3& world, int& x, int& y) const;
@@ -99,6 +103,9 @@ protected:
     ozmEngineLoadParts* parts = nullptr;
     ModuleCatalog actors;
     ozmMatrix lastViewProjection;
+    // Entering a screen resets the light manager's default light; renders put this one back.
+    bool keepDefaultLight = false;
+    ozmLightDesc defaultLight;
 };
 
 } // namespace zmtest

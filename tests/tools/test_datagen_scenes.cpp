@@ -308,19 +308,37 @@ TEST_F(DatagenScenes, ActorsAreSkinnedDancersOfThreeKinds)
                 EXPECT_GT(heights.back(), 160.0f);
                 EXPECT_LT(heights.back(), 220.0f);
 
-                // The dance: the hands move far between 1 s and 3 s, and the figure turns round
-                // in the course of it (its base frame faces away at some time).
+                // The dance reads from afar: the hands rise from chest height to above the head, a
+                // foot leaves the ground, the pose at 3 s is another than at 1 s, and the figure
+                // turns round in the course of it (its base frame faces away at some time).
+                auto at = [&](const char* frame) {
+                    const float* m = file->FindFrame(frame)->worldMatrix.m;
+                    return std::vector<float>{m[12], m[13], m[14]};
+                };
+                float handLow = 1e9f, handHigh = -1e9f, footHigh = -1e9f, footRest = 0.0f;
+                Pose(file, 0, 1.0f, identity);
+                footRest = at("Bone_L_Foot")[1];
+                for (float t = 1.0f; t <= 240.0f; t += 1.0f) {
+                    Pose(file, 1, t, identity);
+                    for (const char* hand : {"Bone_L_Hand", "Bone_R_Hand"}) {
+                        handLow = std::min(handLow, at(hand)[1]);
+                        handHigh = std::max(handHigh, at(hand)[1]);
+                    }
+                    footHigh = std::max({footHigh, at("Bone_L_Foot")[1], at("Bone_R_Foot")[1]});
+                }
+                EXPECT_GT(handHigh - handLow, 55.0f) << "the arms hardly move (a quarter of the height or more)";
+                EXPECT_GT(footHigh - footRest, 18.0f) << "no knee lift (a tenth of the height)";
                 auto hands = [&](float t) {
                     Pose(file, 1, t, identity);
-                    const float* l = file->FindFrame("Bone_L_Hand")->worldMatrix.m;
-                    const float* r = file->FindFrame("Bone_R_Hand")->worldMatrix.m;
-                    return std::vector<float>{l[12], l[13], l[14], r[12], r[13], r[14]};
+                    std::vector<float> h = at("Bone_L_Hand"), r = at("Bone_R_Hand");
+                    h.insert(h.end(), r.begin(), r.end());
+                    return h;
                 };
                 const std::vector<float> a = hands(30.0f), b = hands(90.0f);
                 float apart = 0.0f;
-                for (int k = 0; k < 6; ++k)
-                    apart = std::max(apart, std::fabs(a[k] - b[k]));
-                EXPECT_GT(apart, 60.0f) << "the hands hardly move";
+                for (int h = 0; h < 6; h += 3)
+                    apart = std::max(apart, std::hypot(a[h] - b[h], a[h + 1] - b[h + 1], a[h + 2] - b[h + 2]));
+                EXPECT_GT(apart, 25.0f) << "the same pose at 1 s and 3 s";
                 float facing = 1.0f;
                 for (float t = 1.0f; t < 240.0f; t += 5.0f) {
                     Pose(file, 1, t, identity);
@@ -376,7 +394,8 @@ TEST_F(DatagenScenes, EveryPictureLoadsAsATexture)
     }
 }
 
-// The contact sheet: each set with its cast at 1 s and 3 s of the song, from camera 0.
+// The contact sheet: each set with its cast at 1 s and 3 s of the song, from camera 0; and a
+// second sheet of the four file cameras of each set.
 class DatagenContactSheet : public DatagenScenes {
 protected:
     struct Loaded {
@@ -394,8 +413,9 @@ protected:
     }
 
     // One frame as the video scene draws it: the set's loop and the dance at the song time,
-    // each actor's top frame at its attach frame, camera 0; optionally the cast alone.
-    std::vector<uint8_t> Draw(int sceneIndex, const Loaded& loaded, float seconds, bool castOnly)
+    // each actor's top frame at its attach frame, seen from a file camera; optionally the cast
+    // alone.
+    std::vector<uint8_t> Draw(int sceneIndex, const Loaded& loaded, float seconds, bool castOnly, int slot = 0)
     {
         std::vector<uint8_t> bgra(static_cast<size_t>(kWidth) * kHeight * 4);
         gfx::Device* d = Device();
@@ -426,7 +446,7 @@ protected:
         for (size_t i = 0; i < setFrames.size(); ++i)
             setFrames[i]->flagWord = flags[i];
         app.engine.SetViewportRect(0, ozmViewportRect{0, 0, kWidth, kHeight});
-        camera.Reset(&set->cameras[0]);
+        camera.Reset(&set->cameras[slot]);
         app.engine.currentCamera = &camera;
         SetViewProjection(&camera.viewMatrix, &camera.projection);
         for (const auto& [actor, attach] : loaded.cast) {
@@ -454,6 +474,7 @@ TEST_F(DatagenContactSheet, EachSetShowsItsColourAndItsCastDancing)
 {
     const float times[2] = {1.0f, 3.0f};
     std::vector<uint8_t> sheet(static_cast<size_t>(kWidth) * 2 * kHeight * 4 * 4, 0);
+    std::vector<uint8_t> cameras(static_cast<size_t>(kWidth) * 4 * kHeight * 4 * 4, 0);
     for (int s = 0; s < 4; ++s) {
         const datagen::DemoScene& scene = datagen::kDemoScenes[s];
         SCOPED_TRACE(std::string(scene.key));
@@ -515,9 +536,26 @@ TEST_F(DatagenContactSheet, EachSetShowsItsColourAndItsCastDancing)
             }
         EXPECT_GT(cast, kWidth * kHeight / 40) << "the cast is hardly seen from camera 0";
         EXPECT_GT(changed, cast / 4) << "the dance looks the same at 1 s and 3 s";
+
+        // The other file cameras (the previews), at 2 s: each shows the lit set.
+        for (int slot = 0; slot < 4; ++slot) {
+            const std::vector<uint8_t> picture = Draw(s, loaded, 2.0f, false, slot);
+            double brightness = 0.0;
+            for (int y = 0; y < kHeight; ++y)
+                for (int x = 0; x < kWidth; ++x) {
+                    const Rgb c = At(picture, x, y);
+                    brightness += (c.r + c.g + c.b) / 3.0;
+                }
+            EXPECT_GT(brightness / (kWidth * kHeight), 35.0) << "camera " << slot << " shows little";
+            for (int y = 0; y < kHeight; ++y)
+                std::copy_n(&picture[static_cast<size_t>(y) * kWidth * 4], kWidth * 4,
+                            &cameras[((static_cast<size_t>(s) * kHeight + y) * kWidth * 4 + slot * kWidth) * 4]);
+        }
         parts->loader->Purge();
     }
     EXPECT_TRUE(zmtest::WritePng(zmtest::OutputPath("scenes_3d.png", "datagen"), sheet.data(), kWidth * 2,
+                                 kHeight * 4, 1));
+    EXPECT_TRUE(zmtest::WritePng(zmtest::OutputPath("scenes_3d_cameras.png", "datagen"), cameras.data(), kWidth * 4,
                                  kHeight * 4, 1));
 }
 

@@ -111,8 +111,8 @@ Pose Punch(float b)
     }
     p.armFront[hand] = 25.0f + 70.0f * e;
     p.elbow[hand] = 110.0f * (1.0f - e) + 5.0f;
-    p.thigh[1 - hand] = 70.0f * e;
-    p.knee[1 - hand] = 90.0f * e;
+    p.thigh[1 - hand] = 85.0f * e;
+    p.knee[1 - hand] = 100.0f * e;
     return p;
 }
 
@@ -140,10 +140,13 @@ Style StyleOf(ActorKind kind)
     }
 }
 
+// A bigger or smaller version of a pose; arms never swing past straight up.
 Pose Scaled(Pose p, float f)
 {
-    Pose zero;
-    return Mix(zero, p, f);
+    Pose scaled = Mix(Pose(), p, f);
+    for (float& side : scaled.armSide)
+        side = std::min(side, 170.0f);
+    return scaled;
 }
 
 // The pose at beat b (0..16): the section of b, blended into the next over its last half beat.

@@ -219,9 +219,9 @@ LocationBuild Court()
     b.Ground().Quad({-900, 0, -1000}, {900, 0, -1000}, {900, 0, 700}, {-900, 0, 700}, {0, 1, 0}, {});
     MeshBuilder& s = b.Set();
     s.SetMaterial(brick);
-    s.TiledBox({-950, 0, 700}, {950, 520, 740}, 160.0f);
-    s.TiledBox({-990, 0, -1000}, {-950, 520, 740}, 160.0f);
-    s.TiledBox({950, 0, -1000}, {990, 520, 740}, 160.0f);
+    s.TiledBox({-950, 0, 700}, {950, 720, 740}, 160.0f);
+    s.TiledBox({-990, 0, -1000}, {-950, 720, 740}, 160.0f);
+    s.TiledBox({950, 0, -1000}, {990, 720, 740}, 160.0f);
     for (float side : {-1.0f, 1.0f}) {
         const float x = side * 560.0f;
         s.SetMaterial(metal);
