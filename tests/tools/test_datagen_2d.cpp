@@ -11,6 +11,8 @@
 #include "tools/datagen/buttons.h"
 #include "tools/datagen/cast.h"
 #include "tools/datagen/datagen.h"
+#include "tools/datagen/icons.h"
+#include "tools/datagen/layouts.h"
 #include "tools/datagen/lettering.h"
 #include "tools/datagen/screens.h"
 
@@ -50,29 +52,43 @@ Pixel PixelAt(const ozmImage& image, int x, int y)
     return p;
 }
 
+// One temporary tree for the whole program; each test writes the families it reads (once),
+// so a test run on its own does not pay for the rest of the tree.
 class DataTree2D : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
+    using Writer = bool (*)(const std::string&, std::string*);
+
+    static void SetUpTestSuite() { dir_ = std::make_unique<zmtest::TempDir>(); }
+    static void TearDownTestSuite()
     {
-        dir_ = std::make_unique<zmtest::TempDir>();
-        std::string error;
-        generated_ = datagen::WriteDataTree(dir_->Path().string(), &error);
-        error_ = error;
+        dir_.reset();
+        written_.clear();
     }
-    static void TearDownTestSuite() { dir_.reset(); }
-    void SetUp() override { ASSERT_TRUE(generated_) << error_; }
+
+    static bool Write(Writer writer, std::string* error)
+    {
+        if (std::find(written_.begin(), written_.end(), writer) != written_.end())
+            return true;
+        if (!writer(Root(), error))
+            return false;
+        written_.push_back(writer);
+        return true;
+    }
+    static bool WriteAll(std::string* error)
+    {
+        return Write(datagen::WriteLayouts, error) && Write(datagen::WriteBackgrounds, error) &&
+               Write(datagen::WriteButtons, error) && Write(datagen::WriteIcons, error);
+    }
 
     static std::string Root() { return dir_->Path().string(); }
     static std::string PathOf(const std::string& relative) { return (dir_->Path() / relative).string(); }
 
     static std::unique_ptr<zmtest::TempDir> dir_;
-    static bool generated_;
-    static std::string error_;
+    static std::vector<Writer> written_;
 };
 
 std::unique_ptr<zmtest::TempDir> DataTree2D::dir_;
-bool DataTree2D::generated_ = false;
-std::string DataTree2D::error_;
+std::vector<DataTree2D::Writer> DataTree2D::written_;
 
 // What each layout must give the pages that load it: "G0-3" names a run of indexes of a key
 // colour, "G2=y_startpoint" one region and the button folder the page creates there. Every
@@ -162,6 +178,8 @@ const datagen::Region* TableRegion(const datagen::Screen& screen, const ozmLayou
 
 TEST_F(DataTree2D, EveryLayoutTracesToTheRegionsItsPagesAskFor)
 {
+    std::string error;
+    ASSERT_TRUE(Write(datagen::WriteLayouts, &error)) << error;
     for (const LayoutCase& c : kLayoutCases) {
         SCOPED_TRACE(c.layout);
         LayoutTable table;
@@ -206,6 +224,8 @@ struct Rect {
 
 TEST_F(DataTree2D, LayoutOutlinesKeepApartAndLeaveRoomAroundViews)
 {
+    std::string error;
+    ASSERT_TRUE(Write(datagen::WriteLayouts, &error)) << error;
     for (const datagen::Screen& screen : datagen::Screens()) {
         SCOPED_TRACE(std::string(screen.layout));
         const auto picture = ReadBmp(PathOf("art/layout/" + std::string(screen.layout) + ".bmp"));
@@ -291,6 +311,8 @@ void ExpectThreeDistinctStates(const std::string& folder)
 
 TEST_F(DataTree2D, EveryButtonFolderHasThreeStatesThatLookDifferent)
 {
+    std::string error;
+    ASSERT_TRUE(Write(datagen::WriteButtons, &error)) << error;
     for (const char* name : kButtonFolders)
         ExpectThreeDistinctStates(PathOf(std::string("art/textures/buttons/") + name));
     for (const datagen::DemoScene& scene : datagen::kDemoScenes)
@@ -307,6 +329,8 @@ TEST_F(DataTree2D, EveryButtonFolderHasThreeStatesThatLookDifferent)
 
 TEST_F(DataTree2D, PreviewSelectFramesAreTransparentInside)
 {
+    std::string error;
+    ASSERT_TRUE(Write(datagen::WriteButtons, &error)) << error;
     const std::string folder = PathOf("art/textures/buttons/select/");
     for (int s = 0; s < 4; ++s) {
         SCOPED_TRACE(s);
@@ -362,6 +386,8 @@ void PasteShrunk(std::vector<uint32_t>& sheet, int sheetWidth, const ozmImage& i
 
 TEST_F(DataTree2D, BackgroundsCarryTheirTitlesAndFormAContactSheet)
 {
+    std::string error;
+    ASSERT_TRUE(Write(datagen::WriteBackgrounds, &error) && Write(datagen::WriteButtons, &error)) << error;
     constexpr int kColumns = 5, kCell = 200, kCellH = 150, kPad = 6;
     const int rows = (static_cast<int>(std::size(kBackgrounds)) + kColumns - 1) / kColumns;
     const int width = kColumns * (kCell + kPad) + kPad;
@@ -396,6 +422,8 @@ TEST_F(DataTree2D, BackgroundsCarryTheirTitlesAndFormAContactSheet)
 
 TEST_F(DataTree2D, IconsAndPicturesReadBack)
 {
+    std::string error;
+    ASSERT_TRUE(WriteAll(&error)) << error;
     const char* const kPictures[] = {
         "icons/misc/time_pattern.bmp", "icons/misc/time_scrub.bmp", "icons/misc/tarnwell.bmp",
         "icons/misc/y_pressESC.bmp", "icons/misc/y_saved.bmp", "icons/misc/y_videoexported.bmp",
@@ -437,6 +465,8 @@ TEST_F(DataTree2D, IconsAndPicturesReadBack)
 
 TEST_F(DataTree2D, EveryPictureOfTheTreeDecodes)
 {
+    std::string error;
+    ASSERT_TRUE(WriteAll(&error)) << error;
     int pictures = 0;
     for (const fs::directory_entry& e : fs::recursive_directory_iterator(PathOf("art"))) {
         const std::string ext = e.path().extension().string();
@@ -453,6 +483,8 @@ TEST_F(DataTree2D, EveryPictureOfTheTreeDecodes)
 
 TEST_F(DataTree2D, DigitStripGlyphsLieInTheSampledPartOfTheirCells)
 {
+    std::string error;
+    ASSERT_TRUE(Write(datagen::WriteIcons, &error)) << error;
     const auto strip = ReadBmp(PathOf("art/textures/misc/nums.bmp"));
     ASSERT_NE(strip, nullptr);
     const int w = strip->width[0], h = strip->height[0];
@@ -516,12 +548,13 @@ std::map<std::string, std::vector<uint8_t>> ReadTree(const fs::path& root)
     return files;
 }
 
-TEST_F(DataTree2D, ASecondRunWritesTheSameBytes)
+TEST(DataTree, ASecondRunWritesTheSameBytes)
 {
-    zmtest::TempDir second;
+    zmtest::TempDir first, second;
     std::string error;
+    ASSERT_TRUE(datagen::WriteDataTree(first.Path().string(), &error)) << error;
     ASSERT_TRUE(datagen::WriteDataTree(second.Path().string(), &error)) << error;
-    const auto a = ReadTree(dir_->Path());
+    const auto a = ReadTree(first.Path());
     const auto b = ReadTree(second.Path());
     ASSERT_EQ(a.size(), b.size());
     for (const auto& [name, bytes] : a) {

@@ -60,38 +60,47 @@ void DrawTitle(Canvas& canvas, const BackgroundSpec& spec, Lettering& text)
     text.Draw(canvas, 24, 14, spec.title, 24, theme::kTitle);
 }
 
-void DrawRegion(Canvas& canvas, const Region& region, Lettering& text)
+// How the background shows a region: a panel in its fill and edge colours, or nothing.
+struct RegionLook {
+    bool shown;
+    Rgba fill;
+    Rgba edge;
+};
+
+RegionLook LookOf(const Region& region)
 {
-    const Box& b = region.box;
-    const std::string label(region.label);
+    const bool labelled = !region.label.empty();
     switch (region.use) {
-    case Use::Placeholder:
-        return;
     case Use::View:
-        canvas.FillBox(b, theme::kViewFill);
-        canvas.Frame(b, theme::kViewEdge);
-        if (!label.empty())
-            text.Draw(canvas, b.x + 8, b.y + 8, label, b.w >= 200 ? 14 : 10, theme::kViewText);
-        return;
+        return {true, theme::kViewFill, theme::kViewEdge};
     case Use::Digit:
     case Use::Slider:
-        canvas.FillBox(b, theme::kGrooveFill);
-        canvas.Frame(b, theme::kPanelEdge);
-        break;
+        return {true, theme::kGrooveFill, theme::kPanelEdge};
     case Use::Picture:
-        if (label.empty())
-            return;
-        canvas.FillBox(b, theme::kPictureFill);
-        canvas.Frame(b, theme::kPictureEdge);
-        break;
+        return {labelled, theme::kPictureFill, theme::kPictureEdge};
     case Use::Button:
-        if (label.empty())
-            return;
-        canvas.FillBox(b, theme::kPanelFill);
-        canvas.Frame(b, theme::kPanelEdge);
+        return {labelled, theme::kPanelFill, theme::kPanelEdge};
+    case Use::Placeholder:
         break;
     }
-    if (!label.empty())
+    return {false, {}, {}};
+}
+
+void DrawRegion(Canvas& canvas, const Region& region, Lettering& text)
+{
+    const RegionLook look = LookOf(region);
+    if (!look.shown)
+        return;
+    const Box& b = region.box;
+    canvas.FillBox(b, look.fill);
+    canvas.Frame(b, look.edge);
+    const std::string label(region.label);
+    if (label.empty())
+        return;
+    // A view's label sits in its corner: the 3D picture covers the rest.
+    if (region.use == Use::View)
+        text.Draw(canvas, b.x + 8, b.y + 8, label, b.w >= 200 ? 14 : 10, theme::kViewText);
+    else
         text.DrawCentred(canvas, b, label, text.FitSize(label, b.w - 10, b.h / 2, 18), theme::kLabel);
 }
 
