@@ -1,5 +1,6 @@
 #include "platform/media/songdecoder.h"
 
+#include "platform/media/avholders.h"
 #include "platform/media/songfile.h"
 
 extern "C" {
@@ -20,17 +21,8 @@ namespace {
 struct FormatCloser {
     void operator()(AVFormatContext* c) const { avformat_close_input(&c); }
 };
-struct CodecFreer {
-    void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
-};
 struct SwrFreer {
     void operator()(SwrContext* c) const { swr_free(&c); }
-};
-struct PacketFreer {
-    void operator()(AVPacket* p) const { av_packet_free(&p); }
-};
-struct FrameFreer {
-    void operator()(AVFrame* f) const { av_frame_free(&f); }
 };
 
 class Decoder {
@@ -169,10 +161,10 @@ private:
     int rate_;
     std::vector<int16_t>& out_;
     std::unique_ptr<AVFormatContext, FormatCloser> format_;
-    std::unique_ptr<AVCodecContext, CodecFreer> codec_;
+    CodecHolder codec_;
     std::unique_ptr<SwrContext, SwrFreer> swr_;
-    std::unique_ptr<AVPacket, PacketFreer> packet_;
-    std::unique_ptr<AVFrame, FrameFreer> frame_;
+    PacketHolder packet_;
+    FrameHolder frame_;
     int stream_ = -1;
     int inRate_ = 0;
     size_t limit_ = 0;  // samples of the longest song at the output rate

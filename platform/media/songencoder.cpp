@@ -1,5 +1,7 @@
 #include "platform/media/songencoder.h"
 
+#include "platform/media/avholders.h"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -21,15 +23,6 @@ struct OutputCloser {
             avio_closep(&c->pb);
         avformat_free_context(c);
     }
-};
-struct CodecFreer {
-    void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
-};
-struct PacketFreer {
-    void operator()(AVPacket* p) const { av_packet_free(&p); }
-};
-struct FrameFreer {
-    void operator()(AVFrame* f) const { av_frame_free(&f); }
 };
 
 class Encoder {
@@ -137,9 +130,9 @@ private:
     }
 
     std::unique_ptr<AVFormatContext, OutputCloser> output_;
-    std::unique_ptr<AVCodecContext, CodecFreer> codec_;
-    std::unique_ptr<AVPacket, PacketFreer> packet_;
-    std::unique_ptr<AVFrame, FrameFreer> frame_;
+    CodecHolder codec_;
+    PacketHolder packet_;
+    FrameHolder frame_;
     AVStream* stream_ = nullptr;
 };
 

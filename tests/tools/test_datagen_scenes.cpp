@@ -39,6 +39,12 @@ namespace {
 constexpr int kWidth = 320;  // the small window
 constexpr int kHeight = 240;
 
+// A loaded model, released when the test is done with it (before the device goes).
+struct FileReleaser {
+    void operator()(ozmFile* file) const { file->Release(true); }
+};
+using FilePtr = std::unique_ptr<ozmFile, FileReleaser>;
+
 std::vector<ozmFrame*> AllFrames(ozmFile* file)
 {
     std::vector<ozmFrame*> frames;
@@ -129,21 +135,21 @@ protected:
         app.engine.SetTextureFolder((std::string(datapaths::kTextureFolder) + "/" + folder).c_str(), false);
     }
 
-    ozmFile* LoadLocation(const datagen::DemoScene& scene)
+    FilePtr LoadLocation(const datagen::DemoScene& scene)
     {
         UseTextureFolder(std::string(scene.textureFolder));
         char path[256];
         std::snprintf(path, sizeof path, datapaths::kLocationModelPattern, std::string(scene.key).c_str());
-        return parts->loader->Load(path, 1);
+        return FilePtr(parts->loader->Load(path, 1));
     }
 
-    ozmFile* LoadActor(std::string_view item)
+    FilePtr LoadActor(std::string_view item)
     {
         char folder[256], path[256];
         std::snprintf(folder, sizeof folder, datapaths::kActorTextureSetPattern, std::string(item).c_str(), 1);
         app.engine.SetTextureFolder(folder, false);
         std::snprintf(path, sizeof path, datapaths::kActorModelPattern, std::string(item).c_str());
-        return parts->loader->Load(path, 1);
+        return FilePtr(parts->loader->Load(path, 1));
     }
 
     // Poses a file's clip at frame time (from the clip's start), placed by world.
@@ -166,7 +172,8 @@ TEST_F(DatagenScenes, LocationsCarryWhatTheVideoSceneLooksFor)
 {
     for (const datagen::DemoScene& scene : datagen::kDemoScenes) {
         SCOPED_TRACE(std::string(scene.key));
-        ozmFile* file = LoadLocation(scene);
+        const FilePtr loaded = LoadLocation(scene);
+        ozmFile* file = loaded.get();
         ASSERT_NE(file, nullptr);
         const std::vector<ozmFrame*> frames = AllFrames(file);
 
@@ -272,7 +279,8 @@ TEST_F(DatagenScenes, ActorsAreSkinnedDancersOfThreeKinds)
             for (int i = 0; i < group.ItemCount(); ++i) {
                 const std::string_view item = i == 0 ? group.first.name : group.second.name;
                 SCOPED_TRACE(std::string(item));
-                ozmFile* file = LoadActor(item);
+                const FilePtr loaded = LoadActor(item);
+                ozmFile* file = loaded.get();
                 ASSERT_NE(file, nullptr);
                 ozmFrame* base = file->FindFrame("Bone_base");
                 ASSERT_NE(base, nullptr);
@@ -293,6 +301,14 @@ TEST_F(DatagenScenes, ActorsAreSkinnedDancersOfThreeKinds)
                     EXPECT_NEAR(attach->localMatrix.m[k], identity.m[k], 1e-5f);
                 ozmFrame* body = file->FindFrame("body");
                 ASSERT_NE(body, nullptr);
+                // The body's vertex set carries the name too.
+                char path[256];
+                std::snprintf(path, sizeof path, datapaths::kActorModelPattern, std::string(item).c_str());
+                ozmLoader reader;
+                ASSERT_TRUE(reader.ReadModelRecords(path));
+                const ozmModelDesc records = ozmDescribeRecords(reader.records);
+                EXPECT_TRUE(std::any_of(records.vertexSets.begin(), records.vertexSets.end(),
+                                        [](const auto& set) { return set.name == "body"; }));
                 ASSERT_EQ(MeshesOf(body).size(), 1u);
                 EXPECT_NE(MeshesOf(body)[0]->GetMaterial()->GetStageTexture(OZM_STAGE_DIFFUSE), nullptr);
                 EXPECT_TRUE(file->cameras.empty());
@@ -399,8 +415,8 @@ TEST_F(DatagenScenes, EveryPictureLoadsAsATexture)
 class DatagenContactSheet : public DatagenScenes {
 protected:
     struct Loaded {
-        ozmFile* location = nullptr;
-        std::vector<std::pair<ozmFile*, std::string>> cast;  // actor, attach frame
+        FilePtr location;
+        std::vector<std::pair<FilePtr, std::string>> cast;  // actor, attach frame
     };
 
     Loaded LoadScene(const datagen::DemoScene& scene)
@@ -419,7 +435,7 @@ protected:
     {
         std::vector<uint8_t> bgra(static_cast<size_t>(kWidth) * kHeight * 4);
         gfx::Device* d = Device();
-        ozmFile* set = loaded.location;
+        ozmFile* set = loaded.location.get();
         if (!d || !set)
             return bgra;
         const float frames = seconds * 30.0f;
@@ -452,7 +468,7 @@ protected:
         for (const auto& [actor, attach] : loaded.cast) {
             const ozmFrame* spot = set->FindFrame(attach.c_str());
             if (actor && spot)
-                Pose(actor, 1, frames, spot->worldMatrix);
+                Pose(actor.get(), 1, frames, spot->worldMatrix);
         }
         EXPECT_TRUE(app.engine.renderer.Flush());
         const gfx::RECT r{0, 0, kWidth, kHeight};
