@@ -3,7 +3,7 @@
 // MakerApp lives on the entry function's stack for the whole run. It chooses the display
 // settings (a window sized from the desktop), creates the screens, registers the first one
 // and adds the program's own debug keys to the frame. Screens live until the process ends.
-// Until the program has screens of its own, an empty screen is shown.
+// Pages of screens not built yet show an empty screen.
 //
 // RunProgram is the whole entry sequence over the given window and graphics systems, so
 // that tests can run the program headless; main hands it the platform's.
@@ -11,17 +11,21 @@
 
 #include "app/emptypage.h"
 #include "app/musicplayer.h"
+#include "app/pages/menupage.h"
+#include "app/pages/pageids.h"
+#include "app/project/videoproject.h"
 #include "app/soundtable.h"
 #include "engine/render/ozmapplication.h"
 
 #include <functional>
+#include <memory>
 
-constexpr int kPageCount = 20;
 constexpr uint8_t gLockableBackBuffer = 1;
 
 class MakerApp : public ozmApplication {
 public:
-    MakerApp();
+    // Songs are played through media (none: the process's media service).
+    explicit MakerApp(platform::MediaCommandTarget* media = nullptr);
     ~MakerApp() override;
 
     virtual bool Init(void* instance);
@@ -41,10 +45,12 @@ public:
     ozmSceneBase* pages[kPageCount] = {};
     MusicPlayer music;
     SoundTable sounds;
+    VideoProject project;
     int maxSceneLights = 0;
 
 private:
     EmptyPage emptyPage_;
+    std::unique_ptr<MenuPage> screens_[kPageCount];
 };
 
 extern MakerApp* gMakerApp;
@@ -56,4 +62,5 @@ int FindStandardModeIndex(int width, int height);
 // The program from the tuning files to the shutdown; afterFrame (tests) runs after every
 // frame of the main loop with the frame's number. Returns 0.
 int RunProgram(ozmGraphicsSystem* graphics, ozmWindowSystem* windows,
-               const std::function<void(MakerApp&, int)>& afterFrame = {});
+               const std::function<void(MakerApp&, int)>& afterFrame = {},
+               platform::MediaCommandTarget* media = nullptr);
