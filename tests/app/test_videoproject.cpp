@@ -127,7 +127,7 @@ TEST_F(VideoProjectTest, SceneSelectionFollowsTheTrackAndTheKeys)
         {"keys do nothing while not recording", {{0, 0}}, true, false, {2}, 0, 0, {}},
         {"a track value of 7 is ignored", {{0, 7}}, true, false, {}, 1, 1, {}},
         {"a track value of -1 is ignored", {{0, -1}}, true, false, {}, 2, 2, {}},
-        {"an empty track keeps the scene", {}, true, false, {}, 3, 3, {}},
+        {"an empty track keeps the scene and records it at t", {}, true, false, {}, 3, 3, {{500000, 3}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
