@@ -2,6 +2,7 @@
 
 #include "app/appicon.h"
 #include "app/project/tuningfiles.h"
+#include "app/pages/startpage.h"
 #include "engine/gui/ozmfont.h"
 #include "engine/gui/ozmstatspanels.h"
 #include "engine/load/ozmloader.h"
@@ -36,15 +37,19 @@ int FindStandardModeIndex(int width, int height)
     return 0;
 }
 
-MakerApp::MakerApp()
+MakerApp::MakerApp(platform::MediaCommandTarget* media) : music(media)
 {
     gMakerApp = this;
+    gVideoProject = &project;
+    project.music = &music;
 }
 
 MakerApp::~MakerApp()
 {
     if (gMakerApp == this)
         gMakerApp = nullptr;
+    if (gVideoProject == &project)
+        gVideoProject = nullptr;
 }
 
 bool MakerApp::ConfigureDisplay(ozmDisplaySettings& settings, bool lockableBackBuffer)
@@ -82,9 +87,11 @@ bool MakerApp::ConfigureDisplay(ozmDisplaySettings& settings, bool lockableBackB
     return true;
 }
 
-void MakerApp::CreatePages(int)
+void MakerApp::CreatePages(int cameraSlots)
 {
-    // The program's screens are created here, in page-table order, once they exist.
+    screens_[kMainMenuPage] = std::make_unique<StartPage>(cameraSlots);
+    for (int i = 0; i < kPageCount; ++i)
+        pages[i] = screens_[i] ? static_cast<ozmSceneBase*>(screens_[i].get()) : &emptyPage_;
 }
 
 bool MakerApp::Init(void* instance)
@@ -103,7 +110,7 @@ bool MakerApp::Init(void* instance)
     engine.SetTextureFolder("art/textures", true);
     engine.SetModelFolder("art/ozm", true);
     if (gNewLayout)
-        AddScene(0, pages[0] ? pages[0] : &emptyPage_);
+        AddScene(0, pages[kMainMenuPage] ? pages[kMainMenuPage] : &emptyPage_);
     else
         engine.viewportSet.SetCursorVisible(true);
     return true;
@@ -124,6 +131,8 @@ void MakerApp::Stop()
 void MakerApp::Shutdown()
 {
     Stop();
+    // The scenes' models go before the device does, however the loop ended.
+    project.ReleaseScenes();
     // The statistics font holds a device texture: it goes before the device does.
     ozmReleaseDefaultPrintFont();
     ozmApplication::Shutdown();
@@ -131,8 +140,10 @@ void MakerApp::Shutdown()
 
 bool MakerApp::Frame()
 {
-    if (!ozmApplication::Frame())
+    if (!ozmApplication::Frame()) {
+        project.ReleaseScenes();
         return false;
+    }
     const ozmInputBinding* b = engine.input.bindings;
     // Debug keys work only while Down is held, so F2 (also a recording key) never changes
     // the picture during a recording.
@@ -157,14 +168,16 @@ bool MakerApp::Render()
 bool MakerApp::RestoreViewports()
 {
     ozmApplication::ResetDisplay();
+    if (auto* page = dynamic_cast<MenuPage*>(ozmScene::Current()))
+        page->SetUpViewports();
     return true;
 }
 
 int RunProgram(ozmGraphicsSystem* graphics, ozmWindowSystem* windows,
-               const std::function<void(MakerApp&, int)>& afterFrame)
+               const std::function<void(MakerApp&, int)>& afterFrame, platform::MediaCommandTarget* media)
 {
     gNewLayout = 1;
-    MakerApp app;
+    MakerApp app(media);
     app.engine.SetGraphicsSystem(graphics);
     app.engine.SetWindowSystem(windows);
     ReadTuningFiles();

@@ -3,25 +3,29 @@
 // MakerApp lives on the entry function's stack for the whole run. It chooses the display
 // settings (a window sized from the desktop), creates the screens, registers the first one
 // and adds the program's own debug keys to the frame. Screens live until the process ends.
-// Until the program has screens of its own, an empty screen is shown.
+// Pages of screens not built yet show an empty screen.
 //
 // RunProgram is the whole entry sequence over the given window and graphics systems, so
 // that tests can run the program headless; main hands it the platform's.
 #pragma once
 
 #include "app/pages/emptypage.h"
-#include "app/pages/pageflow.h"
 #include "app/sound/musicplayer.h"
 #include "app/sound/soundtable.h"
 #include "engine/shell/ozmapplication.h"
+#include "app/pages/menupage.h"
+#include "app/pages/pageids.h"
+#include "app/project/videoproject.h"
 
 #include <functional>
+#include <memory>
 
 constexpr uint8_t gLockableBackBuffer = 1;
 
 class MakerApp : public ozmApplication {
 public:
-    MakerApp();
+    // Songs are played through media (none: the process's media service).
+    explicit MakerApp(platform::MediaCommandTarget* media = nullptr);
     ~MakerApp() override;
 
     virtual bool Init(void* instance);
@@ -41,10 +45,12 @@ public:
     ozmSceneBase* pages[kPageCount] = {};
     MusicPlayer music;
     SoundTable sounds;
+    VideoProject project;
     int maxSceneLights = 0;
 
 private:
     EmptyPage emptyPage_;
+    std::unique_ptr<MenuPage> screens_[kPageCount];
 };
 
 extern MakerApp* gMakerApp;
@@ -57,4 +63,5 @@ int FindStandardModeIndex(int width, int height);
 // frame of the main loop with the frame's number. Returns 0 after a run, 1 when there is no
 // window or no graphics device to start on (the reason goes to standard error).
 int RunProgram(ozmGraphicsSystem* graphics, ozmWindowSystem* windows,
-               const std::function<void(MakerApp&, int)>& afterFrame = {});
+               const std::function<void(MakerApp&, int)>& afterFrame = {},
+               platform::MediaCommandTarget* media = nullptr);

@@ -1,0 +1,277 @@
+#include "app/pages/menupage.h"
+
+#include "app/makerapp.h"
+#include "app/project/datapaths.h"
+#include "app/project/videoproject.h"
+#include "engine/core/ozmcamera.h"
+#include "engine/core/ozmframe.h"
+#include "engine/shell/ozmengine.h"
+#include "engine/shell/ozmengine.h"
+#include "platform/window/window.h"
+
+namespace {
+
+const ozmLayoutColour kWhite{1.0f, 1.0f, 1.0f, 1.0f};
+const ozmLayoutColour kMagenta{1.0f, 0.0f, 1.0f, 1.0f};
+// The last select button belongs to viewport kMenuButtons + 1.
+constexpr int kMaxViewports = kMenuButtons + 2 < kViewportCount ? kMenuButtons + 2 : kViewportCount;
+constexpr int kMaxHandedCameras = 5;
+
+ozmButtonColours MakeButtonColours()
+{
+    const ozmColor white(1.0f, 1.0f, 1.0f, 1.0f), black(0.0f, 0.0f, 0.0f, 1.0f);
+    return ozmButtonColours{{
+        {white, white, white, ozmColor(0.4f, 0.4f, 0.4f, 1.0f)},
+        {black, ozmColor(0.6f, 0.6f, 0.6f, 1.0f), ozmColor(0.5f, 1.0f, 1.0f, 1.0f), ozmColor(1.0f, 1.0f, 0.5f, 1.0f)},
+        {ozmColor(0.5f, 0.5f, 0.5f, 1.0f), black, black, black},
+    }};
+}
+
+// Each camera frame (eye and target) of the camera.
+template <typename F>
+void ForCameraFrames(ozmCamera* camera, F&& f)
+{
+    if (camera->settings.eyeFrame)
+        f(*camera->settings.eyeFrame);
+    if (camera->settings.targetFrame)
+        f(*camera->settings.targetFrame);
+}
+
+}  // namespace
+
+MenuPage::MenuPage(int slots) : ozmScene(slots), buttonColours(MakeButtonColours()) {}
+
+MenuPage::~MenuPage() = default;
+
+void SetBusyCursor(bool busy)
+{
+    platform::SetCursorShape(busy ? platform::CursorShape::Wait : platform::CursorShape::Arrow);
+}
+
+void MenuPage::SetLayoutFolders(LayoutTable& table)
+{
+    if (gNewLayout) {
+        table.buttonFolder = datapaths::kButtonsFolder;
+        table.layoutFolder = datapaths::kLayoutFolder;
+    } else {
+        table.buttonFolder = "art/textures/buttons/OldUI/";
+        table.layoutFolder = "art/layout/OldUI/";
+    }
+    table.imageFolder.clear();
+}
+
+bool MenuPage::Init()
+{
+    SetLayoutFolders(layout);
+    SetLayoutFolders(layout2);
+    if (gVideoProject)
+        gVideoProject->StopSong();
+    showHighlight = 1;
+    drawButtons = 0;
+    timelineEntered = 0;
+    loadSongOnEntry = 1;
+    buttonsInOwnLayer = 1;
+    if (gRenderEngine)
+        gRenderEngine->SetTextureFolder(datapaths::kTextureFolder, true);
+    SetBackground(backgroundName.c_str(), 0);
+    VideoScene* shown = gVideoProject ? &gVideoProject->GetCurrentScene() : nullptr;
+    if (shown)
+        shown->ApplyLighting();
+    SetUpViewports();
+    cameraSlots = screenCameraSlots;
+    if (shown && shown->model) {
+        shown->project.sceneIndex = gVideoProject->currentScene;
+        for (int i = 0; i < kMaxHandedCameras; ++i) {
+            ozmCamera* camera = GetCamera(i);
+            if (!camera)
+                break;
+            shown->cameraPaths[i].ApplyToCamera(camera, false);
+        }
+    }
+    CameraControls::CreateButtons(this, kMagenta);
+    entered = 1;
+    ready = 1;
+    return true;
+}
+
+void MenuPage::Release()
+{
+    for (ImageButton& button : buttons)
+        button.Release();
+    for (ImageWidget& logo : logos)
+        logo.Release();
+    highlight.Release();
+    CameraControls::Release();
+    ready = 0;
+}
+
+void MenuPage::SetUpViewports()
+{
+    if (!gRenderEngine)
+        return;
+    ozmViewportSet& set = gRenderEngine->viewportSet;
+    for (ozmViewport& v : set.viewports)
+        v.enabled = 0;
+    for (ozmViewport& v : set.layers)
+        v.enabled = 0;
+}
+
+bool MenuPage::LoadLayout(const char* name)
+{
+    const std::string file = std::string(name ? name : "") + ".bmp";
+    if (!layout.Load(file.c_str(), 0, 0))
+        return false;
+    viewport = 0;
+    viewportCount = 1;
+    if (gRenderEngine) {
+        ozmViewport whole;
+        whole.width = gRenderEngine->backBufferWidth;
+        whole.height = gRenderEngine->backBufferHeight;
+        whole.enabled = 1;
+        whole.order = 10;
+        gRenderEngine->viewportSet.SetViewport(0, whole, false);
+    }
+    viewport = viewportCount;
+    // Viewport 1 (the main view) and viewport 2 both show camera 0; viewport k > 2 shows
+    // camera k - 2.
+    int camera = 0;
+    for (int i = 0; i <= screenCameraSlots && viewportCount < kMaxViewports; ++i) {
+        const int v = viewportCount;
+        if (!layout.SetupLayer(v, camera, kWhite, i, 0, 0))
+            break;
+        ++viewportCount;
+        if (viewportCount > 2 && i != 0)
+            ++camera;
+    }
+    return true;
+}
+
+void MenuPage::CreateButtons()
+{
+    if (viewportCount < 3 || !gRenderEngine)
+        return;
+    const std::string folder = layout.buttonFolder + datapaths::kSelectButton;
+    for (int v = 2; v < viewportCount && v - 2 < kMenuButtons; ++v) {
+        const ozmViewport& view = gRenderEngine->viewportSet.viewports[v];
+        if (buttonsInOwnLayer)
+            buttons[v - 2].Create(folder.c_str(), 0, 0, view.width, view.height, v);
+        else
+            buttons[v - 2].Create(folder.c_str(), view.x, view.y, view.width, view.height, 0);
+    }
+}
+
+void MenuPage::CreateLogos()
+{
+    if (viewportCount < 3 || !gRenderEngine)
+        return;
+    const std::string file = std::string(datapaths::kIconsFolder) + "tarnwell.bmp";
+    for (int v = 2; v < viewportCount && v - 2 < kMaxPreviewLogos; ++v) {
+        const ozmViewport& view = gRenderEngine->viewportSet.viewports[v];
+        const int half = view.width / 2;
+        logos[v - 2].Load(file.c_str(), view.x + half, view.y + view.height + half / 2 - 2, half, half, 0, true,
+                          false, false);
+    }
+}
+
+bool MenuPage::Update()
+{
+    if (!gRenderEngine)
+        return true;
+    ozmViewportSet& set = gRenderEngine->viewportSet;
+    if (viewport >= 0 && viewport < kViewportCount)
+        set.viewports[viewport].advanceTime = 1;
+    const int current = currentViewport;
+    if (current == 0)
+        highlight.Update(true);
+    if (current >= 2 && buttonsInOwnLayer && current - 2 < kMenuButtons)
+        buttons[current - 2].Update(drawButtons != 0);
+    if (current == viewport) {
+        if (!buttonsInOwnLayer && viewportCount >= 3)
+            for (int k = 0; k <= viewportCount - 3 && k < kMenuButtons; ++k)
+                buttons[k].Update(drawButtons != 0);
+        if (gVideoProject)
+            gVideoProject->Render(nullptr, nullptr);
+        Draw();
+    }
+    if (current == 0 && showHighlight && viewport >= 0 && viewport < kViewportCount) {
+        // Only cameras with a logo have one drawn.
+        const int logo = set.viewports[viewport].camera;
+        if (logo >= 0 && logo < kMenuLogos)
+            logos[logo].Update(true);
+    }
+    if (current >= 0 && current < kViewportCount)
+        if (ozmCamera* camera = GetCamera(set.viewports[current].camera))
+            camera->Update(viewport);
+    return true;
+}
+
+void MenuPage::HandleInput()
+{
+    if (!gRenderEngine)
+        return;
+    if (loadSongOnEntry && gVideoProject) {
+        gVideoProject->LoadSong();
+        loadSongOnEntry = 0;
+    }
+    CameraControls::HandleInput();
+    if (gVideoProject)
+        gVideoProject->Update();
+    if (gRenderEngine->input.bindings[kBindEscape].pressed)
+        OnEscape();
+}
+
+bool MenuPage::RenderViewport(const ozmViewport&)
+{
+    const bool flushed = FlushRenderQueue();
+    if (flushed)
+        if (ozmEngine* parts = gRenderEngine)
+            parts->textures.SetPlainModulate();
+    return flushed;
+}
+
+void MenuPage::SetCameraFramesTime(float t)
+{
+    for (int i = 0; i < screenCameraSlots; ++i)
+        if (ozmCamera* camera = GetCamera(i))
+            ForCameraFrames(camera, [t](ozmFrame& frame) {
+                frame.time = t;
+                frame.poseChanged = 1;
+            });
+}
+
+void MenuPage::ResumeCameraFrames()
+{
+    for (int i = 0; i < screenCameraSlots; ++i) {
+        ozmCamera* camera = GetCamera(i);
+        if (!camera)
+            break;
+        ForCameraFrames(camera, [](ozmFrame& frame) { frame.play.flags &= ~OZM_ANIM_PAUSED; });
+    }
+}
+
+void MenuPage::PauseCameraFrames()
+{
+    for (int i = 0; i < screenCameraSlots; ++i) {
+        ozmCamera* camera = GetCamera(i);
+        if (!camera)
+            break;
+        ForCameraFrames(camera, [](ozmFrame& frame) { frame.play.flags |= OZM_ANIM_PAUSED; });
+    }
+}
+
+void MenuPage::RestartCameraFrames()
+{
+    for (int i = 0; i < screenCameraSlots; ++i)
+        if (ozmCamera* camera = GetCamera(i))
+            ForCameraFrames(camera, [](ozmFrame& frame) {
+                frame.time = frame.play.rangeStart;
+                frame.poseChanged = 1;
+            });
+}
+
+void MenuPage::UpdateAllCameras()
+{
+    for (int i = 0; i <= cameraSlots; ++i)
+        if (ozmCamera* camera = GetCamera(i))
+            camera->Update(viewport);
+}

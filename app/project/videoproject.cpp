@@ -1,0 +1,308 @@
+#include "app/project/videoproject.h"
+
+#include "app/sound/musicplayer.h"
+#include "app/pages/menupage.h"
+#include "app/project/datapaths.h"
+#include "app/project/findmusicfile.h"
+#include "app/project/takefiles.h"
+#include "app/project/tuningfiles.h"
+#include "engine/core/ozmerror.h"
+#include "engine/core/ozmframe.h"
+#include "engine/shell/ozmengine.h"
+#include "engine/load/ozmloader.h"
+#include "engine/shell/ozmengine.h"
+#include "platform/system/fileservices.h"
+
+#include <cmath>
+#include <string>
+
+VideoProject* gVideoProject = nullptr;
+
+namespace {
+
+struct ScenePreset {
+    uint32_t ambient;
+    bool brightTextures;
+    std::vector<int32_t> removalOrder;
+};
+
+const ScenePreset kPresets[] = {
+    {0xFF202020, true, {6, 5, 4, 3, 2, 1, 0}},
+    {0xFF202020, true, {0, 1, 2, 3, 4}},
+    {0xFF000000, false, {14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0}},
+    {0xFF202020, false, {1, 3, 0, 4, 2}},
+};
+
+constexpr int kSceneKeys = 4;  // F1..F4 pick scenes 0..3
+
+MenuPage* CurrentPage()
+{
+    return dynamic_cast<MenuPage*>(ozmScene::Current());
+}
+
+}  // namespace
+
+VideoProject::VideoProject() = default;
+
+SelectTrack& VideoProject::GetCameraTrack(int32_t scene)
+{
+    if (scene >= 0 && scene < sceneCount)
+        return scenes[scene].cameraTrack;
+    return GetCurrentScene().cameraTrack;
+}
+
+ozmColor VideoProject::GetSwitchMarkColour(int32_t) const
+{
+    return ozmColor(1.0f, 0.25f, 0.25f, 1.0f);
+}
+
+float VideoProject::GetSongFraction()
+{
+    if (!music)
+        return 0.0f;
+    if (songDriven) {
+        float seconds = 0.0f, fraction = 0.0f;
+        if (!music->GetPosition(seconds, fraction))
+            return 0.0f;
+        return fraction;
+    }
+    const float length = music->GetLength(1.0f);
+    if (length == 0.0f)
+        return 0.0f;
+    const float fraction = time / length;
+    return fraction > 1.0f ? 1.0f : fraction;
+}
+
+bool VideoProject::SongPath(std::string& path)
+{
+    const MusicFile file = FindMusicFile(songIndex);
+    songIndex = file.songIndex;
+    path = file.path;
+    return music && platform::PathExists(path);
+}
+
+void VideoProject::LoadSong()
+{
+    std::string path;
+    if (SongPath(path))
+        music->Select(path, true);
+}
+
+void VideoProject::PlaySong()
+{
+    std::string path;
+    if (SongPath(path))
+        music->SelectAndPlay(path, true);
+}
+
+void VideoProject::PauseSong()
+{
+    std::string path;
+    if (SongPath(path))
+        music->PauseByName(path);
+}
+
+void VideoProject::StopSong()
+{
+    std::string path;
+    if (SongPath(path))
+        music->StopAndClose(path);
+}
+
+void VideoProject::StartPlayback(float)
+{
+    StopPlayback();
+    PlaySong();
+    ModelEntity::projectRunning = true;
+    VideoScene& scene = GetCurrentScene();
+    const ozmFrame* top = scene.GetTopFrame();
+    const bool timeLeft = top && ((top->play.flags & OZM_ANIM_LOOP) != 0 || top->time < top->play.rangeEnd);
+    if (!timeLeft)
+        ResetPlayback();
+    scene.StartClips(0.0f);
+    if (MenuPage* page = CurrentPage())
+        page->OnPlaybackStarted();
+}
+
+void VideoProject::StopPlayback()
+{
+    PauseSong();
+    ModelEntity::projectRunning = false;
+    GetCurrentScene().PauseClips();
+    if (MenuPage* page = CurrentPage())
+        page->OnPlaybackStopped();
+}
+
+void VideoProject::ResetPlayback()
+{
+    StopSong();
+    GetCurrentScene().RestartClips();
+    if (MenuPage* page = CurrentPage())
+        page->OnPlaybackReset();
+}
+
+void VideoProject::SetAnimationTime(float t)
+{
+    VideoScene& scene = GetCurrentScene();
+    const float length = scene.model ? scene.GetLength() : 0.0f;
+    // The animation loops over the whole song, however long it is.
+    if (length > 0.0f && t >= length)
+        t = std::fmod(t, length);
+    scene.SetAnimationTime(t);
+}
+
+void VideoProject::SetCurrentScene(int32_t index)
+{
+    currentScene = index;
+    VideoScene& scene = GetCurrentScene();
+    scene.project.sceneIndex = index;
+    MenuPage* page = CurrentPage();
+    scene.ReloadCameraPaths(page);
+    scene.SetUpActors();
+    ApplyScenePreset();
+    if (page)
+        page->entered = 1;
+}
+
+void VideoProject::UpdateSceneSelection()
+{
+    const auto t = static_cast<int32_t>(GetSongFraction() * 1000000.0f);
+    const int32_t current = currentScene;
+    int32_t v = current;
+    if (playing) {
+        const int32_t k = sceneTrack.FindAtOrBefore(t);
+        v = k >= 0 ? sceneTrack.Pair(k).value : -1;
+        // A pair naming a scene the project does not hold (a take file may hold any number)
+        // is passed over: the current scene stays and the track is left as it is.
+        if (k >= 0 && (v < 0 || v >= sceneCount))
+            v = current;
+    }
+    int32_t c = v;
+    if (recording && gRenderEngine)
+        for (int key = 0; key < kSceneKeys && key < sceneCount; ++key)
+            if (gRenderEngine->input.bindings[kBindF1 + key].pressed)
+                c = key;
+    if (c == -1)
+        c = current;
+    if (playing && c != v)
+        sceneTrack.Insert(t, c);
+    if (c != current)
+        SetCurrentScene(c);
+}
+
+void VideoProject::Update()
+{
+    if (!gRenderEngine)
+        return;
+    UpdateSceneSelection();
+    objects.UpdateActive();
+    GetCurrentScene().Update();
+}
+
+bool VideoProject::Render(void* arg0, void* arg1)
+{
+    GetCurrentScene().Render(arg0, arg1);
+    return objects.RenderActive();
+}
+
+void VideoProject::ApplyScenePreset()
+{
+    VideoScene& scene = GetCurrentScene();
+    if (currentScene >= 0 && currentScene < static_cast<int32_t>(std::size(kPresets))) {
+        const ScenePreset& preset = kPresets[currentScene];
+        scene.ambient = preset.ambient;
+        scene.brightTextures = preset.brightTextures;
+        scene.lightRemovalOrder = preset.removalOrder;
+    }
+    scene.ApplyLighting();
+}
+
+TakePlace VideoProject::Place() const
+{
+    TakePlace place = MakeTakePlace(songIndex, takeSlot, name.empty() ? datapaths::kDemoModule : name);
+    if (!takeFolder.empty())
+        place.savedFolder = takeFolder;
+    return place;
+}
+
+bool VideoProject::LoadModules()
+{
+    name = datapaths::kDemoModule;
+    const std::string folder = std::string(datapaths::kModulesFolder) + "/" + name;
+    actors.Load(folder, "actors");
+    props.Load(folder, "props");
+    locations.Load(folder, "locations");
+    const TakePlace place = Place();
+    LoadLocationsSelection(place, locations);
+
+    if (gRenderEngine)
+        gRenderEngine->Clear(0, false);
+    SetBusyCursor(true);
+    sceneCount = 0;
+    if (const CatalogGroup* group = locations.GetGroup(0)) {
+        const size_t count = group->items.size();
+        if (count > static_cast<size_t>(kMaxScenes) && !locationsOverflowReported_) {
+            ozmReportText(("The first locations group lists " + std::to_string(count) +
+                           " scenes; only the first 8 are loaded")
+                              .c_str(),
+                          0);
+            locationsOverflowReported_ = true;
+        }
+        sceneCount = static_cast<int32_t>(count < kMaxScenes ? count : kMaxScenes);
+        for (int32_t i = 0; i < sceneCount; ++i) {
+            currentScene = i;
+            VideoScene& scene = scenes[i];
+            scene.project.sceneIndex = i;
+            scene.project.musicSync = gMusicSyncOffset;
+            scene.project.take = place;
+            scene.project.actors = &actors;
+            scene.Load(group->items[static_cast<size_t>(i)].name);
+            scene.SetStartTime(0.0f);
+        }
+    }
+    SetCurrentScene(0);
+    SetBusyCursor(false);
+    if (ozmEngine* parts = gRenderEngine)
+        parts->loader->records.progressHook = nullptr;
+
+    LoadSceneSelection(place, sceneTrack);
+    return true;
+}
+
+void VideoProject::ReleaseScenes()
+{
+    // The locations go with their casts, so that loading the same take again builds every
+    // scene afresh (a scene keeps a location it already holds) and nothing outlives the device.
+    for (int32_t i = 0; i < sceneCount; ++i) {
+        scenes[i].Clear();
+        if (scenes[i].model)
+            scenes[i].Unload();
+        scenes[i].locationKey.clear();
+    }
+    objects.ReleaseAll();
+}
+
+bool VideoProject::SelectTake(int32_t slot)
+{
+    takeSlot = slot;
+    StopSong();
+    ReleaseScenes();
+    return LoadModules();
+}
+
+bool VideoProject::SaveTake(int32_t slot)
+{
+    takeSlot = slot;
+    std::vector<SceneTake> takes;
+    for (int32_t i = 0; i < sceneCount; ++i)
+        takes.push_back(scenes[i].MakeTake());
+    std::vector<const SceneTake*> pointers;
+    for (const SceneTake& take : takes)
+        pointers.push_back(&take);
+    return ::SaveTake(Place(), pointers, sceneTrack, actors, locations);
+}
+
+bool VideoProject::TakeExists(int32_t slot) const
+{
+    return ::TakeExists(Place(), slot);
+}

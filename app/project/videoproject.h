@@ -1,0 +1,93 @@
+// The music video being made: the song, up to eight location scenes, the scene-select track
+// that says which scene plays when, the clock that ties the animation to the song, and the
+// saving and loading of takes.
+//
+// There is one project for the run, owned by the application object and reached through
+// gVideoProject. Each frame the current screen's input pass runs Update (the scene in effect
+// for the song position, or the one chosen with F1..F4 while recording, then that scene's
+// update); its render pass draws the current scene with Render.
+//
+// The clock: while song-driven, `time` counts hundredths of a second of the song position;
+// otherwise (during an export) it counts seconds. The song fraction (0..1) is the common
+// measure of position.
+//
+// Lifecycle: constructed empty -> SelectTake/LoadModules fill the catalogues and scenes ->
+// ReleaseScenes empties them (also when the main loop ends). Main thread only.
+#pragma once
+
+#include "app/project/modulecatalog.h"
+#include "app/project/objectmanager.h"
+#include "app/project/videoscene.h"
+#include "app/project/selecttrack.h"
+#include "engine/core/ozmcolor.h"
+
+#include <cstdint>
+#include <string>
+
+class MusicPlayer;
+
+constexpr int kMaxScenes = 8;
+
+class VideoProject {
+public:
+    VideoProject();
+
+    VideoScene& GetCurrentScene() { return scenes[currentScene]; }
+    // The camera-select track of that scene when 0 <= scene < sceneCount, else of the current one.
+    SelectTrack& GetCameraTrack(int32_t scene);
+    ozmColor GetSwitchMarkColour(int32_t scene) const;
+    // Song-driven: the player's position fraction (0 without one); otherwise time / song
+    // length in seconds, at most 1, 0 for a length of 0.
+    float GetSongFraction();
+
+    // Song operations on song index's file; nothing when it does not exist.
+    void LoadSong();
+    void PlaySong();
+    void PauseSong();
+    void StopSong();
+
+    void StartPlayback(float from);
+    void StopPlayback();
+    void ResetPlayback();
+    // Poses the current scene at t seconds, looped over the scene's animation length.
+    void SetAnimationTime(float t);
+    void SetCurrentScene(int32_t index);
+    void UpdateSceneSelection();
+    void Update();
+    bool Render(void* arg0, void* arg1);
+    void ApplyScenePreset();
+
+    bool LoadModules();
+    void ReleaseScenes();
+    bool SelectTake(int32_t slot);
+    bool SaveTake(int32_t slot);
+    bool TakeExists(int32_t slot) const;
+
+    std::string name;
+    int32_t takeSlot = 0;
+    int32_t songIndex = 3;
+    SelectTrack sceneTrack;
+    bool recording = false;
+    bool playing = true;
+    float time = 0.0f;
+    bool songDriven = true;
+    ModuleCatalog actors;
+    ModuleCatalog props;
+    ModuleCatalog locations;
+    VideoScene scenes[kMaxScenes];
+    int32_t sceneCount = 0;
+    int32_t currentScene = 0;
+    ObjectManager objects;
+    // The player the song operations use (the application's); none: no song.
+    MusicPlayer* music = nullptr;
+    // Where the take files lie; empty: the saved-projects folder of the user.
+    std::string takeFolder;
+
+private:
+    // The song's file when it exists (the song index is clamped on the way).
+    bool SongPath(std::string& path);
+    TakePlace Place() const;
+    bool locationsOverflowReported_ = false;
+};
+
+extern VideoProject* gVideoProject;
