@@ -1,6 +1,8 @@
 #include "app/makerapp.h"
 
 #include "app/appicon.h"
+#include "app/pages/editvideopage.h"
+#include "app/pages/playvideopage.h"
 #include "app/pages/startpage.h"
 #include "app/tuningfiles.h"
 #include "engine/gui/ozmfont.h"
@@ -91,6 +93,8 @@ bool MakerApp::ConfigureDisplay(ozmDisplaySettings& settings, bool lockableBackB
 void MakerApp::CreatePages(int cameraSlots)
 {
     screens_[kMainMenuPage] = std::make_unique<StartPage>(cameraSlots);
+    screens_[kPlayVideoPage] = std::make_unique<PlayVideoPage>(cameraSlots);
+    screens_[kEditVideoPage] = std::make_unique<EditVideoPage>(cameraSlots);
     for (int i = 0; i < kPageCount; ++i)
         pages[i] = screens_[i] ? static_cast<ozmSceneBase*>(screens_[i].get()) : &emptyPage_;
 }
