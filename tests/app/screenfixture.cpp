@@ -87,12 +87,12 @@ void ScreenTest::PlayUntil(float seconds, int limit)
 
 void ScreenTest::Enter(int page)
 {
-    MenuPage* current = Current();
+    ozmSceneBase* current = app->current;
     ASSERT_NE(current, nullptr);
     current->next = app->pages[page];
     current->finished = 1;
     Step();
-    ASSERT_EQ(static_cast<ozmSceneBase*>(ozmScene::Current()), app->pages[page]);
+    ASSERT_EQ(app->current, app->pages[page]);
 }
 
 MenuPage* ScreenTest::Current() const

@@ -429,14 +429,14 @@ TEST_F(EditScreenTest, BackSaveAndEscapeLeadOn)
                           {"save", kSaveButton, kSaveVideoPage},
                           {"escape", -1, kRemakeVideoPage}};
     for (const Case& c : cases) {
-        if (ozmScene::Current() != app->pages[kEditVideoPage]) {
+        if (app->current != app->pages[kEditVideoPage]) {
             // The pages not built yet are empty: come back by hand.
             ozmSceneBase* shown = app->pages[c.page];
             shown->next = app->pages[kEditVideoPage];
             shown->finished = 1;
             Step();
         }
-        ASSERT_EQ(static_cast<ozmSceneBase*>(ozmScene::Current()), app->pages[kEditVideoPage]) << c.what;
+        ASSERT_EQ(app->current, app->pages[kEditVideoPage]) << c.what;
         page->next = nullptr;
         if (c.button < 0) {
             platform::InjectKey(platform::VK_ESCAPE, true);
