@@ -101,13 +101,14 @@ bool PlayVideoPage::Update()
 {
     if (!TimelinePage::Update())
         return false;
-    if (currentViewport != 0)
-        return true;
     if (fullScreen) {
-        if (NowMs() - hintTime < kHintMs)
+        // Over the full-screen view, which is drawn after the screen's own viewport.
+        if (currentViewport == viewport && NowMs() - hintTime < kHintMs)
             escapeHint.Update(false);
         return true;
     }
+    if (currentViewport != 0)
+        return true;
     if (fullScreenButtonShown)
         pageButtons[kFullScreen].Update(true);
     pageButtons[kBack].Update(true);

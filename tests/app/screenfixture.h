@@ -20,9 +20,14 @@
 
 namespace zmtest {
 
-// A desktop whose large window is 800 x 600.
+// A desktop whose large window is 800 x 600. The window is made at that size from the start:
+// the headless display driver keeps a window's first drawable size when it is resized.
 class DesktopSystem : public ozmPlatformSystem {
 public:
+    void* CreateMainWindow(const char* title, int, int) override
+    {
+        return ozmPlatformSystem::CreateMainWindow(title, 800, 600);
+    }
     bool GetDesktopSize(int& width, int& height) override
     {
         width = 900;

@@ -2,6 +2,7 @@
 #include "app/screenfixture.h"
 #include "engine/core/ozmcamera.h"
 #include "platform/input/keyboard.h"
+#include "testsupport/pictureoutput.h"
 
 #include <cmath>
 
@@ -450,6 +451,47 @@ TEST_F(EditScreenTest, BackSaveAndEscapeLeadOn)
         Step();
         EXPECT_EQ(page->next, app->pages[c.page]) << c.what;
     }
+}
+
+TEST_F(EditScreenTest, PictureOfTheScreenWhileRecording)
+{
+    Click(kWhite, kPreviewOfCamera2);
+    Click(kGrey, kRecordButton);
+    ASSERT_TRUE(page->Recording());
+    // Long enough for every preview to be drawn afresh.
+    PlayUntil(2.0f);
+    int width = 0, height = 0;
+    const std::vector<uint8_t> frame = ReadFrame(width, height);
+    ASSERT_TRUE(WritePng(OutputPath("edit_recording.png", "screens"), frame.data(), width, height, 1));
+    const auto pixel = [&](int x, int y) { return &frame[(static_cast<size_t>(y) * width + x) * 4]; };
+    const auto litShare = [&](const ozmLayoutRect& r) {
+        int lit = 0, all = 0;
+        for (int y = r.top + 2; y < r.bottom - 2; y += 2)
+            for (int x = r.left + 2; x < r.right - 2; x += 2) {
+                const uint8_t* p = pixel(x, y);
+                lit += p[0] + p[1] + p[2] > 60 ? 1 : 0;
+                ++all;
+            }
+        return static_cast<float>(lit) / static_cast<float>(all);
+    };
+    for (int k = 0; k <= 5; ++k) {
+        const ozmLayoutRect* r = page->layout.GetRect(kWhite, k);
+        ASSERT_NE(r, nullptr);
+        EXPECT_GT(litShare(*r), 0.3f) << "view " << k << " shows the lit scene";
+    }
+    // The red recording frame one pixel outside the chosen preview, and none around the others.
+    const auto isRed = [&](int x, int y) {
+        const uint8_t* p = pixel(x, y);
+        return p[2] > 200 && p[1] < 100 && p[0] < 100;
+    };
+    const ozmLayoutRect* chosen = page->layout.GetRect(kWhite, kPreviewOfCamera2);
+    const int midX = (chosen->left + chosen->right) / 2, midY = (chosen->top + chosen->bottom) / 2;
+    EXPECT_TRUE(isRed(midX, chosen->top - 1));
+    EXPECT_TRUE(isRed(midX, chosen->bottom + 1));
+    EXPECT_TRUE(isRed(chosen->left - 1, midY));
+    EXPECT_TRUE(isRed(chosen->right + 1, midY));
+    const ozmLayoutRect* other = page->layout.GetRect(kWhite, kPreviewOfCamera2 + 1);
+    EXPECT_FALSE(isRed((other->left + other->right) / 2, other->top - 1));
 }
 
 }  // namespace

@@ -99,6 +99,9 @@ TEST_F(PlayScreenTest, FullScreenCoversTheBackBufferAndEscapeReturnsThenGoesBack
             lit += p[0] + p[1] + p[2] > 30 ? 1 : 0;
         }
     EXPECT_GT(lit, 0) << "the scene reaches the bottom-left corner";
+    // The last row and column are the view's too.
+    const uint8_t* last = &frame[(static_cast<size_t>(height - 1) * width + width - 1) * 4];
+    EXPECT_GT(last[0] + last[1] + last[2], 30) << "the scene reaches the bottom-right pixel";
 
     Key(platform::VK_ESCAPE);
     EXPECT_FALSE(page->fullScreen);
@@ -163,6 +166,32 @@ TEST_F(PlayScreenTest, EscapeActsOnlyOnTheScreenThatSawIt)
     EXPECT_EQ(app->current, app->pages[kEditVideoPage])
         << "the edit screen stays; it does not go on to the hub";
     app->pages[kMainMenuPage] = mainMenu;
+}
+
+TEST_F(PlayScreenTest, EscapeHintShowsForFiveSecondsAfterTheMouseMoves)
+{
+    Click(kGrey, kFullScreenButton);
+    ASSERT_TRUE(page->fullScreen);
+    project->StopPlayback();
+    const ozmLayoutRect* hint = page->layout.GetRect(ozmLayoutColour{1.0f, 1.0f, 0.0f, 1.0f}, 0);
+    ASSERT_NE(hint, nullptr);
+    const auto region = [&] {
+        int width = 0, height = 0;
+        const std::vector<uint8_t> frame = ReadFrame(width, height);
+        std::vector<uint8_t> out;
+        for (int y = hint->top; y <= hint->bottom; ++y)
+            for (int x = hint->left; x <= hint->right; ++x)
+                for (int c = 0; c < 3; ++c)
+                    out.push_back(frame[(static_cast<size_t>(y) * width + x) * 4 + c]);
+        return out;
+    };
+    const std::vector<uint8_t> shown = region();
+    Step(5000 / kStepMs + 5);
+    const std::vector<uint8_t> rested = region();
+    EXPECT_NE(shown, rested) << "the hint goes after five seconds of a still mouse";
+    MoveMouse(mouseX + 5, mouseY + 5);
+    Step(2);
+    EXPECT_EQ(region(), shown) << "moving the mouse shows it again";
 }
 
 }  // namespace
