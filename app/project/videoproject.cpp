@@ -8,6 +8,8 @@
 #include "app/tuningfiles.h"
 #include "engine/core/ozmerror.h"
 #include "engine/core/ozmframe.h"
+#include "engine/load/ozmengineloadparts.h"
+#include "engine/load/ozmloader.h"
 #include "engine/render/ozmengine.h"
 #include "platform/system/fileservices.h"
 
@@ -170,14 +172,17 @@ void VideoProject::UpdateSceneSelection()
     if (playing) {
         const int32_t k = sceneTrack.FindAtOrBefore(t);
         v = k >= 0 ? sceneTrack.Pair(k).value : -1;
+        // A pair naming a scene the project does not hold (a take file may hold any number)
+        // is passed over: the current scene stays and the track is left as it is.
+        if (k >= 0 && (v < 0 || v >= sceneCount))
+            v = current;
     }
     int32_t c = v;
     if (recording && gRenderEngine)
-        for (int key = 0; key < kSceneKeys; ++key)
+        for (int key = 0; key < kSceneKeys && key < sceneCount; ++key)
             if (gRenderEngine->input.bindings[kBindF1 + key].pressed)
                 c = key;
-    // A scene number the track or a key names but the project does not hold changes nothing.
-    if (c < 0 || c >= sceneCount)
+    if (c == -1)
         c = current;
     if (playing && c != v)
         sceneTrack.Insert(t, c);
@@ -257,6 +262,8 @@ bool VideoProject::LoadModules()
     }
     SetCurrentScene(0);
     SetBusyCursor(false);
+    if (ozmEngineLoadParts* parts = ozmGetEngineLoadParts())
+        parts->loader->records.progressHook = nullptr;
 
     LoadSceneSelection(place, sceneTrack);
     return true;

@@ -210,9 +210,13 @@ std::vector<DisplayMode> GetDisplayModes(int bitsPerPixel) {
 
 namespace {
 bool gCursorShown = true;
+CursorShape gCursorShape = CursorShape::Arrow;
 }
 
+CursorShape CurrentCursorShape() { return gCursorShape; }
+
 void SetCursorShape(CursorShape shape) {
+    gCursorShape = shape;
     if (!InitVideo()) {
         return;
     }

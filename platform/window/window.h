@@ -71,6 +71,8 @@ std::vector<DisplayMode> GetDisplayModes(int bitsPerPixel);
 
 enum class CursorShape { Arrow, Wait };
 void SetCursorShape(CursorShape shape);
+// The shape set last (the arrow before any).
+CursorShape CurrentCursorShape();
 void ShowCursor(bool show);
 bool CursorShown();
 
