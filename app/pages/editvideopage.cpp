@@ -153,11 +153,6 @@ void EditVideoPage::StopRecording()
     recordPendingOverwrite = false;
 }
 
-bool EditVideoPage::Held(Button b) const
-{
-    return gRenderEngine && pageButtons[b].hovered && gRenderEngine->input.mouse.leftHeld;
-}
-
 void EditVideoPage::EraseAll()
 {
     VideoProject& project = *gVideoProject;
@@ -212,9 +207,9 @@ void EditVideoPage::HandleInput()
         EraseAll();
         return;
     }
-    if (Held(kFastForward) || Held(kRewind)) {
+    if (HeldDown(pageButtons[kFastForward]) || HeldDown(pageButtons[kRewind])) {
         StopRecording();
-        Wind(f, Held(kFastForward), windStart, windLast, windSpeed);
+        Wind(f, HeldDown(pageButtons[kFastForward]), windStart, windLast, windSpeed);
         return;
     }
     if (pageButtons[kPlay].TakeClick()) {

@@ -47,7 +47,6 @@ public:
 private:
     void SetRecording(bool on) { pageButtons[kRecord].selected = on ? 1 : 0; }
     void StopRecording();
-    bool Held(Button b) const;
     void EraseAll();
     void FollowCameraTrack(int32_t t);
 };

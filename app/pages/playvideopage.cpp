@@ -173,11 +173,6 @@ void PlayVideoPage::SetNormalView()
         SetMainView(r->left, r->top, r->right - r->left + 1, r->bottom - r->top + 1);
 }
 
-bool PlayVideoPage::Held(Button b) const
-{
-    return gRenderEngine && pageButtons[b].hovered && gRenderEngine->input.mouse.leftHeld;
-}
-
 void PlayVideoPage::StartFromTheTop(float f)
 {
     if (f <= 0.0f) {
@@ -246,8 +241,8 @@ void PlayVideoPage::HandleInput()
             StartFromTheTop(f);
         return;
     }
-    if (Held(kFastForward) || Held(kRewind)) {
-        Wind(f, Held(kFastForward), windStart, windLast, windSpeed);
+    if (HeldDown(pageButtons[kFastForward]) || HeldDown(pageButtons[kRewind])) {
+        Wind(f, HeldDown(pageButtons[kFastForward]), windStart, windLast, windSpeed);
         return;
     }
     if (pageButtons[kBack].TakeClick()) {

@@ -48,7 +48,6 @@ public:
     uint32_t hintTime = 0;
 
 private:
-    bool Held(Button b) const;
     void StartFromTheTop(float f);
     void SetMainView(int x, int y, int width, int height);
 };

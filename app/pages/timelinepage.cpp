@@ -31,28 +31,16 @@ constexpr float kPreviewPeriod = 4.0f;
 int gPreviewCounter = 0;
 float gPreviewCountdown = 0.0f;
 
-ozmLayoutSliderParams TimeBarParams()
+ozmLayoutSliderParams SliderParams(const char* track, const char* thumb, float fraction, bool stepButtons)
 {
     ozmLayoutSliderParams p;
-    p.trackPicture = "icons/misc/time_pattern.bmp";
-    p.thumbPicture = "icons/misc/time_scrub.bmp";
+    p.trackPicture = track;
+    p.thumbPicture = thumb;
     p.caption = "";
-    p.fraction = 0.8f;
+    p.fraction = fraction;
     p.minimum = 0;
     p.maximum = 100000;
-    p.hasStepButtons = true;
-    return p;
-}
-
-ozmLayoutSliderParams ZoomSliderParams()
-{
-    ozmLayoutSliderParams p;
-    p.trackPicture = "icons/misc/pattern_slider_down.bmp";
-    p.thumbPicture = "icons/misc/cursor_slider2.bmp";
-    p.caption = "";
-    p.fraction = 0.9f;
-    p.minimum = 0;
-    p.maximum = 100000;
+    p.hasStepButtons = stepButtons;
     return p;
 }
 
@@ -69,6 +57,11 @@ void RefreshPreview(int index)
 float TimelinePage::SongLength()
 {
     return gVideoProject && gVideoProject->music ? gVideoProject->music->GetLength(1.0f) : 0.0f;
+}
+
+bool TimelinePage::HeldDown(const ImageButton& button)
+{
+    return gRenderEngine && button.hovered && gRenderEngine->input.mouse.leftHeld;
 }
 
 uint32_t TimelinePage::NowMs()
@@ -93,7 +86,9 @@ void TimelinePage::CreateButtons()
     layout.CreateButton(playButton, "play", kYellow, kPlayRegion, 0, 0, 0);
     layout.CreateButton(stopButton, "stop", kYellow, kStopRegion, 0, 0, 0);
     if (zoomEnabled)
-        layout.CreateThinSlider(zoomSlider, ZoomSliderParams(), kGrey, kZoomRegion, 0, 0);
+        layout.CreateThinSlider(zoomSlider,
+                                SliderParams("icons/misc/pattern_slider_down.bmp", "icons/misc/cursor_slider2.bmp", 0.9f, false),
+                                kGrey, kZoomRegion, 0, 0);
 }
 
 void TimelinePage::Rewind()
@@ -276,7 +271,8 @@ bool TimelinePage::Init()
     zoom = 1.0f;
     windowStart = 0.0f;
     windowEnd = 1.0f;
-    layout.CreateSlider(timeBar, TimeBarParams(), kYellow, kBarRegion, 0, 0);
+    layout.CreateSlider(timeBar, SliderParams("icons/misc/time_pattern.bmp", "icons/misc/time_scrub.bmp", 0.8f, true),
+                        kYellow, kBarRegion, 0, 0);
     timeBar.dragging = 0;
     CreateReadouts();
     if (gVideoProject) {

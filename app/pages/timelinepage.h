@@ -50,6 +50,8 @@ public:
     void Wind(float f, bool forward, uint32_t& windStart, uint32_t& windLast, float speed);
     // The song's length in seconds (0 without a song).
     static float SongLength();
+    // Whether the left button is held down on the button.
+    static bool HeldDown(const ImageButton& button);
     // The engine's millisecond clock.
     static uint32_t NowMs();
 

@@ -194,5 +194,33 @@ TEST_F(PlayScreenTest, EscapeHintShowsForFiveSecondsAfterTheMouseMoves)
     EXPECT_EQ(region(), shown) << "moving the mouse shows it again";
 }
 
+TEST_F(PlayScreenTest, WindingWhileHeldAndNothingWithoutASong)
+{
+    constexpr int kRewindButton = 0, kForwardButton = 3;
+    const float perFrame = 4.0f * kStepMs * 0.001f / SongLength();
+    struct Case {
+        const char* what;
+        int button;
+        bool song;
+        float from;
+        float expect;
+    };
+    const Case cases[] = {{"forward", kForwardButton, true, 0.25f, 0.25f + 9 * perFrame},
+                          {"back", kRewindButton, true, 0.5f, 0.5f - 9 * perFrame},
+                          {"forward without a song", kForwardButton, false, 0.0f, 0.0f}};
+    for (const Case& c : cases) {
+        if (c.song)
+            project->LoadSong();
+        else
+            project->StopSong();
+        page->SeekSongFraction(c.from);
+        Step();
+        Press(kGrey, c.button);
+        Step(9);
+        ReleaseMouse();
+        EXPECT_NEAR(page->GetSongFraction(), c.expect, 0.5f * perFrame) << c.what;
+    }
+}
+
 }  // namespace
 }  // namespace zmtest
