@@ -3,6 +3,7 @@
 #include "app/makerapp.h"
 #include "app/project/videoproject.h"
 #include "engine/render/ozmengine.h"
+#include "engine/render/ozmlowlevel.h"
 
 namespace {
 
@@ -66,4 +67,11 @@ bool StartPage::Update()
         for (ImageButton& button : pageButtons)
             button.Update(true);
     return MenuPage::Update();
+}
+
+bool StartPage::Render()
+{
+    if (!ozmGetDevice() && gMakerApp)
+        return EmptyPage().Render();
+    return MenuPage::Render();
 }

@@ -17,6 +17,9 @@ public:
     void SetUpViewports() override;
     void HandleInput() override;
     bool Update() override;
+    // Without a draw path (a display with no graphics device behind it) the back buffer is
+    // only cleared and shown, as the empty page does.
+    bool Render() override;
 
     ImageButton pageButtons[kStartPageButtons];
 

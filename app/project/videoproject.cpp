@@ -271,8 +271,14 @@ bool VideoProject::LoadModules()
 
 void VideoProject::ReleaseScenes()
 {
-    for (int32_t i = 0; i < sceneCount; ++i)
+    // The locations go with their casts, so that loading the same take again builds every
+    // scene afresh (a scene keeps a location it already holds) and nothing outlives the device.
+    for (int32_t i = 0; i < sceneCount; ++i) {
         scenes[i].Clear();
+        if (scenes[i].model)
+            scenes[i].Unload();
+        scenes[i].locationKey.clear();
+    }
     objects.ReleaseAll();
 }
 

@@ -32,12 +32,19 @@ ozmShadowTexture::~ozmShadowTexture()
 
 void ozmShadowTexture::Clear()
 {
-    if (groundQuad) {
-        if (ozmRendererDX9* queue = ozmGetMeshSettings().renderer)
-            while (queue->Remove(groundQuad)) {
-            }
-        groundQuad->Release(true);
+    if (ozmRendererDX9* queue = ozmGetMeshSettings().renderer) {
+        // Nothing queued may still draw into this shadow's texture.
+        ozmRenderList& pass = queue->List(kBucketRenderToTexture);
+        for (int i = pass.Count() - 1; i >= 0; --i)
+            if (pass[i]->renderTarget == this)
+                pass.Remove(pass[i]);
+        if (groundQuad)
+            queue->Remove(groundQuad);
+        if (queue->shadowTarget == this)
+            queue->shadowTarget = nullptr;
     }
+    if (groundQuad)
+        groundQuad->Release(true);
     groundQuad = nullptr;
     if (gradientMaterial)
         gradientMaterial->Release(true);

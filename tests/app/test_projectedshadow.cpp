@@ -99,13 +99,20 @@ TEST_F(ProjectedShadow, CreatingTheShadowTwiceLeavesOne)
     ASSERT_TRUE(actor->CreateShadow(64, 0.0f, nullptr, nullptr));
     auto* first = dynamic_cast<ozmShadowTexture*>(actor->projectedShadow);
     ASSERT_NE(first, nullptr);
-    ozmTextureBase* gradient = first->gradientMaterial->GetStageTexture(0);
-    ASSERT_TRUE(actor->CreateShadow(64, 0.0f, nullptr, nullptr));
-    auto* second = dynamic_cast<ozmShadowTexture*>(actor->projectedShadow);
-    ASSERT_NE(second, nullptr);
-    EXPECT_EQ(second->gradientMaterial->GetStageTexture(0), gradient) << "one shared gradient texture";
     ozmRendererDX9& queue = app.engine.renderer;
     queue.FreeLists();
+    // The first shadow queues its caster; replacing it takes those items out of the pass.
+    ASSERT_TRUE(actor->Update());
+    ASSERT_GT(queue.List(kBucketRenderToTexture).Count(), 0);
+    ASSERT_TRUE(actor->CreateShadow(64, 0.0f, nullptr, nullptr));
+    EXPECT_EQ(queue.List(kBucketRenderToTexture).Count(), 0);
+    EXPECT_EQ(queue.List(kBucketModulate).Count(), 0);
+    auto* second = dynamic_cast<ozmShadowTexture*>(actor->projectedShadow);
+    ASSERT_NE(second, nullptr);
+    // Two shadows alive at once share one gradient texture through the texture manager.
+    ozmShadowTexture other;
+    ASSERT_TRUE(other.Create(actor, 32, 0.0f, nullptr, nullptr));
+    EXPECT_EQ(other.gradientMaterial->GetStageTexture(0), second->gradientMaterial->GetStageTexture(0));
     ASSERT_TRUE(actor->Update());
     EXPECT_EQ(queue.List(kBucketModulate).Count(), 1) << "one ground quad";
     EXPECT_GT(queue.List(kBucketRenderToTexture).Count(), 0);

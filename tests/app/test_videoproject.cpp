@@ -317,7 +317,17 @@ TEST_F(VideoProjectTest, LoadingATakeFillsTheScenesBehindTheBusyCursor)
     EXPECT_EQ(platform::CurrentCursorShape(), platform::CursorShape::Arrow);
     EXPECT_EQ(parts->loader->records.progressHook, nullptr);
 
-    // A second selection reloads without a second report.
+    // A second selection of the same take builds every scene again, cast included, without a
+    // second report.
+    const int castBefore = project->scenes[0].ActorCount() + static_cast<int>(project->scenes[0].cast.size());
+    EXPECT_GT(castBefore, 0);
     EXPECT_TRUE(project->SelectTake(0));
     EXPECT_EQ(overflowReports(), 1);
+    EXPECT_EQ(project->scenes[0].ActorCount() + static_cast<int>(project->scenes[0].cast.size()), castBefore);
+    for (int i = 0; i < project->sceneCount; ++i)
+        EXPECT_NE(project->scenes[i].model, nullptr) << i;
+    project->ReleaseScenes();
+    project->ReleaseScenes();
+    for (int i = 0; i < project->sceneCount; ++i)
+        EXPECT_EQ(project->scenes[i].model, nullptr) << i;
 }

@@ -415,8 +415,13 @@ TEST_F(DatagenScenes, EveryPictureLoadsAsATexture)
 class DatagenContactSheet : public DatagenScenes {
 protected:
     struct Loaded {
+        struct Member {
+            FilePtr actor;
+            std::string attach;   // the set's frame the actor stands at
+            float shiftX = 0.0f;  // and this far to the side of it
+        };
         FilePtr location;
-        std::vector<std::pair<FilePtr, std::string>> cast;  // actor, attach frame
+        std::vector<Member> cast;
     };
 
     Loaded LoadScene(const datagen::DemoScene& scene)
@@ -424,7 +429,7 @@ protected:
         Loaded loaded;
         loaded.location = LoadLocation(scene);
         for (const datagen::CastGroup& group : scene.cast)
-            loaded.cast.emplace_back(LoadActor(group.first.name), "_i_attach_" + std::string(group.first.name));
+            loaded.cast.push_back({LoadActor(group.first.name), "_i_attach_" + std::string(group.first.name)});
         return loaded;
     }
 
@@ -465,10 +470,13 @@ protected:
         camera.Reset(&set->cameras[slot]);
         app.engine.currentCamera = &camera;
         SetViewProjection(&camera.viewMatrix, &camera.projection);
-        for (const auto& [actor, attach] : loaded.cast) {
-            const ozmFrame* spot = set->FindFrame(attach.c_str());
-            if (actor && spot)
-                Pose(actor.get(), 1, frames, spot->worldMatrix);
+        for (const Loaded::Member& member : loaded.cast) {
+            const ozmFrame* spot = set->FindFrame(member.attach.c_str());
+            if (!member.actor || !spot)
+                continue;
+            ozmMatrix place = spot->worldMatrix;
+            place.m[12] += member.shiftX;
+            Pose(member.actor.get(), 1, frames, place);
         }
         EXPECT_TRUE(app.engine.renderer.Flush());
         const gfx::RECT r{0, 0, kWidth, kHeight};
@@ -496,8 +504,8 @@ TEST_F(DatagenContactSheet, EachSetShowsItsColourAndItsCastDancing)
         SCOPED_TRACE(std::string(scene.key));
         const Loaded loaded = LoadScene(scene);
         ASSERT_NE(loaded.location, nullptr);
-        for (const auto& member : loaded.cast)
-            ASSERT_NE(member.first, nullptr) << member.second;
+        for (const Loaded::Member& member : loaded.cast)
+            ASSERT_NE(member.actor, nullptr) << member.attach;
         std::vector<uint8_t> castAlone[2];
         for (int t = 0; t < 2; ++t) {
             const std::vector<uint8_t> picture = Draw(s, loaded, times[t], false);
@@ -573,6 +581,50 @@ TEST_F(DatagenContactSheet, EachSetShowsItsColourAndItsCastDancing)
                                  kHeight * 4, 1));
     EXPECT_TRUE(zmtest::WritePng(zmtest::OutputPath("scenes_3d_cameras.png", "datagen"), cameras.data(), kWidth * 4,
                                  kHeight * 4, 1));
+}
+
+// Every look of the court's cast side by side (the first items and their alternatives), and
+// each alternative drawn alone where its first item stood: the looks tell apart.
+TEST_F(DatagenContactSheet, AlternativeLooksDifferFromTheFirstItems)
+{
+    const datagen::DemoScene& scene = datagen::kDemoScenes[0];
+    Loaded lineup;
+    lineup.location = LoadLocation(scene);
+    ASSERT_NE(lineup.location, nullptr);
+    const std::string spot = "_i_attach_" + std::string(scene.cast[0].first.name);
+    std::vector<std::string_view> items;
+    for (const datagen::CastGroup& group : scene.cast) {
+        items.push_back(group.first.name);
+        if (group.ItemCount() > 1)
+            items.push_back(group.second.name);
+    }
+    for (size_t i = 0; i < items.size(); ++i) {
+        lineup.cast.push_back({LoadActor(items[i]), spot, (static_cast<float>(i) - 2.0f) * 110.0f});
+        ASSERT_NE(lineup.cast.back().actor, nullptr) << items[i];
+    }
+    const std::vector<uint8_t> all = Draw(0, lineup, 0.0f, false);
+    EXPECT_TRUE(zmtest::WritePng(zmtest::OutputPath("cast_lineup.png", "datagen"), all.data(), kWidth, kHeight, 2));
+
+    // One look at a time on the same spot, cast alone, at the dance's first frame.
+    auto alone = [&](size_t index) {
+        Loaded one;
+        one.location = LoadLocation(scene);
+        one.cast.push_back({LoadActor(items[index]), spot});
+        return Draw(0, one, 0.0f, true);
+    };
+    for (size_t first : {size_t{0}, size_t{2}}) {
+        SCOPED_TRACE(std::string(items[first]));
+        const std::vector<uint8_t> a = alone(first), b = alone(first + 1);
+        int figure = 0, differing = 0;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x) {
+                const Rgb p = At(a, x, y), q = At(b, x, y);
+                figure += p.r + p.g + p.b > 0 || q.r + q.g + q.b > 0;
+                differing += std::abs(p.r - q.r) + std::abs(p.g - q.g) + std::abs(p.b - q.b) > 60;
+            }
+        EXPECT_GT(figure, 500);
+        EXPECT_GT(differing, figure / 5) << "the alternative look is hard to tell from the first";
+    }
 }
 
 }  // namespace
