@@ -2,6 +2,8 @@
 
 #include "app/appicon.h"
 #include "app/project/tuningfiles.h"
+#include "app/pages/editvideopage.h"
+#include "app/pages/playvideopage.h"
 #include "app/pages/startpage.h"
 #include "engine/gui/ozmfont.h"
 #include "engine/gui/ozmstatspanels.h"
@@ -90,6 +92,8 @@ bool MakerApp::ConfigureDisplay(ozmDisplaySettings& settings, bool lockableBackB
 void MakerApp::CreatePages(int cameraSlots)
 {
     screens_[kMainMenuPage] = std::make_unique<StartPage>(cameraSlots);
+    screens_[kPlayVideoPage] = std::make_unique<PlayVideoPage>(cameraSlots);
+    screens_[kEditVideoPage] = std::make_unique<EditVideoPage>(cameraSlots);
     for (int i = 0; i < kPageCount; ++i)
         pages[i] = screens_[i] ? static_cast<ozmSceneBase*>(screens_[i].get()) : &emptyPage_;
 }

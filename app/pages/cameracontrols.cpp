@@ -125,12 +125,13 @@ void CameraControls::HandleInput()
     const ozmMouseState& mouse = gRenderEngine->input.mouse;
     const int x = mouse.x - view.x;
     const int y = mouse.y - view.y;
-    if (x < 0 || x >= view.width || y < 0 || y >= view.height)
+    const bool anyArrow = arrow[kUp] || arrow[kLeft] || arrow[kRight] || arrow[kDown];
+    // Drags act inside the view; the arrows lie beside it and act wherever they are.
+    if (!anyArrow && (x < 0 || x >= view.width || y < 0 || y >= view.height))
         return;
     pivot = camera->target;
     ozmMatrixPair* pair = camera->GetPreViewTransform(true);
     const float frameTime = gRenderEngine->GetTimer().delta;
-    const bool anyArrow = arrow[kUp] || arrow[kLeft] || arrow[kRight] || arrow[kDown];
 
     if (mode == kMove) {
         ozmVector3 step;

@@ -216,8 +216,12 @@ void MenuPage::HandleInput()
     CameraControls::HandleInput();
     if (gVideoProject)
         gVideoProject->Update();
-    if (gRenderEngine->input.bindings[kBindEscape].pressed)
+    ozmInputBinding& escape = gRenderEngine->input.bindings[kBindEscape];
+    if (escape.pressed) {
+        // One press acts once: a screen entered in this frame must not see it again.
+        escape.pressed = 0;
         OnEscape();
+    }
 }
 
 bool MenuPage::RenderViewport(const ozmViewport&)

@@ -1,0 +1,76 @@
+// The base of the screens that play the song against the project: play and stop, a time bar
+// that follows the song and seeks when dragged, the MM:SS:cc readouts, red marks at the
+// recorded camera switches of every scene, and the page clock.
+//
+// Each frame the clock poses the current scene at the song position (`time` in hundredths
+// while song-driven, seconds during an export), the main view follows the camera-select track
+// of the current scene, and on seven-viewport layouts one camera preview is drawn afresh every
+// fourth frame. Derived screens set `barDraggable` to let play, stop and the bar act.
+#pragma once
+
+#include "app/pages/menupage.h"
+#include "engine/gui/sliderwidget.h"
+
+#include <cstdint>
+
+constexpr int kReadouts = 3;
+constexpr int kReadoutDigits = 8;
+// The readout's largest time: 60:00:00.
+constexpr int kMaxReadoutHundredths = 360000;
+// Dragging the bar never seeks past this fraction of the song.
+constexpr float kMaxDragFraction = 0.9975f;
+
+class TimelinePage : public MenuPage {
+public:
+    explicit TimelinePage(int cameraSlots) : MenuPage(cameraSlots) {}
+
+    void SetUpViewports() override;
+    void CreateButtons() override;
+    // Plays the song again from its beginning.
+    virtual void Rewind();
+
+    bool Init() override;
+    void Release() override;
+    bool Update() override;
+    void HandleInput() override;
+
+    float GetSongFraction();
+    void SeekSongFraction(float f);
+    // Glyphs 0..9 are the digits, 10 the colon.
+    void SetDigit(int readout, int position, int glyph);
+    // Hundredths as MM:SS:cc, clamped to 0..60:00:00.
+    void ShowTime(int readout, int hundredths);
+    void CreateReadouts();
+    void UpdateViewWindow();
+    void DrawSwitchMarks();
+    void UpdateReadouts();
+    void RefreshPreviews();
+    // Winds the song from fraction f by the milliseconds since the last step at speed times
+    // real time (forward or back); the first call of a wind only starts its clock.
+    void Wind(float f, bool forward, uint32_t& windStart, uint32_t& windLast, float speed);
+    // The song's length in seconds (0 without a song).
+    static float SongLength();
+    // Whether the left button is held down on the button.
+    static bool HeldDown(const ImageButton& button);
+    // The engine's millisecond clock.
+    static uint32_t NowMs();
+
+    ImageButton playButton;
+    ImageButton stopButton;
+    bool playedThisFrame = false;
+    bool stoppedThisFrame = false;
+    bool showPlayAndStop = true;
+    bool editMode = false;
+    bool playMode = false;
+    ImageWidget readouts[kReadouts][kReadoutDigits];
+    SliderWidget timeBar;
+    SliderWidget zoomSlider;
+    float zoom = 1.0f;
+    float windowStart = 0.0f;
+    float windowEnd = 1.0f;
+    float songLength = 0.0f;
+    bool showTimeline = true;
+    bool zoomEnabled = false;
+    bool barDraggable = false;
+    bool showMarks = true;
+};

@@ -1,0 +1,189 @@
+// Frames per second of the edit screen at 800 x 600 with the demo take playing: the whole
+// program's frame (input pass, the screen's per-viewport updates, the flushes and the present)
+// over the main view and five camera previews, one of which is drawn afresh every fourth frame.
+// Prints the split of the frame between the update (the input pass: the screen, the project's
+// scene rule and the scene's update), queueing (the screen's per-viewport updates handing
+// meshes and sprites to the render queue) and drawing (the flushes, the captured previews and
+// the present). The peer is the play screen on the same take (one view, no previews); the
+// ratio of the frame times is printed. Goal: 60 frames per second or more on the edit screen.
+//
+// The demo data tree is generated into a temporary folder first; the song runs on a clock that
+// moves on by the fixed frame step, so every run plays the same part of the take.
+#include "app/makerapp.h"
+#include "app/pages/editvideopage.h"
+#include "app/pages/playvideopage.h"
+#include "app/project/tuningfiles.h"
+#include "engine/shell/ozmplatformsystem.h"
+#include "platform/media/audiooutput.h"
+#include "platform/media/mediacontrol.h"
+#include "tools/datagen/datagen.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Seconds(Clock::time_point a, Clock::time_point b)
+{
+    return std::chrono::duration<double>(b - a).count();
+}
+
+constexpr int kStepMs = 16;
+constexpr int kWarmFrames = 30;
+constexpr int kFrames = 300;
+
+// A desktop whose large window is 800 x 600, the window made at that size from the start.
+class DesktopSystem : public ozmPlatformSystem {
+public:
+    bool GetDesktopSize(int& width, int& height) override
+    {
+        width = 900;
+        height = 670;
+        return true;
+    }
+    void* CreateMainWindow(const char* title, int, int) override
+    {
+        return ozmPlatformSystem::CreateMainWindow(title, 800, 600);
+    }
+};
+
+struct Split {
+    double queue = 0.0;
+    double draw = 0.0;
+};
+
+// A screen that measures its queueing (per-viewport updates) and its flushes.
+template <typename Page>
+class Timed : public Page {
+public:
+    explicit Timed(Split& split) : Page(32), split_(split) {}
+    bool Update() override
+    {
+        const auto a = Clock::now();
+        const bool ok = Page::Update();
+        split_.queue += Seconds(a, Clock::now());
+        return ok;
+    }
+    bool RenderViewport(const ozmViewport& viewport) override
+    {
+        const auto a = Clock::now();
+        const bool ok = Page::RenderViewport(viewport);
+        split_.draw += Seconds(a, Clock::now());
+        return ok;
+    }
+
+private:
+    Split& split_;
+};
+
+struct Result {
+    double frame = 0.0;
+    double update = 0.0;
+    double queue = 0.0;
+    double draw = 0.0;
+    float songSeconds = 0.0f;
+};
+
+Result Run(MakerApp& app, platform::ManualClockOutput& clock, ozmSceneBase* page, Split& split, int frames)
+{
+    app.current->next = page;
+    app.current->finished = 1;
+    clock.AdvanceMilliseconds(kStepMs);
+    app.Frame();
+    app.Render();
+    app.project.StartPlayback(0.0f);
+    for (int i = 0; i < kWarmFrames; ++i) {
+        clock.AdvanceMilliseconds(kStepMs);
+        app.Frame();
+        app.Render();
+    }
+    split = Split{};
+    Result r;
+    const auto start = Clock::now();
+    for (int i = 0; i < frames; ++i) {
+        clock.AdvanceMilliseconds(kStepMs);
+        const auto a = Clock::now();
+        app.Frame();
+        const auto b = Clock::now();
+        app.Render();
+        r.update += Seconds(a, b);
+    }
+    const double total = Seconds(start, Clock::now());
+    r.frame = total / frames;
+    r.update /= frames;
+    r.queue = split.queue / frames;
+    // Drawing: the flushes and what the frame does besides the screen's updates (clears,
+    // captures, the present).
+    r.draw = r.frame - r.update - r.queue;
+    float fraction = 0.0f;
+    app.music.GetPosition(r.songSeconds, fraction);
+    return r;
+}
+
+void Print(const char* name, const Result& r)
+{
+    std::printf("%-12s %7.2f ms a frame, %6.1f frames/s; update %5.2f ms (%4.1f%%), queue %5.2f ms (%4.1f%%), "
+                "drawing %5.2f ms (%4.1f%%); song at %.2f s\n",
+                name, r.frame * 1000.0, 1.0 / r.frame, r.update * 1000.0, 100.0 * r.update / r.frame,
+                r.queue * 1000.0, 100.0 * r.queue / r.frame, r.draw * 1000.0, 100.0 * r.draw / r.frame,
+                r.songSeconds);
+}
+
+}  // namespace
+
+int main()
+{
+    const std::filesystem::path root = std::filesystem::temp_directory_path() / "zm_bench_edit_frame";
+    std::string error;
+    if (!datagen::WriteDataTree(root.string(), &error)) {
+        std::fprintf(stderr, "bench_edit_frame: the demo tree was not written: %s\n", error.c_str());
+        return 1;
+    }
+    std::filesystem::current_path(root);
+    // The user's folders stay out of the real home.
+    const std::filesystem::path home = root / "home";
+    std::filesystem::create_directories(home);
+    setenv("HOME", home.c_str(), 1);
+
+    DesktopSystem system;
+    auto output = std::make_unique<platform::ManualClockOutput>();
+    platform::ManualClockOutput& clock = *output;
+    platform::MediaControl media(std::move(output));
+    gNewLayout = 1;
+    MakerApp app(&media);
+    app.engine.SetGraphicsSystem(&system);
+    app.engine.SetWindowSystem(&system);
+    ReadTuningFiles();
+    if (!app.Init(nullptr) || !app.Start() || !app.Render()) {
+        std::fprintf(stderr, "bench_edit_frame: the program did not start\n");
+        return 1;
+    }
+    app.fixedStepMs = kStepMs;
+    // The start screen loads the demo take.
+    clock.AdvanceMilliseconds(kStepMs);
+    app.Frame();
+    app.Render();
+
+    Split editSplit, playSplit;
+    Timed<EditVideoPage> edit(editSplit);
+    Timed<PlayVideoPage> play(playSplit);
+    std::printf("edit screen at %d x %d: main view and five previews, demo take (%d scenes), %d frames timed\n",
+                app.engine.backBufferWidth, app.engine.backBufferHeight, app.project.sceneCount, kFrames);
+    const Result e = Run(app, clock, &edit, editSplit, kFrames);
+    const Result p = Run(app, clock, &play, playSplit, kFrames);
+    Print("edit screen", e);
+    Print("play screen", p);
+    std::printf("frame time edit / play: %.2f\n", e.frame / p.frame);
+    // Leave through a screen the application owns.
+    app.current->next = app.pages[kMainMenuPage];
+    app.current->finished = 1;
+    app.Frame();
+    app.Shutdown();
+    return 0;
+}

@@ -1,0 +1,176 @@
+#include "app/screenfixture.h"
+
+#include "app/project/tuningfiles.h"
+#include "engine/gui/ozmscene.h"
+#include "platform/gfx/gfxdevice.h"
+#include "platform/input/keyboard.h"
+#include "platform/window/messagepump.h"
+#include "tools/generatedtree.h"
+
+#include <cstdlib>
+
+namespace zmtest {
+
+void ScreenTest::SetUp()
+{
+    const std::string& root = GeneratedTree();
+    ASSERT_FALSE(root.empty());
+    previousFolder = std::filesystem::current_path();
+    std::filesystem::current_path(root);
+    home = std::make_unique<TempDir>();
+    if (const char* h = std::getenv("HOME")) {
+        hadHome = true;
+        previousHome = h;
+    }
+    setenv("HOME", home->Path().c_str(), 1);
+    platform::ResetMessagePump();
+    platform::ReleaseInjectedKeys();
+    auto output = std::make_unique<platform::ManualClockOutput>();
+    clock = output.get();
+    media = std::make_unique<platform::MediaControl>(std::move(output));
+    gNewLayout = 1;
+    app = std::make_unique<MakerApp>(media.get());
+    app->engine.SetGraphicsSystem(&system);
+    app->engine.SetWindowSystem(&system);
+    ReadTuningFiles();
+    ASSERT_TRUE(app->Init(nullptr));
+    app->fixedStepMs = kStepMs;
+    ASSERT_TRUE(app->Start());
+    ASSERT_TRUE(app->Render());
+    Step();
+}
+
+void ScreenTest::TearDown()
+{
+    if (app)
+        app->Shutdown();
+    app.reset();
+    media.reset();
+    platform::ReleaseInjectedKeys();
+    platform::ResetMessagePump();
+    if (!previousFolder.empty())
+        std::filesystem::current_path(previousFolder);
+    if (hadHome)
+        setenv("HOME", previousHome.c_str(), 1);
+    else
+        unsetenv("HOME");
+}
+
+void ScreenTest::Step(int frames)
+{
+    for (int i = 0; i < frames; ++i) {
+        clock->AdvanceMilliseconds(kStepMs);
+        mouseTime += kStepMs;
+        ASSERT_TRUE(app->Frame());
+        ASSERT_TRUE(app->Render());
+    }
+}
+
+float ScreenTest::SongSeconds()
+{
+    float seconds = 0.0f, fraction = 0.0f;
+    app->music.GetPosition(seconds, fraction);
+    return seconds;
+}
+
+float ScreenTest::SongLength()
+{
+    return app->music.GetLength(1.0f);
+}
+
+void ScreenTest::PlayUntil(float seconds, int limit)
+{
+    for (int i = 0; i < limit && SongSeconds() < seconds; ++i)
+        Step();
+    ASSERT_GE(SongSeconds(), seconds) << "the song did not reach " << seconds << " s";
+}
+
+void ScreenTest::Enter(int page)
+{
+    ozmSceneBase* current = app->current;
+    ASSERT_NE(current, nullptr);
+    current->next = app->pages[page];
+    current->finished = 1;
+    Step();
+    ASSERT_EQ(app->current, app->pages[page]);
+}
+
+MenuPage* ScreenTest::Current() const
+{
+    return dynamic_cast<MenuPage*>(ozmScene::Current());
+}
+
+bool ScreenTest::Centre(const ozmLayoutColour& key, int n, int& x, int& y) const
+{
+    const MenuPage* page = Current();
+    const ozmLayoutRect* r = page ? page->layout.GetRect(key, n) : nullptr;
+    if (!r)
+        return false;
+    x = (r->left + r->right) / 2;
+    y = (r->top + r->bottom) / 2;
+    return true;
+}
+
+void ScreenTest::MoveMouse(int x, int y)
+{
+    mouseX = x;
+    mouseY = y;
+    platform::InjectMouseMove(x, y);
+}
+
+void ScreenTest::Press(const ozmLayoutColour& key, int n)
+{
+    int x = 0, y = 0;
+    ASSERT_TRUE(Centre(key, n, x, y)) << "no region " << n;
+    MoveMouse(x, y);
+    Step();
+    MouseDown(x, y);
+    Step();
+}
+
+void ScreenTest::MouseDown(int x, int y)
+{
+    MoveMouse(x, y);
+    platform::InjectMouseButton(platform::MouseButton::Left, true, x, y, mouseTime);
+}
+
+void ScreenTest::MouseUp()
+{
+    platform::InjectMouseButton(platform::MouseButton::Left, false, mouseX, mouseY, mouseTime);
+}
+
+void ScreenTest::ReleaseMouse()
+{
+    MouseUp();
+    Step(2);
+}
+
+void ScreenTest::Click(const ozmLayoutColour& key, int n)
+{
+    Press(key, n);
+    ReleaseMouse();
+}
+
+void ScreenTest::Key(int virtualKey)
+{
+    platform::InjectKey(virtualKey, true);
+    Step();
+    platform::InjectKey(virtualKey, false);
+    Step();
+}
+
+std::vector<uint8_t> ScreenTest::ReadFrame(int& width, int& height)
+{
+    width = app->engine.backBufferWidth;
+    height = app->engine.backBufferHeight;
+    std::vector<uint8_t> bgra(static_cast<size_t>(width) * height * 4);
+    EXPECT_TRUE(app->Render());
+    gfx::Device* device = app->engine.Device() ? app->engine.Device()->Gfx() : nullptr;
+    if (device) {
+        const gfx::RECT r{0, 0, width, height};
+        EXPECT_EQ(device->ReadPixels(r, bgra.data(), width * 4), gfx::S_OK);
+    }
+    return bgra;
+}
+
+}  // namespace zmtest

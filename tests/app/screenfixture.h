@@ -1,0 +1,86 @@
+// The whole program on the headless display with the generated demo tree: frames driven one
+// by one at a fixed step, the song on a clock the test advances with the frames, clicks at
+// the centres of the current screen's layout regions and keys injected through the platform.
+// The user folders lie in a temporary HOME.
+#pragma once
+
+#include "app/makerapp.h"
+#include "app/pages/menupage.h"
+#include "engine/shell/ozmplatformsystem.h"
+#include "platform/media/audiooutput.h"
+#include "platform/media/mediacontrol.h"
+#include "testsupport/testsupport.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace zmtest {
+
+// A desktop whose large window is 800 x 600. The window is made at that size from the start:
+// the headless display driver keeps a window's first drawable size when it is resized.
+class DesktopSystem : public ozmPlatformSystem {
+public:
+    void* CreateMainWindow(const char* title, int, int) override
+    {
+        return ozmPlatformSystem::CreateMainWindow(title, 800, 600);
+    }
+    bool GetDesktopSize(int& width, int& height) override
+    {
+        width = 900;
+        height = 670;
+        return true;
+    }
+};
+
+class ScreenTest : public ::testing::Test {
+protected:
+    static constexpr int kStepMs = 40;
+
+    void SetUp() override;
+    void TearDown() override;
+
+    // One frame: the song's clock and the frame clock move on by kStepMs.
+    void Step(int frames = 1);
+    // Frames until the song has played to at least the given seconds (at most limit frames).
+    void PlayUntil(float seconds, int limit = 2000);
+    // Switches to the page through the application's frame.
+    void Enter(int page);
+    MenuPage* Current() const;
+    template <typename T>
+    T* CurrentAs() const { return dynamic_cast<T*>(Current()); }
+
+    // The centre of region n of the key colour on the current screen's layout.
+    bool Centre(const ozmLayoutColour& key, int n, int& x, int& y) const;
+    // Press and release over the region; the screen acts on the click in the last frame.
+    void Click(const ozmLayoutColour& key, int n);
+    void Press(const ozmLayoutColour& key, int n);
+    void ReleaseMouse();
+    // The left button goes down or up at the next frame, where the mouse is.
+    void MouseDown(int x, int y);
+    void MouseUp();
+    void MoveMouse(int x, int y);
+    // Down for one frame, then up.
+    void Key(int virtualKey);
+    float SongSeconds();
+    float SongLength();
+    // The back buffer as BGRA rows, top first, after drawing a frame without moving time on.
+    std::vector<uint8_t> ReadFrame(int& width, int& height);
+
+    DesktopSystem system;
+    platform::ManualClockOutput* clock = nullptr;
+    std::unique_ptr<platform::MediaControl> media;
+    std::unique_ptr<MakerApp> app;
+    std::unique_ptr<TempDir> home;
+    std::filesystem::path previousFolder;
+    std::string previousHome;
+    bool hadHome = false;
+    int mouseX = 0;
+    int mouseY = 0;
+    uint32_t mouseTime = 1000;
+};
+
+}  // namespace zmtest
