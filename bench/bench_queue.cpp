@@ -1,11 +1,13 @@
 // Render queue speed: 5,000 queued meshes of 4 materials in random order, sorted and flushed
-// once per frame on the headless OpenGL device (SDL_VIDEODRIVER=offscreen). Prints the CPU time
+// once per frame on the headless OpenGL device (SDL_VIDEODRIVER=offscreen). Prints the wall time
 // per frame of the sort passes and of issuing the draws (the flush, whose own sort then finds
-// the list in order).
+// the list in order). Then the merge of 20,000 items that each have their own material (and of
+// 20,000 items in 10,000 pairs) against std::stable_sort of the same items by material, taken
+// in turns in one run; prints the ratio.
 //
 //   bench_queue [frames]   (default 100)
 //
-// Target: the sort under 2 ms per frame.
+// Targets: the sort under 2 ms per frame; the merge at most 2 times the stable sort.
 #include "engine/render/draw/ozmlowlevel.h"
 #include "engine/render/queue/ozmrenderqueue.h"
 #include "engine/render/draw/ozmvertexbufferdx9.h"
@@ -17,8 +19,10 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <random>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -51,6 +55,34 @@ public:
     bool Draw(int) override { return DrawVertexBuffer(vb, nullptr, false); }
     ozmVertexBufferDX9* vb;
 };
+
+// Times the list sort (merge pass only) and std::stable_sort on the same shuffled items, in
+// turns; returns the best time of each in seconds.
+std::pair<double, double> TimeMergeAgainstStableSort(std::vector<std::unique_ptr<Mesh>>& items, std::mt19937& random, int rounds)
+{
+    double best[2] = {1e9, 1e9};
+    std::vector<ozmRenderItem*> order;
+    for (auto& m : items)
+        order.push_back(m.get());
+    for (int r = 0; r < rounds; ++r) {
+        std::shuffle(order.begin(), order.end(), random);
+        ozmRenderList list;
+        for (ozmRenderItem* i : order)
+            list.Add(i);
+        list.byPriority = false;
+        std::vector<ozmRenderItem*> copy = order;
+        const double t0 = Now();
+        list.Sort(nullptr);
+        const double t1 = Now();
+        std::stable_sort(copy.begin(), copy.end(), [](const ozmRenderItem* a, const ozmRenderItem* b) {
+            return std::less<const ozmRenderMaterial*>()(a->material, b->material);
+        });
+        const double t2 = Now();
+        best[0] = std::min(best[0], t1 - t0);
+        best[1] = std::min(best[1], t2 - t1);
+    }
+    return {best[0], best[1]};
+}
 
 } // namespace
 
@@ -113,6 +145,20 @@ int main(int argc, char** argv)
     std::printf("5000 meshes, 4 materials, %d frames\n", frames);
     std::printf("sort:  %.3f ms per frame (target < 2 ms)\n", 1000.0 * sortTime / frames);
     std::printf("draws: %.3f ms per frame\n", 1000.0 * drawTime / frames);
+
+    // Distinct materials: the merge finds nothing to gather; pairs: every head gathers one.
+    for (int pairs = 0; pairs < 2; ++pairs) {
+        const int count = 20000;
+        std::vector<Material> own(static_cast<size_t>(pairs ? count / 2 : count), Material(0xFFFFFFFF));
+        std::vector<std::unique_ptr<Mesh>> items;
+        for (int i = 0; i < count; ++i) {
+            items.push_back(std::make_unique<Mesh>(&vb));
+            items.back()->material = &own[static_cast<size_t>(i) % own.size()];
+        }
+        const auto [merge, stable] = TimeMergeAgainstStableSort(items, random, 15);
+        std::printf("%d items, %zu materials: merge %.3f ms, stable sort %.3f ms, ratio %.2f (target <= 2; best of 15 in turns, wall time)\n",
+                    count, own.size(), 1000.0 * merge, 1000.0 * stable, merge / stable);
+    }
     vb.ReleaseDevice();
     ozmSetDevice(nullptr);
     delete device;

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <new>
 
 namespace {
 
@@ -81,7 +82,7 @@ bool ozmFileReader::Fill()
     if (bufferSize < 1) // left by an empty block; a file needs room to read into
         bufferSize = kOzmDefaultBufferSize;
     if (!ownBuffer_ || ownCapacity_ != bufferSize) {
-        ownBuffer_ = std::make_unique<uint8_t[]>(static_cast<size_t>(bufferSize));
+        ownBuffer_ = std::make_unique_for_overwrite<uint8_t[]>(static_cast<size_t>(bufferSize));
         ownCapacity_ = bufferSize;
     }
     buffer = ownBuffer_.get();
@@ -107,6 +108,29 @@ void ozmFileReader::SetBufferSize(int newSize)
     // Bytes already in the buffer but not yet consumed are read again from the file.
     file.Seek(position);
     FreeBuffer();
+}
+
+const uint8_t* ozmFileReader::HoldRest()
+{
+    const int32_t left = size - position;
+    if (left <= 0)
+        return nullptr;
+    if (memoryMode || (buffer && bufferSize - cursor >= left && !file.IsOpen()))
+        return buffer ? buffer + cursor : nullptr;
+    if (!file.IsOpen())
+        return nullptr;
+    // One block of the rest's size, filled by one read from the read position.
+    FreeBuffer();
+    ownBuffer_ = std::unique_ptr<uint8_t[]>(new (std::nothrow) uint8_t[static_cast<size_t>(left)]);
+    if (!ownBuffer_ || !file.Seek(position) || file.Read(ownBuffer_.get(), static_cast<size_t>(left)) != static_cast<size_t>(left)) {
+        FreeBuffer();
+        file.Seek(position);
+        return nullptr;
+    }
+    ownCapacity_ = bufferSize = left;
+    buffer = ownBuffer_.get();
+    cursor = 0;
+    return buffer;
 }
 
 bool ozmFileReader::Open(const char* name, int kind, bool* isBinary)

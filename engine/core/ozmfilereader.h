@@ -70,6 +70,10 @@ public:
     // 13 and 128 to 255 end a line; runs of line ends count as one. A longer line is cut to
     // kOzmLineSize - 1 characters and reported. False at the end of the data.
     bool ReadLine(char* line);
+    // Every byte from the read position to the end in one block, without consuming them: a
+    // block's or resource's own bytes, or for a disk file the buffer made that size and filled
+    // by one read. Null when nothing is left or the file gives fewer bytes.
+    const uint8_t* HoldRest();
     bool IsEof() const { return position >= size; }
     // Address of the current byte in the buffer.
     const uint8_t* GetCursor() const { return buffer ? buffer + cursor : nullptr; }

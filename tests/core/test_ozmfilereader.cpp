@@ -193,6 +193,35 @@ TEST(FileReader, ShortReadEndsTheDataWithAReport)
     }
 }
 
+TEST(FileReader, HoldRestGivesTheUnreadBytesInOneBlock)
+{
+    zmtest::TempDir dir;
+    std::string path = dir / "data.bin";
+    const std::string bytes = "0123456789abcdefghij";
+    zmtest::WriteText(path, bytes);
+
+    // A file read partly through a small buffer: the rest from the read position, which stays.
+    ozmFileReader reader;
+    ASSERT_TRUE(reader.Open(path.c_str()));
+    reader.SetBufferSize(3);
+    char out[8] = {};
+    ASSERT_EQ(reader.Read(out, 5), 5);
+    const uint8_t* rest = reader.HoldRest();
+    ASSERT_NE(rest, nullptr);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(rest), 15), "56789abcdefghij");
+    EXPECT_EQ(reader.GetPosition(), 5);
+    EXPECT_EQ(reader.Read(out, 3), 3) << "reading goes on from the same place";
+    EXPECT_EQ(std::string(out, 3), "567");
+    EXPECT_EQ(reader.Read(nullptr, 12), 12);
+    EXPECT_EQ(reader.HoldRest(), nullptr) << "nothing left";
+
+    // A memory block gives its own bytes.
+    ozmFileReader memory;
+    memory.OpenMemory(bytes.data(), 20);
+    ASSERT_EQ(memory.Read(out, 2), 2);
+    EXPECT_EQ(memory.HoldRest(), reinterpret_cast<const uint8_t*>(bytes.data()) + 2);
+}
+
 TEST(FileReader, BufferSizeTakesEffectOnlyOnAnOpenFile)
 {
     zmtest::TempDir dir;

@@ -4,32 +4,70 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
-#include <string>
-#include <unordered_map>
+
+namespace {
+
+// A vertex's weld key: the bytes of its position and of every texture set the view has.
+struct WeldKey {
+    uint32_t words[11];
+    int size = 0;
+
+    void Read(const ozmGeometryView& view, int32_t v)
+    {
+        std::memcpy(words, view.At(view.position, v), 12);
+        size = 3;
+        for (int32_t s = 0; s < view.textureSets && s < 4; ++s)
+            if (view.texture[s]) {
+                std::memcpy(words + size, view.At(view.texture[s], v), 8);
+                size += 2;
+            }
+    }
+    uint64_t Hash() const
+    {
+        uint64_t h = 0x9E3779B97F4A7C15ull;
+        for (int i = 0; i < size; ++i) {
+            h ^= words[i];
+            h *= 0xFF51AFD7ED558CCDull;
+            h ^= h >> 32;
+        }
+        return h;
+    }
+    bool operator==(const WeldKey& o) const { return std::memcmp(words, o.words, static_cast<size_t>(size) * 4) == 0; }
+};
+
+} // namespace
 
 int32_t ozmWeldMap(const ozmGeometryView& view, std::vector<int32_t>& newIndex)
 {
     newIndex.assign(static_cast<size_t>(std::max(view.count, 0)), -1);
     if (!view.position || view.count <= 0)
         return 0;
-    // The exact bytes of the position and of every texture set; equal keys weld. A hash map
-    // keeps this linear where comparing every pair would not be.
-    std::unordered_map<std::string, int32_t> first;
-    first.reserve(static_cast<size_t>(view.count));
+    // The exact bytes of the position and of every texture set; equal keys weld. An open
+    // addressing table of vertex numbers (at most half full) keeps this linear; keys are read
+    // from the vertices again when compared, so nothing is stored per vertex but its number.
+    size_t slots = 16;
+    while (slots < static_cast<size_t>(view.count) * 2)
+        slots *= 2;
+    std::vector<int32_t> table(slots, -1);
     std::vector<int32_t> merged(static_cast<size_t>(view.count), 0);
-    std::string key;
+    WeldKey key, other;
     int32_t next = 0;
     for (int32_t v = 0; v < view.count; ++v) {
-        key.assign(reinterpret_cast<const char*>(view.At(view.position, v)), 12);
-        for (int32_t s = 0; s < view.textureSets && s < 4; ++s)
-            if (view.texture[s])
-                key.append(reinterpret_cast<const char*>(view.At(view.texture[s], v)), 8);
-        auto [it, inserted] = first.emplace(key, v);
-        if (inserted) {
+        key.Read(view, v);
+        size_t slot = static_cast<size_t>(key.Hash()) & (slots - 1);
+        int32_t lead = -1;
+        for (; table[slot] >= 0; slot = (slot + 1) & (slots - 1)) {
+            other.Read(view, table[slot]);
+            if (other == key) {
+                lead = table[slot];
+                break;
+            }
+        }
+        if (lead < 0) {
+            table[slot] = v;
             newIndex[static_cast<size_t>(v)] = next++;
             continue;
         }
-        const int32_t lead = it->second;
         newIndex[static_cast<size_t>(v)] = newIndex[static_cast<size_t>(lead)];
         ++merged[static_cast<size_t>(lead)];
         if (view.normal) {

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -55,6 +57,79 @@ TEST(RenderList, MergeGathersEqualMaterialsBehindTheFirst)
     EXPECT_EQ(m1.applyMaterial, 1);
     EXPECT_EQ(m2.applyMaterial, 1);
     EXPECT_EQ(m4.applyMaterial, 1);
+}
+
+// The merge as it is defined: each head takes every later equal item directly behind it, each
+// match changing places with the item just behind the head's group.
+std::vector<ozmRenderItem*> ReferenceMerge(std::vector<ozmRenderItem*> it)
+{
+    const int n = static_cast<int>(it.size());
+    for (int i = 0; i < n; ++i) {
+        ozmRenderItem* head = it[static_cast<size_t>(i)];
+        for (int j = i + 1; j < n; ++j) {
+            ozmRenderItem* x = it[static_cast<size_t>(j)];
+            if (x != head && x->material && x->material == head->material && x->SameSamplerOptions(*head)) {
+                std::swap(it[static_cast<size_t>(j)], it[static_cast<size_t>(i) + 1]);
+                ++i;
+            }
+        }
+    }
+    return it;
+}
+
+TEST(RenderList, MergeOrderMatchesTheDefinitionOnMixedLists)
+{
+    // Lists from all-distinct to few materials, with items lacking a material, several sampler
+    // options per material and items queued twice.
+    const struct {
+        int count, materials, options, noMaterialEvery, twiceEvery;
+    } cases[] = {
+        {2, 1, 1, 0, 0},    {7, 2, 1, 0, 0},    {40, 3, 2, 5, 0},  {300, 4, 1, 0, 0},
+        {300, 150, 1, 0, 0}, {500, 500, 1, 0, 0}, {200, 20, 3, 7, 9}, {1000, 40, 2, 11, 13},
+        {64, 1, 4, 0, 3},   {2000, 900, 2, 17, 0},
+    };
+    std::mt19937 random(11);
+    for (const auto& c : cases) {
+        std::vector<NoMaterial> materials(static_cast<size_t>(c.materials));
+        std::vector<Item> items;
+        items.reserve(static_cast<size_t>(c.count));
+        for (int i = 0; i < c.count; ++i) {
+            NoMaterial* m = c.noMaterialEvery && i % c.noMaterialEvery == 0
+                                ? nullptr
+                                : &materials[random() % materials.size()];
+            items.emplace_back("I" + std::to_string(i), 10, m, static_cast<int>(random() % c.options));
+        }
+        for (int round = 0; round < 3; ++round) {
+            std::vector<ozmRenderItem*> queued;
+            for (Item& i : items) {
+                queued.push_back(&i);
+                if (c.twiceEvery && random() % c.twiceEvery == 0)
+                    queued.push_back(&items[random() % items.size()]);
+            }
+            std::shuffle(queued.begin(), queued.end(), random);
+            ozmRenderList list;
+            for (ozmRenderItem* i : queued)
+                list.Add(i);
+            list.byPriority = false;
+            list.Sort(nullptr);
+            const std::vector<ozmRenderItem*> want = ReferenceMerge(queued);
+            ASSERT_EQ(list.Count(), static_cast<int>(want.size()));
+            int firstDifference = -1;
+            for (int i = 0; i < list.Count() && firstDifference < 0; ++i)
+                if (list[i] != want[static_cast<size_t>(i)])
+                    firstDifference = i;
+            EXPECT_EQ(firstDifference, -1) << c.count << " items, " << c.materials << " materials, round " << round;
+            // Every item that skips its material set-up follows an equal one (an item queued
+            // twice shares one flag between its places, so those lists are left out here).
+            for (int i = 1; i < list.Count() && !c.twiceEvery; ++i) {
+                const auto* prev = static_cast<const Item*>(list[i - 1]);
+                const auto* cur = static_cast<const Item*>(list[i]);
+                if (cur->applyMaterial == 0) {
+                    EXPECT_TRUE(cur->material == prev->material && cur->samplerOptions == prev->samplerOptions);
+                }
+            }
+        }
+    }
 }
 
 TEST(RenderList, PriorityPassOrders)
