@@ -61,7 +61,16 @@ public:
     void UpdateAttachment() override;
     void Clear() override;
 
+    // Loads the location by its key. It takes the entity's model load's name on purpose: a scene
+    // is always loaded by key, and the model load stays the entity's own step.
+#ifdef __clang__
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Woverloaded-virtual"
+#endif
     bool Load(const std::string& locationKey);
+#ifdef __clang__
+#pragma clang diagnostic pop
+#endif
     float SetStartTime(float start);
     float GetLength() const { return endTime - startTime; }
     void SetAnimationTime(float seconds);
