@@ -200,7 +200,7 @@ int main()
     ozmApplication app;
     app.engine.SetGraphicsSystem(&system);
     app.engine.SetWindowSystem(&system);
-    ozmEngine* parts = &app.engine;
+    ozmEngine* engine = &app.engine;
     ozmDisplaySettings settings;
     settings.showConfigDialog = 0;
     settings.mode = -2;
@@ -228,7 +228,7 @@ int main()
         Measure(stage, app);
         single = Measure(stage, app);
         Print("cast 1x", single);
-        stage.AddExtras(*parts->loader);
+        stage.AddExtras(*engine->loader);
         Measure(stage, app);
         doubled = Measure(stage, app);
         Print("cast 2x", doubled);

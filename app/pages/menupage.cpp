@@ -228,8 +228,8 @@ bool MenuPage::RenderViewport(const ozmViewport&)
 {
     const bool flushed = FlushRenderQueue();
     if (flushed)
-        if (ozmEngine* parts = gRenderEngine)
-            parts->textures.SetPlainModulate();
+        if (ozmEngine* engine = gRenderEngine)
+            engine->textures.SetPlainModulate();
     return flushed;
 }
 

@@ -262,8 +262,8 @@ bool VideoProject::LoadModules()
     }
     SetCurrentScene(0);
     SetBusyCursor(false);
-    if (ozmEngine* parts = gRenderEngine)
-        parts->loader->records.progressHook = nullptr;
+    if (ozmEngine* engine = gRenderEngine)
+        engine->loader->records.progressHook = nullptr;
 
     LoadSceneSelection(place, sceneTrack);
     return true;

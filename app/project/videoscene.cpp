@@ -145,9 +145,9 @@ bool VideoScene::Load(const std::string& key)
 {
     if (!key.empty() && key == locationKey && model)
         return true;
-    ozmEngine* parts = gRenderEngine;
-    if (parts)
-        parts->textures.newTextureHook = PrepareShadowTexture;
+    ozmEngine* engine = gRenderEngine;
+    if (engine)
+        engine->textures.newTextureHook = PrepareShadowTexture;
     const std::string modelPath = Format(datapaths::kLocationModelPattern, key);
     if (gRenderEngine)
         gRenderEngine->SetTextureFolder(LocationTextureFolder(key).c_str(), true);
@@ -234,8 +234,8 @@ void VideoScene::SetUpFireMaterial(ozmSceneMesh* sceneMesh, ozmFrame* frame)
     if (!alreadyFire)
         material->SetDiffuseTexture(list, false, 0);
     // The flames change 24 times a second.
-    if (ozmEngine* parts = gRenderEngine)
-        for (ozmTextureSequence* s = parts->textures.Sequences().head; s; s = s->next)
+    if (ozmEngine* engine = gRenderEngine)
+        for (ozmTextureSequence* s = engine->textures.Sequences().head; s; s = s->next)
             if (s->material == material)
                 for (ozmTextureSequence::Frame& f : s->frames)
                     f.duration = 1.0f / 24.0f;
@@ -374,11 +374,11 @@ void VideoScene::PlaceActors()
 
 bool VideoScene::Render(void* /*arg0*/, void* /*arg1*/)
 {
-    if (ozmEngine* parts = gRenderEngine) {
+    if (ozmEngine* engine = gRenderEngine) {
         if (brightTextures)
-            parts->textures.SetModulate2X();
+            engine->textures.SetModulate2X();
         else
-            parts->textures.SetPlainModulate();
+            engine->textures.SetPlainModulate();
     }
     SortFire();
     if (!UpdateAt(nullptr))

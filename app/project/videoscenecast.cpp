@@ -176,12 +176,12 @@ void VideoScene::SetUpActors()
 
 bool VideoScene::SetActorTextureSet(const std::string& key, int set)
 {
-    ozmEngine* parts = gRenderEngine;
-    if (!parts || !SafeName(key))
+    ozmEngine* engine = gRenderEngine;
+    if (!engine || !SafeName(key))
         return false;
     std::string wanted = key;
     wanted += "/geom_main.ozm";
-    for (const auto& [name, file] : parts->loader->CacheEntries()) {
+    for (const auto& [name, file] : engine->loader->CacheEntries()) {
         const size_t last = name.find_last_of('/');
         const size_t secondLast = last == std::string::npos || last == 0 ? std::string::npos : name.find_last_of('/', last - 1);
         const std::string tail = secondLast == std::string::npos ? name : name.substr(secondLast + 1);

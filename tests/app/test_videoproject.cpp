@@ -296,7 +296,7 @@ TEST_F(VideoProjectTest, LoadingATakeFillsTheScenesBehindTheBusyCursor)
 
     static std::vector<platform::CursorShape> shapes;
     shapes.clear();
-    parts->loader->records.progressHook = [](float, float) { shapes.push_back(platform::CurrentCursorShape()); };
+    engine->loader->records.progressHook = [](float, float) { shapes.push_back(platform::CurrentCursorShape()); };
     auto* reports = new ReportRecorder;
     app.engine.SetErrorHandler(reports);
     EXPECT_TRUE(project->SelectTake(0));
@@ -315,7 +315,7 @@ TEST_F(VideoProjectTest, LoadingATakeFillsTheScenesBehindTheBusyCursor)
     for (platform::CursorShape s : shapes)
         EXPECT_EQ(s, platform::CursorShape::Wait);
     EXPECT_EQ(platform::CurrentCursorShape(), platform::CursorShape::Arrow);
-    EXPECT_EQ(parts->loader->records.progressHook, nullptr);
+    EXPECT_EQ(engine->loader->records.progressHook, nullptr);
 
     // A second selection of the same take builds every scene again, cast included, without a
     // second report.

@@ -167,7 +167,7 @@ TEST_F(VideoSceneTest, FireGetsItsListAndGrowsFromItsBasePoint)
         EXPECT_EQ(material->diffuse[0], 1.0f);
         EXPECT_EQ(material->emissive[1], 1.0f);
         const ozmTextureSequence* sequence = nullptr;
-        for (const ozmTextureSequence* s = parts->textures.Sequences().head; s; s = s->next)
+        for (const ozmTextureSequence* s = engine->textures.Sequences().head; s; s = s->next)
             if (s->material == material)
                 sequence = s;
         ASSERT_NE(sequence, nullptr);

@@ -202,7 +202,7 @@ void VideoSceneTest::SetUp()
     std::filesystem::current_path(data);
     app.engine.SetGraphicsSystem(&system);
     app.engine.SetWindowSystem(&system);
-    parts = &app.engine;
+    engine = &app.engine;
     ozmDisplaySettings settings;
     settings.showConfigDialog = 0;
     settings.mode = -2;

@@ -100,7 +100,7 @@ protected:
     std::filesystem::path previousFolder;
     ozmPlatformSystem system;
     ozmApplication app;
-    ozmEngine* parts = nullptr;
+    ozmEngine* engine = nullptr;
     ModuleCatalog actors;
     ozmMatrix lastViewProjection;
     // Entering a screen resets the light manager's default light; renders put this one back.

@@ -112,7 +112,7 @@ protected:
         fs::current_path(root_);
         app.engine.SetGraphicsSystem(&system);
         app.engine.SetWindowSystem(&system);
-        parts = &app.engine;
+        engine = &app.engine;
         ozmDisplaySettings settings;
         settings.showConfigDialog = 0;
         settings.mode = -2;
@@ -140,7 +140,7 @@ protected:
         UseTextureFolder(std::string(scene.textureFolder));
         char path[256];
         std::snprintf(path, sizeof path, datapaths::kLocationModelPattern, std::string(scene.key).c_str());
-        return FilePtr(parts->loader->Load(path, 1));
+        return FilePtr(engine->loader->Load(path, 1));
     }
 
     FilePtr LoadActor(std::string_view item)
@@ -149,7 +149,7 @@ protected:
         std::snprintf(folder, sizeof folder, datapaths::kActorTextureSetPattern, std::string(item).c_str(), 1);
         app.engine.SetTextureFolder(folder, false);
         std::snprintf(path, sizeof path, datapaths::kActorModelPattern, std::string(item).c_str());
-        return FilePtr(parts->loader->Load(path, 1));
+        return FilePtr(engine->loader->Load(path, 1));
     }
 
     // Poses a file's clip at frame time (from the clip's start), placed by world.
@@ -165,7 +165,7 @@ protected:
     fs::path saved_;
     ozmPlatformSystem system;
     ozmApplication app;
-    ozmEngine* parts = nullptr;
+    ozmEngine* engine = nullptr;
 };
 
 TEST_F(DatagenScenes, LocationsCarryWhatTheVideoSceneLooksFor)
@@ -267,7 +267,7 @@ TEST_F(DatagenScenes, LocationsCarryWhatTheVideoSceneLooksFor)
             EXPECT_FALSE(fs::exists(std::string(datapaths::kTextureFolder) + "/warehouse2"))
                 << "the folder would stop the fall-back to art/textures/warehouse";
         }
-        parts->loader->Purge();
+        engine->loader->Purge();
     }
 }
 
@@ -361,7 +361,7 @@ TEST_F(DatagenScenes, ActorsAreSkinnedDancersOfThreeKinds)
                     facing = std::min(facing, base->worldMatrix.m[10]);
                 }
                 EXPECT_LT(facing, -0.9f) << "no turn in the dance";
-                parts->loader->Purge();
+                engine->loader->Purge();
             }
     // The three kinds differ in size.
     std::sort(heights.begin(), heights.end());
@@ -377,7 +377,7 @@ TEST_F(DatagenScenes, EveryPictureLoadsAsATexture)
             continue;
         ++pictures;
         app.engine.SetTextureFolder(datapaths::kTextureFolder, false);
-        ozmTextureBase* texture = parts->textures.Load(path.c_str(), 0, 0, false, false);
+        ozmTextureBase* texture = engine->textures.Load(path.c_str(), 0, 0, false, false);
         EXPECT_NE(texture, nullptr) << path;
         if (texture)
             texture->Release(true);
@@ -445,9 +445,9 @@ protected:
             return bgra;
         const float frames = seconds * 30.0f;
         if (sceneIndex < 2)
-            parts->textures.SetModulate2X();  // the court and the graffiti wall draw doubled
+            engine->textures.SetModulate2X();  // the court and the graffiti wall draw doubled
         else
-            parts->textures.SetPlainModulate();
+            engine->textures.SetPlainModulate();
         app.engine.lights.Clear();
         app.engine.lights.AddFileLights(set, true);
         EXPECT_EQ(d->BeginScene(), gfx::S_OK);
@@ -575,7 +575,7 @@ TEST_F(DatagenContactSheet, EachSetShowsItsColourAndItsCastDancing)
                 std::copy_n(&picture[static_cast<size_t>(y) * kWidth * 4], kWidth * 4,
                             &cameras[((static_cast<size_t>(s) * kHeight + y) * kWidth * 4 + slot * kWidth) * 4]);
         }
-        parts->loader->Purge();
+        engine->loader->Purge();
     }
     EXPECT_TRUE(zmtest::WritePng(zmtest::OutputPath("scenes_3d.png", "datagen"), sheet.data(), kWidth * 2,
                                  kHeight * 4, 1));

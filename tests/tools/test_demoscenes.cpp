@@ -49,12 +49,12 @@ ozmVector3 Translation(const ozmMatrix& m)
 }
 
 // The sequence that drives a fire frame's material, or null.
-const ozmTextureSequence* FireSequence(ozmEngine* parts, ozmFrame* fire)
+const ozmTextureSequence* FireSequence(ozmEngine* engine, ozmFrame* fire)
 {
     auto* mesh = dynamic_cast<ozmMeshBase*>(fire->GetMesh(0));
     if (!mesh)
         return nullptr;
-    for (const ozmTextureSequence* s = parts->textures.Sequences().head; s; s = s->next)
+    for (const ozmTextureSequence* s = engine->textures.Sequences().head; s; s = s->next)
         if (s->material == mesh->GetMaterial())
             return s;
     return nullptr;
@@ -112,7 +112,7 @@ TEST_F(DemoScenes, EachLocationPlaysWithItsCast)
             ozmFrame* moving = hips->firstChild ? hips->firstChild : hips;
             bones.push_back(Translation(moving->worldMatrix) + Translation(hips->worldMatrix));
             for (ozmFrame* fire : scene.fireFrames)
-                if (const ozmTextureSequence* s = FireSequence(parts, fire))
+                if (const ozmTextureSequence* s = FireSequence(engine, fire))
                     fireFrames.push_back(s->current);
         }
         EXPECT_GT(CountDiffering(pictures[0], pictures[1]), 200) << "0 s and 2 s differ";
