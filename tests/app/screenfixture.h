@@ -20,15 +20,17 @@
 
 namespace zmtest {
 
-// A desktop whose large window is 800 x 600.
+// A desktop whose large window is 800 x 600 (unless a test sets another size).
 class DesktopSystem : public ozmPlatformSystem {
 public:
     bool GetDesktopSize(int& width, int& height) override
     {
-        width = 900;
-        height = 670;
+        width = desktopWidth;
+        height = desktopHeight;
         return true;
     }
+    int desktopWidth = 900;
+    int desktopHeight = 670;
 };
 
 class ScreenTest : public ::testing::Test {
@@ -65,6 +67,8 @@ protected:
     // The back buffer as BGRA rows, top first, after drawing a frame without moving time on.
     std::vector<uint8_t> ReadFrame(int& width, int& height);
 
+    // Set before SetUp: the default take is loaded before the first frame.
+    bool loadDefaultTake = true;
     DesktopSystem system;
     platform::ManualClockOutput* clock = nullptr;
     std::unique_ptr<platform::MediaControl> media;

@@ -430,8 +430,8 @@ TEST_F(EditScreenTest, BackSaveAndEscapeLeadOn)
                           {"escape", -1, kRemakeVideoPage}};
     for (const Case& c : cases) {
         if (ozmScene::Current() != app->pages[kEditVideoPage]) {
-            // The pages not built yet are empty: come back by hand.
-            ozmSceneBase* shown = app->pages[c.page];
+            // Come back by hand from where the last case led.
+            ozmSceneBase* shown = Current();
             shown->next = app->pages[kEditVideoPage];
             shown->finished = 1;
             Step();
