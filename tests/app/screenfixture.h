@@ -29,8 +29,16 @@ public:
         height = desktopHeight;
         return true;
     }
+    // The headless video driver keeps a window's drawing surface at the size it was created
+    // with; the window is made at the size the program will ask for.
+    void* CreateMainWindow(const char* title, int, int) override
+    {
+        return ozmPlatformSystem::CreateMainWindow(title, windowWidth, windowHeight);
+    }
     int desktopWidth = 900;
     int desktopHeight = 670;
+    int windowWidth = 800;
+    int windowHeight = 600;
 };
 
 class ScreenTest : public ::testing::Test {

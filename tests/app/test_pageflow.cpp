@@ -112,7 +112,12 @@ TEST_F(FlowTest, EveryRowOfTheFlowTable)
         ASSERT_TRUE(app->project.SelectTake(0));
         ASSERT_TRUE(app->project.SaveTake(1));
     };
-    const auto cameFrom = [this](int value) { return [this, value] { Player()->cameFrom = value; }; };
+    const auto cameFrom = [this](int value) {
+        return [this, value] {
+            ASSERT_TRUE(app->project.SelectTake(0));
+            Player()->cameFrom = value;
+        };
+    };
     const std::vector<Row> rows = {
         {"main menu: play", kMainMenuPage, none, kGrey, 0, kPlayVideoPage, PlayVideoPage::kFromMainMenu},
         {"main menu: remake", kMainMenuPage, none, kGrey, 1, kRemakeVideoPage, -1},
@@ -144,13 +149,14 @@ TEST_F(FlowTest, EveryRowOfTheFlowTable)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
-        GoTo(row.start);
         row.precondition();
+        GoTo(row.start);
         if (row.cameFrom != -1) {
             Player()->cameFrom = 99;
         }
         Act(row.key, row.region);
-        EXPECT_EQ(CurrentIndex(), row.next);
+        // The screens not built yet share one empty screen: compare the table's entries.
+        EXPECT_EQ(app->current, app->pages[row.next]) << "now on " << CurrentIndex();
         if (row.cameFrom != -1) {
             EXPECT_EQ(Player()->cameFrom, row.cameFrom);
         }
@@ -242,6 +248,7 @@ TEST_F(FlowTest, MainRoadFromTheMenuToPlayingASavedTakeAndLoadingItInASecondProg
     ASSERT_EQ(CurrentIndex(), kPlayVideoPage);
     EXPECT_EQ(app->project.takeSlot, 1);
     EXPECT_TRUE(SameTrack(app->project.sceneTrack, recorded)) << "the play screen plays the saved tracks";
+    Click(kGrey, 2);  // play
     PlayUntil(2.5f);
     EXPECT_EQ(app->project.currentScene, recorded.Pair(recorded.FindAtOrBefore(
                                              static_cast<int32_t>(2.5f / SongLength() * 1000000.0f))).value);
@@ -253,8 +260,16 @@ TEST_F(FlowTest, MainRoadFromTheMenuToPlayingASavedTakeAndLoadingItInASecondProg
     app->Shutdown();
     app.reset();
     media.reset();
+    const auto firstHome = std::move(home);
+    const auto outerFolder = previousFolder;
+    const auto outerHome = previousHome;
+    const bool outerHadHome = hadHome;
     ScreenTest::SetUp();
+    previousFolder = outerFolder;
+    previousHome = outerHome;
+    hadHome = outerHadHome;
     ASSERT_FALSE(HasFatalFailure());
+    SetDocumentsFolder(docs);
     ASSERT_EQ(CurrentIndex(), kMainMenuPage);
     Act(kGrey, 2);
     Act(kGrey, 0);
@@ -336,6 +351,8 @@ TEST_F(FlowTest, ClearEmptiesTheSlotOnBothScreens)
     GoTo(kSaveVideoPage);
     Act(kYellow, 2);  // clear slot 3
     EXPECT_FALSE(app->project.TakeExists(3));
+    Saver()->saveButtons[2].shownState = Saver()->emptyButtons[2].shownState = -1;
+    Step();
     EXPECT_EQ(Saver()->saveButtons[2].shownState, -1) << "the save button is not drawn";
     EXPECT_GE(Saver()->emptyButtons[2].shownState, 0) << "the empty button is drawn";
     GoTo(kLoadVideoPage);
@@ -347,6 +364,9 @@ TEST_F(FlowTest, HubTabsComeFromTheFirstRowWhateverTheCurrentScene)
 {
     ASSERT_TRUE(app->project.SelectTake(0));
     ASSERT_GE(app->project.sceneCount, 3);
+    // From a screen that does not run the project's update, which picks the scene of the song
+    // position.
+    GoTo(kScreenOptionsPage);
     app->project.SetCurrentScene(2);
     GoTo(kRemakeVideoPage);
     auto* hub = dynamic_cast<RemakeVideoPage*>(app->current);
@@ -371,6 +391,8 @@ protected:
     {
         system.desktopWidth = GetParam()[2];
         system.desktopHeight = GetParam()[3];
+        system.windowWidth = GetParam()[0];
+        system.windowHeight = GetParam()[1];
         FlowTest::SetUp();
     }
 };
