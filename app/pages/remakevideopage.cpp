@@ -74,6 +74,8 @@ bool RemakeVideoPage::Init()
             icons[k][form].Release();
             layout.CreateImage(icons[k][form], kTabIcons[k][form], kIconColour, std::min(k, visibleCategories - 1), 0,
                                0, 0);
+            // Over the background, with the buttons.
+            icons[k][form].SetPriority(kPicturePriority);
         }
     return true;
 }

@@ -80,6 +80,7 @@ void SaveVideoPage::CreateButtons()
     }
     savedNotice.Release();
     layout.CreateImage(savedNotice, kSavedNotice, kRed, kNoticeRegion, 0, 0, 0);
+    savedNotice.SetPriority(kPicturePriority);
 }
 
 bool SaveVideoPage::NoticeShown() const
