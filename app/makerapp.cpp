@@ -3,8 +3,11 @@
 #include "app/appicon.h"
 #include "app/project/tuningfiles.h"
 #include "app/pages/editvideopage.h"
+#include "app/pages/loadvideopage.h"
+#include "app/pages/mainmenupage.h"
 #include "app/pages/playvideopage.h"
-#include "app/pages/startpage.h"
+#include "app/pages/remakevideopage.h"
+#include "app/pages/savevideopage.h"
 #include "engine/gui/ozmfont.h"
 #include "engine/gui/ozmstatspanels.h"
 #include "engine/load/ozmloader.h"
@@ -89,11 +92,19 @@ bool MakerApp::ConfigureDisplay(ozmDisplaySettings& settings, bool lockableBackB
     return true;
 }
 
+ozmSceneBase* GetPage(int id)
+{
+    return gMakerApp && id >= 0 && id < kPageCount ? gMakerApp->pages[id] : nullptr;
+}
+
 void MakerApp::CreatePages(int cameraSlots)
 {
-    screens_[kMainMenuPage] = std::make_unique<StartPage>(cameraSlots);
+    screens_[kMainMenuPage] = std::make_unique<MainMenuPage>(cameraSlots);
     screens_[kPlayVideoPage] = std::make_unique<PlayVideoPage>(cameraSlots);
+    screens_[kLoadVideoPage] = std::make_unique<LoadVideoPage>(cameraSlots);
     screens_[kEditVideoPage] = std::make_unique<EditVideoPage>(cameraSlots);
+    screens_[kSaveVideoPage] = std::make_unique<SaveVideoPage>(cameraSlots);
+    screens_[kRemakeVideoPage] = std::make_unique<RemakeVideoPage>(cameraSlots);
     for (int i = 0; i < kPageCount; ++i)
         pages[i] = screens_[i] ? static_cast<ozmSceneBase*>(screens_[i].get()) : &emptyPage_;
 }

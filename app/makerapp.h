@@ -47,6 +47,8 @@ public:
     SoundTable sounds;
     VideoProject project;
     int maxSceneLights = 0;
+    // The scene the hub and its sub-screens work on.
+    int selectedScene = 0;
 
 private:
     EmptyPage emptyPage_;
@@ -54,6 +56,9 @@ private:
 };
 
 extern MakerApp* gMakerApp;
+
+// The screen of the page table (none without an application).
+ozmSceneBase* GetPage(int id);
 extern uint8_t gNewLayout;
 
 // The display-mode index of the largest standard window size within width x height.

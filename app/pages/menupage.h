@@ -25,6 +25,8 @@ constexpr int kMenuButtons = 15;
 constexpr int kMenuLogos = 15;
 // Logos drawn under the camera previews.
 constexpr int kMaxPreviewLogos = 10;
+// Draw priority of a screen's pictures: over the background, as the buttons are.
+constexpr int kPicturePriority = 11;
 
 class MenuPage : public CameraControls, public ozmScene {
 public:

@@ -342,3 +342,9 @@ bool TakeExists(TakePlace place, int32_t slot)
     std::string text;
     return ReadTakeFile(MakeTakeFilePath(place, SceneSelectName(place)), text);
 }
+
+bool DeleteTake(TakePlace place, int32_t slot)
+{
+    place.slot = slot == -1 ? 1 : slot;
+    return platform::DeleteOneFile(MakeTakeFilePath(place, SceneSelectName(place)));
+}

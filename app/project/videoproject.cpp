@@ -306,3 +306,8 @@ bool VideoProject::TakeExists(int32_t slot) const
 {
     return ::TakeExists(Place(), slot);
 }
+
+bool VideoProject::DeleteTake(int32_t slot) const
+{
+    return ::DeleteTake(Place(), slot);
+}

@@ -62,6 +62,7 @@ public:
     bool SelectTake(int32_t slot);
     bool SaveTake(int32_t slot);
     bool TakeExists(int32_t slot) const;
+    bool DeleteTake(int32_t slot) const;
 
     std::string name;
     int32_t takeSlot = 0;

@@ -36,6 +36,10 @@ void ScreenTest::SetUp()
     ASSERT_TRUE(app->Init(nullptr));
     app->fixedStepMs = kStepMs;
     ASSERT_TRUE(app->Start());
+    // The main menu loads no take; screens entered directly work on the default one.
+    if (loadDefaultTake) {
+        ASSERT_TRUE(app->project.SelectTake(0));
+    }
     ASSERT_TRUE(app->Render());
     Step();
 }

@@ -20,20 +20,25 @@
 
 namespace zmtest {
 
-// A desktop whose large window is 800 x 600. The window is made at that size from the start:
-// the headless display driver keeps a window's first drawable size when it is resized.
+// A desktop whose large window is 800 x 600 (unless a test sets another size).
 class DesktopSystem : public ozmPlatformSystem {
 public:
-    void* CreateMainWindow(const char* title, int, int) override
-    {
-        return ozmPlatformSystem::CreateMainWindow(title, 800, 600);
-    }
     bool GetDesktopSize(int& width, int& height) override
     {
-        width = 900;
-        height = 670;
+        width = desktopWidth;
+        height = desktopHeight;
         return true;
     }
+    // The headless video driver keeps a window's drawing surface at the size it was created
+    // with; the window is made at the size the program will ask for.
+    void* CreateMainWindow(const char* title, int, int) override
+    {
+        return ozmPlatformSystem::CreateMainWindow(title, windowWidth, windowHeight);
+    }
+    int desktopWidth = 900;
+    int desktopHeight = 670;
+    int windowWidth = 800;
+    int windowHeight = 600;
 };
 
 class ScreenTest : public ::testing::Test {
@@ -70,6 +75,8 @@ protected:
     // The back buffer as BGRA rows, top first, after drawing a frame without moving time on.
     std::vector<uint8_t> ReadFrame(int& width, int& height);
 
+    // Set before SetUp: the default take is loaded before the first frame.
+    bool loadDefaultTake = true;
     DesktopSystem system;
     platform::ManualClockOutput* clock = nullptr;
     std::unique_ptr<platform::MediaControl> media;

@@ -430,9 +430,9 @@ TEST_F(EditScreenTest, BackSaveAndEscapeLeadOn)
                           {"save", kSaveButton, kSaveVideoPage},
                           {"escape", -1, kRemakeVideoPage}};
     for (const Case& c : cases) {
-        if (app->current != app->pages[kEditVideoPage]) {
-            // The pages not built yet are empty: come back by hand.
-            ozmSceneBase* shown = app->pages[c.page];
+        if (ozmScene::Current() != app->pages[kEditVideoPage]) {
+            // Come back by hand from where the last case led.
+            ozmSceneBase* shown = Current();
             shown->next = app->pages[kEditVideoPage];
             shown->finished = 1;
             Step();

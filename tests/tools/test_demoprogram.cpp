@@ -4,7 +4,7 @@
 #include "tools/generatedtree.h"
 
 #include "app/makerapp.h"
-#include "app/pages/startpage.h"
+#include "app/pages/mainmenupage.h"
 #include "engine/core/ozmcamera.h"
 #include "engine/shell/ozmplatformsystem.h"
 #include "platform/gfx/gfxdevice.h"
@@ -93,7 +93,7 @@ TEST(DemoProgram, OpensOnTheDefaultTakeWithTheSongPlayingAndCloses)
         [&](MakerApp& app, int frame) {
             frames = frame + 1;
             clock->AdvanceMilliseconds(100);
-            auto* page = dynamic_cast<StartPage*>(app.pages[kMainMenuPage]);
+            auto* page = dynamic_cast<MainMenuPage*>(app.pages[kMainMenuPage]);
             if (frame == 0) {
                 startPage = page != nullptr;
                 current = page && ozmScene::Current() == page;

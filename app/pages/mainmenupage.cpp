@@ -1,0 +1,120 @@
+#include "app/pages/mainmenupage.h"
+
+#include "app/makerapp.h"
+#include "app/pages/playvideopage.h"
+#include "app/pages/emptypage.h"
+#include "app/project/videoproject.h"
+#include "engine/render/draw/ozmlowlevel.h"
+
+namespace {
+
+const ozmLayoutColour kGrey{0.5f, 0.5f, 0.5f, 1.0f};
+constexpr const char* kLayoutName = "MainMenu";
+constexpr const char* kBackground = "menus/w_MainMenu.bmp";
+// In the order of MainMenuPage::Button: the name and the grey region.
+constexpr const char* kButtonNames[MainMenuPage::kButtonCount] = {"y_playvideo", "y_remakevideo", "y_loadversion",
+                                                                   "y_screenoptions"};
+
+}  // namespace
+
+MainMenuPage::MainMenuPage(int cameraSlots) : MenuPage(cameraSlots)
+{
+    layoutName = kLayoutName;
+    backgroundName = kBackground;
+}
+
+bool MainMenuPage::Init()
+{
+    firstPass = true;
+    if (!MenuPage::Init())
+        return false;
+    if (gVideoProject) {
+        gVideoProject->recording = true;
+        gVideoProject->playing = true;
+    }
+    return true;
+}
+
+void MainMenuPage::Release()
+{
+    MenuPage::Release();
+    for (ImageButton& button : pageButtons)
+        button.Release();
+}
+
+void MainMenuPage::SetUpViewports()
+{
+    MenuPage::SetUpViewports();
+    if (LoadLayout(layoutName.c_str()))
+        CreateButtons();
+}
+
+void MainMenuPage::CreateButtons()
+{
+    MenuPage::CreateButtons();
+    for (int b = 0; b < kButtonCount; ++b) {
+        pageButtons[b].Release();
+        layout.CreateButton(pageButtons[b], kButtonNames[b], kGrey, b, 0, 0, 0);
+    }
+}
+
+bool MainMenuPage::Update()
+{
+    const bool result = MenuPage::Update();
+    if (currentViewport == 0)
+        for (ImageButton& button : pageButtons)
+            button.Update(true);
+    return result;
+}
+
+void MainMenuPage::HandleInput()
+{
+    if (firstPass) {
+        firstPass = false;
+        for (ImageButton& button : pageButtons)
+            button.TakeClick();
+        return;
+    }
+    VideoProject* project = gVideoProject;
+    const bool loaded = project && project->GetCurrentScene().model;
+    if (pageButtons[kPlayVideo].TakeClick()) {
+        if (project && !loaded)
+            project->SelectTake(0);
+        if (auto* play = dynamic_cast<PlayVideoPage*>(GetPage(kPlayVideoPage)))
+            play->cameFrom = PlayVideoPage::kFromMainMenu;
+        next = GetPage(kPlayVideoPage);
+        finished = 1;
+        return;
+    }
+    if (pageButtons[kRemakeVideo].TakeClick()) {
+        if (project && !loaded)
+            project->SelectTake(-1);
+        next = GetPage(kRemakeVideoPage);
+        finished = 1;
+        return;
+    }
+    if (pageButtons[kLoadVersion].TakeClick()) {
+        next = GetPage(kLoadVideoPage);
+        finished = 1;
+        return;
+    }
+    if (pageButtons[kScreenOptions].TakeClick()) {
+        next = GetPage(kScreenOptionsPage);
+        finished = 1;
+        return;
+    }
+    MenuPage::HandleInput();
+}
+
+void MainMenuPage::OnEscape()
+{
+    next = nullptr;
+    finished = 1;
+}
+
+bool MainMenuPage::Render()
+{
+    if (!ozmGetDevice() && gMakerApp)
+        return EmptyPage().Render();
+    return MenuPage::Render();
+}

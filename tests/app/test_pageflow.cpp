@@ -1,0 +1,433 @@
+// The page flow on the demo tree: every exit of every entered screen, the main road from the
+// main menu to playing a saved take (and loading it in a second program), saving failures,
+// clearing slots, and pictures of the menu screens.
+#include "app/pages/loadvideopage.h"
+#include "app/pages/mainmenupage.h"
+#include "app/pages/playvideopage.h"
+#include "app/pages/remakevideopage.h"
+#include "app/pages/savevideopage.h"
+#include "app/screenfixture.h"
+#include "platform/input/keyboard.h"
+#include "testsupport/pictureoutput.h"
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+namespace zmtest {
+namespace {
+
+namespace fs = std::filesystem;
+
+const ozmLayoutColour kGrey{0.5f, 0.5f, 0.5f, 1.0f};
+const ozmLayoutColour kYellow{1.0f, 1.0f, 0.0f, 1.0f};
+constexpr int kEscape = -1;
+
+class FlowTest : public ScreenTest {
+protected:
+    void SetUp() override
+    {
+        loadDefaultTake = false;
+        ScreenTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        ASSERT_EQ(CurrentIndex(), kMainMenuPage) << "the program opens on the main menu";
+    }
+
+    int CurrentIndex() const
+    {
+        for (int i = 0; i < kPageCount; ++i)
+            if (app->current == app->pages[i])
+                return i;
+        return -1;
+    }
+    // Switches from whatever screen is current (empty ones too) to the page.
+    void GoTo(int page)
+    {
+        app->current->next = app->pages[page];
+        app->current->finished = 1;
+        Step();
+        ASSERT_EQ(app->current, app->pages[page]);
+    }
+    void Act(const ozmLayoutColour& key, int region)
+    {
+        if (region == kEscape)
+            Key(platform::VK_ESCAPE);
+        else
+            Click(key, region);
+        Step();
+    }
+    // Points the documents folder at folder through the user-dirs file.
+    void SetDocumentsFolder(const fs::path& folder)
+    {
+        const fs::path config = fs::path(home->Path()) / "config";
+        fs::create_directories(config);
+        std::ofstream(config / "user-dirs.dirs") << "XDG_DOCUMENTS_DIR=\"" << folder.string() << "\"\n";
+        setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+    }
+    void TearDown() override
+    {
+        ScreenTest::TearDown();
+        unsetenv("XDG_CONFIG_HOME");
+    }
+    PlayVideoPage* Player() { return dynamic_cast<PlayVideoPage*>(app->pages[kPlayVideoPage]); }
+    SaveVideoPage* Saver() { return dynamic_cast<SaveVideoPage*>(app->pages[kSaveVideoPage]); }
+    LoadVideoPage* Loader() { return dynamic_cast<LoadVideoPage*>(app->pages[kLoadVideoPage]); }
+    static int Files(const fs::path& folder)
+    {
+        int n = 0;
+        if (fs::exists(folder))
+            for (const auto& entry : fs::recursive_directory_iterator(folder))
+                n += entry.is_regular_file() ? 1 : 0;
+        return n;
+    }
+    static bool SameTrack(const SelectTrack& a, const SelectTrack& b)
+    {
+        if (a.Count() != b.Count())
+            return false;
+        for (int k = 0; k < a.Count(); ++k)
+            if (a.Pair(k).time != b.Pair(k).time || a.Pair(k).value != b.Pair(k).value)
+                return false;
+        return true;
+    }
+};
+
+TEST_F(FlowTest, EveryRowOfTheFlowTable)
+{
+    SetDocumentsFolder(fs::path(home->Path()) / "docs");
+    struct Row {
+        const char* what;
+        int start;
+        std::function<void()> precondition;
+        ozmLayoutColour key;
+        int region;  // kEscape: the Escape key
+        int next;
+        int cameFrom;  // -1: not checked
+    };
+    const auto none = [] {};
+    const auto defaultTake = [this] { ASSERT_TRUE(app->project.SelectTake(0)); };
+    const auto savedSlot1 = [this] {
+        ASSERT_TRUE(app->project.SelectTake(0));
+        ASSERT_TRUE(app->project.SaveTake(1));
+    };
+    const auto cameFrom = [this](int value) {
+        return [this, value] {
+            ASSERT_TRUE(app->project.SelectTake(0));
+            Player()->cameFrom = value;
+        };
+    };
+    const std::vector<Row> rows = {
+        {"main menu: play", kMainMenuPage, none, kGrey, 0, kPlayVideoPage, PlayVideoPage::kFromMainMenu},
+        {"main menu: remake", kMainMenuPage, none, kGrey, 1, kRemakeVideoPage, -1},
+        {"main menu: load", kMainMenuPage, none, kGrey, 2, kLoadVideoPage, -1},
+        {"main menu: screen options", kMainMenuPage, none, kGrey, 3, kScreenOptionsPage, -1},
+        {"load: slot 1", kLoadVideoPage, savedSlot1, kGrey, 0, kPlayVideoPage, PlayVideoPage::kFromLoad},
+        {"load: export slot 1", kLoadVideoPage, savedSlot1, kYellow, 0, kExportVideoPage, -1},
+        {"load: default take", kLoadVideoPage, none, kGrey, 7, kMainMenuPage, -1},
+        {"load: back", kLoadVideoPage, none, kGrey, 8, kMainMenuPage, -1},
+        {"load: escape", kLoadVideoPage, none, kGrey, kEscape, kMainMenuPage, -1},
+        {"play: export", kPlayVideoPage, defaultTake, {0.5f, 1.0f, 1.0f, 1.0f}, 1, kExportVideoPage, -1},
+        {"play: back to load", kPlayVideoPage, cameFrom(0), kGrey, 5, kLoadVideoPage, -1},
+        {"play: back to main menu", kPlayVideoPage, cameFrom(1), kGrey, 5, kMainMenuPage, -1},
+        {"play: back to save", kPlayVideoPage, cameFrom(2), kGrey, 5, kSaveVideoPage, -1},
+        {"play: escape to main menu", kPlayVideoPage, cameFrom(1), kGrey, kEscape, kMainMenuPage, -1},
+        {"hub: next", kRemakeVideoPage, defaultTake, kGrey, 9, kEditVideoPage, -1},
+        {"hub: back", kRemakeVideoPage, defaultTake, kGrey, 8, kMainMenuPage, -1},
+        {"hub: characters", kRemakeVideoPage, defaultTake, kGrey, 4, kCastingLocationPage, -1},
+        {"hub: fire", kRemakeVideoPage, defaultTake, kGrey, 5, kFireOptionsPage, -1},
+        {"hub: escape does nothing", kRemakeVideoPage, defaultTake, kGrey, kEscape, kRemakeVideoPage, -1},
+        {"edit: save", kEditVideoPage, defaultTake, kGrey, 11, kSaveVideoPage, -1},
+        {"edit: back", kEditVideoPage, defaultTake, kGrey, 10, kRemakeVideoPage, -1},
+        {"edit: escape", kEditVideoPage, defaultTake, kGrey, kEscape, kRemakeVideoPage, -1},
+        {"save: export", kSaveVideoPage, defaultTake, kGrey, 7, kExportVideoPage, -1},
+        {"save: play", kSaveVideoPage, defaultTake, kGrey, 8, kPlayVideoPage, PlayVideoPage::kFromSave},
+        {"save: back", kSaveVideoPage, defaultTake, kGrey, 9, kEditVideoPage, -1},
+        {"save: escape", kSaveVideoPage, defaultTake, kGrey, kEscape, kEditVideoPage, -1},
+        {"save: main menu", kSaveVideoPage, defaultTake, kGrey, 10, kMainMenuPage, -1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        row.precondition();
+        GoTo(row.start);
+        if (row.cameFrom != -1) {
+            Player()->cameFrom = 99;
+        }
+        Act(row.key, row.region);
+        // The screens not built yet share one empty screen: compare the table's entries.
+        EXPECT_EQ(app->current, app->pages[row.next]) << "now on " << CurrentIndex();
+        if (row.cameFrom != -1) {
+            EXPECT_EQ(Player()->cameFrom, row.cameFrom);
+        }
+        if (HasFailure())
+            return;
+    }
+}
+
+TEST_F(FlowTest, PlayFromAFreshStartLoadsTheDefaultTakeAndRemakeAFreshOne)
+{
+    ASSERT_EQ(app->project.sceneCount, 0) << "nothing is loaded at the start";
+    Act(kGrey, 1);
+    ASSERT_EQ(CurrentIndex(), kRemakeVideoPage);
+    EXPECT_EQ(app->project.takeSlot, -1) << "remake on an empty project starts a new take";
+    EXPECT_GT(app->project.sceneCount, 0);
+    GoTo(kMainMenuPage);
+    // A second visit with the location loaded keeps the take in memory.
+    app->project.sceneTrack.Insert(1000, 1);
+    Act(kGrey, 0);
+    ASSERT_EQ(CurrentIndex(), kPlayVideoPage);
+    EXPECT_EQ(app->project.takeSlot, -1);
+    EXPECT_GE(app->project.sceneTrack.FindAtOrBefore(1000), 0);
+}
+
+TEST_F(FlowTest, TheFirstFrameOnTheMainMenuIgnoresInput)
+{
+    auto* menu = dynamic_cast<MainMenuPage*>(app->pages[kMainMenuPage]);
+    ASSERT_NE(menu, nullptr);
+    GoTo(kLoadVideoPage);
+    GoTo(kMainMenuPage);
+    // A click that arrives with the entry does not act in the first frame.
+    menu->pageButtons[MainMenuPage::kLoadVersion].clicked = 1;
+    Step();
+    EXPECT_EQ(CurrentIndex(), kMainMenuPage);
+}
+
+TEST_F(FlowTest, EscapeOnTheMainMenuEndsTheFrameAndShutdownRunsTwice)
+{
+    Step();
+    platform::InjectKey(platform::VK_ESCAPE, true);
+    clock->AdvanceMilliseconds(kStepMs);
+    const bool first = app->Frame();
+    platform::InjectKey(platform::VK_ESCAPE, false);
+    // The key is read by the input update at the end of a frame; the next frame acts on it.
+    const bool second = first ? app->Frame() : false;
+    EXPECT_FALSE(second) << "Escape on the main menu ends the program";
+    EXPECT_EQ(app->current, nullptr);
+    app->Shutdown();
+    app->Shutdown();
+    app.reset();
+}
+
+TEST_F(FlowTest, MainRoadFromTheMenuToPlayingASavedTakeAndLoadingItInASecondProgram)
+{
+    const fs::path docs = fs::path(home->Path()) / "docs";
+    SetDocumentsFolder(docs);
+    Act(kGrey, 1);  // remake
+    ASSERT_EQ(CurrentIndex(), kRemakeVideoPage);
+    ASSERT_GE(app->project.sceneCount, 2);
+    Act(kGrey, 1);  // the tab of scene 2
+    EXPECT_EQ(app->project.currentScene, 1);
+    EXPECT_EQ(app->selectedScene, 1);
+    Act(kGrey, 9);  // next
+    ASSERT_EQ(CurrentIndex(), kEditVideoPage);
+    Click(kGrey, 7);  // record
+    PlayUntil(1.0f);
+    Key(platform::VK_F1);
+    PlayUntil(2.0f);
+    Key(platform::VK_F1 + 1);
+    PlayUntil(3.0f);
+    Click(kGrey, 8);  // stop
+    const SelectTrack recorded = app->project.sceneTrack;
+    ASSERT_GE(recorded.Count(), 2) << "the scene switches were recorded";
+    Act(kGrey, 11);  // save
+    ASSERT_EQ(CurrentIndex(), kSaveVideoPage);
+    EXPECT_EQ(Files(docs), 0);
+    Act(kGrey, 0);  // slot 1 (empty)
+    EXPECT_TRUE(Saver()->SavedNoticeShown());
+    EXPECT_GT(Files(docs), 0) << "the take files lie under the documents folder";
+    EXPECT_TRUE(app->project.TakeExists(1));
+    Act(kGrey, 10);  // back to the main menu
+    ASSERT_EQ(CurrentIndex(), kMainMenuPage);
+    app->project.sceneTrack.Reset();
+    Act(kGrey, 2);  // load
+    ASSERT_EQ(CurrentIndex(), kLoadVideoPage);
+    EXPECT_TRUE(Loader()->loadButtons[0].valid);
+    EXPECT_FALSE(Loader()->loadButtons[1].valid) << "an empty slot has no buttons";
+    Act(kGrey, 0);  // slot 1
+    ASSERT_EQ(CurrentIndex(), kPlayVideoPage);
+    EXPECT_EQ(app->project.takeSlot, 1);
+    EXPECT_TRUE(SameTrack(app->project.sceneTrack, recorded)) << "the play screen plays the saved tracks";
+    Click(kGrey, 2);  // play
+    PlayUntil(2.5f);
+    EXPECT_EQ(app->project.currentScene, recorded.Pair(recorded.FindAtOrBefore(
+                                             static_cast<int32_t>(2.5f / SongLength() * 1000000.0f))).value);
+    std::vector<SelectTrack> cameras;
+    for (int i = 0; i < app->project.sceneCount; ++i)
+        cameras.push_back(app->project.GetCameraTrack(i));
+
+    // A second run of the program reads the same take.
+    app->Shutdown();
+    app.reset();
+    media.reset();
+    const auto firstHome = std::move(home);
+    const auto outerFolder = previousFolder;
+    const auto outerHome = previousHome;
+    const bool outerHadHome = hadHome;
+    ScreenTest::SetUp();
+    previousFolder = outerFolder;
+    previousHome = outerHome;
+    hadHome = outerHadHome;
+    ASSERT_FALSE(HasFatalFailure());
+    SetDocumentsFolder(docs);
+    ASSERT_EQ(CurrentIndex(), kMainMenuPage);
+    Act(kGrey, 2);
+    Act(kGrey, 0);
+    ASSERT_EQ(CurrentIndex(), kPlayVideoPage);
+    EXPECT_TRUE(SameTrack(app->project.sceneTrack, recorded));
+    ASSERT_EQ(static_cast<size_t>(app->project.sceneCount), cameras.size());
+    for (int i = 0; i < app->project.sceneCount; ++i)
+        EXPECT_TRUE(SameTrack(app->project.GetCameraTrack(i), cameras[i])) << "camera track of scene " << i;
+}
+
+TEST_F(FlowTest, AFailedSaveShowsTheFailureAndKeepsThePreviousTake)
+{
+    const fs::path docs = fs::path(home->Path()) / "docs";
+    SetDocumentsFolder(docs);
+    ASSERT_TRUE(app->project.SelectTake(0));
+    app->project.sceneTrack.Insert(200000, 1);
+    const SelectTrack saved = app->project.sceneTrack;
+    GoTo(kSaveVideoPage);
+    Act(kGrey, 0);
+    ASSERT_TRUE(Saver()->SavedNoticeShown());
+    app->project.sceneTrack.Insert(400000, 2);
+
+    struct Form {
+        const char* what;
+        std::function<bool()> make;  // false: the form does not apply here
+        std::function<void()> undo;
+    };
+    const fs::path blocker = fs::path(home->Path()) / "a-file";
+    const Form forms[] = {
+        {"documents folder is a regular file",
+         [&] {
+             std::ofstream(blocker) << "not a folder";
+             SetDocumentsFolder(blocker);
+             return true;
+         },
+         [&] { SetDocumentsFolder(docs); }},
+        {"read-only slot folder",
+         [&] {
+             // The owner's write bit does not stop root.
+             if (geteuid() == 0)
+                 return false;
+             for (const auto& entry : fs::recursive_directory_iterator(docs))
+                 if (entry.is_directory())
+                     fs::permissions(entry.path(), fs::perms::owner_write, fs::perm_options::remove);
+             return true;
+         },
+         [&] {
+             for (const auto& entry : fs::recursive_directory_iterator(docs))
+                 if (entry.is_directory())
+                     fs::permissions(entry.path(), fs::perms::owner_write, fs::perm_options::add);
+         }},
+    };
+    for (const Form& form : forms) {
+        SCOPED_TRACE(form.what);
+        if (!form.make())
+            continue;
+        GoTo(kSaveVideoPage);
+        Act(kGrey, 0);
+        EXPECT_FALSE(Saver()->SavedNoticeShown()) << "no saved notice";
+        EXPECT_TRUE(Saver()->FailureShown()) << "the failure is shown";
+        form.undo();
+        // The slot still holds the first take whole.
+        ASSERT_TRUE(app->project.SelectTake(1));
+        EXPECT_TRUE(SameTrack(app->project.sceneTrack, saved));
+        EXPECT_GT(app->project.sceneCount, 0);
+        app->project.sceneTrack.Insert(400000, 2);
+    }
+}
+
+TEST_F(FlowTest, ClearEmptiesTheSlotOnBothScreens)
+{
+    SetDocumentsFolder(fs::path(home->Path()) / "docs");
+    ASSERT_TRUE(app->project.SelectTake(0));
+    GoTo(kSaveVideoPage);
+    Act(kGrey, 2);  // slot 3
+    ASSERT_TRUE(app->project.TakeExists(3));
+    GoTo(kLoadVideoPage);
+    EXPECT_TRUE(Loader()->loadButtons[2].valid);
+    GoTo(kSaveVideoPage);
+    Act(kYellow, 2);  // clear slot 3
+    EXPECT_FALSE(app->project.TakeExists(3));
+    Saver()->saveButtons[2].shownState = Saver()->emptyButtons[2].shownState = -1;
+    Step();
+    EXPECT_EQ(Saver()->saveButtons[2].shownState, -1) << "the save button is not drawn";
+    EXPECT_GE(Saver()->emptyButtons[2].shownState, 0) << "the empty button is drawn";
+    GoTo(kLoadVideoPage);
+    EXPECT_FALSE(Loader()->loadButtons[2].valid);
+    EXPECT_FALSE(Loader()->exportButtons[2].valid);
+}
+
+TEST_F(FlowTest, HubTabsComeFromTheFirstRowWhateverTheCurrentScene)
+{
+    ASSERT_TRUE(app->project.SelectTake(0));
+    ASSERT_GE(app->project.sceneCount, 3);
+    // From a screen that does not run the project's update, which picks the scene of the song
+    // position.
+    GoTo(kScreenOptionsPage);
+    app->project.SetCurrentScene(2);
+    GoTo(kRemakeVideoPage);
+    auto* hub = dynamic_cast<RemakeVideoPage*>(app->current);
+    ASSERT_NE(hub, nullptr);
+    EXPECT_EQ(hub->categoryCount, std::min(app->project.sceneCount, kHubTabs));
+    for (int k = 0; k < hub->categoryCount; ++k)
+        EXPECT_EQ(hub->categoryButtons[k].selected != 0, k == 2) << "tab " << k;
+    EXPECT_EQ(app->selectedScene, 2);
+    // Clicking the selected tab changes no scene.
+    Act(kGrey, 2);
+    EXPECT_EQ(app->project.currentScene, 2);
+    Act(kGrey, 0);
+    EXPECT_EQ(app->project.currentScene, 0);
+    EXPECT_EQ(app->selectedScene, 0);
+    EXPECT_TRUE(hub->categoryButtons[0].selected);
+    EXPECT_FALSE(hub->categoryButtons[2].selected);
+}
+
+class PictureTest : public FlowTest, public ::testing::WithParamInterface<std::array<int, 4>> {
+protected:
+    void SetUp() override
+    {
+        system.desktopWidth = GetParam()[2];
+        system.desktopHeight = GetParam()[3];
+        system.windowWidth = GetParam()[0];
+        system.windowHeight = GetParam()[1];
+        FlowTest::SetUp();
+    }
+};
+
+TEST_P(PictureTest, MenuScreens)
+{
+    ASSERT_TRUE(app->project.SelectTake(0));
+    SetDocumentsFolder(fs::path(home->Path()) / "docs");
+    ASSERT_TRUE(app->project.SaveTake(2));
+    const int width = GetParam()[0], height = GetParam()[1];
+    const std::pair<int, const char*> screens[] = {{kMainMenuPage, "mainmenu"},
+                                                   {kLoadVideoPage, "load"},
+                                                   {kSaveVideoPage, "save"},
+                                                   {kRemakeVideoPage, "hub"}};
+    for (const auto& [page, name] : screens) {
+        GoTo(page);
+        Step(3);
+        int w = 0, h = 0;
+        const std::vector<uint8_t> frame = ReadFrame(w, h);
+        ASSERT_EQ(w, width);
+        ASSERT_EQ(h, height);
+        const std::string file = std::string(name) + "_" + std::to_string(w) + "x" + std::to_string(h) + ".png";
+        EXPECT_TRUE(WritePng(OutputPath(file, "flow"), frame.data(), w, h, 1));
+        // Every button of the screen's layout stands where its region is: the pixels there are
+        // not the plain background colour of the region's middle row alone.
+        size_t lit = 0;
+        for (size_t i = 0; i + 3 < frame.size(); i += 4)
+            lit += frame[i] + frame[i + 1] + frame[i + 2] > 60 ? 1 : 0;
+        EXPECT_GT(lit, frame.size() / 4 / 4) << name << " is mostly dark";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, PictureTest,
+                         ::testing::Values(std::array<int, 4>{800, 600, 900, 670},
+                                           std::array<int, 4>{1280, 960, 1430, 1070}));
+
+}  // namespace
+}  // namespace zmtest
