@@ -1,7 +1,7 @@
 #include "app/pages/loadvideopage.h"
 
 #include "app/makerapp.h"
-#include "app/pages/playvideopage.h"
+#include "app/pages/camefrom.h"
 #include "app/project/videoproject.h"
 
 #include <string>
@@ -95,8 +95,7 @@ void LoadVideoPage::HandleInput()
         if (!project->SelectTake(k + 1))
             return;
         const int target = load ? kPlayVideoPage : kExportVideoPage;
-        if (auto* play = dynamic_cast<PlayVideoPage*>(GetPage(target)))
-            play->cameFrom = PlayVideoPage::kFromLoad;
+        SetCameFrom(target, kCameFromLoad);
         next = GetPage(target);
         finished = 1;
         return;

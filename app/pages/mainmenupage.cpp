@@ -1,7 +1,7 @@
 #include "app/pages/mainmenupage.h"
 
 #include "app/makerapp.h"
-#include "app/pages/playvideopage.h"
+#include "app/pages/camefrom.h"
 #include "app/pages/emptypage.h"
 #include "app/project/videoproject.h"
 #include "engine/render/draw/ozmlowlevel.h"
@@ -80,8 +80,7 @@ void MainMenuPage::HandleInput()
     if (pageButtons[kPlayVideo].TakeClick()) {
         if (project && !loaded)
             project->SelectTake(0);
-        if (auto* play = dynamic_cast<PlayVideoPage*>(GetPage(kPlayVideoPage)))
-            play->cameFrom = PlayVideoPage::kFromMainMenu;
+        SetCameFrom(kPlayVideoPage, kCameFromMainMenu);
         next = GetPage(kPlayVideoPage);
         finished = 1;
         return;

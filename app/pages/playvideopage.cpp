@@ -1,6 +1,7 @@
 #include "app/pages/playvideopage.h"
 
 #include "app/makerapp.h"
+#include "app/pages/camefrom.h"
 #include "app/project/videoproject.h"
 #include "engine/shell/ozmengine.h"
 
@@ -220,6 +221,7 @@ void PlayVideoPage::HandleInput()
         return;
     }
     if (pageButtons[kSmallExport].TakeClick()) {
+        SetCameFrom(kExportVideoPage, kCameFromPlay);
         finished = 1;
         next = gMakerApp ? gMakerApp->pages[kExportVideoPage] : nullptr;
         return;

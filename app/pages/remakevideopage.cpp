@@ -110,7 +110,8 @@ bool RemakeVideoPage::Update()
         button.Update(true);
     const int shown = std::min(categoryCount, kHubTabs);
     for (int k = 0; k < shown; ++k)
-        icons[k][k == currentCategory ? kSelectedIcon : kPlainIcon].Update(true);
+        // Queued with the buttons, so that the background drawn behind them does not cover it.
+        icons[k][k == currentCategory ? kSelectedIcon : kPlainIcon].Update(false);
     return result;
 }
 

@@ -1,7 +1,7 @@
 #include "app/pages/savevideopage.h"
 
 #include "app/makerapp.h"
-#include "app/pages/playvideopage.h"
+#include "app/pages/camefrom.h"
 #include "app/pages/timelinepage.h"
 #include "app/project/videoproject.h"
 #include "engine/gui/ozmscreenqueue.h"
@@ -104,7 +104,7 @@ bool SaveVideoPage::Update()
     for (ImageButton& button : pageButtons)
         button.Update(true);
     if (SavedNoticeShown())
-        savedNotice.Update(true);
+        savedNotice.Update(false);
     if (FailureShown())
         if (const ozmLayoutRect* r = layout.GetRect(kRed, kNoticeRegion))
             ozmQueueText(ozmText2D(r->left - 160, r->bottom + 8, kFailedText, 1.0f, 0.3f, 0.3f, 1.0f, 12, 14, 0));
@@ -135,8 +135,7 @@ void SaveVideoPage::HandleInput()
         }
     }
     const auto openPlayer = [this](int page) {
-        if (auto* play = dynamic_cast<PlayVideoPage*>(GetPage(page)))
-            play->cameFrom = PlayVideoPage::kFromSave;
+        SetCameFrom(page, kCameFromSave);
         next = GetPage(page);
         finished = 1;
     };

@@ -85,6 +85,15 @@ bool WriteTakeFile(const std::string& path, const std::string& text)
     return platform::SyncFolder(folder);
 }
 
+bool RemoveTakeFile(const std::string& path)
+{
+    if (path.empty() || Faulty(path) || !platform::DeleteOneFile(path))
+        return false;
+    std::string folder, name;
+    SplitPath(path, folder, name);
+    return platform::SyncFolder(folder);
+}
+
 void TakeFileBatch::Add(const std::string& path, std::string text)
 {
     std::string folder, name;

@@ -31,6 +31,12 @@ bool ReadTakeFile(const std::string& path, std::string& text);
 // Writes one file by way of a temporary name; false when it could not be written completely.
 bool WriteTakeFile(const std::string& path, const std::string& text);
 
+// Removes one take file's name in one step: a plain file, or a name linked through a slot's
+// pointer (the data behind it stays in the slot's generation folder until the slot's next save
+// switches to a new one). The folder is then flushed. False when there was no such file (a
+// folder is never removed) or it could not be removed.
+bool RemoveTakeFile(const std::string& path);
+
 class TakeFileBatch {
 public:
     // setName names the slot's pointer (".<setName>") and generation folders in the folder of

@@ -346,5 +346,5 @@ bool TakeExists(TakePlace place, int32_t slot)
 bool DeleteTake(TakePlace place, int32_t slot)
 {
     place.slot = slot == -1 ? 1 : slot;
-    return platform::DeleteOneFile(MakeTakeFilePath(place, SceneSelectName(place)));
+    return RemoveTakeFile(MakeTakeFilePath(place, SceneSelectName(place)));
 }

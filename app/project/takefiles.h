@@ -119,5 +119,6 @@ bool SaveTake(const TakePlace& place, const std::vector<const SceneTake*>& scene
 // Whether the slot's scene-select file can be read (a slot of -1 counts as 1).
 bool TakeExists(TakePlace place, int32_t slot);
 // Removes the slot's scene-select file, so that the slot counts as empty; the slot's other
-// files stay. False when there was none.
+// files stay, and the slot's next save replaces them whole. False when there was none or it
+// could not be removed.
 bool DeleteTake(TakePlace place, int32_t slot);

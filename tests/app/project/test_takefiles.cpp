@@ -536,6 +536,53 @@ TEST_F(TakeFixture, FailingRenameLeavesTheOldTakeWhole)
     }
 }
 
+// Clearing a slot takes away only its scene-select name: the slot reads as empty at once, its
+// other files and the other slots stay, a clear that cannot remove the name leaves the slot as
+// it was, and the slot's next save puts a whole take in force and leaves no generation of the
+// cleared one behind. A slot saved as plain files clears the same way.
+TEST_F(TakeFixture, ClearingEmptiesTheSlotAndItsNextSaveIsWhole)
+{
+    TakePlace other = place;
+    other.slot = 2;
+    ASSERT_TRUE(SaveTake(other, {&scene}, sceneTrack, actors, locations));
+    ASSERT_TRUE(SaveTake(place, {&scene}, sceneTrack, actors, locations));
+    const auto before = Visible();
+
+    SetTakeFileFaultForTesting([](const std::string& path) { return path.find("scenesel") != std::string::npos; });
+    EXPECT_FALSE(DeleteTake(place, 3)) << "a clear that fails says so";
+    SetTakeFileFaultForTesting(nullptr);
+    EXPECT_TRUE(TakeExists(place, 3));
+    EXPECT_EQ(Visible(), before);
+
+    EXPECT_TRUE(DeleteTake(place, 3));
+    EXPECT_FALSE(TakeExists(place, 3));
+    EXPECT_TRUE(TakeExists(place, 2));
+    auto after = before;
+    after.erase("scenesel_korvane_3.txt");
+    EXPECT_EQ(Visible(), after) << "only the scene-select name goes";
+    EXPECT_FALSE(DeleteTake(place, 3)) << "nothing left to clear";
+
+    sceneTrack.Reset();
+    sceneTrack.Insert(600000, 1);
+    scene.lightingOption = 6;
+    ASSERT_TRUE(SaveTake(place, {&scene}, sceneTrack, actors, locations));
+    EXPECT_TRUE(TakeExists(place, 3));
+    EXPECT_EQ(File("scenesel_korvane_3.txt"), "2\n0 0\n600000 1\n");
+    EXPECT_EQ(File("light_warehouse23.txt"), "1.200000\n6");
+    EXPECT_EQ(Hidden(), (std::set<std::string>{".take2", ".take2.1", ".take3", ".take3.2"}));
+
+    // The same slot as plain files, as saves wrote it before the links.
+    const auto files = Visible();
+    fs::remove_all(dir.Path() / "music04");
+    fs::create_directory(dir.Path() / "music04");
+    for (const auto& [name, text] : files)
+        zmtest::WriteText(dir / ("music04/" + name), text);
+    EXPECT_TRUE(DeleteTake(place, 3));
+    EXPECT_FALSE(TakeExists(place, 3));
+    EXPECT_TRUE(TakeExists(place, 2));
+    EXPECT_EQ(Visible().size(), files.size() - 1);
+}
+
 // A take file that is a FIFO, a link to a device or far larger than any take counts as missing:
 // loading neither waits, nor reads for ever, nor tries to hold it in memory.
 TEST_F(TakeFixture, TakeFilesThatAreNotRegularOrTooLargeCountAsMissing)

@@ -1,0 +1,10 @@
+#include "app/pages/camefrom.h"
+
+#include "app/makerapp.h"
+#include "app/pages/playvideopage.h"
+
+void SetCameFrom(int page, int value)
+{
+    if (auto* play = dynamic_cast<PlayVideoPage*>(GetPage(page)))
+        play->cameFrom = value;
+}
