@@ -105,9 +105,10 @@ bool SaveVideoPage::Update()
         button.Update(true);
     if (SavedNoticeShown())
         savedNotice.Update(false);
+    // The failure line stands in the free band under the export and play buttons.
     if (FailureShown())
-        if (const ozmLayoutRect* r = layout.GetRect(kRed, kNoticeRegion))
-            ozmQueueText(ozmText2D(r->left - 160, r->bottom + 8, kFailedText, 1.0f, 0.3f, 0.3f, 1.0f, 12, 14, 0));
+        if (const ozmLayoutRect* r = layout.GetRect(kGrey, kFirstPageButtonRegion))
+            ozmQueueText(ozmText2D(r->left, r->bottom + 10, kFailedText, 1.0f, 0.3f, 0.3f, 1.0f, 12, 14, 0));
     return result;
 }
 

@@ -10,11 +10,13 @@
 #include "platform/input/keyboard.h"
 #include "testsupport/pictureoutput.h"
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <set>
 
 namespace zmtest {
 namespace {
@@ -72,6 +74,7 @@ protected:
         ScreenTest::TearDown();
         unsetenv("XDG_CONFIG_HOME");
     }
+    int SaveInUnprivilegedChild();
     PlayVideoPage* Player() { return dynamic_cast<PlayVideoPage*>(app->pages[kPlayVideoPage]); }
     SaveVideoPage* Saver() { return dynamic_cast<SaveVideoPage*>(app->pages[kSaveVideoPage]); }
     LoadVideoPage* Loader() { return dynamic_cast<LoadVideoPage*>(app->pages[kLoadVideoPage]); }
@@ -82,6 +85,17 @@ protected:
             for (const auto& entry : fs::recursive_directory_iterator(folder))
                 n += entry.is_regular_file() ? 1 : 0;
         return n;
+    }
+    // The distinct colours inside the rectangle of a BGRA frame.
+    static size_t Colours(const std::vector<uint8_t>& frame, int width, const ozmLayoutRect& r)
+    {
+        std::set<uint32_t> colours;
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x) {
+                const uint8_t* p = &frame[(static_cast<size_t>(y) * width + x) * 4];
+                colours.insert(p[0] | p[1] << 8 | p[2] << 16);
+            }
+        return colours.size();
     }
     static bool SameTrack(const SelectTrack& a, const SelectTrack& b)
     {
@@ -280,6 +294,26 @@ TEST_F(FlowTest, MainRoadFromTheMenuToPlayingASavedTakeAndLoadingItInASecondProg
         EXPECT_TRUE(SameTrack(app->project.GetCameraTrack(i), cameras[i])) << "camera track of scene " << i;
 }
 
+// What the save screen shows after its input pass saved into slot 1 in a child process that
+// cannot bypass file permissions (root can): 0 the failure, 1 the saved notice, 2 neither, 99
+// when the child could not drop its privileges. The child only runs the screen's input pass on
+// a click of the slot's button (no drawing: the device is the parent's).
+int FlowTest::SaveInUnprivilegedChild()
+{
+    SaveVideoPage* saver = Saver();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
+            _exit(99);
+        (app->project.TakeExists(1) ? saver->saveButtons[0] : saver->emptyButtons[0]).clicked = 1;
+        saver->HandleInput();
+        _exit(saver->FailureShown() ? 0 : saver->SavedNoticeShown() ? 1 : 2);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
 TEST_F(FlowTest, AFailedSaveShowsTheFailureAndKeepsThePreviousTake)
 {
     const fs::path docs = fs::path(home->Path()) / "docs";
@@ -290,52 +324,59 @@ TEST_F(FlowTest, AFailedSaveShowsTheFailureAndKeepsThePreviousTake)
     GoTo(kSaveVideoPage);
     Act(kGrey, 0);
     ASSERT_TRUE(Saver()->SavedNoticeShown());
+    EXPECT_FALSE(Saver()->FailureShown());
+    {
+        // The notice picture stands in its region over the background.
+        int w = 0, h = 0;
+        const std::vector<uint8_t> frame = ReadFrame(w, h);
+        EXPECT_TRUE(WritePng(OutputPath("save_saved.png", "flow"), frame.data(), w, h, 1));
+        const ozmLayoutRect* r = Saver()->layout.GetRect(ozmLayoutColour{1.0f, 0.0f, 0.0f, 1.0f}, 0);
+        ASSERT_NE(r, nullptr);
+        EXPECT_GT(Colours(frame, w, *r), 8u);
+    }
     app->project.sceneTrack.Insert(400000, 2);
 
-    struct Form {
-        const char* what;
-        std::function<bool()> make;  // false: the form does not apply here
-        std::function<void()> undo;
-    };
-    const fs::path blocker = fs::path(home->Path()) / "a-file";
-    const Form forms[] = {
-        {"documents folder is a regular file",
-         [&] {
-             std::ofstream(blocker) << "not a folder";
-             SetDocumentsFolder(blocker);
-             return true;
-         },
-         [&] { SetDocumentsFolder(docs); }},
-        {"read-only slot folder",
-         [&] {
-             // The owner's write bit does not stop root.
-             if (geteuid() == 0)
-                 return false;
-             for (const auto& entry : fs::recursive_directory_iterator(docs))
-                 if (entry.is_directory())
-                     fs::permissions(entry.path(), fs::perms::owner_write, fs::perm_options::remove);
-             return true;
-         },
-         [&] {
-             for (const auto& entry : fs::recursive_directory_iterator(docs))
-                 if (entry.is_directory())
-                     fs::permissions(entry.path(), fs::perms::owner_write, fs::perm_options::add);
-         }},
-    };
-    for (const Form& form : forms) {
-        SCOPED_TRACE(form.what);
-        if (!form.make())
-            continue;
-        GoTo(kSaveVideoPage);
-        Act(kGrey, 0);
-        EXPECT_FALSE(Saver()->SavedNoticeShown()) << "no saved notice";
-        EXPECT_TRUE(Saver()->FailureShown()) << "the failure is shown";
-        form.undo();
-        // The slot still holds the first take whole.
+    // The slot still holds the first take whole.
+    const auto firstTakeLoads = [&] {
+        ASSERT_TRUE(app->project.TakeExists(1));
         ASSERT_TRUE(app->project.SelectTake(1));
         EXPECT_TRUE(SameTrack(app->project.sceneTrack, saved));
         EXPECT_GT(app->project.sceneCount, 0);
         app->project.sceneTrack.Insert(400000, 2);
+    };
+
+    {
+        SCOPED_TRACE("the documents folder is a regular file");
+        const fs::path blocker = fs::path(home->Path()) / "a-file";
+        std::ofstream(blocker) << "not a folder";
+        SetDocumentsFolder(blocker);
+        GoTo(kSaveVideoPage);
+        Act(kGrey, 0);
+        EXPECT_FALSE(Saver()->SavedNoticeShown()) << "no saved notice";
+        EXPECT_TRUE(Saver()->FailureShown()) << "the failure is shown";
+        int w = 0, h = 0;
+        const std::vector<uint8_t> frame = ReadFrame(w, h);
+        EXPECT_TRUE(WritePng(OutputPath("save_failed.png", "flow"), frame.data(), w, h, 1));
+        SetDocumentsFolder(docs);
+        firstTakeLoads();
+    }
+    {
+        SCOPED_TRACE("a read-only documents folder");
+        // Readable and searchable by everyone, writable by no one.
+        const auto readOnly = fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                              fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec;
+        std::vector<fs::path> folders = {docs};
+        for (const auto& entry : fs::recursive_directory_iterator(docs))
+            if (entry.is_directory() && !entry.is_symlink())
+                folders.push_back(entry.path());
+        for (const fs::path& folder : folders)
+            fs::permissions(folder, readOnly);
+        GoTo(kSaveVideoPage);
+        const int shown = SaveInUnprivilegedChild();
+        for (const fs::path& folder : folders)
+            fs::permissions(folder, fs::perms::owner_write, fs::perm_options::add);
+        EXPECT_EQ(shown, 0) << "the failure is shown and no saved notice (1: saved notice, 2: neither)";
+        firstTakeLoads();
     }
 }
 
@@ -387,6 +428,39 @@ TEST_F(FlowTest, HubTabsComeFromTheFirstRowWhateverTheCurrentScene)
 
 class PictureTest : public FlowTest, public ::testing::WithParamInterface<std::array<int, 4>> {
 protected:
+    // The faces of the buttons and pictures the screen drew in its last frame.
+    std::vector<const ImageWidget*> Shown(int page) const
+    {
+        std::vector<const ImageButton*> buttons;
+        std::vector<const ImageWidget*> faces;
+        if (auto* menu = dynamic_cast<MainMenuPage*>(app->pages[page]))
+            for (const ImageButton& b : menu->pageButtons)
+                buttons.push_back(&b);
+        if (auto* load = dynamic_cast<LoadVideoPage*>(app->pages[page])) {
+            for (int k = 0; k < kSaveSlots; ++k)
+                buttons.insert(buttons.end(), {&load->loadButtons[k], &load->exportButtons[k]});
+            buttons.insert(buttons.end(), {&load->defaultButton, &load->backButton});
+        }
+        if (auto* save = dynamic_cast<SaveVideoPage*>(app->pages[page])) {
+            for (int k = 0; k < kSaveSlots; ++k)
+                buttons.insert(buttons.end(), {&save->saveButtons[k], &save->emptyButtons[k], &save->clearButtons[k]});
+            for (const ImageButton& b : save->pageButtons)
+                buttons.push_back(&b);
+        }
+        if (auto* hub = dynamic_cast<RemakeVideoPage*>(app->pages[page])) {
+            for (int k = 0; k < hub->categoryCount; ++k) {
+                buttons.push_back(&hub->categoryButtons[k]);
+                faces.push_back(&hub->icons[k][k == hub->currentCategory ? 0 : 1]);
+            }
+            for (const ImageButton& b : hub->pageButtons)
+                buttons.push_back(&b);
+        }
+        for (const ImageButton* b : buttons)
+            if (b->valid && b->shownState >= 0)
+                faces.push_back(&b->states[b->shownState]);
+        return faces;
+    }
+
     void SetUp() override
     {
         system.desktopWidth = GetParam()[2];
@@ -403,11 +477,16 @@ TEST_P(PictureTest, MenuScreens)
     SetDocumentsFolder(fs::path(home->Path()) / "docs");
     ASSERT_TRUE(app->project.SaveTake(2));
     const int width = GetParam()[0], height = GetParam()[1];
-    const std::pair<int, const char*> screens[] = {{kMainMenuPage, "mainmenu"},
-                                                   {kLoadVideoPage, "load"},
-                                                   {kSaveVideoPage, "save"},
-                                                   {kRemakeVideoPage, "hub"}};
-    for (const auto& [page, name] : screens) {
+    // With slot 2 saved: the menu's four buttons; load and export of slot 2, default and back;
+    // seven slot buttons, one clear and four page buttons; four tabs with their icons and four
+    // buttons.
+    const struct {
+        int page;
+        const char* name;
+        size_t controls;
+    } screens[] = {{kMainMenuPage, "mainmenu", 4}, {kLoadVideoPage, "load", 4}, {kSaveVideoPage, "save", 12},
+                   {kRemakeVideoPage, "hub", 12}};
+    for (const auto& [page, name, controls] : screens) {
         GoTo(page);
         Step(3);
         int w = 0, h = 0;
@@ -416,12 +495,19 @@ TEST_P(PictureTest, MenuScreens)
         ASSERT_EQ(h, height);
         const std::string file = std::string(name) + "_" + std::to_string(w) + "x" + std::to_string(h) + ".png";
         EXPECT_TRUE(WritePng(OutputPath(file, "flow"), frame.data(), w, h, 1));
-        // Every button of the screen's layout stands where its region is: the pixels there are
-        // not the plain background colour of the region's middle row alone.
-        size_t lit = 0;
-        for (size_t i = 0; i + 3 < frame.size(); i += 4)
-            lit += frame[i] + frame[i + 1] + frame[i + 2] > 60 ? 1 : 0;
-        EXPECT_GT(lit, frame.size() / 4 / 4) << name << " is mostly dark";
+        // The background is there: its gradient and lettering give many colours.
+        EXPECT_GT(Colours(frame, w, ozmLayoutRect{0, w, 0, h}), 100u) << name;
+        // Every button the screen shows is drawn, whole inside the window, with its label on
+        // its face (more colours than a plain face).
+        const std::vector<const ImageWidget*> shown = Shown(page);
+        EXPECT_EQ(shown.size(), controls) << name;
+        for (const ImageWidget* face : shown) {
+            const ozmLayoutRect r{face->left, face->right, face->top, face->bottom};
+            SCOPED_TRACE(std::string(name) + " control at " + std::to_string(r.left) + "," + std::to_string(r.top));
+            ASSERT_TRUE(r.left >= 0 && r.top >= 0 && r.right <= w && r.bottom <= h && r.left < r.right &&
+                        r.top < r.bottom);
+            EXPECT_GT(Colours(frame, w, r), 6u);
+        }
     }
 }
 
