@@ -25,7 +25,9 @@ namespace fs = std::filesystem;
 
 const ozmLayoutColour kGrey{0.5f, 0.5f, 0.5f, 1.0f};
 const ozmLayoutColour kYellow{1.0f, 1.0f, 0.0f, 1.0f};
+const ozmLayoutColour kIcon{1.0f, 1.0f, 0.5f, 1.0f};
 constexpr int kEscape = -1;
+constexpr int kUnchecked = -99;
 
 class FlowTest : public ScreenTest {
 protected:
@@ -119,6 +121,7 @@ TEST_F(FlowTest, EveryRowOfTheFlowTable)
         int region;  // kEscape: the Escape key
         int next;
         int cameFrom;  // -1: not checked
+        int takeSlot = kUnchecked;  // the project's take slot afterwards
     };
     const auto none = [] {};
     const auto defaultTake = [this] { ASSERT_TRUE(app->project.SelectTake(0)); };
@@ -133,13 +136,13 @@ TEST_F(FlowTest, EveryRowOfTheFlowTable)
         };
     };
     const std::vector<Row> rows = {
-        {"main menu: play", kMainMenuPage, none, kGrey, 0, kPlayVideoPage, PlayVideoPage::kFromMainMenu},
+        {"main menu: play", kMainMenuPage, none, kGrey, 0, kPlayVideoPage, PlayVideoPage::kFromMainMenu, 0},
         {"main menu: remake", kMainMenuPage, none, kGrey, 1, kRemakeVideoPage, -1},
         {"main menu: load", kMainMenuPage, none, kGrey, 2, kLoadVideoPage, -1},
         {"main menu: screen options", kMainMenuPage, none, kGrey, 3, kScreenOptionsPage, -1},
-        {"load: slot 1", kLoadVideoPage, savedSlot1, kGrey, 0, kPlayVideoPage, PlayVideoPage::kFromLoad},
+        {"load: slot 1", kLoadVideoPage, savedSlot1, kGrey, 0, kPlayVideoPage, PlayVideoPage::kFromLoad, 1},
         {"load: export slot 1", kLoadVideoPage, savedSlot1, kYellow, 0, kExportVideoPage, -1},
-        {"load: default take", kLoadVideoPage, none, kGrey, 7, kMainMenuPage, -1},
+        {"load: default take", kLoadVideoPage, savedSlot1, kGrey, 7, kMainMenuPage, -1, 0},
         {"load: back", kLoadVideoPage, none, kGrey, 8, kMainMenuPage, -1},
         {"load: escape", kLoadVideoPage, none, kGrey, kEscape, kMainMenuPage, -1},
         {"play: export", kPlayVideoPage, defaultTake, {0.5f, 1.0f, 1.0f, 1.0f}, 1, kExportVideoPage, -1},
@@ -173,6 +176,9 @@ TEST_F(FlowTest, EveryRowOfTheFlowTable)
         EXPECT_EQ(app->current, app->pages[row.next]) << "now on " << CurrentIndex();
         if (row.cameFrom != -1) {
             EXPECT_EQ(Player()->cameFrom, row.cameFrom);
+        }
+        if (row.takeSlot != kUnchecked) {
+            EXPECT_EQ(app->project.takeSlot, row.takeSlot);
         }
         if (HasFailure())
             return;
@@ -424,6 +430,20 @@ TEST_F(FlowTest, HubTabsComeFromTheFirstRowWhateverTheCurrentScene)
     EXPECT_EQ(app->selectedScene, 0);
     EXPECT_TRUE(hub->categoryButtons[0].selected);
     EXPECT_FALSE(hub->categoryButtons[2].selected);
+    // A press on the plain icon of another tab selects that tab and its scene.
+    ASSERT_GE(hub->categoryCount, 4);
+    Press(kIcon, 3);
+    ReleaseMouse();
+    EXPECT_EQ(app->project.currentScene, 3);
+    EXPECT_EQ(app->selectedScene, 3);
+    EXPECT_EQ(hub->currentCategory, 3);
+    EXPECT_TRUE(hub->categoryButtons[3].selected);
+    EXPECT_FALSE(hub->categoryButtons[0].selected);
+    // A press on the icon of the selected tab changes nothing.
+    Press(kIcon, 3);
+    ReleaseMouse();
+    EXPECT_EQ(app->project.currentScene, 3);
+    EXPECT_EQ(CurrentIndex(), kRemakeVideoPage);
 }
 
 class PictureTest : public FlowTest, public ::testing::WithParamInterface<std::array<int, 4>> {

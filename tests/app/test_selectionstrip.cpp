@@ -115,7 +115,8 @@ TEST_F(StripTest, RowFollowsTheCurrentSceneAndIsClampedToTheRowsThatExist)
     const struct {
         int scene;
         int categories;
-    } cases[] = {{0, 5}, {1, 2}, {2, 0}, {5, 5}, {7, 5}};
+        int row;
+    } cases[] = {{0, 5, 0}, {1, 2, 1}, {2, 0, 2}, {5, 5, 0}, {7, 5, 0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.scene);
         if (app->current == &page) {
@@ -125,6 +126,7 @@ TEST_F(StripTest, RowFollowsTheCurrentSceneAndIsClampedToTheRowsThatExist)
         }
         Open(c.scene);
         EXPECT_EQ(page.categoryCount, c.categories);
+        EXPECT_EQ(page.currentRow, c.row);
     }
 }
 

@@ -32,6 +32,8 @@ int SelectionPage::StripRow() const
 bool SelectionPage::Init()
 {
     currentRow = rowFromCurrentScene && gVideoProject ? gVideoProject->currentScene : 0;
+    // Scenes beyond the strip's rows use the first row.
+    currentRow = StripRow();
     categoryEnd = optionEnd = 0;
     const bool result = TimelinePage::Init();
     showTimeline = false;
