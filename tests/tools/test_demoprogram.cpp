@@ -5,6 +5,7 @@
 #include "tools/generatedtree.h"
 
 #include "app/makerapp.h"
+#include "app/screenfixture.h"
 #include "app/pages/mainmenupage.h"
 #include "app/pages/playvideopage.h"
 #include "engine/core/ozmcamera.h"
@@ -65,22 +66,6 @@ struct Shot {
 
 } // namespace
 
-// A desktop whose large window is 800 x 600. The headless video driver keeps a window's drawing
-// surface at the size it was created with, so the window is made at that size at once.
-class Desktop800 : public ozmPlatformSystem {
-public:
-    bool GetDesktopSize(int& width, int& height) override
-    {
-        width = 900;
-        height = 670;
-        return true;
-    }
-    void* CreateMainWindow(const char* title, int, int) override
-    {
-        return ozmPlatformSystem::CreateMainWindow(title, 800, 600);
-    }
-};
-
 // A click at the centre of a button: the pointer moves there and the left button goes down in
 // one frame and up in the next.
 class Clicker {
@@ -115,7 +100,8 @@ TEST(DemoProgram, OpensOnTheMainMenuAndPlaysTheDefaultTakeFromIt)
     auto output = std::make_unique<platform::ManualClockOutput>(44100);
     platform::ManualClockOutput* clock = output.get();
     platform::MediaControl media(std::move(output));
-    Desktop800 system;
+    // The window is made at its final size (800 x 600) at once.
+    zmtest::DesktopSystem system;
 
     // The main menu: its picture, then a click on "Play video". The play screen: a click on its
     // play button, and the picture some frames later.
