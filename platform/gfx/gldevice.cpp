@@ -214,6 +214,13 @@ protected:
 
 private:
     bool Flipped() const { return renderTarget_ != nullptr; }
+    // The framebuffer the back buffer lives in: the window's drawable (0), or our own when the
+    // drawable cannot follow the window's size.
+    GLuint BackBufferFramebuffer() const { return backFbo_; }
+    GLuint TargetFramebuffer() const {
+        return renderTarget_ != nullptr ? renderTarget_->GetTexture()->backend.framebuffer : BackBufferFramebuffer();
+    }
+    void SizeOwnBackBuffer(int width, int height);
     void ApplyAllRenderStates();
     void ApplyFixedGLState();
     void AdoptBackBufferSize();
@@ -239,6 +246,9 @@ private:
     GLuint scratchVbo_ = 0, scratchIbo_ = 0;
     GLuint samplers_[kShaderStages] = {};
     GLuint blitTexture_ = 0, blitFbo_ = 0;
+    // Our own back buffer (colour and depth-stencil) where the window system gives a drawable
+    // of a fixed size; all zero otherwise.
+    GLuint backFbo_ = 0, backColour_ = 0, backDepth_ = 0;
     std::unordered_map<std::string, Program> programs_;
     Program* program_ = nullptr;
     DWORD programFvf_ = 0;  // the vertex format program_ was chosen for
@@ -263,6 +273,9 @@ GLDevice::~GLDevice() {
     glDeleteVertexArrays(1, &vao_);
     glDeleteTextures(1, &blitTexture_);
     glDeleteFramebuffers(1, &blitFbo_);
+    glDeleteFramebuffers(1, &backFbo_);
+    glDeleteRenderbuffers(1, &backColour_);
+    glDeleteRenderbuffers(1, &backDepth_);
     SDL_GL_DeleteContext(context_);
 }
 
@@ -297,6 +310,18 @@ void GLDevice::OnStatesRestored() {
     ++miscGen_;
 }
 
+namespace {
+
+// The headless driver's drawable is a surface made once with the window: it keeps its first
+// size however the window is resized later, so a device there draws into a framebuffer of its
+// own instead. Nothing of that driver is ever shown on a screen.
+bool DrawableKeepsItsFirstSize() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    return driver != nullptr && std::strcmp(driver, "offscreen") == 0;
+}
+
+}  // namespace
+
 // The back buffer is the window's drawable: a windowed device asking for another size resizes
 // the window, and the parameters then tell the size that was obtained.
 void GLDevice::AdoptBackBufferSize() {
@@ -310,6 +335,41 @@ void GLDevice::AdoptBackBufferSize() {
     }
     params_.BackBufferWidth = static_cast<uint32_t>(w);
     params_.BackBufferHeight = static_cast<uint32_t>(h);
+    if (DrawableKeepsItsFirstSize()) SizeOwnBackBuffer(w, h);
+}
+
+void GLDevice::SizeOwnBackBuffer(int width, int height) {
+    if (backFbo_ == 0) {
+        glGenFramebuffers(1, &backFbo_);
+        glGenRenderbuffers(1, &backColour_);
+        glGenRenderbuffers(1, &backDepth_);
+    }
+    glBindRenderbuffer(GL_RENDERBUFFER, backColour_);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, std::max(1, width), std::max(1, height));
+    glBindRenderbuffer(GL_RENDERBUFFER, backDepth_);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, std::max(1, width), std::max(1, height));
+    glBindFramebuffer(GL_FRAMEBUFFER, backFbo_);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, backColour_);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, backDepth_);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+        // Back to the drawable: a picture in a corner is better than none.
+        ReportFailure(E_FAIL, "the back buffer's own framebuffer is incomplete");
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glDeleteFramebuffers(1, &backFbo_);
+        glDeleteRenderbuffers(1, &backColour_);
+        glDeleteRenderbuffers(1, &backDepth_);
+        backFbo_ = backColour_ = backDepth_ = 0;
+        return;
+    }
+    // A new back buffer starts black with the far depth, as a new drawable does.
+    glDisable(GL_SCISSOR_TEST);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glDepthMask(GL_TRUE);
+    glStencilMask(0xFF);
+    glClearColor(0, 0, 0, 0);
+    glClearDepth(1.0);
+    glClearStencil(0);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
 }
 
 // GL state that never changes while the device runs; a reset sets it again, in case other code
@@ -333,7 +393,7 @@ void GLDevice::ApplyFixedGLState() {
 Result GLDevice::OnReset() {
     ApplyFixedGLState();
     AdoptBackBufferSize();
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, BackBufferFramebuffer());
     SDL_GL_SetSwapInterval(params_.PresentationInterval == D3DPRESENT_INTERVAL_IMMEDIATE ? 0 : 1);
     return S_OK;
 }
@@ -416,7 +476,7 @@ void GLDevice::OnRenderTarget() {
         if (t->dirty) UploadTexture(t);
         glBindFramebuffer(GL_FRAMEBUFFER, t->backend.framebuffer);
     } else {
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glBindFramebuffer(GL_FRAMEBUFFER, BackBufferFramebuffer());
     }
     ApplyCull();
     viewportDirty_ = true;
@@ -555,8 +615,7 @@ void GLDevice::SyncTextureForRead(BaseTexture* t) {
     auto& data = const_cast<std::vector<uint8_t>&>(t->LevelData(0, 0));
     glReadPixels(0, 0, static_cast<GLsizei>(t->LevelWidth(0)), static_cast<GLsizei>(t->LevelHeight(0)), GL_BGRA,
                  GL_UNSIGNED_BYTE, data.data());
-    glBindFramebuffer(GL_READ_FRAMEBUFFER,
-                      renderTarget_ != nullptr ? renderTarget_->GetTexture()->backend.framebuffer : 0);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, TargetFramebuffer());
     t->cardNewer = false;
     CheckGL("render target read-back");
 }
@@ -962,7 +1021,7 @@ Result GLDevice::OnWritePixels(int32_t x, int32_t y, uint32_t width, uint32_t he
         const GLint bottom = static_cast<GLint>(TargetHeight()) - y - h;
         glBlitFramebuffer(0, h, w, 0, x, bottom, x + w, bottom + h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     }
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, renderTarget_ != nullptr ? renderTarget_->GetTexture()->backend.framebuffer : 0);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, TargetFramebuffer());
     if (renderTarget_ != nullptr) renderTarget_->GetTexture()->cardNewer = true;
     CheckGL("write pixels");
     return S_OK;
