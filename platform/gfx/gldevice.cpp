@@ -1,6 +1,7 @@
 #include "platform/gfx/gldevice.h"
 
 #include <SDL.h>
+#include <epoxy/egl.h>
 #include <epoxy/gl.h>
 
 #include <algorithm>
@@ -221,6 +222,7 @@ private:
         return renderTarget_ != nullptr ? renderTarget_->GetTexture()->backend.framebuffer : BackBufferFramebuffer();
     }
     void SizeOwnBackBuffer(int width, int height);
+    void DropOwnBackBuffer();
     void ApplyAllRenderStates();
     void ApplyFixedGLState();
     void AdoptBackBufferSize();
@@ -246,8 +248,8 @@ private:
     GLuint scratchVbo_ = 0, scratchIbo_ = 0;
     GLuint samplers_[kShaderStages] = {};
     GLuint blitTexture_ = 0, blitFbo_ = 0;
-    // Our own back buffer (colour and depth-stencil) where the window system gives a drawable
-    // of a fixed size; all zero otherwise.
+    // Our own back buffer (colour and depth-stencil) while the window's drawable is too small
+    // for the back buffer; all zero otherwise.
     GLuint backFbo_ = 0, backColour_ = 0, backDepth_ = 0;
     std::unordered_map<std::string, Program> programs_;
     Program* program_ = nullptr;
@@ -312,18 +314,28 @@ void GLDevice::OnStatesRestored() {
 
 namespace {
 
-// The headless driver's drawable is a surface made once with the window: it keeps its first
-// size however the window is resized later, so a device there draws into a framebuffer of its
-// own instead. Nothing of that driver is ever shown on a screen.
-bool DrawableKeepsItsFirstSize() {
+// The size of the surface GL draws into for the window. The headless driver's surface is made
+// once with the window and keeps that size however the window is resized later; elsewhere the
+// drawable follows the window.
+void DrawableSize(SDL_Window* window, int& width, int& height) {
+    SDL_GL_GetDrawableSize(window, &width, &height);
     const char* driver = SDL_GetCurrentVideoDriver();
-    return driver != nullptr && std::strcmp(driver, "offscreen") == 0;
+    if (driver == nullptr || std::strcmp(driver, "offscreen") != 0) return;
+    const EGLDisplay display = eglGetCurrentDisplay();
+    const EGLSurface surface = eglGetCurrentSurface(EGL_DRAW);
+    EGLint w = 0, h = 0;
+    if (display != EGL_NO_DISPLAY && surface != EGL_NO_SURFACE && eglQuerySurface(display, surface, EGL_WIDTH, &w) &&
+        eglQuerySurface(display, surface, EGL_HEIGHT, &h) && w > 0 && h > 0) {
+        width = w;
+        height = h;
+    }
 }
 
 }  // namespace
 
 // The back buffer is the window's drawable: a windowed device asking for another size resizes
-// the window, and the parameters then tell the size that was obtained.
+// the window, and the parameters then tell the size that was obtained. Where the drawable
+// cannot grow with the window, the device draws into a framebuffer of its own of that size.
 void GLDevice::AdoptBackBufferSize() {
     int w = 0, h = 0;
     SDL_GL_GetDrawableSize(window_, &w, &h);
@@ -335,7 +347,24 @@ void GLDevice::AdoptBackBufferSize() {
     }
     params_.BackBufferWidth = static_cast<uint32_t>(w);
     params_.BackBufferHeight = static_cast<uint32_t>(h);
-    if (DrawableKeepsItsFirstSize()) SizeOwnBackBuffer(w, h);
+    // A drawable at least as large holds the back buffer in its lower-left part, as it always
+    // has; only one too small for it is replaced.
+    int dw = 0, dh = 0;
+    DrawableSize(window_, dw, dh);
+    if (w > dw || h > dh) {
+        SizeOwnBackBuffer(w, h);
+    } else {
+        DropOwnBackBuffer();
+    }
+}
+
+void GLDevice::DropOwnBackBuffer() {
+    if (backFbo_ == 0) return;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDeleteFramebuffers(1, &backFbo_);
+    glDeleteRenderbuffers(1, &backColour_);
+    glDeleteRenderbuffers(1, &backDepth_);
+    backFbo_ = backColour_ = backDepth_ = 0;
 }
 
 void GLDevice::SizeOwnBackBuffer(int width, int height) {
@@ -354,11 +383,7 @@ void GLDevice::SizeOwnBackBuffer(int width, int height) {
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
         // Back to the drawable: a picture in a corner is better than none.
         ReportFailure(E_FAIL, "the back buffer's own framebuffer is incomplete");
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        glDeleteFramebuffers(1, &backFbo_);
-        glDeleteRenderbuffers(1, &backColour_);
-        glDeleteRenderbuffers(1, &backDepth_);
-        backFbo_ = backColour_ = backDepth_ = 0;
+        DropOwnBackBuffer();
         return;
     }
     // A new back buffer starts black with the far depth, as a new drawable does.
