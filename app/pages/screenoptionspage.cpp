@@ -145,44 +145,47 @@ bool ScreenOptionsPage::ApplyDisplay(ozmDisplaySettings& settings)
     return applied;
 }
 
-void ScreenOptionsPage::HandleInput()
+int ScreenOptionsPage::TakeSizeClick(bool& windowed)
 {
-    ozmDisplaySettings settings;
-    if (gMakerApp)
-        gMakerApp->ConfigureDisplay(settings, gLockableBackBuffer);
-    bool windowed = !(gRenderEngine && gRenderEngine->fullScreen);
-
     bool large = pageButtons[kLarge].TakeClick();
     // The shown mode button turns the mode over, always to its large size.
     if (pageButtons[windowed ? kFullScreenMode : kWindowMode].TakeClick()) {
         windowed = !windowed;
         large = true;
     }
-    int size = -1;
     if (pageButtons[kSmall].TakeClick())
-        size = kSmallSize;
-    else if (pageButtons[kMedium].TakeClick())
-        size = kMediumSize;
-    else if (large)
-        size = kLargeSize;
+        return kSmallSize;
+    if (pageButtons[kMedium].TakeClick())
+        return kMediumSize;
+    return large ? kLargeSize : -1;
+}
 
-    if (size >= 0) {
-        ozmModeLocation target;
-        bool found = true;
-        if (windowed)
-            target.mode = kWindowModes[size];
-        else
-            found = gRenderEngine &&
-                    FindFullScreenMode(gRenderEngine->adapters, FullScreenTable(static_cast<Size>(size)), target);
-        if (found) {
-            settings.adapter = target.adapter;
-            settings.device = target.device;
-            settings.mode = target.mode;
-            settings.windowed = windowed ? 1 : 0;
-            settings.showConfigDialog = false;
-            ApplyDisplay(settings);
-        }
-    }
+void ScreenOptionsPage::ApplySize(Size size, bool windowed)
+{
+    ozmModeLocation target;
+    if (windowed)
+        target.mode = kWindowModes[size];
+    else if (!gRenderEngine || !FindFullScreenMode(gRenderEngine->adapters, FullScreenTable(size), target))
+        return;
+    // Every change starts from the program's own settings, the window sizes of the desktop
+    // among them.
+    ozmDisplaySettings settings;
+    if (gMakerApp)
+        gMakerApp->ConfigureDisplay(settings, gLockableBackBuffer);
+    settings.adapter = target.adapter;
+    settings.device = target.device;
+    settings.mode = target.mode;
+    settings.windowed = windowed ? 1 : 0;
+    settings.showConfigDialog = false;
+    ApplyDisplay(settings);
+}
+
+void ScreenOptionsPage::HandleInput()
+{
+    bool windowed = !(gRenderEngine && gRenderEngine->fullScreen);
+    const int size = TakeSizeClick(windowed);
+    if (size >= 0)
+        ApplySize(static_cast<Size>(size), windowed);
     if (pageButtons[kBack].TakeClick() || pageButtons[kNext].TakeClick()) {
         next = GetPage(kMainMenuPage);
         finished = 1;

@@ -54,6 +54,11 @@ public:
     ImageButton pageButtons[kButtonCount];
 
 private:
+    // The size asked for this frame (-1 for none); a click on the mode button turns windowed
+    // over.
+    int TakeSizeClick(bool& windowed);
+    // The size in the mode, when some device offers it.
+    void ApplySize(Size size, bool windowed);
     // Initialises the display with the settings and resets the device; on a failure the
     // previous display comes back. The viewports are set up again in either case.
     bool ApplyDisplay(ozmDisplaySettings& settings);

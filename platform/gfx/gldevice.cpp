@@ -223,6 +223,7 @@ private:
     }
     void SizeOwnBackBuffer(int width, int height);
     void DropOwnBackBuffer();
+    void ClearNewFramebuffer();
     void ApplyAllRenderStates();
     void ApplyFixedGLState();
     void AdoptBackBufferSize();
@@ -386,7 +387,13 @@ void GLDevice::SizeOwnBackBuffer(int width, int height) {
         DropOwnBackBuffer();
         return;
     }
-    // A new back buffer starts black with the far depth, as a new drawable does.
+    // A new back buffer starts as a new drawable does.
+    ClearNewFramebuffer();
+}
+
+// A framebuffer just made starts black with the far depth and a zero stencil; the write masks
+// go back to the device's states.
+void GLDevice::ClearNewFramebuffer() {
     glDisable(GL_SCISSOR_TEST);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glDepthMask(GL_TRUE);
@@ -395,6 +402,9 @@ void GLDevice::SizeOwnBackBuffer(int width, int height) {
     glClearDepth(1.0);
     glClearStencil(0);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    OnRenderState(D3DRS_COLORWRITEENABLE, renderStates_[D3DRS_COLORWRITEENABLE]);
+    OnRenderState(D3DRS_ZWRITEENABLE, renderStates_[D3DRS_ZWRITEENABLE]);
+    glStencilMask(renderStates_[D3DRS_STENCILWRITEMASK]);
 }
 
 // GL state that never changes while the device runs; a reset sets it again, in case other code
@@ -549,20 +559,7 @@ Result GLDevice::OnCreateResource(Resource* r) {
             glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t->backend.object, 0);
             glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, t->backend.depthStencil);
             const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
-            if (status == GL_FRAMEBUFFER_COMPLETE) {
-                // A new target starts black with the far depth and a zero stencil.
-                glDisable(GL_SCISSOR_TEST);
-                glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-                glDepthMask(GL_TRUE);
-                glStencilMask(0xFF);
-                glClearColor(0, 0, 0, 0);
-                glClearDepth(1.0);
-                glClearStencil(0);
-                glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-                OnRenderState(D3DRS_COLORWRITEENABLE, renderStates_[D3DRS_COLORWRITEENABLE]);
-                OnRenderState(D3DRS_ZWRITEENABLE, renderStates_[D3DRS_ZWRITEENABLE]);
-                glStencilMask(renderStates_[D3DRS_STENCILWRITEMASK]);
-            }
+            if (status == GL_FRAMEBUFFER_COMPLETE) ClearNewFramebuffer();
             OnRenderTarget();  // back to the current target
             if (status != GL_FRAMEBUFFER_COMPLETE) {
                 OnDestroyResource(r);
