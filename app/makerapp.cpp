@@ -3,11 +3,13 @@
 #include "app/appicon.h"
 #include "app/project/tuningfiles.h"
 #include "app/pages/editvideopage.h"
+#include "app/pages/fireoptionspage.h"
 #include "app/pages/loadvideopage.h"
 #include "app/pages/mainmenupage.h"
 #include "app/pages/playvideopage.h"
 #include "app/pages/remakevideopage.h"
 #include "app/pages/savevideopage.h"
+#include "app/pages/screenoptionspage.h"
 #include "engine/gui/ozmfont.h"
 #include "engine/gui/ozmstatspanels.h"
 #include "engine/load/ozmloader.h"
@@ -105,6 +107,8 @@ void MakerApp::CreatePages(int cameraSlots)
     screens_[kEditVideoPage] = std::make_unique<EditVideoPage>(cameraSlots);
     screens_[kSaveVideoPage] = std::make_unique<SaveVideoPage>(cameraSlots);
     screens_[kRemakeVideoPage] = std::make_unique<RemakeVideoPage>(cameraSlots);
+    screens_[kFireOptionsPage] = std::make_unique<FireOptionsPage>(cameraSlots);
+    screens_[kScreenOptionsPage] = std::make_unique<ScreenOptionsPage>(cameraSlots);
     for (int i = 0; i < kPageCount; ++i)
         pages[i] = screens_[i] ? static_cast<ozmSceneBase*>(screens_[i].get()) : &emptyPage_;
 }

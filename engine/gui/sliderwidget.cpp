@@ -171,10 +171,14 @@ bool SliderWidget::Update()
             else
                 thumb.MoveToScreen(ox + thumb.centreX, centre, true);
             const int start = trackStart + half;
-            // A thumb as long as the track cannot travel: the value stays at the minimum.
+            // The centre can move over the travel, one pixel less for a thumb of odd size (the
+            // half is rounded up at both ends); measured over that span the track's end gives
+            // the maximum. A thumb as long as the track cannot travel: the value stays at the
+            // minimum.
+            const int span = std::min(travel, trackSize - 2 * half);
             double t = 0.0;
-            if (travel > 0)
-                t = static_cast<double>(std::clamp(centre, start, start + travel) - start) / travel;
+            if (span > 0)
+                t = static_cast<double>(std::clamp(centre, start, start + span) - start) / span;
             value = static_cast<int>(t * (maximum - minimum)) + minimum;
         } else if (!mouse.leftHeld) {
             dragging = 0;

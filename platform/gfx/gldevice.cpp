@@ -1,6 +1,7 @@
 #include "platform/gfx/gldevice.h"
 
 #include <SDL.h>
+#include <epoxy/egl.h>
 #include <epoxy/gl.h>
 
 #include <algorithm>
@@ -214,6 +215,15 @@ protected:
 
 private:
     bool Flipped() const { return renderTarget_ != nullptr; }
+    // The framebuffer the back buffer lives in: the window's drawable (0), or our own when the
+    // drawable cannot follow the window's size.
+    GLuint BackBufferFramebuffer() const { return backFbo_; }
+    GLuint TargetFramebuffer() const {
+        return renderTarget_ != nullptr ? renderTarget_->GetTexture()->backend.framebuffer : BackBufferFramebuffer();
+    }
+    void SizeOwnBackBuffer(int width, int height);
+    void DropOwnBackBuffer();
+    void ClearNewFramebuffer();
     void ApplyAllRenderStates();
     void ApplyFixedGLState();
     void AdoptBackBufferSize();
@@ -239,6 +249,9 @@ private:
     GLuint scratchVbo_ = 0, scratchIbo_ = 0;
     GLuint samplers_[kShaderStages] = {};
     GLuint blitTexture_ = 0, blitFbo_ = 0;
+    // Our own back buffer (colour and depth-stencil) while the window's drawable is too small
+    // for the back buffer; all zero otherwise.
+    GLuint backFbo_ = 0, backColour_ = 0, backDepth_ = 0;
     std::unordered_map<std::string, Program> programs_;
     Program* program_ = nullptr;
     DWORD programFvf_ = 0;  // the vertex format program_ was chosen for
@@ -263,6 +276,9 @@ GLDevice::~GLDevice() {
     glDeleteVertexArrays(1, &vao_);
     glDeleteTextures(1, &blitTexture_);
     glDeleteFramebuffers(1, &blitFbo_);
+    glDeleteFramebuffers(1, &backFbo_);
+    glDeleteRenderbuffers(1, &backColour_);
+    glDeleteRenderbuffers(1, &backDepth_);
     SDL_GL_DeleteContext(context_);
 }
 
@@ -297,8 +313,30 @@ void GLDevice::OnStatesRestored() {
     ++miscGen_;
 }
 
+namespace {
+
+// The size of the surface GL draws into for the window. The headless driver's surface is made
+// once with the window and keeps that size however the window is resized later; elsewhere the
+// drawable follows the window.
+void DrawableSize(SDL_Window* window, int& width, int& height) {
+    SDL_GL_GetDrawableSize(window, &width, &height);
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver == nullptr || std::strcmp(driver, "offscreen") != 0) return;
+    const EGLDisplay display = eglGetCurrentDisplay();
+    const EGLSurface surface = eglGetCurrentSurface(EGL_DRAW);
+    EGLint w = 0, h = 0;
+    if (display != EGL_NO_DISPLAY && surface != EGL_NO_SURFACE && eglQuerySurface(display, surface, EGL_WIDTH, &w) &&
+        eglQuerySurface(display, surface, EGL_HEIGHT, &h) && w > 0 && h > 0) {
+        width = w;
+        height = h;
+    }
+}
+
+}  // namespace
+
 // The back buffer is the window's drawable: a windowed device asking for another size resizes
-// the window, and the parameters then tell the size that was obtained.
+// the window, and the parameters then tell the size that was obtained. Where the drawable
+// cannot grow with the window, the device draws into a framebuffer of its own of that size.
 void GLDevice::AdoptBackBufferSize() {
     int w = 0, h = 0;
     SDL_GL_GetDrawableSize(window_, &w, &h);
@@ -310,6 +348,63 @@ void GLDevice::AdoptBackBufferSize() {
     }
     params_.BackBufferWidth = static_cast<uint32_t>(w);
     params_.BackBufferHeight = static_cast<uint32_t>(h);
+    // A drawable at least as large holds the back buffer in its lower-left part, as it always
+    // has; only one too small for it is replaced.
+    int dw = 0, dh = 0;
+    DrawableSize(window_, dw, dh);
+    if (w > dw || h > dh) {
+        SizeOwnBackBuffer(w, h);
+    } else {
+        DropOwnBackBuffer();
+    }
+}
+
+void GLDevice::DropOwnBackBuffer() {
+    if (backFbo_ == 0) return;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDeleteFramebuffers(1, &backFbo_);
+    glDeleteRenderbuffers(1, &backColour_);
+    glDeleteRenderbuffers(1, &backDepth_);
+    backFbo_ = backColour_ = backDepth_ = 0;
+}
+
+void GLDevice::SizeOwnBackBuffer(int width, int height) {
+    if (backFbo_ == 0) {
+        glGenFramebuffers(1, &backFbo_);
+        glGenRenderbuffers(1, &backColour_);
+        glGenRenderbuffers(1, &backDepth_);
+    }
+    glBindRenderbuffer(GL_RENDERBUFFER, backColour_);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, std::max(1, width), std::max(1, height));
+    glBindRenderbuffer(GL_RENDERBUFFER, backDepth_);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, std::max(1, width), std::max(1, height));
+    glBindFramebuffer(GL_FRAMEBUFFER, backFbo_);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, backColour_);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, backDepth_);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+        // Back to the drawable: a picture in a corner is better than none.
+        ReportFailure(E_FAIL, "the back buffer's own framebuffer is incomplete");
+        DropOwnBackBuffer();
+        return;
+    }
+    // A new back buffer starts as a new drawable does.
+    ClearNewFramebuffer();
+}
+
+// A framebuffer just made starts black with the far depth and a zero stencil; the write masks
+// go back to the device's states.
+void GLDevice::ClearNewFramebuffer() {
+    glDisable(GL_SCISSOR_TEST);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glDepthMask(GL_TRUE);
+    glStencilMask(0xFF);
+    glClearColor(0, 0, 0, 0);
+    glClearDepth(1.0);
+    glClearStencil(0);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    OnRenderState(D3DRS_COLORWRITEENABLE, renderStates_[D3DRS_COLORWRITEENABLE]);
+    OnRenderState(D3DRS_ZWRITEENABLE, renderStates_[D3DRS_ZWRITEENABLE]);
+    glStencilMask(renderStates_[D3DRS_STENCILWRITEMASK]);
 }
 
 // GL state that never changes while the device runs; a reset sets it again, in case other code
@@ -333,7 +428,7 @@ void GLDevice::ApplyFixedGLState() {
 Result GLDevice::OnReset() {
     ApplyFixedGLState();
     AdoptBackBufferSize();
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, BackBufferFramebuffer());
     SDL_GL_SetSwapInterval(params_.PresentationInterval == D3DPRESENT_INTERVAL_IMMEDIATE ? 0 : 1);
     return S_OK;
 }
@@ -416,7 +511,7 @@ void GLDevice::OnRenderTarget() {
         if (t->dirty) UploadTexture(t);
         glBindFramebuffer(GL_FRAMEBUFFER, t->backend.framebuffer);
     } else {
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glBindFramebuffer(GL_FRAMEBUFFER, BackBufferFramebuffer());
     }
     ApplyCull();
     viewportDirty_ = true;
@@ -464,20 +559,7 @@ Result GLDevice::OnCreateResource(Resource* r) {
             glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t->backend.object, 0);
             glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, t->backend.depthStencil);
             const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
-            if (status == GL_FRAMEBUFFER_COMPLETE) {
-                // A new target starts black with the far depth and a zero stencil.
-                glDisable(GL_SCISSOR_TEST);
-                glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-                glDepthMask(GL_TRUE);
-                glStencilMask(0xFF);
-                glClearColor(0, 0, 0, 0);
-                glClearDepth(1.0);
-                glClearStencil(0);
-                glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-                OnRenderState(D3DRS_COLORWRITEENABLE, renderStates_[D3DRS_COLORWRITEENABLE]);
-                OnRenderState(D3DRS_ZWRITEENABLE, renderStates_[D3DRS_ZWRITEENABLE]);
-                glStencilMask(renderStates_[D3DRS_STENCILWRITEMASK]);
-            }
+            if (status == GL_FRAMEBUFFER_COMPLETE) ClearNewFramebuffer();
             OnRenderTarget();  // back to the current target
             if (status != GL_FRAMEBUFFER_COMPLETE) {
                 OnDestroyResource(r);
@@ -555,8 +637,7 @@ void GLDevice::SyncTextureForRead(BaseTexture* t) {
     auto& data = const_cast<std::vector<uint8_t>&>(t->LevelData(0, 0));
     glReadPixels(0, 0, static_cast<GLsizei>(t->LevelWidth(0)), static_cast<GLsizei>(t->LevelHeight(0)), GL_BGRA,
                  GL_UNSIGNED_BYTE, data.data());
-    glBindFramebuffer(GL_READ_FRAMEBUFFER,
-                      renderTarget_ != nullptr ? renderTarget_->GetTexture()->backend.framebuffer : 0);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, TargetFramebuffer());
     t->cardNewer = false;
     CheckGL("render target read-back");
 }
@@ -962,7 +1043,7 @@ Result GLDevice::OnWritePixels(int32_t x, int32_t y, uint32_t width, uint32_t he
         const GLint bottom = static_cast<GLint>(TargetHeight()) - y - h;
         glBlitFramebuffer(0, h, w, 0, x, bottom, x + w, bottom + h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     }
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, renderTarget_ != nullptr ? renderTarget_->GetTexture()->backend.framebuffer : 0);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, TargetFramebuffer());
     if (renderTarget_ != nullptr) renderTarget_->GetTexture()->cardNewer = true;
     CheckGL("write pixels");
     return S_OK;

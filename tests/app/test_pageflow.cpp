@@ -413,7 +413,7 @@ TEST_F(FlowTest, HubTabsComeFromTheFirstRowWhateverTheCurrentScene)
     ASSERT_GE(app->project.sceneCount, 3);
     // From a screen that does not run the project's update, which picks the scene of the song
     // position.
-    GoTo(kScreenOptionsPage);
+    GoTo(kPropsSelectionPage);
     app->project.SetCurrentScene(2);
     GoTo(kRemakeVideoPage);
     auto* hub = dynamic_cast<RemakeVideoPage*>(app->current);

@@ -315,6 +315,29 @@ TEST_F(Sliders, DraggingJumpsAndClamps)
     EXPECT_EQ(s.dragging, 0) << "a press off the slider starts no drag";
 }
 
+TEST_F(Sliders, DraggedToEitherEndTheValueReachesTheRangeEndsWhateverTheThumbSize)
+{
+    // Slider heights giving thumbs of even and of odd size.
+    for (int bottom : {69, 70, 85, 86}) {
+        SCOPED_TRACE(testing::Message() << "slider 50.." << bottom);
+        SliderWidget s;
+        ASSERT_TRUE(s.CreateThin(100, 499, 50, bottom, 0, track.c_str(), thumb.c_str(), nullptr, 0.5f, 0, 1000, false));
+        const int y = (50 + bottom) / 2;
+        Mouse(300, y, true, true);
+        s.Update();
+        Mouse(639, y, true);
+        s.Update();
+        EXPECT_EQ(s.value, 1000);
+        EXPECT_LE(s.thumb.right, 499) << "the thumb stays on the track";
+        Mouse(0, y, true);
+        s.Update();
+        EXPECT_EQ(s.value, 0);
+        EXPECT_GE(s.thumb.left, 100);
+        Mouse(0, y, false, false, true);
+        s.Update();
+    }
+}
+
 TEST_F(Sliders, DegenerateRangesAndThumbs)
 {
     SliderWidget s;

@@ -1,0 +1,249 @@
+#include "app/pages/fireoptionspage.h"
+
+#include "app/makerapp.h"
+#include "app/pages/remakevideopage.h"
+#include "app/project/datapaths.h"
+#include "app/project/videoproject.h"
+#include "engine/render/material/ozmmaterial.h"
+#include "engine/render/material/ozmmaterialtextures.h"
+#include "engine/render/material/ozmtexturemanager.h"
+#include "engine/render/material/ozmtexturesequence.h"
+#include "engine/shell/ozmengine.h"
+
+namespace {
+
+const ozmLayoutColour kGrey{0.5f, 0.5f, 0.5f, 1.0f};
+const ozmLayoutColour kRed{1.0f, 0.0f, 0.0f, 1.0f};
+const ozmLayoutColour kBlue{0.0f, 0.0f, 1.0f, 1.0f};
+constexpr const char* kLayoutName = "w_fireButtons";
+constexpr const char* kBackground = "art/textures/menus/w_fireBackground.bmp";
+constexpr const char* kNoOptionsBackground = "art/textures/menus/w_fireBackground_nooptions.bmp";
+constexpr const char* kPreviewPicture = "icons/misc/time_scrub.bmp";
+constexpr const char* kTrackPicture = "icons/misc/time_pattern.bmp";
+constexpr const char* kThumbPicture = "icons/misc/time_scrub.bmp";
+constexpr int kBackRegion = 0, kAcceptRegion = 1, kPreviewRegion = 0, kSliderRegion = 0;
+constexpr float kSliderStart = 0.7f;
+// The flames change 24 times a second.
+constexpr float kFlameFrameTime = 1.0f / 24.0f;
+
+// Makes the scene the project's current one for the life of the object, by index only (nothing
+// is reloaded), and puts the previous one back on every way out.
+class CurrentSceneSwitch {
+public:
+    CurrentSceneSwitch(VideoProject* project, int scene) : project_(project)
+    {
+        if (!project_)
+            return;
+        previous_ = project_->currentScene;
+        if (scene >= 0 && scene < project_->sceneCount)
+            project_->currentScene = scene;
+    }
+    ~CurrentSceneSwitch()
+    {
+        if (project_)
+            project_->currentScene = previous_;
+    }
+    CurrentSceneSwitch(const CurrentSceneSwitch&) = delete;
+    CurrentSceneSwitch& operator=(const CurrentSceneSwitch&) = delete;
+
+private:
+    VideoProject* project_;
+    int previous_ = 0;
+};
+
+VideoScene* SelectedFireScene()
+{
+    VideoProject* project = gVideoProject;
+    const int selected = RemakeVideoPage::SelectedScene();
+    if (!project || !FireOptionsPage::HasFireOptions(selected) || selected >= project->sceneCount)
+        return nullptr;
+    return &project->scenes[selected];
+}
+
+}  // namespace
+
+FireOptionsPage::FireOptionsPage(int cameraSlots) : MenuPage(cameraSlots)
+{
+    layoutName = kLayoutName;
+    backgroundName = kBackground;
+}
+
+FireOptionsPage::~FireOptionsPage()
+{
+    if (flames_)
+        flames_->Release(true);
+}
+
+bool FireOptionsPage::HasFireOptions(int scene)
+{
+    return scene == 0 || scene == 3;
+}
+
+bool FireOptionsPage::Init()
+{
+    const int selected = RemakeVideoPage::SelectedScene();
+    CurrentSceneSwitch sceneSwitch(gVideoProject, selected);
+    if (gRenderEngine)
+        gRenderEngine->SetTextureFolder(datapaths::kTextureFolder, true);
+    sliderCreated = false;
+    strength.Release();
+    if (!HasFireOptions(selected)) {
+        backgroundName = kNoOptionsBackground;
+        return MenuPage::Init();
+    }
+    backgroundName = kBackground;
+    if (!MenuPage::Init())
+        return false;
+    sliderValue = 0;
+    ozmLayoutSliderParams params;
+    params.trackPicture = kTrackPicture;
+    params.thumbPicture = kThumbPicture;
+    params.caption = "";
+    params.fraction = kSliderStart;
+    params.minimum = sliderMinimum;
+    params.maximum = sliderMaximum;
+    sliderCreated = layout.CreateThinSlider(strength, params, kBlue, kSliderRegion, 0, 0);
+    if (sliderCreated)
+        if (const VideoScene* scene = SelectedFireScene())
+            strength.SetFraction(scene->setOptionValue * 0.5f);
+    sliderValue = strength.value;
+    return true;
+}
+
+void FireOptionsPage::Release()
+{
+    MenuPage::Release();
+    accept.Release();
+    back.Release();
+    strength.Release();
+    preview.Release();
+    sliderCreated = false;
+}
+
+void FireOptionsPage::SetUpViewports()
+{
+    MenuPage::SetUpViewports();
+    if (LoadLayout(layoutName.c_str()))
+        CreateButtons();
+}
+
+void FireOptionsPage::CreateButtons()
+{
+    MenuPage::CreateButtons();
+    back.Release();
+    accept.Release();
+    layout.CreateButton(back, "y_back", kGrey, kBackRegion, 0, 0, 0);
+    layout.CreateButton(accept, "y_accept", kGrey, kAcceptRegion, 0, 0, 0);
+    preview.Release();
+    layout.CreateImage(preview, kPreviewPicture, kRed, kPreviewRegion, 0, 0, 0);
+    if (!preview.HasSprite())
+        return;
+    preview.SetPriority(kPicturePriority);
+    preview.SetTexCoords(0.0f, 0.0f, 1.0f, 1.0f);
+    if (preview.GetTexture())
+        StartFlames();
+}
+
+ozmTextureSequence* FireOptionsPage::FlameSequence() const
+{
+    ozmTextureManager* manager = ozmGetTextureManager();
+    if (!manager || !flames_)
+        return nullptr;
+    for (ozmTextureSequence* s = manager->Sequences().head; s; s = s->next)
+        if (s->material == flames_)
+            return s;
+    return nullptr;
+}
+
+void FireOptionsPage::StartFlames()
+{
+    if (!flames_)
+        flames_ = new ozmWinMaterial;
+    ozmTextureSequence* sequence = FlameSequence();
+    // The manager drops its lists when it is cleared; the list is read again then.
+    if (!sequence && ozmLoadMaterialTextureList(flames_, datapaths::kSmallFireList))
+        sequence = FlameSequence();
+    if (!sequence)
+        return;
+    for (ozmTextureSequence::Frame& frame : sequence->frames)
+        frame.duration = kFlameFrameTime;
+    sequence->current = 0;
+    sequence->elapsed = 0.0f;
+    flames_->SetDiffuseLevel(1.0f);
+    flames_->SetAmbientLevel(1.0f);
+    flames_->SetEmissiveLevel(1.0f);
+    if (!sequence->frames.empty() && sequence->frames[0].texture)
+        preview.SetTexture(sequence->frames[0].texture, false);
+}
+
+float FireOptionsPage::SliderFraction() const
+{
+    const int range = strength.maximum - strength.minimum;
+    if (range == 0)
+        return 0.0f;
+    return static_cast<float>(strength.value) / static_cast<float>(range);
+}
+
+bool FireOptionsPage::PreviewRect(float fraction, ozmWidgetRect& out) const
+{
+    const ozmLayoutRect* r = layout.GetRect(kRed, kPreviewRegion);
+    if (!r)
+        return false;
+    const auto height = static_cast<float>(r->bottom - r->top + 1);
+    const float lower = static_cast<float>(r->bottom) - height / 7.0f * (1.0f - fraction);
+    const float upper = lower - height * fraction;
+    out.left = r->left;
+    out.right = r->right;
+    out.bottom = static_cast<int>(lower);
+    out.top = static_cast<int>(upper);
+    return true;
+}
+
+bool FireOptionsPage::Update()
+{
+    const bool result = MenuPage::Update();
+    if (currentViewport != 0)
+        return result;
+    accept.Update(true);
+    back.Update(true);
+    if (!sliderCreated)
+        return result;
+    strength.Update();
+    sliderValue = strength.value;
+    ozmWidgetRect rect;
+    if (!preview.HasSprite() || !PreviewRect(SliderFraction(), rect))
+        return result;
+    if (flames_ && flames_->GetStageTexture(0) && flames_->GetStageTexture(0) != preview.GetTexture())
+        preview.SetTexture(flames_->GetStageTexture(0), false);
+    preview.SetRectKeepAlpha(rect, false);
+    // Queued with the buttons, over the background.
+    preview.Update(false);
+    return result;
+}
+
+void FireOptionsPage::OnAccept()
+{
+    if (!sliderCreated)
+        return;
+    VideoScene* scene = SelectedFireScene();
+    if (!scene)
+        return;
+    CurrentSceneSwitch sceneSwitch(gVideoProject, RemakeVideoPage::SelectedScene());
+    scene->ApplySetOptionValue(2.0f * SliderFraction());
+}
+
+void FireOptionsPage::HandleInput()
+{
+    const auto toHub = [this] {
+        next = GetPage(kRemakeVideoPage);
+        finished = 1;
+    };
+    if (accept.TakeClick()) {
+        OnAccept();
+        return toHub();
+    }
+    if (back.TakeClick()) {
+        OnBack();
+        return toHub();
+    }
+}

@@ -1,0 +1,201 @@
+#include "app/pages/screenoptionspage.h"
+
+#include "app/makerapp.h"
+#include "engine/shell/ozmengine.h"
+
+namespace {
+
+const ozmLayoutColour kGrey{0.5f, 0.5f, 0.5f, 1.0f};
+const ozmLayoutColour kYellow{1.0f, 1.0f, 0.0f, 1.0f};
+constexpr const char* kLayoutName = "screenoptions";
+constexpr const char* kBackground = "art/textures/menus/screenoptions.bmp";
+
+struct ButtonPlace {
+    const char* name;
+    const ozmLayoutColour* colour;
+    int region;
+};
+// In the order of ScreenOptionsPage::Button; the two mode buttons share a region.
+const ButtonPlace kButtons[ScreenOptionsPage::kButtonCount] = {
+    {"y_small", &kGrey, 0},           {"y_medium", &kGrey, 1}, {"y_large", &kGrey, 2}, {"y_back", &kGrey, 3},
+    {"y_next", &kGrey, 4},            {"y_fullscreenmode", &kYellow, 0},
+    {"y_windowmode", &kYellow, 0},
+};
+
+// Full-screen sizes, searched in order.
+constexpr ozmScreenSize kSmallTable[] = {{800, 600}, {640, 480}, {320, 240}, {0, 0}};
+constexpr ozmScreenSize kMediumTable[] = {{1024, 640}, {1024, 768}, {800, 600}, {640, 480}, {0, 0}};
+constexpr ozmScreenSize kLargeTable[] = {{2560, 1600}, {2048, 1280}, {1920, 1200}, {1600, 1024}, {1440, 900},
+                                         {1280, 800},  {2048, 1536}, {1600, 1200}, {1280, 960},  {1024, 768},
+                                         {0, 0}};
+// The window modes of the settings, by size.
+constexpr int kWindowModes[ScreenOptionsPage::kSizeCount] = {-2, -3, -4};
+
+// Four bytes a pixel, eight bits a colour channel.
+bool IsFull32Bit(const ozmDisplayMode& mode)
+{
+    return mode.bitsPerPixel == 32 && (mode.format == OZM_FMT_X8R8G8B8 || mode.format == OZM_FMT_A8R8G8B8);
+}
+
+}  // namespace
+
+ScreenOptionsPage::ScreenOptionsPage(int cameraSlots) : MenuPage(cameraSlots)
+{
+    layoutName = kLayoutName;
+    backgroundName = kBackground;
+}
+
+const ozmScreenSize* ScreenOptionsPage::FullScreenTable(Size size)
+{
+    switch (size) {
+    case kSmallSize:
+        return kSmallTable;
+    case kMediumSize:
+        return kMediumTable;
+    default:
+        return kLargeTable;
+    }
+}
+
+bool ScreenOptionsPage::FindFullScreenMode(const std::vector<ozmAdapterInfo>& adapters, const ozmScreenSize* table,
+                                           ozmModeLocation& out)
+{
+    for (const ozmScreenSize* entry = table; entry && (entry->width || entry->height); ++entry) {
+        ozmModeLocation found;
+        for (int a = 0; a < static_cast<int>(adapters.size()); ++a)
+            for (int d = 0; d < adapters[a].DeviceCount(); ++d) {
+                const ozmDeviceInfo& device = adapters[a].devices[d];
+                for (int m = 0; m < device.ModeCount(); ++m) {
+                    const ozmDisplayMode& mode = device.modes[m];
+                    if (mode.width != entry->width || mode.height != entry->height || !IsFull32Bit(mode))
+                        continue;
+                    if (device.desktopFormatAccepted) {
+                        out = {a, d, m};
+                        return true;
+                    }
+                    if (found.adapter < 0)
+                        found = {a, d, m};
+                }
+            }
+        if (found.adapter >= 0) {
+            out = found;
+            return true;
+        }
+    }
+    return false;
+}
+
+void ScreenOptionsPage::SetUpViewports()
+{
+    MenuPage::SetUpViewports();
+    if (!LoadLayout(layoutName.c_str()))
+        return;
+    CreateButtons();
+    SetBackground(backgroundName.c_str(), 0);
+}
+
+void ScreenOptionsPage::CreateButtons()
+{
+    MenuPage::CreateButtons();
+    for (int b = 0; b < kButtonCount; ++b) {
+        pageButtons[b].Release();
+        layout.CreateButton(pageButtons[b], kButtons[b].name, *kButtons[b].colour, kButtons[b].region, 0, 0, 0);
+    }
+}
+
+void ScreenOptionsPage::Release()
+{
+    MenuPage::Release();
+    for (ImageButton& button : pageButtons)
+        button.Release();
+}
+
+bool ScreenOptionsPage::Update()
+{
+    const bool result = MenuPage::Update();
+    if (currentViewport != 0)
+        return result;
+    for (int b = kSmall; b <= kNext; ++b)
+        pageButtons[b].Update(true);
+    const bool fullScreen = gRenderEngine && gRenderEngine->fullScreen;
+    pageButtons[fullScreen ? kWindowMode : kFullScreenMode].Update(true);
+    return result;
+}
+
+bool ScreenOptionsPage::ApplyDisplay(ozmDisplaySettings& settings)
+{
+    ozmEngine* engine = gRenderEngine;
+    if (!engine)
+        return false;
+    ozmViewportSet& set = engine->viewportSet;
+    const int mainCamera = set.viewports[1].camera;
+    // What runs now, to come back to when the change is refused.
+    ozmDisplaySettings previous = engine->settings;
+    previous.adapter = engine->currentAdapter;
+    previous.device = engine->currentDevice;
+    previous.mode = engine->currentMode;
+    previous.windowed = engine->fullScreen ? 0 : 1;
+    previous.showConfigDialog = false;
+
+    bool applied = engine->Init(&settings) && engine->ResetDevice();
+    if (!applied && engine->Init(&previous))
+        engine->ResetDevice();
+    SetUpViewports();
+    set.viewports[1].camera = mainCamera;
+    return applied;
+}
+
+int ScreenOptionsPage::TakeSizeClick(bool& windowed)
+{
+    bool large = pageButtons[kLarge].TakeClick();
+    // The shown mode button turns the mode over, always to its large size.
+    if (pageButtons[windowed ? kFullScreenMode : kWindowMode].TakeClick()) {
+        windowed = !windowed;
+        large = true;
+    }
+    if (pageButtons[kSmall].TakeClick())
+        return kSmallSize;
+    if (pageButtons[kMedium].TakeClick())
+        return kMediumSize;
+    return large ? kLargeSize : -1;
+}
+
+void ScreenOptionsPage::ApplySize(Size size, bool windowed)
+{
+    ozmModeLocation target;
+    if (windowed)
+        target.mode = kWindowModes[size];
+    else if (!gRenderEngine || !FindFullScreenMode(gRenderEngine->adapters, FullScreenTable(size), target))
+        return;
+    // Every change starts from the program's own settings, the window sizes of the desktop
+    // among them.
+    ozmDisplaySettings settings;
+    if (gMakerApp)
+        gMakerApp->ConfigureDisplay(settings, gLockableBackBuffer);
+    settings.adapter = target.adapter;
+    settings.device = target.device;
+    settings.mode = target.mode;
+    settings.windowed = windowed ? 1 : 0;
+    settings.showConfigDialog = false;
+    ApplyDisplay(settings);
+}
+
+void ScreenOptionsPage::HandleInput()
+{
+    bool windowed = !(gRenderEngine && gRenderEngine->fullScreen);
+    const int size = TakeSizeClick(windowed);
+    if (size >= 0)
+        ApplySize(static_cast<Size>(size), windowed);
+    if (pageButtons[kBack].TakeClick() || pageButtons[kNext].TakeClick()) {
+        next = GetPage(kMainMenuPage);
+        finished = 1;
+        return;
+    }
+    MenuPage::HandleInput();
+}
+
+void ScreenOptionsPage::OnEscape()
+{
+    next = GetPage(kMainMenuPage);
+    finished = 1;
+}
