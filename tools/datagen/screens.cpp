@@ -284,14 +284,17 @@ Screen PropsSelection()
             {}};
 }
 
+// Three screens share this layout with three, four and six options: the background leaves the
+// option places bare, so a screen with fewer options shows no empty buttons.
 Screen SetOptions()
 {
-    static constexpr std::array<std::string_view, 6> kLabels{"Option 1", "Option 2", "Option 3",
-                                                             "Option 4", "Option 5", "Option 6"};
+    static constexpr std::array<std::string_view, 6> kOptions{
+        "s_1car|s_penthouse1|s_tube1", "s_2car|s_penthouse2|s_tube2", "s_3car|s_penthouse3|s_tube3",
+        "s_4car|s_penthouse4",         "s_penthouse5",                "s_penthouse6"};
     Screen s{"sl_setoptions", {}, {{100, 96, 12, "Choose how the set looks"}}};
     for (int k = 0; k < 6; ++k)
-        s.regions.push_back({K::Grey, k, U::Button, {100 + 208 * (k % 3), 120 + 100 * (k / 3), 192, 64}, "",
-                             kLabels[k]});
+        s.regions.push_back(
+            {K::Grey, k, U::Button, {100 + 208 * (k % 3), 120 + 100 * (k / 3), 192, 64}, kOptions[k], ""});
     s.regions.push_back({K::Grey, 6, U::Button, kBack, "y_back", "Back"});
     s.regions.push_back({K::Grey, 7, U::Button, kForward, "y_accept", "Accept"});
     return s;
