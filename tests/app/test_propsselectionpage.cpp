@@ -6,6 +6,8 @@
 #include "app/pages/selection/propsselectionpage.h"
 #include "platform/input/keyboard.h"
 
+#include <cstdlib>
+
 namespace zmtest {
 namespace {
 
@@ -99,6 +101,56 @@ TEST_F(PropsScreenTest, WithoutPropsGroupsAcceptAndBackChangeNothing)
         EXPECT_TRUE(On(kRemakeVideoPage));
         EXPECT_EQ(app->project.currentScene, 0);
     }
+}
+
+// The hub's view of the scene, as BGRA rows of the white region's pixels.
+std::vector<uint8_t> ViewPixels(const std::vector<uint8_t>& frame, int width, const ozmLayoutRect& r)
+{
+    std::vector<uint8_t> out;
+    for (int y = r.top + 1; y < r.bottom; ++y)
+        for (int x = r.left + 1; x < r.right; ++x)
+            for (int c = 0; c < 3; ++c)
+                out.push_back(frame[(static_cast<size_t>(y) * width + x) * 4 + c]);
+    return out;
+}
+
+double MeanDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b)
+{
+    double sum = 0.0;
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+        sum += std::abs(static_cast<int>(a[i]) - static_cast<int>(b[i]));
+    return a.empty() ? 0.0 : sum / static_cast<double>(a.size());
+}
+
+TEST_F(PropsScreenTest, AcceptDressesTheMemberInTheChosenTextureSet)
+{
+    GiveProps(0, 2);
+    const ozmLayoutColour white{1.0f, 1.0f, 1.0f, 1.0f};
+    const auto hubView = [&](const std::string& name) {
+        EXPECT_TRUE(On(kRemakeVideoPage));
+        Step(3);
+        int w = 0, h = 0;
+        const std::vector<uint8_t> frame = ReadFrame(w, h);
+        EXPECT_TRUE(WritePng(OutputPath("props_" + name + ".png", "options"), frame.data(), w, h, 1));
+        const ozmLayoutRect* r = Current()->layout.GetRect(white, 0);
+        return r ? ViewPixels(frame, w, *r) : std::vector<uint8_t>{};
+    };
+    Open(kRemakeVideoPage, 0);
+    const std::vector<uint8_t> before = hubView("hub_before");
+    ASSERT_FALSE(before.empty());
+    // Back leaves the member as it was; accept of the second option shows its second set.
+    Open(kPropsSelectionPage, 0);
+    Act(kOptionGreen, 1);
+    Act(kOptionGrey, kBack);
+    const std::vector<uint8_t> afterBack = hubView("hub_after_back");
+    Open(kPropsSelectionPage, 0);
+    Act(kOptionGreen, 1);
+    Act(kOptionGrey, kAccept);
+    const std::vector<uint8_t> afterAccept = hubView("hub_after_accept");
+    const double still = MeanDifference(before, afterBack);
+    const double dressed = MeanDifference(before, afterAccept);
+    EXPECT_LT(still, 0.5) << "back changed the scene";
+    EXPECT_GT(dressed, still + 0.5) << "accept did not change the member's look";
 }
 
 TEST_F(PropsScreenTest, Picture)
