@@ -15,7 +15,10 @@ constexpr int kLighting1 = 0, kLighting2 = 1, kBack = 2, kAccept = 3;
 
 class LightingScreenTest : public OptionScreenTest {
 protected:
-    LightingSelectionPage* Screen() { return dynamic_cast<LightingSelectionPage*>(app->pages[kLightingSelectionPage]); }
+    LightingSelectionPage* Screen()
+    {
+        return dynamic_cast<LightingSelectionPage*>(app->pages[kLightingSelectionPage]);
+    }
     RemakeVideoPage* Hub() { return dynamic_cast<RemakeVideoPage*>(app->pages[kRemakeVideoPage]); }
     int Lighting(int scene) { return app->project.scenes[scene].lightingOption; }
 };

@@ -15,7 +15,10 @@ constexpr int kCar = 0, kBack = 4, kAccept = 5;
 
 class PropsScreenTest : public OptionScreenTest {
 protected:
-    PropsSelectionPage* Screen() { return dynamic_cast<PropsSelectionPage*>(app->pages[kPropsSelectionPage]); }
+    PropsSelectionPage* Screen()
+    {
+        return dynamic_cast<PropsSelectionPage*>(app->pages[kPropsSelectionPage]);
+    }
     // A props group of the given number of items for the first cast member of the scene.
     CatalogGroup* GiveProps(int scene, int items)
     {
