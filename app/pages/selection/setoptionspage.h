@@ -10,7 +10,6 @@
 #include "app/pages/menupage.h"
 
 #include <string>
-#include <vector>
 
 constexpr int kMaxSetOptions = 12;
 
@@ -38,8 +37,6 @@ public:
     // The first option that shows selected, or -1.
     int SelectedOption() const;
 
-    int selectedValue = 0;
-    std::vector<int> list;
     ImageButton backButton;
     ImageButton acceptButton;
     int optionCount = 3;
