@@ -10,6 +10,11 @@
 #include "app/pages/remakevideopage.h"
 #include "app/pages/savevideopage.h"
 #include "app/pages/screenoptionspage.h"
+#include "app/pages/selection/lightingselectionpage.h"
+#include "app/pages/selection/propsselectionpage.h"
+#include "app/pages/selection/setoptionscarspage.h"
+#include "app/pages/selection/setoptionspenthousepage.h"
+#include "app/pages/selection/setoptionstubespage.h"
 #include "engine/gui/ozmfont.h"
 #include "engine/gui/ozmstatspanels.h"
 #include "engine/load/ozmloader.h"
@@ -109,6 +114,11 @@ void MakerApp::CreatePages(int cameraSlots)
     screens_[kRemakeVideoPage] = std::make_unique<RemakeVideoPage>(cameraSlots);
     screens_[kFireOptionsPage] = std::make_unique<FireOptionsPage>(cameraSlots);
     screens_[kScreenOptionsPage] = std::make_unique<ScreenOptionsPage>(cameraSlots);
+    screens_[kPropsSelectionPage] = std::make_unique<PropsSelectionPage>(cameraSlots);
+    screens_[kLightingSelectionPage] = std::make_unique<LightingSelectionPage>(cameraSlots);
+    screens_[kSetOptionsPenthousePage] = std::make_unique<SetOptionsPenthousePage>(cameraSlots);
+    screens_[kSetOptionsTubesPage] = std::make_unique<SetOptionsTubesPage>(cameraSlots);
+    screens_[kSetOptionsCarsPage] = std::make_unique<SetOptionsCarsPage>(cameraSlots);
     for (int i = 0; i < kPageCount; ++i)
         pages[i] = screens_[i] ? static_cast<ozmSceneBase*>(screens_[i].get()) : &emptyPage_;
 }

@@ -118,7 +118,8 @@ const LayoutCase kLayoutCases[] = {
     {"w_fireButtons", "G0=y_back G1=y_accept R0 B0"},
     {"LightingSelection", "G0=y_lighting1 G1=y_lighting2 G2=y_back G3=y_accept C0-3 W0"},
     {"PropsSelection", "G0=y_car G1-3 G4=y_back G5=y_accept N0=y_bronze N1=y_flames N2=y_blue N3=y_silver C0-3 R0"},
-    {"sl_setoptions", "G0-5 G6=y_back G7=y_accept"},
+    {"sl_setoptions",
+     "G0=s_penthouse1 G1=s_2car G2=s_tube3 G3=s_4car G4=s_penthouse5 G5=s_penthouse6 G6=y_back G7=y_accept"},
     {"sl_casting", "G0-3 G4=y_back G5=y_accept"},
     {"dl_CharacterSelection", "G0-15 G16=y_back G17=y_accept LY0-3"},
     {"w_setUpButtons", "G0=w_color G1=w_blackAndWhite G2=y_back G3=y_accept LY0"},
@@ -210,6 +211,38 @@ TEST_F(DataTree2D, EveryLayoutTracesToTheRegionsItsPagesAskFor)
         EXPECT_EQ(table.entries.size(), count.size());
         for (const auto& [colour, n] : count)
             EXPECT_EQ(table.FindEntry(kQueries.at(colour))->rects.size(), static_cast<size_t>(n)) << colour;
+    }
+}
+
+// Several screens (the hub, the set-option and props screens among them) do not read Escape,
+// so back is the only way out of them; the others keep a back button beside Escape. Only the
+// main menu, whose Escape ends the program, has none.
+TEST_F(DataTree2D, EveryScreenButTheMainMenuHasABackButtonInItsLayout)
+{
+    std::string error;
+    ASSERT_TRUE(Write(datagen::WriteLayouts, &error)) << error;
+    const ozmLayoutColour grey = kQueries.at("G");
+    for (const datagen::Screen& screen : datagen::Screens()) {
+        if (screen.layout == "MainMenu")
+            continue;
+        SCOPED_TRACE(std::string(screen.layout));
+        LayoutTable table;
+        table.layoutFolder = PathOf("art/layout/");
+        ASSERT_TRUE(table.Load((std::string(screen.layout) + ".bmp").c_str(), 0, 0));
+        int backs = 0;
+        for (const datagen::Region& region : screen.regions) {
+            const std::vector<std::string> folders = datagen::FoldersOf(region);
+            if (std::find(folders.begin(), folders.end(), "y_back") == folders.end())
+                continue;
+            ++backs;
+            EXPECT_EQ(region.key, datagen::Key::Grey) << "back is a grey region";
+            // The traced bitmap has the region where the table puts it.
+            const ozmLayoutRect* rect = table.GetRect(grey, region.index);
+            ASSERT_NE(rect, nullptr) << "grey " << region.index << " does not trace";
+            EXPECT_EQ(rect->left, region.box.x);
+            EXPECT_EQ(rect->top, region.box.y);
+        }
+        EXPECT_EQ(backs, 1) << "the screen has no back button, or more than one";
     }
 }
 

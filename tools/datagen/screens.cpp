@@ -248,16 +248,18 @@ Screen FireButtons()
             {{200, 460, 12, "Fire strength"}}};
 }
 
+// The strip's arrows show only while there is more to page to, and the props strip offers only
+// as many options as the scene has: the background leaves their places bare.
 Screen LightingSelection()
 {
     return {"LightingSelection",
             {{K::White, 0, U::View, {24, 72, 400, 300}, "", "Scene preview"},
              {K::Grey, 0, U::Button, {452, 80, 156, 44}, "y_lighting1", "Lighting 1"},
              {K::Grey, 1, U::Button, {620, 80, 156, 44}, "y_lighting2", "Lighting 2"},
-             {K::Cyan, 0, U::Button, {452, 140, 40, 40}, "y_left", "<"},
-             {K::Cyan, 1, U::Button, {736, 140, 40, 40}, "y_right", ">"},
-             {K::Cyan, 2, U::Button, {452, 196, 40, 40}, "y_left", "<"},
-             {K::Cyan, 3, U::Button, {736, 196, 40, 40}, "y_right", ">"},
+             {K::Cyan, 0, U::Button, {452, 140, 40, 40}, "y_left", ""},
+             {K::Cyan, 1, U::Button, {736, 140, 40, 40}, "y_right", ""},
+             {K::Cyan, 2, U::Button, {452, 196, 40, 40}, "y_left", ""},
+             {K::Cyan, 3, U::Button, {736, 196, 40, 40}, "y_right", ""},
              {K::Grey, 2, U::Button, kBack, "y_back", "Back"},
              {K::Grey, 3, U::Button, kForward, "y_accept", "Accept"}},
             {}};
@@ -266,32 +268,35 @@ Screen LightingSelection()
 Screen PropsSelection()
 {
     return {"PropsSelection",
-            {{K::Grey, 0, U::Button, {24, 72, 176, 40}, "y_car", "Car"},
+            {{K::Grey, 0, U::Button, {24, 72, 176, 40}, "y_car", ""},
              {K::Grey, 1, U::Placeholder, {212, 72, 176, 40}, "", ""},
              {K::Grey, 2, U::Placeholder, {400, 72, 176, 40}, "", ""},
              {K::Grey, 3, U::Placeholder, {588, 72, 176, 40}, "", ""},
-             {K::Green, 0, U::Button, {24, 136, 176, 40}, "y_bronze", "Bronze"},
-             {K::Green, 1, U::Button, {212, 136, 176, 40}, "y_flames", "Flames"},
-             {K::Green, 2, U::Button, {400, 136, 176, 40}, "y_blue", "Blue"},
-             {K::Green, 3, U::Button, {588, 136, 176, 40}, "y_silver", "Silver"},
-             {K::Cyan, 0, U::Button, {24, 200, 40, 40}, "y_left", "<"},
-             {K::Cyan, 1, U::Button, {76, 200, 40, 40}, "y_right", ">"},
-             {K::Cyan, 2, U::Button, {128, 200, 40, 40}, "y_left", "<"},
-             {K::Cyan, 3, U::Button, {180, 200, 40, 40}, "y_right", ">"},
+             {K::Green, 0, U::Button, {24, 136, 176, 40}, "y_bronze", ""},
+             {K::Green, 1, U::Button, {212, 136, 176, 40}, "y_flames", ""},
+             {K::Green, 2, U::Button, {400, 136, 176, 40}, "y_blue", ""},
+             {K::Green, 3, U::Button, {588, 136, 176, 40}, "y_silver", ""},
+             {K::Cyan, 0, U::Button, {24, 200, 40, 40}, "y_left", ""},
+             {K::Cyan, 1, U::Button, {76, 200, 40, 40}, "y_right", ""},
+             {K::Cyan, 2, U::Button, {128, 200, 40, 40}, "y_left", ""},
+             {K::Cyan, 3, U::Button, {180, 200, 40, 40}, "y_right", ""},
              {K::Red, 0, U::Picture, {200, 280, 400, 120}, "icons/misc/y_nooptions.bmp", ""},
              {K::Grey, 4, U::Button, kBack, "y_back", "Back"},
              {K::Grey, 5, U::Button, kForward, "y_accept", "Accept"}},
             {}};
 }
 
+// Three screens share this layout with three, four and six options: the background leaves the
+// option places bare, so a screen with fewer options shows no empty buttons.
 Screen SetOptions()
 {
-    static constexpr std::array<std::string_view, 6> kLabels{"Option 1", "Option 2", "Option 3",
-                                                             "Option 4", "Option 5", "Option 6"};
+    static constexpr std::array<std::string_view, 6> kOptions{
+        "s_1car|s_penthouse1|s_tube1", "s_2car|s_penthouse2|s_tube2", "s_3car|s_penthouse3|s_tube3",
+        "s_4car|s_penthouse4",         "s_penthouse5",                "s_penthouse6"};
     Screen s{"sl_setoptions", {}, {{100, 96, 12, "Choose how the set looks"}}};
     for (int k = 0; k < 6; ++k)
-        s.regions.push_back({K::Grey, k, U::Button, {100 + 208 * (k % 3), 120 + 100 * (k / 3), 192, 64}, "",
-                             kLabels[k]});
+        s.regions.push_back(
+            {K::Grey, k, U::Button, {100 + 208 * (k % 3), 120 + 100 * (k / 3), 192, 64}, kOptions[k], ""});
     s.regions.push_back({K::Grey, 6, U::Button, kBack, "y_back", "Back"});
     s.regions.push_back({K::Grey, 7, U::Button, kForward, "y_accept", "Accept"});
     return s;
