@@ -7,6 +7,7 @@
 #include "app/pages/mainmenupage.h"
 #include "app/pages/playvideopage.h"
 #include "app/pages/remakevideopage.h"
+#include "app/pages/selection/castinglocationpage.h"
 #include "app/pages/savevideopage.h"
 #include "engine/gui/ozmfont.h"
 #include "engine/gui/ozmstatspanels.h"
@@ -105,6 +106,7 @@ void MakerApp::CreatePages(int cameraSlots)
     screens_[kEditVideoPage] = std::make_unique<EditVideoPage>(cameraSlots);
     screens_[kSaveVideoPage] = std::make_unique<SaveVideoPage>(cameraSlots);
     screens_[kRemakeVideoPage] = std::make_unique<RemakeVideoPage>(cameraSlots);
+    screens_[kCastingLocationPage] = std::make_unique<CastingLocationPage>(cameraSlots);
     for (int i = 0; i < kPageCount; ++i)
         pages[i] = screens_[i] ? static_cast<ozmSceneBase*>(screens_[i].get()) : &emptyPage_;
 }
