@@ -8,6 +8,8 @@
 #include "app/pages/playvideopage.h"
 #include "app/pages/remakevideopage.h"
 #include "app/pages/selection/castinglocationpage.h"
+#include "app/pages/selection/dancerwardrobepage.h"
+#include "app/pages/selection/performerwardrobepage.h"
 #include "app/pages/savevideopage.h"
 #include "engine/gui/ozmfont.h"
 #include "engine/gui/ozmstatspanels.h"
@@ -107,6 +109,8 @@ void MakerApp::CreatePages(int cameraSlots)
     screens_[kSaveVideoPage] = std::make_unique<SaveVideoPage>(cameraSlots);
     screens_[kRemakeVideoPage] = std::make_unique<RemakeVideoPage>(cameraSlots);
     screens_[kCastingLocationPage] = std::make_unique<CastingLocationPage>(cameraSlots);
+    screens_[kPerformerWardrobePage] = std::make_unique<PerformerWardrobePage>(cameraSlots);
+    screens_[kDancerWardrobePage] = std::make_unique<DancerWardrobePage>(cameraSlots);
     for (int i = 0; i < kPageCount; ++i)
         pages[i] = screens_[i] ? static_cast<ozmSceneBase*>(screens_[i].get()) : &emptyPage_;
 }
