@@ -8,8 +8,11 @@
 #include "app/pages/playvideopage.h"
 #include "app/pages/remakevideopage.h"
 #include "app/pages/selection/castinglocationpage.h"
+#include "app/pages/selection/castingpage.h"
+#include "app/pages/selection/characterselectionpage.h"
 #include "app/pages/selection/dancerwardrobepage.h"
 #include "app/pages/selection/performerwardrobepage.h"
+#include "app/pages/selection/setuppage.h"
 #include "app/pages/savevideopage.h"
 #include "engine/gui/ozmfont.h"
 #include "engine/gui/ozmstatspanels.h"
@@ -111,6 +114,9 @@ void MakerApp::CreatePages(int cameraSlots)
     screens_[kCastingLocationPage] = std::make_unique<CastingLocationPage>(cameraSlots);
     screens_[kPerformerWardrobePage] = std::make_unique<PerformerWardrobePage>(cameraSlots);
     screens_[kDancerWardrobePage] = std::make_unique<DancerWardrobePage>(cameraSlots);
+    screens_[kCharacterSelectionPage] = std::make_unique<CharacterSelectionPage>(cameraSlots);
+    screens_[kCastingPage] = std::make_unique<CastingPage>(cameraSlots);
+    screens_[kSetUpPage] = std::make_unique<SetUpPage>(cameraSlots);
     for (int i = 0; i < kPageCount; ++i)
         pages[i] = screens_[i] ? static_cast<ozmSceneBase*>(screens_[i].get()) : &emptyPage_;
 }
