@@ -8,6 +8,12 @@
 #include "app/pages/mainmenupage.h"
 #include "app/pages/playvideopage.h"
 #include "app/pages/remakevideopage.h"
+#include "app/pages/selection/castinglocationpage.h"
+#include "app/pages/selection/castingpage.h"
+#include "app/pages/selection/characterselectionpage.h"
+#include "app/pages/selection/dancerwardrobepage.h"
+#include "app/pages/selection/performerwardrobepage.h"
+#include "app/pages/selection/setuppage.h"
 #include "app/pages/savevideopage.h"
 #include "app/pages/screenoptionspage.h"
 #include "app/pages/selection/lightingselectionpage.h"
@@ -119,6 +125,12 @@ void MakerApp::CreatePages(int cameraSlots)
     screens_[kSetOptionsPenthousePage] = std::make_unique<SetOptionsPenthousePage>(cameraSlots);
     screens_[kSetOptionsTubesPage] = std::make_unique<SetOptionsTubesPage>(cameraSlots);
     screens_[kSetOptionsCarsPage] = std::make_unique<SetOptionsCarsPage>(cameraSlots);
+    screens_[kCastingLocationPage] = std::make_unique<CastingLocationPage>(cameraSlots);
+    screens_[kPerformerWardrobePage] = std::make_unique<PerformerWardrobePage>(cameraSlots);
+    screens_[kDancerWardrobePage] = std::make_unique<DancerWardrobePage>(cameraSlots);
+    screens_[kCharacterSelectionPage] = std::make_unique<CharacterSelectionPage>(cameraSlots);
+    screens_[kCastingPage] = std::make_unique<CastingPage>(cameraSlots);
+    screens_[kSetUpPage] = std::make_unique<SetUpPage>(cameraSlots);
     for (int i = 0; i < kPageCount; ++i)
         pages[i] = screens_[i] ? static_cast<ozmSceneBase*>(screens_[i].get()) : &emptyPage_;
 }

@@ -1,0 +1,180 @@
+#include "app/pages/selection/dancerwardrobepage.h"
+
+#include "app/makerapp.h"
+#include "app/pages/remakevideopage.h"
+#include "app/pages/selection/castgroups.h"
+#include "app/pages/selection/scenescope.h"
+#include "app/project/videoproject.h"
+
+#include <algorithm>
+
+namespace {
+
+const ozmLayoutColour kGrey{0.5f, 0.5f, 0.5f, 1.0f};
+constexpr const char* kLayoutName = "s_dancerwardrobe";
+constexpr const char* kBackground = "menus/s_dancerwardrobe.bmp";
+constexpr const char* kNoOptionBackground = "menus/s_dancerwardrobe_nooption.bmp";
+constexpr int kBackRegion = 12, kAcceptRegion = 13;
+
+}  // namespace
+
+DancerWardrobePage::DancerWardrobePage(int cameraSlots) : MenuPage(cameraSlots)
+{
+    layoutName = kLayoutName;
+    backgroundName = kBackground;
+}
+
+int DancerWardrobePage::Rows() const
+{
+    // Back and accept follow the grid's regions.
+    return std::clamp(rowCount, 0, std::min(kWardrobeGrid, kBackRegion / std::max(Columns(), 1)));
+}
+
+int DancerWardrobePage::Columns() const
+{
+    return std::clamp(columnCount, 0, kWardrobeGrid);
+}
+
+CatalogItem* DancerWardrobePage::RowItem(int row) const
+{
+    if (!gVideoProject || row < 0 || row >= static_cast<int>(dancerSlots.size()))
+        return nullptr;
+    CatalogGroup* group = gVideoProject->actors.GetGroup(dancerSlots[static_cast<size_t>(row)]);
+    if (!group || group->chosen < 0 || group->chosen >= static_cast<int32_t>(group->items.size()))
+        return nullptr;
+    return &group->items[static_cast<size_t>(group->chosen)];
+}
+
+bool DancerWardrobePage::Init()
+{
+    selectedScene = RemakeVideoPage::SelectedScene();
+    for (int k = 0; k < kWardrobeGrid * kWardrobeGrid; ++k) {
+        choiceNames[k].clear();
+        choiceButtons[k].Release();
+    }
+    dancerSlots.clear();
+    pendingSets.clear();
+    VideoProject* project = gVideoProject;
+    {
+        const SceneScope scope(project, selectedScene);
+        if (VideoScene* scene = scope.Scene())
+            for (const ActorEntry& entry : scene->cast) {
+                const int g = FindCastGroup(project->actors, entry);
+                CatalogGroup* group = project->actors.GetGroup(g);
+                const int32_t own = group ? group->FindItem(CastItemName(entry)) : -1;
+                if (own < 0)
+                    continue;
+                group->chosen = own;
+                const CatalogItem& item = group->items[static_cast<size_t>(own)];
+                const int row = static_cast<int>(dancerSlots.size());
+                if (item.textureSets.size() < 2 || row >= Rows())
+                    continue;
+                const int shown = std::min(static_cast<int>(item.textureSets.size()), Columns());
+                for (int c = 0; c < shown; ++c) {
+                    choiceNames[kWardrobeGrid * row + c] = item.textureSets[static_cast<size_t>(c)];
+                    choiceButtons[kWardrobeGrid * row + c].selected = c == item.lookIndex;
+                }
+                dancerSlots.push_back(g);
+                pendingSets.push_back(item.lookIndex);
+            }
+    }
+    backgroundName = dancerSlots.empty() ? kNoOptionBackground : kBackground;
+    return MenuPage::Init();
+}
+
+void DancerWardrobePage::Release()
+{
+    MenuPage::Release();
+    backButton.Release();
+    acceptButton.Release();
+    for (ImageButton& button : choiceButtons)
+        button.Release();
+}
+
+void DancerWardrobePage::SetUpViewports()
+{
+    MenuPage::SetUpViewports();
+    if (LoadLayout(layoutName.c_str()))
+        CreateButtons();
+}
+
+void DancerWardrobePage::CreateButtons()
+{
+    MenuPage::CreateButtons();
+    backButton.Release();
+    acceptButton.Release();
+    layout.CreateButton(backButton, "y_back", kGrey, kBackRegion, 0, 0, 0);
+    if (!dancerSlots.empty())
+        layout.CreateButton(acceptButton, "y_accept", kGrey, kAcceptRegion, 0, 0, 0);
+    for (int r = 0; r < Rows(); ++r)
+        for (int c = 0; c < Columns(); ++c) {
+            const int k = kWardrobeGrid * r + c;
+            if (choiceNames[k].empty())
+                continue;
+            const uint8_t selected = choiceButtons[k].selected;
+            layout.CreateButton(choiceButtons[k], choiceNames[k].c_str(), kGrey, Columns() * r + c, 0, 0, 0);
+            choiceButtons[k].selected = selected;
+        }
+}
+
+bool DancerWardrobePage::Update()
+{
+    const bool result = MenuPage::Update();
+    if (currentViewport != 0)
+        return result;
+    backButton.Update(true);
+    acceptButton.Update(true);
+    for (int r = 0; r < Rows(); ++r)
+        for (int c = 0; c < Columns(); ++c)
+            choiceButtons[kWardrobeGrid * r + c].Update(true);
+    return result;
+}
+
+void DancerWardrobePage::HandleInput()
+{
+    for (int r = 0; r < Rows(); ++r)
+        for (int c = 0; c < Columns(); ++c) {
+            if (!choiceButtons[kWardrobeGrid * r + c].TakeClick())
+                continue;
+            const CatalogItem* item = RowItem(r);
+            if (!item)
+                continue;
+            const int sets = std::min(static_cast<int>(item->textureSets.size()), Columns());
+            for (int k = 0; k < sets; ++k)
+                choiceButtons[kWardrobeGrid * r + k].selected = 0;
+            choiceButtons[kWardrobeGrid * r + c].selected = 1;
+            pendingSets[static_cast<size_t>(r)] = c;
+            return;
+        }
+    if (acceptButton.TakeClick()) {
+        OnAccept();
+        next = GetPage(kRemakeVideoPage);
+        finished = 1;
+        return;
+    }
+    if (backButton.TakeClick()) {
+        OnBack();
+        next = GetPage(kRemakeVideoPage);
+        finished = 1;
+    }
+}
+
+void DancerWardrobePage::OnAccept()
+{
+    const SceneScope scope(gVideoProject, selectedScene);
+    VideoScene* scene = scope.Scene();
+    if (!scene)
+        return;
+    for (size_t r = 0; r < dancerSlots.size(); ++r) {
+        CatalogItem* item = RowItem(static_cast<int>(r));
+        if (item && item->lookIndex != pendingSets[r] && scene->SetActorTextureSet(item->name, pendingSets[r] + 1))
+            item->lookIndex = pendingSets[r];
+    }
+}
+
+void DancerWardrobePage::OnBack()
+{
+    for (size_t r = 0; r < dancerSlots.size(); ++r)
+        if (const CatalogItem* item = RowItem(static_cast<int>(r)))
+            pendingSets[r] = item->lookIndex;
+}
