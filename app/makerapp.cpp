@@ -3,6 +3,7 @@
 #include "app/appicon.h"
 #include "app/project/tuningfiles.h"
 #include "app/pages/editvideopage.h"
+#include "app/pages/exportvideopage.h"
 #include "app/pages/loadvideopage.h"
 #include "app/pages/mainmenupage.h"
 #include "app/pages/playvideopage.h"
@@ -105,6 +106,7 @@ void MakerApp::CreatePages(int cameraSlots)
     screens_[kEditVideoPage] = std::make_unique<EditVideoPage>(cameraSlots);
     screens_[kSaveVideoPage] = std::make_unique<SaveVideoPage>(cameraSlots);
     screens_[kRemakeVideoPage] = std::make_unique<RemakeVideoPage>(cameraSlots);
+    screens_[kExportVideoPage] = std::make_unique<ExportVideoPage>(cameraSlots);
     for (int i = 0; i < kPageCount; ++i)
         pages[i] = screens_[i] ? static_cast<ozmSceneBase*>(screens_[i].get()) : &emptyPage_;
 }

@@ -1,6 +1,7 @@
 #include "app/pages/loadvideopage.h"
 
 #include "app/makerapp.h"
+#include "app/pages/exportvideopage.h"
 #include "app/pages/playvideopage.h"
 #include "app/project/videoproject.h"
 
@@ -97,6 +98,8 @@ void LoadVideoPage::HandleInput()
         const int target = load ? kPlayVideoPage : kExportVideoPage;
         if (auto* play = dynamic_cast<PlayVideoPage*>(GetPage(target)))
             play->cameFrom = PlayVideoPage::kFromLoad;
+        if (auto* exporter = dynamic_cast<ExportVideoPage*>(GetPage(target)))
+            exporter->cameFrom = ExportVideoPage::kFromLoad;
         next = GetPage(target);
         finished = 1;
         return;

@@ -1,6 +1,7 @@
 #include "app/pages/playvideopage.h"
 
 #include "app/makerapp.h"
+#include "app/pages/exportvideopage.h"
 #include "app/project/videoproject.h"
 #include "engine/shell/ozmengine.h"
 
@@ -222,6 +223,8 @@ void PlayVideoPage::HandleInput()
     if (pageButtons[kSmallExport].TakeClick()) {
         finished = 1;
         next = gMakerApp ? gMakerApp->pages[kExportVideoPage] : nullptr;
+        if (auto* exporter = dynamic_cast<ExportVideoPage*>(next))
+            exporter->cameFrom = ExportVideoPage::kFromPlay;
         return;
     }
     if (playButton.TakeClick()) {

@@ -1,6 +1,7 @@
 #include "app/pages/savevideopage.h"
 
 #include "app/makerapp.h"
+#include "app/pages/exportvideopage.h"
 #include "app/pages/playvideopage.h"
 #include "app/pages/timelinepage.h"
 #include "app/project/videoproject.h"
@@ -137,6 +138,8 @@ void SaveVideoPage::HandleInput()
     const auto openPlayer = [this](int page) {
         if (auto* play = dynamic_cast<PlayVideoPage*>(GetPage(page)))
             play->cameFrom = PlayVideoPage::kFromSave;
+        if (auto* exporter = dynamic_cast<ExportVideoPage*>(GetPage(page)))
+            exporter->cameFrom = ExportVideoPage::kFromSave;
         next = GetPage(page);
         finished = 1;
     };
