@@ -126,6 +126,8 @@ bool ExportVideoPage::Init()
     songLength = SongLength();
     start = 0.0f;
     end = 1.0f;
+    const ExportRange limited = LimitRange({start, end}, songLength, false);
+    end = limited.end;
     startSelected = true;
     endSelected = false;
     showTimeline = true;
@@ -194,7 +196,7 @@ bool ExportVideoPage::Update()
             pageButtons[b].Update(true);
     }
     if (BadgeShown())
-        badge.Update(true);
+        badge.Update(false);
     if (!errorText.empty() && !exporting)
         if (const ozmLayoutRect* r = layout.GetRect(kRed, kBadgeRegion))
             ozmQueueText(ozmText2D(r->left, r->bottom + 8, errorText.c_str(), 1.0f, 0.3f, 0.3f, 1.0f, 12, 14, 0));
@@ -253,6 +255,13 @@ void ExportVideoPage::StartExport()
     const double duration = endSeconds - startSeconds;
     project.songDriven = false;
     project.time = static_cast<float>(startSeconds);
+    // Animated textures (the flames) start from their first picture, so that every export of
+    // the same take is the same video.
+    if (gRenderEngine)
+        for (ozmTextureSequence* s = gRenderEngine->textures.Sequences().head; s; s = s->next) {
+            s->current = 0;
+            s->elapsed = 0.0f;
+        }
     if (gRenderEngine)
         gRenderEngine->GetTimer().delta = 1.0f / static_cast<float>(FramesPerSecond(frameRateIndex));
 
@@ -496,15 +505,17 @@ bool ExportVideoPage::RenderViewport(const ozmViewport& view)
             else
                 ++framesWritten;
         }
+        return true;
+    }
+    if (current == 0) {
+        // Queued texts are drawn with the viewport's own drawing: this one goes on the screen,
+        // never into the capture or a camera preview.
         if (exporting && end != start) {
             char progress[ozmText2D::kMaxText];
             std::snprintf(progress, sizeof progress, "%s (%3.1f%%)", statusText.c_str(),
                           static_cast<double>((GetSongFraction() - start) / (end - start) * 100.0f));
             ozmQueueText(ozmText2D(0, 20, progress, 1.0f, 1.0f, 1.0f, 1.0f, static_cast<int>(kProgressSize), 22, 0));
         }
-        return true;
-    }
-    if (current == 0) {
         if (exporting)
             ++frameCounter;
         if (showTimeline)

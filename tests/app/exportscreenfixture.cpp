@@ -30,7 +30,6 @@ void WriteStub(const fs::path& folder, const std::string& tool)
 
 void ExportScreenTest::SetUp()
 {
-    loadDefaultTake = false;
     ScreenTest::SetUp();
     if (HasFatalFailure())
         return;

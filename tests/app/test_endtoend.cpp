@@ -38,6 +38,11 @@ int Distance(const std::array<int, 3>& a, const std::array<int, 3>& b)
 
 class EndToEnd : public ExportScreenTest {
 protected:
+    void SetUp() override
+    {
+        loadDefaultTake = false;
+        ExportScreenTest::SetUp();
+    }
     int CurrentIndex() const
     {
         for (int i = 0; i < kPageCount; ++i)
