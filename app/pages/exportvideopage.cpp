@@ -11,6 +11,7 @@
 #include "engine/shell/ozmengine.h"
 #include "platform/system/fileservices.h"
 
+#include <chrono>
 #include <cstdio>
 
 namespace {
@@ -229,6 +230,8 @@ void ExportVideoPage::StartExport()
 {
     frameCounter = 1;
     framesWritten = 0;
+    readBackSeconds = 0.0;
+    encodeSeconds = 0.0;
     writeFailed = false;
     writing = false;
     exportCompleted = false;
@@ -499,11 +502,16 @@ bool ExportVideoPage::RenderViewport(const ozmViewport& view)
             region.top = view.y;
             region.right = view.x + view.width - 1;
             region.bottom = view.y + view.height - 1;
-            if (!capture.ReadSurface(ozmGetDevice(), &region) || !capture.FlipVertical() ||
-                VideoExportWriteFrame(capture.pixels) != 0)
-                writeFailed = true;
-            else
+            const auto t0 = std::chrono::steady_clock::now();
+            const bool read = capture.ReadSurface(ozmGetDevice(), &region) && capture.FlipVertical();
+            const auto t1 = std::chrono::steady_clock::now();
+            const bool written = read && VideoExportWriteFrame(capture.pixels) == 0;
+            readBackSeconds += std::chrono::duration<double>(t1 - t0).count();
+            encodeSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t1).count();
+            if (written)
                 ++framesWritten;
+            else
+                writeFailed = true;
         }
         return true;
     }
@@ -514,7 +522,7 @@ bool ExportVideoPage::RenderViewport(const ozmViewport& view)
             char progress[ozmText2D::kMaxText];
             std::snprintf(progress, sizeof progress, "%s (%3.1f%%)", statusText.c_str(),
                           static_cast<double>((GetSongFraction() - start) / (end - start) * 100.0f));
-            ozmQueueText(ozmText2D(0, 20, progress, 1.0f, 1.0f, 1.0f, 1.0f, static_cast<int>(kProgressSize), 22, 0));
+            ozmQueueText(ozmText2D(0, 20, progress, 1.0f, 1.0f, 1.0f, 1.0f, static_cast<int>(kProgressSize), 0, 0));
         }
         if (exporting)
             ++frameCounter;

@@ -73,6 +73,10 @@ public:
     double startSeconds = 0.0;
     double endSeconds = 0.0;
     int64_t framesWritten = 0;
+    // Seconds spent reading the main view back (and flipping it) and handing frames to the
+    // encoders, since the last export started.
+    double readBackSeconds = 0.0;
+    double encodeSeconds = 0.0;
 
 private:
     // Stops the export, deletes its file and shows the error text (none for a plain abort).
