@@ -26,6 +26,8 @@ constexpr const char* kBadge = "icons/misc/y_videoexported.bmp";
 constexpr int kCameraPreviews = 5;
 constexpr int kBadgeRegion = 0;
 constexpr int kMainViewRegion = 0;
+// The error text stands under the badge's region, clear of the screen's caption there.
+constexpr int kErrorGap = 44;
 // The mail key.
 constexpr int kBindF10 = 24;
 
@@ -200,7 +202,7 @@ bool ExportVideoPage::Update()
         badge.Update(false);
     if (!errorText.empty() && !exporting)
         if (const ozmLayoutRect* r = layout.GetRect(kRed, kBadgeRegion))
-            ozmQueueText(ozmText2D(r->left, r->bottom + 8, errorText.c_str(), 1.0f, 0.3f, 0.3f, 1.0f, 12, 14, 0));
+            ozmQueueText(ozmText2D(r->left, r->bottom + kErrorGap, errorText.c_str(), 1.0f, 0.3f, 0.3f, 1.0f, 12, 14, 0));
     return result;
 }
 

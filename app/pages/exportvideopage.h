@@ -23,7 +23,7 @@ public:
     static constexpr uint32_t kBadgeMs = 4000;
     static constexpr const char* kTitle = "Quendra";
     static constexpr const char* kFailedText = "Export failed: the video was not written";
-    static constexpr const char* kNoNameText = "No free file name left in the videos folder: the video was not written";
+    static constexpr const char* kNoNameText = "No free video name left: nothing was written";
 
     explicit ExportVideoPage(int cameraSlots);
 
