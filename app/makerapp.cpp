@@ -4,6 +4,7 @@
 #include "app/project/tuningfiles.h"
 #include "app/pages/editvideopage.h"
 #include "app/pages/fireoptionspage.h"
+#include "app/pages/exportvideopage.h"
 #include "app/pages/loadvideopage.h"
 #include "app/pages/mainmenupage.h"
 #include "app/pages/playvideopage.h"
@@ -131,6 +132,7 @@ void MakerApp::CreatePages(int cameraSlots)
     screens_[kCharacterSelectionPage] = std::make_unique<CharacterSelectionPage>(cameraSlots);
     screens_[kCastingPage] = std::make_unique<CastingPage>(cameraSlots);
     screens_[kSetUpPage] = std::make_unique<SetUpPage>(cameraSlots);
+    screens_[kExportVideoPage] = std::make_unique<ExportVideoPage>(cameraSlots);
     for (int i = 0; i < kPageCount; ++i)
         pages[i] = screens_[i] ? static_cast<ozmSceneBase*>(screens_[i].get()) : &emptyPage_;
 }

@@ -136,9 +136,10 @@ AVStream* VideoExportAddVideoStream(ExportState& state, AVCodecID codecId, int t
     c->time_base = AVRational{timeBaseNum, timeBaseDen};
     c->framerate = AVRational{timeBaseDen, timeBaseNum};
     c->pix_fmt = AV_PIX_FMT_YUV420P;
-    // A key picture every 10; H.263 has no B-pictures.
+    // A key picture every 10, and no B-pictures: AVI keeps no presentation times, so with them a
+    // player shows the first picture one picture late and the whole video lags its sound.
     c->gop_size = 10;
-    c->max_b_frames = codecId == AV_CODEC_ID_H263 ? 0 : 1;
+    c->max_b_frames = 0;
 
     if (FormatIs(state.output, "mp4") || FormatIs(state.output, "mov") || FormatIs(state.output, "3gp") ||
         (state.output->oformat->flags & AVFMT_GLOBALHEADER))

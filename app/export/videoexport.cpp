@@ -242,17 +242,19 @@ int32_t VideoExportWriteFrame(const uint8_t* pixels)
 
     const int64_t audioEnd = static_cast<int64_t>(s.durationSeconds) * s.audioRate;
     for (;;) {
-        if (s.audioSamples >= audioEnd || s.framesEncoded >= s.totalFrames)
+        if (s.audioSamples >= audioEnd)
             return 0;
         const double audioTime = static_cast<double>(s.audioSamples) / s.audioRate;
         const double videoTime = static_cast<double>(s.framesEncoded) / s.framesPerSecond;
-        // The sound runs up to the picture's time first, so the file interleaves evenly.
+        // The sound runs up to the picture's time first, so the file interleaves evenly; once
+        // the pictures are complete it still runs up to the end of the last one, so that both
+        // streams are equally long.
         if (audioTime < videoTime + s.audioLead) {
             if (!WriteAudioFrame(s))
                 return -1;
             continue;
         }
-        if (!pixels)
+        if (!pixels || s.framesEncoded >= s.totalFrames)
             return 0;
         return WriteVideoFrame(s, pixels) ? 0 : -1;
     }

@@ -178,6 +178,9 @@ TEST_F(VideoExport, WritesEachFormatWithItsCodecsSizesAndTiming)
         EXPECT_EQ(audio["sample_rate"], c.sampleRate);
         EXPECT_EQ(audio["channels"], c.channels);
         EXPECT_NEAR(Seconds(audio, "duration"), 3.0, 1.0 / kFps);
+        // The sound runs to the end of the last picture even when the pictures reach the
+        // duration first.
+        EXPECT_GE(Seconds(audio, "duration"), Seconds(video, "duration") - 1e-3);
 
         // Key pictures as the encoder marked them (one in 10), no empty packets; every sound
         // frame stands alone.
@@ -224,13 +227,12 @@ TEST_F(VideoExport, FirstPictureIsAtTimeZero)
         const char* what;
         Preset preset;
         std::string song;
-        // When a decoder shows the first picture: AVI keeps no presentation times, so with
-        // B-pictures (the AVI set) a decoder shows the stored first picture one picture
-        // later, after it has read the next one.
+        // When a decoder shows the first picture: AVI keeps no presentation times, so any
+        // reordering of pictures would show the stored first picture one picture late.
         double firstShown;
     } cases[] = {
-        {"AVI, 22.05 kHz song", kAvi, songs_->tone22Mp3, 1.0 / kFps},
-        {"AVI, 44.1 kHz song", kAvi, songs_->toneMp3, 1.0 / kFps},
+        {"AVI, 22.05 kHz song", kAvi, songs_->tone22Mp3, 0.0},
+        {"AVI, 44.1 kHz song", kAvi, songs_->toneMp3, 0.0},
         {"3GP, 22.05 kHz song", k3gp, songs_->tone22Mp3, 0.0},
     };
     for (const Case& c : cases) {

@@ -1,0 +1,17 @@
+#include "app/handoff/handoff.h"
+
+#include "platform/system/spawn.h"
+
+int OpenFolderInFileManager(const std::string& folder)
+{
+    if (folder.empty())
+        return -1;
+    return platform::SpawnProgram({"xdg-open", folder});
+}
+
+int SendFileByMail(const std::string& path)
+{
+    if (path.empty())
+        return -1;
+    return platform::SpawnProgram({"xdg-email", "--subject", "Greetings", "--body", "Hello!", "--attach", path});
+}

@@ -1,0 +1,535 @@
+#include "app/pages/exportvideopage.h"
+
+#include "app/export/exportsettings.h"
+#include "app/export/videoexport.h"
+#include "app/handoff/handoff.h"
+#include "app/makerapp.h"
+#include "app/project/userfolder.h"
+#include "app/project/videoproject.h"
+#include "engine/gui/ozmscreenqueue.h"
+#include "engine/render/draw/ozmlowlevel.h"
+#include "engine/shell/ozmengine.h"
+#include "platform/system/fileservices.h"
+
+#include <chrono>
+#include <cstdio>
+
+namespace {
+
+const ozmLayoutColour kGrey{0.5f, 0.5f, 0.5f, 1.0f};
+const ozmLayoutColour kRed{1.0f, 0.0f, 0.0f, 1.0f};
+const ozmLayoutColour kWhite{1.0f, 1.0f, 1.0f, 1.0f};
+
+constexpr const char* kLayoutName = "ExportVideo";
+constexpr const char* kBackground = "menus/ExportVideo.bmp";
+constexpr const char* kBadge = "icons/misc/y_videoexported.bmp";
+constexpr int kCameraPreviews = 5;
+constexpr int kBadgeRegion = 0;
+constexpr int kMainViewRegion = 0;
+// The error text stands under the badge's region, clear of the screen's caption there.
+constexpr int kErrorGap = 44;
+// The mail key.
+constexpr int kBindF10 = 24;
+
+struct ButtonPlace {
+    const char* name;
+    int region;
+};
+// In the order of ExportVideoPage::Button.
+constexpr ButtonPlace kButtons[ExportVideoPage::kButtonCount] = {
+    {"y_back", 7}, {"y_mpeg4", 0}, {"y_3gp", 1}, {"y_export", 4}, {"y_startpoint", 2}, {"y_endpoint", 5}, {"y_myvideos", 3},
+};
+// The buttons created in this order (the layout's order of creation).
+constexpr ExportVideoPage::Button kCreationOrder[] = {
+    ExportVideoPage::kMpeg4,  ExportVideoPage::k3gp, ExportVideoPage::kStartPoint, ExportVideoPage::kEndPoint,
+    ExportVideoPage::kExport, ExportVideoPage::kBack, ExportVideoPage::kMyVideos,
+};
+
+constexpr float kTitleSize = 13.0f;
+constexpr float kProgressSize = 20.0f;
+constexpr int kMarkOverhang = 6;
+const ozmColor kStartMark(0.0f, 0.5f, 0.0f, 1.0f);
+const ozmColor kEndMark(1.0f, 0.25f, 0.25f, 1.0f);
+
+ozmViewport* MainView(int index)
+{
+    if (!gRenderEngine || index < 0 || index >= kViewportCount)
+        return nullptr;
+    return &gRenderEngine->viewportSet.viewports[index];
+}
+
+int FramesPerSecond(int index)
+{
+    constexpr int count = static_cast<int>(sizeof kFrameRates / sizeof kFrameRates[0]);
+    return kFrameRates[index >= 0 && index < count ? index : kFrameRateIndex];
+}
+
+CaptureSize Capture(int index)
+{
+    constexpr int count = static_cast<int>(sizeof kCaptureSizes / sizeof kCaptureSizes[0]);
+    return kCaptureSizes[index >= 0 && index < count ? index : kCaptureIndex];
+}
+
+std::string FileName(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace
+
+ExportVideoPage::ExportVideoPage(int cameraSlots)
+    : TimelinePage(cameraSlots), frameRateIndex(kFrameRateIndex), captureIndex(kCaptureIndex)
+{
+    layoutName = kLayoutName;
+    backgroundName = kBackground;
+    screenCameraSlots = kCameraPreviews;
+    showMarks = false;
+}
+
+void ExportVideoPage::SetLockableBackBuffer(bool on)
+{
+    // The back buffer can always be read here; the device is made again only when the
+    // setting really changes.
+    if (!gRenderEngine || gRenderEngine->lockableBackBuffer == on)
+        return;
+    gRenderEngine->lockableBackBuffer = on;
+    if (gMakerApp)
+        gMakerApp->ResetDisplay();
+}
+
+bool ExportVideoPage::Init()
+{
+    SetLockableBackBuffer(true);
+    editMode = false;
+    playMode = true;
+    if (!TimelinePage::Init())
+        return false;
+    barDraggable = true;
+    showPlayAndStop = false;
+    zoomEnabled = false;
+    drawButtons = 0;
+    showHighlight = 0;
+    loadSongOnEntry = 0;
+    exporting = false;
+    writing = false;
+    writeFailed = false;
+    mpeg4Chosen = true;
+    threeGpChosen = false;
+    frameCounter = 1;
+    exportEndTime = 0;
+    exportCompleted = false;
+    errorText.clear();
+    if (gVideoProject) {
+        gVideoProject->songDriven = true;
+        gVideoProject->LoadSong();
+        gVideoProject->StartPlayback(0.0f);
+        gVideoProject->StopPlayback();
+    }
+    songLength = SongLength();
+    start = 0.0f;
+    end = 1.0f;
+    const ExportRange limited = LimitRange({start, end}, songLength, false);
+    end = limited.end;
+    startSelected = true;
+    endSelected = false;
+    showTimeline = true;
+    SeekSongFraction(0.0f);
+    if (gVideoProject) {
+        gVideoProject->recording = false;
+        gVideoProject->playing = true;
+    }
+    if (MainView(viewport))
+        MainView(viewport)->camera = 0;
+    UpdateAllCameras();
+    return true;
+}
+
+void ExportVideoPage::Release()
+{
+    if (exporting)
+        AbortExport(nullptr);
+    TimelinePage::Release();
+    for (ImageButton& button : pageButtons)
+        button.Release();
+    badge.Release();
+    SetLockableBackBuffer(gLockableBackBuffer != 0);
+}
+
+void ExportVideoPage::SetUpViewports()
+{
+    TimelinePage::SetUpViewports();
+}
+
+void ExportVideoPage::CreateButtons()
+{
+    TimelinePage::CreateButtons();
+    for (Button b : kCreationOrder) {
+        pageButtons[b].Release();
+        layout.CreateButton(pageButtons[b], kButtons[b].name, kGrey, kButtons[b].region, 0, 0, 0);
+    }
+    badge.Release();
+    layout.CreateImage(badge, kBadge, kRed, kBadgeRegion, 0, 0, 0);
+    badge.SetPriority(kPicturePriority);
+}
+
+bool ExportVideoPage::BadgeShown() const
+{
+    return exportCompleted && NowMs() - exportEndTime < kBadgeMs;
+}
+
+double ExportVideoPage::ExportClock() const
+{
+    return startSeconds + static_cast<double>(framesWritten) / FramesPerSecond(frameRateIndex);
+}
+
+bool ExportVideoPage::Update()
+{
+    // While exporting the project clock is the export's own: the timeline's step by the frame
+    // time is taken back here and the clock set at the start of each frame's input pass.
+    if (exporting && currentViewport == 0 && gVideoProject && !gVideoProject->songDriven && gRenderEngine)
+        gVideoProject->time -= gRenderEngine->GetTimer().delta;
+    const bool result = TimelinePage::Update();
+    if (currentViewport != 0)
+        return result;
+    if (exporting) {
+        pageButtons[kBack].Update(true);
+    } else {
+        for (Button b : {kMpeg4, k3gp, kStartPoint, kEndPoint, kExport, kMyVideos, kBack})
+            pageButtons[b].Update(true);
+    }
+    if (BadgeShown())
+        badge.Update(false);
+    if (!errorText.empty() && !exporting)
+        if (const ozmLayoutRect* r = layout.GetRect(kRed, kBadgeRegion))
+            ozmQueueText(ozmText2D(r->left, r->bottom + kErrorGap, errorText.c_str(), 1.0f, 0.3f, 0.3f, 1.0f, 12, 14, 0));
+    return result;
+}
+
+void ExportVideoPage::SeekToSelectedPoint()
+{
+    if (startSelected)
+        SeekSongFraction(start);
+    else if (endSelected)
+        SeekSongFraction(end);
+}
+
+void ExportVideoPage::CreateCaptureImage()
+{
+    const CaptureSize size = Capture(captureIndex);
+    if (ozmViewport* v = MainView(viewport)) {
+        const ViewRect trimmed = TrimToAspect({v->x, v->y, v->width, v->height}, size.width, size.height);
+        v->x = trimmed.x;
+        v->y = trimmed.y;
+        v->width = trimmed.width;
+        v->height = trimmed.height;
+    }
+    capture.Free();
+    capture.Create(size.width, size.height, 24, 1.0f, false);
+}
+
+void ExportVideoPage::StartExport()
+{
+    frameCounter = 1;
+    framesWritten = 0;
+    readBackSeconds = 0.0;
+    encodeSeconds = 0.0;
+    writeFailed = false;
+    writing = false;
+    exportCompleted = false;
+    errorText.clear();
+    CreateCaptureImage();
+    if (ozmViewport* v = MainView(viewport))
+        v->enabled = 1;
+    windowStart = 0.0f;
+    windowEnd = 1.0f;
+    if (!gVideoProject)
+        return;
+    VideoProject& project = *gVideoProject;
+
+    SeekSongFraction(start);
+    project.StartPlayback(0.0f);
+    std::string songPath;
+    if (project.music && project.music->Current())
+        songPath = project.music->Current()->file;
+    project.PauseSong();
+
+    const float length = SongLength();
+    startSeconds = static_cast<double>(length) * start;
+    endSeconds = static_cast<double>(length) * end;
+    const double duration = endSeconds - startSeconds;
+    project.songDriven = false;
+    project.time = static_cast<float>(startSeconds);
+    // Animated textures (the flames) start from their first picture, so that every export of
+    // the same take is the same video.
+    if (gRenderEngine)
+        for (ozmTextureSequence* s = gRenderEngine->textures.Sequences().head; s; s = s->next) {
+            s->current = 0;
+            s->elapsed = 0.0f;
+        }
+    if (gRenderEngine)
+        gRenderEngine->GetTimer().delta = 1.0f / static_cast<float>(FramesPerSecond(frameRateIndex));
+
+    if (gRenderEngine && gRenderEngine->lockableBackBuffer) {
+        const ExportFormat format = threeGpChosen ? k3gpFormat : kMpeg4Format;
+        const CaptureSize size = Capture(captureIndex);
+        writingPath = PickVideoName(GetUserFolder(2), format.extension);
+        if (writingPath.empty()) {
+            AbortExport(kNoNameText);
+            return;
+        }
+        statusText = "Saving: " + FileName(writingPath);
+        const int width = format.width > 0 ? format.width : size.width;
+        const int height = format.height > 0 ? format.height : size.height;
+        if (VideoExportOpen(songPath, writingPath, size.width, size.height, format.bitRate,
+                            FramesPerSecond(frameRateIndex), static_cast<int32_t>(duration) + 1, width, height, 0, 0,
+                            static_cast<int32_t>(startSeconds * 1000.0), 0) != 0) {
+            AbortExport(kFailedText);
+            return;
+        }
+        writing = true;
+    }
+    project.recording = false;
+    project.playing = true;
+}
+
+void ExportVideoPage::StopExport()
+{
+    layout.SetupLayer(viewport, MainView(viewport) ? MainView(viewport)->camera : 0, kWhite, kMainViewRegion, 0, 0);
+    if (gVideoProject) {
+        gVideoProject->StopPlayback();
+        gVideoProject->songDriven = true;
+        gVideoProject->recording = false;
+        gVideoProject->playing = true;
+    }
+    exporting = false;
+    const bool wasWriting = writing;
+    writing = false;
+    if (wasWriting && VideoExportClose() != 0 && errorText.empty())
+        errorText = kFailedText;
+    showTimeline = true;
+}
+
+void ExportVideoPage::AbortExport(const char* error)
+{
+    const bool hadFile = writing;
+    StopExport();
+    if (hadFile && !writingPath.empty())
+        platform::DeleteOneFile(writingPath);
+    exportCompleted = false;
+    errorText = error ? error : "";
+    SeekToSelectedPoint();
+}
+
+void ExportVideoPage::OnEscape()
+{
+    if (exporting) {
+        AbortExport(nullptr);
+        return;
+    }
+    GoBack();
+}
+
+void ExportVideoPage::GoBack()
+{
+    finished = 1;
+    if (gVideoProject)
+        gVideoProject->StopSong();
+    next = GetPage(cameFrom == kFromLoad ? kLoadVideoPage : cameFrom == kFromPlay ? kPlayVideoPage : kSaveVideoPage);
+}
+
+void ExportVideoPage::HandleInput()
+{
+    ozmTimer* timer = gRenderEngine ? &gRenderEngine->GetTimer() : nullptr;
+    // The export's clock: each frame shows the time of the next frame to be written.
+    if (exporting && gVideoProject) {
+        gVideoProject->time = static_cast<float>(ExportClock());
+        if (timer)
+            timer->delta = 1.0f / static_cast<float>(FramesPerSecond(frameRateIndex));
+    }
+    TimelinePage::HandleInput();
+    if (!gVideoProject || !gRenderEngine || finished)
+        return;
+    VideoProject& project = *gVideoProject;
+
+    // The camera in effect.
+    if (ozmViewport* main = MainView(viewport)) {
+        const SelectTrack& track = project.GetCurrentScene().cameraTrack;
+        const int k = track.FindAtOrBefore(static_cast<int32_t>(GetSongFraction() * 1000000.0f));
+        if (k >= 0) {
+            const int c = track.Pair(k).value;
+            main->no3D = c == -1 ? 1 : 0;
+            if (c != -1) {
+                timelineState = c;
+                main->camera = c;
+            }
+        }
+    }
+
+    if (gRenderEngine->input.bindings[kBindF10].pressed) {
+        // Only a finished export that is still there is mailed.
+        if (!exporting && !exportPath.empty() && platform::IsRegularFile(exportPath))
+            SendFileByMail(exportPath);
+    }
+    if (pageButtons[kBack].TakeClick()) {
+        if (exporting)
+            AbortExport(nullptr);
+        else
+            GoBack();
+        return;
+    }
+    if (!exporting && pageButtons[kMyVideos].TakeClick()) {
+        OpenFolderInFileManager(GetUserFolder(2));
+        return;
+    }
+    if (exporting) {
+        if (writeFailed) {
+            AbortExport(kFailedText);
+            return;
+        }
+        // The end point: the next frame would lie at or past it.
+        const double halfFrame = 0.5 / FramesPerSecond(frameRateIndex);
+        if (ExportClock() + halfFrame >= endSeconds || GetSongFraction() >= 1.0f) {
+            const bool wrote = writing;
+            StopExport();
+            exportEndTime = NowMs();
+            if (wrote && errorText.empty()) {
+                exportCompleted = true;
+                exportPath = writingPath;
+            } else if (wrote) {
+                platform::DeleteOneFile(writingPath);
+            }
+            SeekToSelectedPoint();
+        }
+        return;
+    }
+    if (pageButtons[kStartPoint].TakeClick()) {
+        startSelected = true;
+        endSelected = false;
+        showTimeline = true;
+        SeekSongFraction(start);
+    }
+    if (pageButtons[kEndPoint].TakeClick()) {
+        endSelected = true;
+        startSelected = false;
+        showTimeline = true;
+        SeekSongFraction(end);
+    }
+    if (pageButtons[kExport].TakeClick()) {
+        exporting = true;
+        showTimeline = false;
+        StartExport();
+        return;
+    }
+    if (pageButtons[kMpeg4].TakeClick()) {
+        mpeg4Chosen = true;
+        threeGpChosen = false;
+    }
+    if (pageButtons[k3gp].TakeClick()) {
+        threeGpChosen = true;
+        mpeg4Chosen = false;
+    }
+
+    const float p = GetSongFraction();
+    if (startSelected && p != start) {
+        start = p;
+        if (p > end) {
+            end = p;
+            SeekSongFraction(p);
+        }
+    } else if (endSelected && p != end) {
+        end = p;
+        if (p < start) {
+            end = start;
+            SeekSongFraction(start);
+        }
+    }
+    const ExportRange limited =
+        LimitRange({start, end}, SongLength(), gRenderEngine->input.mouse.leftHeld && endSelected);
+    start = limited.start;
+    end = limited.end;
+
+    pageButtons[kStartPoint].selected = startSelected ? 1 : 0;
+    pageButtons[kEndPoint].selected = endSelected ? 1 : 0;
+    pageButtons[kExport].selected = exporting ? 1 : 0;
+    pageButtons[kMpeg4].selected = mpeg4Chosen ? 1 : 0;
+    pageButtons[k3gp].selected = threeGpChosen ? 1 : 0;
+}
+
+void ExportVideoPage::DrawPointMarks()
+{
+    if (!timeBar.track.HasSprite() || windowEnd <= windowStart)
+        return;
+    const int left = timeBar.track.left, right = timeBar.track.right;
+    const int top = timeBar.track.top, bottom = timeBar.track.bottom;
+    const auto mark = [&](float point, const ozmColor& colour) {
+        if (point < windowStart || point > windowEnd)
+            return;
+        const int x = static_cast<int>((point - windowStart) / (windowEnd - windowStart) *
+                                       static_cast<float>(right - left + 1)) + left;
+        for (int dx = -1; dx <= 1; ++dx) {
+            ozmLine2D line;
+            line.x0 = line.x1 = x + dx;
+            line.y0 = top - kMarkOverhang;
+            line.y1 = bottom + kMarkOverhang;
+            line.r = colour.r;
+            line.g = colour.g;
+            line.b = colour.b;
+            line.a = colour.a;
+            ozmQueueLine2D(line);
+        }
+    };
+    mark(start, kStartMark);
+    mark(end, kEndMark);
+}
+
+bool ExportVideoPage::RenderViewport(const ozmViewport& view)
+{
+    const int current = currentViewport;
+    if (current == viewport) {
+        // The scene first, so that the capture holds it.
+        if (!MenuPage::RenderViewport(view))
+            return false;
+        if (exporting) {
+            const int size = static_cast<int>(kTitleSize);
+            int x = (view.width - font.TextWidth(kTitle, size)) / 2;
+            if (x < 0)
+                x = 0;
+            font.PrintString(x + 1, view.height - 19, kTitle, 0, 0, 0, 255, size, 0);
+            font.PrintString(x, view.height - 20, kTitle, 255, 255, 255, 255, size, 0);
+        }
+        if (exporting && writing && frameCounter > 2 && !writeFailed && ExportClock() + 0.5 / FramesPerSecond(frameRateIndex) < endSeconds) {
+            ozmRegion region;
+            region.left = view.x;
+            region.top = view.y;
+            region.right = view.x + view.width - 1;
+            region.bottom = view.y + view.height - 1;
+            const auto t0 = std::chrono::steady_clock::now();
+            const bool read = capture.ReadSurface(ozmGetDevice(), &region) && capture.FlipVertical();
+            const auto t1 = std::chrono::steady_clock::now();
+            const bool written = read && VideoExportWriteFrame(capture.pixels) == 0;
+            readBackSeconds += std::chrono::duration<double>(t1 - t0).count();
+            encodeSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t1).count();
+            if (written)
+                ++framesWritten;
+            else
+                writeFailed = true;
+        }
+        return true;
+    }
+    if (current == 0) {
+        // Queued texts are drawn with the viewport's own drawing: this one goes on the screen,
+        // never into the capture or a camera preview.
+        if (exporting && end != start) {
+            char progress[ozmText2D::kMaxText];
+            std::snprintf(progress, sizeof progress, "%s (%3.1f%%)", statusText.c_str(),
+                          static_cast<double>((GetSongFraction() - start) / (end - start) * 100.0f));
+            ozmQueueText(ozmText2D(0, 20, progress, 1.0f, 1.0f, 1.0f, 1.0f, static_cast<int>(kProgressSize), 0, 0));
+        }
+        if (exporting)
+            ++frameCounter;
+        if (showTimeline)
+            DrawPointMarks();
+    }
+    return MenuPage::RenderViewport(view);
+}

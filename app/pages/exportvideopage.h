@@ -1,0 +1,87 @@
+// The export screen: the take plays in the main view with the camera in effect at the song
+// position; the user picks the format (MPEG-4 in AVI or H.263 in 3GP), sets a start and an end
+// point on the time bar (at most 30 seconds apart) and exports. While exporting, each frame of
+// the main view (trimmed to the capture's 4:3) is read back from the back buffer and written to
+// the video, and the project clock moves on by exactly one video frame per frame, so the video
+// never depends on how fast the frames are drawn. The export ends at the end point (the
+// "video exported" badge then shows for four seconds), by Back or Escape (the partial file is
+// deleted) or by a failed write (an error text, the partial file deleted). Afterwards the
+// videos folder can be opened in the file manager and F10 mails the video.
+#pragma once
+
+#include "app/pages/timelinepage.h"
+#include "engine/render/texture/ozmimage.h"
+
+#include <cstdint>
+#include <string>
+
+class ExportVideoPage : public TimelinePage {
+public:
+    enum Button { kBack, kMpeg4, k3gp, kExport, kStartPoint, kEndPoint, kMyVideos, kButtonCount };
+    // Who opened the screen; Back returns there.
+    enum CameFrom { kFromLoad = 0, kFromPlay = 1, kFromSave = 2 };
+    static constexpr uint32_t kBadgeMs = 4000;
+    static constexpr const char* kTitle = "Quendra";
+    static constexpr const char* kFailedText = "Export failed: the video was not written";
+    static constexpr const char* kNoNameText = "No free video name left: nothing was written";
+
+    explicit ExportVideoPage(int cameraSlots);
+
+    bool Init() override;
+    void Release() override;
+    void SetUpViewports() override;
+    void CreateButtons() override;
+    bool Update() override;
+    void HandleInput() override;
+    bool RenderViewport(const ozmViewport& view) override;
+    void OnEscape() override;
+
+    void GoBack();
+    void CreateCaptureImage();
+    void StartExport();
+    void StopExport();
+
+    bool BadgeShown() const;
+    // The time of the next frame to be written, seconds.
+    double ExportClock() const;
+
+    ImageButton pageButtons[kButtonCount];
+    ImageWidget badge;
+    int frameRateIndex;
+    int captureIndex;
+    bool startSelected = true;
+    bool endSelected = false;
+    bool exporting = false;
+    bool mpeg4Chosen = true;
+    bool threeGpChosen = false;
+    float start = 0.0f;
+    float end = 1.0f;
+    int frameCounter = 1;
+    int cameFrom = kFromLoad;
+    uint32_t exportEndTime = 0;
+    bool exportCompleted = false;
+    ozmImage capture;
+    // The last completed export (what F10 mails); the file being written; "Saving: <name>".
+    std::string exportPath;
+    std::string writingPath;
+    std::string statusText;
+    // Shown until the next export starts: why the last one did not complete.
+    std::string errorText;
+    // The export module took the file and frames are written.
+    bool writing = false;
+    bool writeFailed = false;
+    double startSeconds = 0.0;
+    double endSeconds = 0.0;
+    int64_t framesWritten = 0;
+    // Seconds spent reading the main view back (and flipping it) and handing frames to the
+    // encoders, since the last export started.
+    double readBackSeconds = 0.0;
+    double encodeSeconds = 0.0;
+
+private:
+    // Stops the export, deletes its file and shows the error text (none for a plain abort).
+    void AbortExport(const char* error);
+    void SeekToSelectedPoint();
+    void SetLockableBackBuffer(bool on);
+    void DrawPointMarks();
+};
