@@ -3,10 +3,10 @@
 # (first argument, default 15), starting from its saved corpus. Crashes are kept in
 # build/fuzz/findings/.
 #
-# With ZM_FUZZ_MERGE=1 the inputs a run found that reach new code are merged (-merge=1) into
-# the saved corpus in tests/fuzz/corpus/<name>/: the saved inputs all stay, only inputs that
-# add coverage join them. Keep each saved corpus to a few hundred KB; run with ZM_FUZZ_ONLY to
-# grow one target at a time.
+# With ZM_FUZZ_MERGE=1 the saved corpus in tests/fuzz/corpus/<name>/ is rebuilt: its named
+# seeds stay, and of the grown inputs (saved ones and those the run found) only a minimal set
+# that adds coverage joins them (-merge=1 into a fresh folder). Keep each saved corpus to a few
+# hundred KB; run with ZM_FUZZ_ONLY to grow one target at a time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-15}
@@ -53,11 +53,21 @@ for t in $targets; do
     -artifact_prefix=build/fuzz/findings/"$name"- \
     "${dict[@]}" -print_final_stats=0 "$work" 2>build/fuzz/$t.log || { tail -40 build/fuzz/$t.log; exit 1; }
   if [ "${ZM_FUZZ_MERGE:-0}" = 1 ]; then
-    mkdir -p tests/fuzz/corpus/"$name"
+    # The named seeds (written by hand, some of them once-crashing inputs) all stay; the grown
+    # inputs, saved and new, are merged into a fresh folder beside them, which keeps only those
+    # that reach code the others do not. That set replaces the saved corpus.
+    fresh=build/fuzz/merged/$name
+    rm -rf "$fresh"
+    mkdir -p "$fresh" tests/fuzz/corpus/"$name"
+    for f in tests/fuzz/corpus/"$name"/*; do
+      [[ ${f##*/} =~ ^[0-9a-f]{40}$ ]] || cp "$f" "$fresh"/
+    done
     SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy \
-      build/fuzz/tests/fuzz/$t -merge=1 -max_len="$max_len" tests/fuzz/corpus/"$name" "$work" \
+      build/fuzz/tests/fuzz/$t -merge=1 -max_len="$max_len" "$fresh" tests/fuzz/corpus/"$name" "$work" \
       2>build/fuzz/$t.merge.log || { tail -20 build/fuzz/$t.merge.log; exit 1; }
-    echo "fuzz: $t corpus now $(du -sk tests/fuzz/corpus/"$name" | cut -f1) KB"
+    rm -rf tests/fuzz/corpus/"$name"
+    cp -r "$fresh" tests/fuzz/corpus/"$name"
+    echo "fuzz: $t corpus now $(ls "$fresh" | wc -l) inputs, $(du -sk tests/fuzz/corpus/"$name" | cut -f1) KB"
   fi
 done
 echo "fuzz: all targets ran clean"
