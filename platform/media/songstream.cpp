@@ -60,6 +60,7 @@ private:
 };
 
 constexpr int kInitialSamples = 4608;
+constexpr int64_t kSeekLeadMs = 250;  // several MP3 frames at any rate
 
 }  // namespace
 
@@ -168,11 +169,13 @@ bool SongStream::Open(const std::string& path, int64_t startMs, std::string& err
 
     s->startMs = std::max<int64_t>(startMs, 0);
     if (s->startMs > 0) {
-        int64_t target = av_rescale(s->startMs, AV_TIME_BASE, 1000);
+        // Land a little before the start: an MP3 frame decodes whole only after the frames
+        // before it, so the first ones after a seek come out silent. What lies before the start
+        // is dropped after decoding. When the file cannot seek, decoding from the beginning
+        // drops the same samples.
+        int64_t target = av_rescale(std::max<int64_t>(s->startMs - kSeekLeadMs, 0), AV_TIME_BASE, 1000);
         if (raw->start_time != AV_NOPTS_VALUE)
             target += raw->start_time;
-        // Land at or before the start; what lies before it is dropped after decoding. When the
-        // file cannot seek, decoding from the beginning drops the same samples.
         if (avformat_seek_file(raw, -1, INT64_MIN, target, target, 0) >= 0)
             avcodec_flush_buffers(s->decoder.get());
     }
