@@ -3,6 +3,8 @@
 #include "platform/media/songfile.h"
 #include "platform/media/songstream.h"
 
+#include <memory>
+
 extern "C" {
 #include <libavutil/mathematics.h>
 #include <libavutil/samplefmt.h>
@@ -12,7 +14,7 @@ namespace platform {
 
 namespace {
 
-constexpr int kReadSamples = 16384;  // stereo frames decoded per step
+constexpr int kReadSamples = 8192;  // stereo frames decoded per step
 
 bool TooLong(std::string& error, const std::string& path)
 {
@@ -29,13 +31,14 @@ bool Decode(const std::string& path, int rate, std::vector<int16_t>& stereo, std
     // Room for the length the header states (no more than the longest song).
     if (song.StatedMicroseconds() > 0)
         stereo.reserve(static_cast<size_t>(av_rescale(song.StatedMicroseconds(), rate, 1000000)) * 2 + 8192);
-    std::vector<int16_t> chunk(static_cast<size_t>(kReadSamples) * 2);
+    // Left unset: the decoder writes each sample before it is copied out.
+    const auto chunk = std::make_unique_for_overwrite<int16_t[]>(static_cast<size_t>(kReadSamples) * 2);
     for (;;) {
-        uint8_t* dst = reinterpret_cast<uint8_t*>(chunk.data());
+        uint8_t* dst = reinterpret_cast<uint8_t*>(chunk.get());
         const int got = song.Read(&dst, kReadSamples, error);
         if (got < 0)
             return false;
-        stereo.insert(stereo.end(), chunk.begin(), chunk.begin() + static_cast<ptrdiff_t>(got) * 2);
+        stereo.insert(stereo.end(), chunk.get(), chunk.get() + static_cast<ptrdiff_t>(got) * 2);
         // A header may understate the length; the decoded sound itself is held to the limit.
         if (stereo.size() > limit)
             return TooLong(error, path);
