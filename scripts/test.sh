@@ -36,7 +36,10 @@ fi
 # test that still fails that way passes when run again; a real failure fails every try. That
 # known exit-time crash is the only reason for the retry, and only this run has it.
 echo "== sanitizer build"
-cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZM_SANITIZE=ON >/dev/null
+# Debug keeps the assertions; -O1 is the optimisation the sanitizers are meant to run at (at -O0
+# the screen tests run many times slower and find nothing more).
+cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZM_SANITIZE=ON \
+  "-DCMAKE_CXX_FLAGS_DEBUG=-g -O1" "-DCMAKE_C_FLAGS_DEBUG=-g -O1" >/dev/null
 cmake --build build/asan -j "$jobs"
 LP_NUM_THREADS=0 ctest --test-dir build/asan -j "$jobs" --output-on-failure --repeat until-pass:3
 

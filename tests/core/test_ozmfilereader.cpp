@@ -151,7 +151,7 @@ TEST(FileReader, ShortReadEndsTheDataWithAReport)
     // file is cut well past it.
     std::string text;
     for (int i = 0; i < 5000; ++i) {
-        char line[16];
+        char line[32];
         std::snprintf(line, sizeof line, "line %04d\n", i);
         text += line;
     }
