@@ -1,6 +1,6 @@
 // Meshes: buckets and draw kinds, queueing rules, device buffers, appending, welding, boxes,
 // skinned clones, and device lights, on the headless device.
-#include "render/renderdevice.h"
+#include "testsupport/enginedevice.h"
 
 #include "engine/core/ozmboundingbox.h"
 #include "engine/core/ozmcamera.h"
@@ -23,18 +23,18 @@ using namespace gfx;
 
 namespace {
 
-class Mesh : public zmtest::RenderDeviceTest {
+class Mesh : public zmtest::EngineDeviceTest {
 protected:
     void SetUp() override
     {
-        zmtest::RenderDeviceTest::SetUp();
+        zmtest::EngineDeviceTest::SetUp();
         ozmGetMeshSettings().renderer = &renderer;
         watcher.Engine().currentCamera = &camera;
     }
     void TearDown() override
     {
         ozmGetMeshSettings().renderer = nullptr;
-        zmtest::RenderDeviceTest::TearDown();
+        zmtest::EngineDeviceTest::TearDown();
     }
     // A mesh of n vertices at (i, 0, 0) with indices 0, 1, 2, 0, 1, 2... (m of them).
     static ozmMesh* Strip(int n, int m, ozmMaterial* material)
