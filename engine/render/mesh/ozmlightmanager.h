@@ -68,8 +68,6 @@ public:
     bool bulbsShown = false;
     float bulbSize = 1.0f;
     uint32_t ambient = 0xe0e0e0e0;
-    int32_t reservedInt = 0;
-    float reservedFloat = 1.0f;
     ozmLightDesc defaultLight;
 
 private:

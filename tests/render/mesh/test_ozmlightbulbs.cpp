@@ -166,7 +166,7 @@ TEST_F(Bulbs, OnlyPointAndSpotLightsWithABulbTextureGetOne)
         {OZM_LIGHT_POINT, "bulb.tga", 1},
         {OZM_LIGHT_SPOT, "bulb.tga", 1},
         {OZM_LIGHT_DIRECTIONAL, "bulb.tga", 0},
-        {OZM_LIGHT_DIRECTIONAL2, "bulb.tga", 0},
+        {OZM_LIGHT_DIRECTIONAL_UNSHADOWED, "bulb.tga", 0},
         {OZM_LIGHT_POINT, "", 0},
         {OZM_LIGHT_POINT, "missing.tga", 0},
     };

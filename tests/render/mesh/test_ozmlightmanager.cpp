@@ -141,7 +141,7 @@ TEST_F(LightManagerTest, FileLightsStopAtTheFirstUnknownType)
     ozmLightManager manager;
     EXPECT_EQ(manager.AddFileLights(file, true), 2);
     EXPECT_EQ(manager.GetCount(), 2);
-    EXPECT_EQ(manager.GetLight(1)->desc.type, OZM_LIGHT_DIRECTIONAL2);
+    EXPECT_EQ(manager.GetLight(1)->desc.type, OZM_LIGHT_DIRECTIONAL_UNSHADOWED);
     file->Release(true);
 }
 

@@ -241,7 +241,7 @@ TEST_F(Mesh, DeviceLightsTakeFreeSlotsAndReportRefusals)
     };
     ozmLight* a = add(OZM_LIGHT_POINT);
     ozmLight* b = add(OZM_LIGHT_SPOT);
-    ozmLight* c = add(OZM_LIGHT_DIRECTIONAL2);
+    ozmLight* c = add(OZM_LIGHT_DIRECTIONAL_UNSHADOWED);
     D3DLIGHT9 got;
     ASSERT_EQ(device_->GetLight(2, &got), S_OK);
     EXPECT_EQ(got.Type, D3DLIGHT_DIRECTIONAL) << "type 3 is a directional light";
