@@ -48,5 +48,4 @@ public:
     float minX = 0.0f, maxX = 0.0f;
     float minY = 0.0f, maxY = 0.0f;
     float minZ = 0.0f, maxZ = 0.0f;
-    int32_t reserved = 0;
 };

@@ -11,8 +11,6 @@ void ozmCameraSettings::Reset()
     zoom = 1.0f;
     orbitY = orbitZ = orbitX = 0.0f;
     perspective = true;
-    reservedFlag = false;
-    reservedWord = 0;
     trackA.Clear();
     trackB.Clear();
     mode = OZM_CAMERA_LOOK_AT;

@@ -41,8 +41,6 @@ struct ozmCameraSettings {
     float orbitZ = 0.0f;
     float orbitX = 0.0f;
     bool perspective = true;
-    bool reservedFlag = false;
-    int32_t reservedWord = 0;
     float zNear = 1.0f;
     float zFar = 100000.0f;
     float fovA = 3.14159265358979f / 6.0f;

@@ -178,13 +178,13 @@ void ozmFile::Pose(float time, uint32_t posingBit, bool setBindPose)
 void ozmFile::EvaluatePose(float time, bool setBindPose)
 {
     if (topFrame)
-        Pose(time, OZM_FRAME_POSING, setBindPose);
+        Pose(time, OZM_FRAME_EVALUATING_POSE, setBindPose);
 }
 
 ozmFrame* ozmFile::ResetPose()
 {
     if (topFrame)
-        Pose(topFrame->play.rangeStart, OZM_FRAME_POSING2, false);
+        Pose(topFrame->play.rangeStart, OZM_FRAME_RESETTING_POSE, false);
     return topFrame;
 }
 
@@ -389,7 +389,7 @@ ozmLight* ozmFile::CreateLight(int index) const
     if (index < 0 || index >= static_cast<int>(lights.size()) || !gEngine)
         return nullptr;
     const ozmLightDesc& desc = lights[static_cast<size_t>(index)];
-    if (desc.type < OZM_LIGHT_POINT || desc.type > OZM_LIGHT_DIRECTIONAL2)
+    if (desc.type < OZM_LIGHT_POINT || desc.type > OZM_LIGHT_DIRECTIONAL_UNSHADOWED)
         return nullptr;
     return gEngine->NewLight(desc);
 }

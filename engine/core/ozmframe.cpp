@@ -513,7 +513,7 @@ void ozmFrame::PlayAnimation(const ozmAnimParams* params, float blendTime)
     if (!params)
         return;
     play = *params;
-    if (!(params->flags & (OZM_ANIM_KEEP_TIME | OZM_FRAME_POSING | OZM_FRAME_POSING2)))
+    if (!(params->flags & (OZM_ANIM_KEEP_TIME | OZM_FRAME_POSING_BITS)))
         time = play.rangeStart;
     play.blendStart = time;
     if (firstChild)
@@ -734,22 +734,22 @@ bool ozmFrame::UpdateOne(const ozmMatrix* parentWorld)
 {
     // 1. What the parent passes on.
     if (parent) {
-        flagWord &= ~(OZM_FRAME_HIDDEN_TREE | OZM_FRAME_HIDDEN_BY_PARENT | OZM_FRAME_HOLD_TIME3 |
+        flagWord &= ~(OZM_FRAME_HIDDEN_TREE | OZM_FRAME_HIDDEN_BY_PARENT | OZM_FRAME_HOLD_TIME_IF_TOP |
                       OZM_FRAME_FROZEN_BY_PARENT);
         uint32_t above = parent->flagWord;
         if (above & OZM_FRAME_HIDDEN_TREE)
             flagWord |= OZM_FRAME_HIDDEN_TREE;
         if (above & (OZM_FRAME_HIDE_TREE | OZM_FRAME_HIDDEN_BY_PARENT))
             flagWord |= OZM_FRAME_HIDDEN_BY_PARENT | OZM_FRAME_HIDDEN;
-        flagWord |= above & (OZM_FRAME_POSING | OZM_FRAME_POSING2);
+        flagWord |= above & OZM_FRAME_POSING_BITS;
         if (above & (OZM_FRAME_FREEZE_TREE | OZM_FRAME_FROZEN_BY_PARENT))
             flagWord |= OZM_FRAME_FROZEN_BY_PARENT;
     }
-    bool posing = flagWord & (OZM_FRAME_POSING | OZM_FRAME_POSING2);
+    bool posing = flagWord & OZM_FRAME_POSING_BITS;
 
     // 2-9. Clock, morph, tracks and matrices, unless frozen.
     if (!(flagWord & (OZM_FRAME_FROZEN | OZM_FRAME_FREEZE_TREE | OZM_FRAME_FROZEN_BY_PARENT))) {
-        if (flagWord & (OZM_FRAME_HOLD_TIME | OZM_FRAME_HOLD_TIME2 | OZM_FRAME_HOLD_TIME3)) {
+        if (flagWord & (OZM_FRAME_HOLD_TIME_BITS)) {
             poseChanged = 0;
             skipMatrixPairs = 1;
         } else if (flagWord & OZM_FRAME_PLAYS) {
@@ -813,7 +813,7 @@ bool ozmFrame::UpdateOne(const ozmMatrix* parentWorld)
     // 11. Queue the meshes.
     if (currentGroup && !posing) {
         uint32_t stamp = gEngine ? gEngine->GetTimer().currentTime : 0;
-        currentGroup->reserved[0] = stamp; // when the group was last drawn
+        currentGroup->lastQueuedMs = stamp;
         ozmSceneMesh* mesh = currentGroup->meshes.head;
         while (mesh) {
             ozmSceneMesh* following = mesh->next;
@@ -836,7 +836,7 @@ bool ozmFrame::UpdateOne(const ozmMatrix* parentWorld)
     }
 
     // 14.
-    flagWord &= ~(OZM_FRAME_POSING | OZM_FRAME_POSING2);
+    flagWord &= ~OZM_FRAME_POSING_BITS;
     animationChanged = false;
     poseChanged = 0;
     return true;

@@ -33,7 +33,7 @@ ozmLightDesc& ozmLightDesc::operator=(const ozmLightDesc& other)
     theta = other.theta;
     phi = other.phi;
     active = other.active;
-    std::copy(std::begin(other.reserved), std::end(other.reserved), reserved);
+    std::copy(std::begin(other.fileFlags), std::end(other.fileFlags), fileFlags);
     name = other.name;
     bulbTextureName = other.bulbTextureName;
     bulbTexture = shared;

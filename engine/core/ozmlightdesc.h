@@ -19,7 +19,7 @@ enum ozmLightType : int32_t {
     OZM_LIGHT_POINT = 0,
     OZM_LIGHT_SPOT = 1,
     OZM_LIGHT_DIRECTIONAL = 2,
-    OZM_LIGHT_DIRECTIONAL2 = 3,
+    OZM_LIGHT_DIRECTIONAL_UNSHADOWED = 3,  // lights as a directional one; ground shadows take no direction from it
 };
 
 struct ozmLightDesc {
@@ -48,7 +48,7 @@ struct ozmLightDesc {
     float theta = 3.14159265358979f / 4.0f;
     float phi = 3.14159265358979f / 4.0f;
     bool active = true;
-    uint8_t reserved[3] = {};
+    uint8_t fileFlags[2] = {}; // the record's second and third flag bytes as read; the engine reads neither
     std::string name;
     std::string bulbTextureName;
     ozmObject* bulbTexture = nullptr; // shared

@@ -47,7 +47,7 @@ public:
     ozmMeshList meshes;
     ozmMeshGroup* prev = nullptr; // links in the frame's group list
     ozmMeshGroup* next = nullptr;
-    uint32_t reserved[2] = {}; // [0]: timer milliseconds of the last queueing
+    uint32_t lastQueuedMs = 0; // the frame timer's milliseconds when the group was last queued
     ozmFrame* frame = nullptr;
     uint32_t words[2] = {}; // copied by Clone
 };

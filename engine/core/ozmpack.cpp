@@ -26,7 +26,7 @@ bool SameNameIgnoringCase(const std::string& name, const char* key, size_t keyLe
 
 void ozmPack::AddEntry(std::string entryName, const void* data, int32_t length)
 {
-    entries_.push_back({std::move(entryName), static_cast<const uint8_t*>(data), length < 0 ? 0 : length, 0});
+    entries_.push_back({std::move(entryName), static_cast<const uint8_t*>(data), length < 0 ? 0 : length});
 }
 
 const ozmPackEntry* ozmPack::FindEntry(const char* entryName, bool wholeName) const

@@ -19,7 +19,6 @@ struct ozmPackEntry {
     std::string name;
     const uint8_t* data = nullptr;
     int32_t size = 0;
-    int32_t reserved = 0;
 };
 
 class ozmPack : public ozmFileReader {

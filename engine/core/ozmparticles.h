@@ -11,21 +11,23 @@
 #include <cstdint>
 #include <vector>
 
+// The record's switches carry no meaning the engine knows: each is named after the group of
+// the record it closes.
 struct ozmEmitterParams {
     int32_t count = 100;
     float rates[7] = {0.1f, 0.01f, 0.0f, 1.0f, 0.01f, 0.0f, 0.2f};
-    bool flagA = false;
+    bool rateGroupSwitch = false;
     float shape[13] = {8.0f, 0.2f, 0.0f, 1.0f, 0.0f, 0.2f, 8.0f, 0.1f, 0.0f, 1.0f, 0.0f, 0.2f, 0.0f};
-    bool flagB = false;
+    bool shapeGroupSwitch = false;
     float colour[9] = {0.0f, 1.0f, 0.0f, 0.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f};
     int32_t words[2] = {};
-    bool flagC = false;
+    bool colourGroupSwitch = false;
     int32_t words2[2] = {};
     int32_t link = -1;
     int32_t word3 = 0;
     float scale = 1.0f;
-    bool flagD = false;
-    bool flagE = false;
+    bool linkGroupSwitch = false;
+    bool lastSwitch = false;
     std::vector<float> values;
 };
 

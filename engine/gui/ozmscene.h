@@ -86,7 +86,6 @@ public:
     // Set exactly while a viewport's RenderViewport runs.
     static inline bool drawingViewport = false;
 
-    int reserved0 = 0;
     ozmFont font;
     LayoutTable layout;
     ImageWidget background;
@@ -103,10 +102,8 @@ public:
     std::vector<std::unique_ptr<ozmCamera>> cameras;
     std::vector<int> cameraOrder;
     uint8_t statsShown = 0;
-    int reserved1 = -1;
     ozmSceneBatch batch;
     uint8_t purgeOnLeave = 0;
-    int reserved2 = 0;
     // What DrawStats formats while `statsShown` is set.
     char frameRateText[64] = {};
 

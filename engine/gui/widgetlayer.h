@@ -20,9 +20,6 @@ struct InfoBox {
     ozmColor colourB{1.0f, 0.0f, 0.0f, 1.0f};
     uint32_t boxColour = 0x88888888u;
     const char* labelSource = nullptr;  // the name shown under the box, or none (not owned)
-    int reserved0 = 0;
-    int reserved1 = 0;
-    uint8_t flag = 1;
     int x = 0;
     int y = 0;
     int width = 400;

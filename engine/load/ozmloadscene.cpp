@@ -44,22 +44,22 @@ std::vector<ParamField> ParamFields(ozmEmitterParams& p)
     f.push_back(&p.count);
     for (float& v : p.rates)
         f.push_back(&v);
-    f.push_back(&p.flagA);
+    f.push_back(&p.rateGroupSwitch);
     for (float& v : p.shape)
         f.push_back(&v);
-    f.push_back(&p.flagB);
+    f.push_back(&p.shapeGroupSwitch);
     for (float& v : p.colour)
         f.push_back(&v);
     for (int32_t& v : p.words)
         f.push_back(&v);
-    f.push_back(&p.flagC);
+    f.push_back(&p.colourGroupSwitch);
     for (int32_t& v : p.words2)
         f.push_back(&v);
     f.push_back(&p.link);
     f.push_back(&p.word3);
     f.push_back(&p.scale);
-    f.push_back(&p.flagD);
-    f.push_back(&p.flagE);
+    f.push_back(&p.linkGroupSwitch);
+    f.push_back(&p.lastSwitch);
     return f;
 }
 
@@ -168,8 +168,8 @@ ozmLightDesc ozmMakeRecordLight(const std::string& name, const ozmLightData& dat
     d.extra[0] = data.extra[0];
     d.extra[1] = data.extra[1];
     d.active = data.flags[0] != 0;
-    d.reserved[0] = data.flags[1] != 0;
-    d.reserved[1] = data.flags[2] != 0;
+    d.fileFlags[0] = data.flags[1] != 0;
+    d.fileFlags[1] = data.flags[2] != 0;
     d.bulbTextureName = data.bulbTexture;
     return d;
 }

@@ -12,26 +12,6 @@
 
 ozmEngine* gRenderEngine = nullptr;
 
-namespace {
-
-// The light manager's ambient colour goes to the device, and the render queue puts it back
-// after the lists that change it.
-bool ApplyAmbient(uint32_t colour)
-{
-    SetAmbientColor(colour);
-    if (gRenderEngine)
-        gRenderEngine->renderer.ambientColour = colour;
-    return ozmGetDevice() != nullptr;
-}
-
-void RestoreTextureStages()
-{
-    if (gRenderEngine)
-        gRenderEngine->textures.SetPlainModulate();
-}
-
-}  // namespace
-
 ozmEngine::ozmEngine() : loader(std::make_unique<ozmLoader>()), input(this), previousEngine_(gEngine)
 {
     // The one engine object takes over from any foundation-only engine context.
@@ -48,9 +28,10 @@ ozmEngine::ozmEngine() : loader(std::make_unique<ozmLoader>()), input(this), pre
     ozmGetMeshSettings().renderer = &renderer;
     ozmGetMeshSettings().effects = &effects;
     ozmGetMeshSettings().lights = &lights;
-    ozmLightManager::applyAmbient = &ApplyAmbient;
     ozmEffect::services = &effectServices_;
-    renderer.restoreTextureStages = &RestoreTextureStages;
+    // The queue puts back the lights' ambient colour and the textures' stage set-up.
+    lights.queue = &renderer;
+    renderer.stageOwner = &textures;
     renderer.ambientColour = lights.ambient;
     resources.SetLightRestore([this] { lights.ReapplyLights(); });
     // Materials choose their techniques only once an engine exists to draw them.
@@ -80,8 +61,6 @@ ozmEngine::~ozmEngine()
         ozmGetMeshSettings().effects = nullptr;
     if (ozmGetMeshSettings().lights == &lights)
         ozmGetMeshSettings().lights = nullptr;
-    if (ozmLightManager::applyAmbient == &ApplyAmbient)
-        ozmLightManager::applyAmbient = nullptr;
     if (ozmEffect::services == &effectServices_)
         ozmEffect::services = nullptr;
     if (!gRenderEngine)

@@ -4,7 +4,7 @@
 // are safe in every state.
 #include "app/movie/movieplayer.h"
 
-#include "load/devicetestutil.h"
+#include "testsupport/enginedevice.h"
 #include "movietestsupport.h"
 #include "testsupport/songfiles.h"
 #include "testsupport/testmovies.h"
@@ -20,8 +20,9 @@ using movietest::TexturePixel;
 
 constexpr int kFrameMs = 40;  // the test movies run at 25 frames a second
 
-class MoviePlayerTest : public TextureDeviceTest {
+class MoviePlayerTest : public zmtest::EngineDeviceTest {
 protected:
+    ozmEngineCore engine_;  // textures upload only with an engine
     std::string Movie(const std::string& name, zmtest::TestMovieSpec spec = {})
     {
         std::string error;
@@ -99,12 +100,12 @@ TEST_F(MoviePlayerTest, TheTextureIsDrawnLikeAnyOther)
     player.Loop();
     DrawTexturedQuad(player.GetTexture()->GetDeviceTexture(), 32, 0, 64, 48);
     ASSERT_EQ(device_->EndScene(), gfx::S_OK);
-    SavePng("movie_texture_drawn.png");
+    SavePng("movie_texture_drawn");
     const std::vector<uint8_t> px = ReadAll();
-    EXPECT_TRUE(NearColour(Pixel(px, 16, 2), 0xFFFFFF)) << "band on top";
-    EXPECT_TRUE(NearColour(Pixel(px, 16, 40), zmtest::TestMovieColour(2)));
-    EXPECT_TRUE(NearColour(Pixel(px, 48, 2), 0xFFFFFF));
-    EXPECT_TRUE(NearColour(Pixel(px, 48, 40), zmtest::TestMovieColour(0)));
+    EXPECT_TRUE(NearColour(RgbAt(px, 16, 2), 0xFFFFFF)) << "band on top";
+    EXPECT_TRUE(NearColour(RgbAt(px, 16, 40), zmtest::TestMovieColour(2)));
+    EXPECT_TRUE(NearColour(RgbAt(px, 48, 2), 0xFFFFFF));
+    EXPECT_TRUE(NearColour(RgbAt(px, 48, 40), zmtest::TestMovieColour(0)));
 }
 
 TEST_F(MoviePlayerTest, PauseAndStopHoldThePictureShown)

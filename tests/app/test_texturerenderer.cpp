@@ -2,7 +2,7 @@
 // row length it takes from them, and pictures of either row order copied the right way up.
 #include "app/movie/texturerenderer.h"
 
-#include "load/devicetestutil.h"
+#include "testsupport/enginedevice.h"
 #include "movietestsupport.h"
 
 #include <vector>
@@ -14,7 +14,10 @@ using platform::MovieMajorType;
 using platform::MovieMediaType;
 using platform::MovieSubtype;
 
-class TextureRendererTest : public TextureDeviceTest {};
+class TextureRendererTest : public zmtest::EngineDeviceTest {
+protected:
+    ozmEngineCore engine_;  // textures upload only with an engine
+};
 
 MovieMediaType Type(MovieFormatType format, MovieMajorType major, MovieSubtype subtype, int32_t w = 8,
                     int32_t h = -4)

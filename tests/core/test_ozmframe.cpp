@@ -552,11 +552,11 @@ TEST(ozmFrameUpdate, QueueingFollowsVisibilityAndStopsAtAFailure)
 
     // Pose evaluation queues nothing.
     ma->failQueue = false;
-    f.top->flagWord |= OZM_FRAME_POSING;
+    f.top->flagWord |= OZM_FRAME_EVALUATING_POSE;
     int before = ma->queued;
     ASSERT_TRUE(f.top->Update(nullptr));
     EXPECT_EQ(ma->queued, before);
-    EXPECT_EQ(f.top->flagWord & OZM_FRAME_POSING, 0u) << "cleared at the end";
+    EXPECT_EQ(f.top->flagWord & OZM_FRAME_EVALUATING_POSE, 0u) << "cleared at the end";
 }
 
 TEST(ozmFrameUpdate, SkinBoneAtTimeZeroIgnoresItsParent)

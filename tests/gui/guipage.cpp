@@ -17,7 +17,7 @@ void GuiPage::Open(int width, int height)
 {
     TearDown();
     engine = std::make_unique<ozmPCEngine>();
-    gd = std::make_unique<GuiDevice>();
+    gd = std::make_unique<EngineDevice>();
     ASSERT_TRUE(gd->Open(width, height));
     ozmGetTextureEnvironment().displayFormat = OZM_FMT_X8R8G8B8;
     ozmRegisterStandardImageReaders();

@@ -14,7 +14,7 @@
 #include "engine/render/material/ozmtexturemanager.h"
 #include "engine/render/queue/ozmrenderqueue.h"
 #include "engine/shell/ozmpcengine.h"
-#include "guidevice.h"
+#include "testsupport/enginedevice.h"
 #include "testsupport/testsupport.h"
 
 namespace zmtest {
@@ -33,7 +33,7 @@ protected:
     // One frame of mouse input: position and the left button's state in this update.
     void Mouse(int x, int y, bool held, bool pressed = false, bool released = false);
 
-    std::unique_ptr<GuiDevice> gd;
+    std::unique_ptr<EngineDevice> gd;
     std::unique_ptr<ozmPCEngine> engine;
     std::unique_ptr<ozmTextureManager> manager;
     ozmRendererDX9* queue = nullptr;  // the engine's

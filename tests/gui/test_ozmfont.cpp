@@ -8,7 +8,7 @@
 #include "engine/core/ozmenginecore.h"
 #include "engine/core/ozmresource.h"
 #include "engine/gui/ozmfont.h"
-#include "guidevice.h"
+#include "testsupport/enginedevice.h"
 
 namespace {
 
@@ -253,7 +253,7 @@ TEST_F(DefaultFont, ReleaseEmptiesTheFont)
 
 TEST(FontPixels, PrintedTextIsWhereItWasPrinted)
 {
-    zmtest::GuiDevice gd;
+    zmtest::EngineDevice gd;
     ASSERT_TRUE(gd.Open(320, 96));
     ozmFont font;
     ASSERT_TRUE(font.CreateDefault());
@@ -267,9 +267,9 @@ TEST(FontPixels, PrintedTextIsWhereItWasPrinted)
     ASSERT_TRUE(font.PrintString(4, 36, "Slanted bold", 255, 64, 64, 255, 18, OZM_FONT_SLANT | OZM_FONT_BOLD));
     ASSERT_TRUE(font.PrintString(4, 68, "small size twelve", 64, 255, 64, 255, 12, 0));
     ASSERT_EQ(gd.device()->EndScene(), gfx::S_OK);
-    gd.Save("font_print.png");
+    gd.SavePng("font_print");
 
-    const std::vector<uint8_t> px = gd.Read();
+    const std::vector<uint8_t> px = gd.ReadAll();
     const int width = font.GetTextWidth(line, 18);
     EXPECT_GT(gd.CountLit(px, 4, 4, 4 + width, 30), 200);
     EXPECT_EQ(gd.CountLit(px, 4 + width + 2, 0, 320, 30), 0) << "nothing beyond the measured width";

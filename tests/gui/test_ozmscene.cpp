@@ -188,7 +188,7 @@ TEST_F(Scene, QueuedTextIsCutAndPrintedRelativeToTheViewport)
     ASSERT_EQ(gd->device()->BeginScene(), gfx::S_OK);
     ASSERT_TRUE(queue->Flush());
     ASSERT_EQ(gd->device()->EndScene(), gfx::S_OK);
-    EXPECT_EQ(gd->CountLit(gd->Read(), 0, 0, 200, 60, 100), 0);
+    EXPECT_EQ(gd->CountLit(gd->ReadAll(), 0, 0, 200, 60, 100), 0);
 
     // The same text with a scene, printed while a viewport at (300, 200) is current.
     ASSERT_TRUE(scene->Enter());
@@ -202,7 +202,7 @@ TEST_F(Scene, QueuedTextIsCutAndPrintedRelativeToTheViewport)
     ASSERT_TRUE(queue->Flush());
     ASSERT_EQ(gd->device()->EndScene(), gfx::S_OK);
     engine->viewportSet.current = nullptr;
-    const std::vector<uint8_t> px = gd->Read();
+    const std::vector<uint8_t> px = gd->ReadAll();
     EXPECT_EQ(gd->CountLit(px, 0, 0, 200, 60, 100), 0);
     EXPECT_GT(gd->CountLit(px, 320, 220, 320 + scene->font.TextWidth("Printed", 18), 250, 100), 30);
 }
@@ -259,8 +259,8 @@ TEST_F(Scene, BackgroundBehindTheSceneWidgetsInFront)
                               false, false, false));
     s.ready = 1;
     ASSERT_TRUE(s.Render());
-    gd->Save("scene_depth.png");
-    const std::vector<uint8_t> px = gd->Read();
+    gd->SavePng("scene_depth");
+    const std::vector<uint8_t> px = gd->ReadAll();
     auto at = [&](int x, int y) {
         const uint8_t* p = px.data() + (static_cast<size_t>(y) * gd->width() + x) * 4;
         return static_cast<uint32_t>(p[2]) << 16 | p[1] << 8 | p[0];
@@ -295,7 +295,7 @@ TEST_F(Scene, WidgetLayerOutlinesItselfAndShowsTheInfoBox)
         gInfoBox.total = c.total;
         gd->Clear(0xFF000000u);
         ASSERT_TRUE(scene->RenderOverlays(false));
-        const std::vector<uint8_t> px = gd->Read();
+        const std::vector<uint8_t> px = gd->ReadAll();
         auto blue = [&](int x, int y) {
             const uint8_t* p = px.data() + (static_cast<size_t>(y) * gd->width() + x) * 4;
             return p[0] > 200 && p[2] < 60;
@@ -311,7 +311,7 @@ TEST_F(Scene, WidgetLayerOutlinesItselfAndShowsTheInfoBox)
         EXPECT_GT(gd->Brightness(px, 300, 99), 240) << "the box's white frame";
         EXPECT_GT(gd->CountLit(px, 120, 122, 220, 150, 200), 20) << "the label under the box";
         if (c.total == 0)
-            gd->Save("widget_layer.png");
+            gd->SavePng("widget_layer");
     }
     gInfoBox.bar.Release();
     gInfoBox.shown = 0;
@@ -377,7 +377,7 @@ TEST_F(Scene, CursorPictureInFullScreenAndLayerCallbacks)
     });
 
     ASSERT_TRUE(r.Render());
-    std::vector<uint8_t> px = gd->Read();
+    std::vector<uint8_t> px = gd->ReadAll();
     auto at = [&](int x, int y) {
         const uint8_t* p = px.data() + (static_cast<size_t>(y) * gd->width() + x) * 4;
         return static_cast<uint32_t>(p[2]) << 16 | p[1] << 8 | p[0];
@@ -388,8 +388,8 @@ TEST_F(Scene, CursorPictureInFullScreenAndLayerCallbacks)
 
     engine->fullScreen = true;
     ASSERT_TRUE(r.Render());
-    gd->Save("scene_cursor.png");
-    px = gd->Read();
+    gd->SavePng("scene_cursor");
+    px = gd->ReadAll();
     EXPECT_EQ(at(220, 160), 0xF04020u) << "the cursor picture centred on the mouse plus the offset";
     EXPECT_EQ(at(216, 156), 0xF04020u);
     EXPECT_EQ(at(200, 150), 0u);

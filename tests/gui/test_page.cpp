@@ -92,7 +92,7 @@ protected:
 
     std::string Name(const char* what)
     {
-        return "page_" + std::to_string(gd->width()) + "x" + std::to_string(gd->height()) + "_" + what + ".png";
+        return "page_" + std::to_string(gd->width()) + "x" + std::to_string(gd->height()) + "_" + what;
     }
 };
 
@@ -153,8 +153,8 @@ TEST_P(Page, RegionsButtonsCaptureLinesAndText)
     // Frame 0: the mouse goes down on button 1.
     Mouse(b1x, b1y, true, true);
     ASSERT_TRUE(page.Render());
-    gd->Save(Name("pressed"));
-    std::vector<uint8_t> px = gd->Read();
+    gd->SavePng(Name("pressed"));
+    std::vector<uint8_t> px = gd->ReadAll();
     int x, y;
     EXPECT_EQ(At(px, live.x + live.width - 10, live.y + live.height - 10), kLiveClear & 0xFFFFFFu);
     EXPECT_EQ(At(px, frozen.x + frozen.width - 10, frozen.y + frozen.height - 10), kFrozenClear & 0xFFFFFFu);
@@ -193,7 +193,7 @@ TEST_P(Page, RegionsButtonsCaptureLinesAndText)
     Mouse(b1x, b1y, false, false, true);
     ASSERT_TRUE(page.Render());
     EXPECT_TRUE(page.buttons[1].TakeClick());
-    px = gd->Read();
+    px = gd->ReadAll();
     EXPECT_EQ(At(px, b1x, b1y), 0x30C030u) << "selected after the click";
     EXPECT_EQ(At(px, live.x + 60, live.y + 50), kMarker & 0xFFFFFFu) << "the live square moved";
     EXPECT_EQ(At(px, live.x + 20, live.y + 50), kLiveClear & 0xFFFFFFu);
@@ -206,8 +206,8 @@ TEST_P(Page, RegionsButtonsCaptureLinesAndText)
     centreOf(kYellow, 0, hx, hy);
     Mouse(hx, hy, false);
     ASSERT_TRUE(page.Render());
-    gd->Save(Name("hover"));
-    px = gd->Read();
+    gd->SavePng(Name("hover"));
+    px = gd->ReadAll();
     EXPECT_EQ(At(px, hx, hy), 0x3050D0u) << "hover";
     EXPECT_EQ(At(px, b1x, b1y), 0x505050u) << "normal again";
     EXPECT_FALSE(page.buttons[1].TakeClick());

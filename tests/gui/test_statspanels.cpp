@@ -53,8 +53,8 @@ TEST_F(Panels, DrawnInsideTheirRectanglesByTheOverlayStep)
     gd->Clear(0xFF203040u);
     ozmShowStatistics(true);
     ASSERT_TRUE(scene->RenderOverlays(false));
-    gd->Save("statistics_panel.png");
-    std::vector<uint8_t> px = gd->Read();
+    gd->SavePng("statistics_panel");
+    std::vector<uint8_t> px = gd->ReadAll();
     // The layer is cleared to the panel colour, black text inside, the white frame one pixel
     // inside the layer's rectangle, nothing outside it.
     EXPECT_EQ(gd->Brightness(px, 300, 300), 0x88);
@@ -74,8 +74,8 @@ TEST_F(Panels, DrawnInsideTheirRectanglesByTheOverlayStep)
     ozmShowStatistics(false);
     ShowFpsPanel(true);
     ASSERT_TRUE(scene->RenderOverlays(false));
-    gd->Save("fps_panel.png");
-    px = gd->Read();
+    gd->SavePng("fps_panel");
+    px = gd->ReadAll();
     int cyan = 0;
     for (int y = 55; y < 85; ++y)
         for (int x = 55; x < 180; ++x) {

@@ -155,7 +155,7 @@ void DescribeFrame(std::ostream& out, ozmFrame* f)
         Floats(out, e.rates, 7);
         Floats(out, e.shape, 13);
         Floats(out, e.colour, 9);
-        out << ' ' << e.flagA << e.flagB << e.flagC << e.flagD << e.flagE << ' ' << e.words[0] << ' ' << e.words[1]
+        out << ' ' << e.rateGroupSwitch << e.shapeGroupSwitch << e.colourGroupSwitch << e.linkGroupSwitch << e.lastSwitch << ' ' << e.words[0] << ' ' << e.words[1]
             << ' ' << e.words2[0] << ' ' << e.words2[1] << ' ' << e.link << ' ' << e.word3 << ' ' << e.scale << '\n';
     }
     for (int i = 0; f->GetMesh(i); ++i)

@@ -1,4 +1,4 @@
-#include "devicetestutil.h"
+#include "testsupport/enginedevice.h"
 #include "engine/load/ozmbytes.h"
 #include "engine/load/ozmddsreader.h"
 #include "engine/load/ozmddswriter.h"
@@ -274,7 +274,10 @@ TEST(Dxt, TransparentPixelsUseTheThreeColourMode)
 
 // A picture the reader accepts becomes a texture showing what the file holds, read back and
 // drawn on the headless device; a layout no device format has is reported, never dropped.
-class DdsTexture : public TextureDeviceTest {};
+class DdsTexture : public zmtest::EngineDeviceTest {
+protected:
+    ozmEngineCore engine_;  // textures upload only with an engine
+};
 
 TEST_F(DdsTexture, WidenedLayoutsBecomeTexturesThatReadBack)
 {
@@ -297,10 +300,10 @@ TEST_F(DdsTexture, WidenedLayoutsBecomeTexturesThatReadBack)
         DrawTexturedQuad(t.GetDeviceTexture(), x0, 0.0f, x0 + 16.0f, 16.0f);
         const std::vector<uint8_t> px = ReadAll();
         for (int i = 0; i < 4; ++i)
-            EXPECT_EQ(Pixel(px, static_cast<int>(x0) + 4 + 8 * (i % 2), 4 + 8 * (i / 2)), l.want[i] & 0x00FFFFFFu)
+            EXPECT_EQ(RgbAt(px, static_cast<int>(x0) + 4 + 8 * (i % 2), 4 + 8 * (i / 2)), l.want[i] & 0x00FFFFFFu)
                 << "drawn pixel " << i;
     }
-    SavePng("dds_widened_layouts.png");
+    SavePng("dds_widened_layouts");
 }
 
 TEST_F(DdsTexture, ALayoutNoDeviceFormatHasIsReported)

@@ -205,8 +205,8 @@ TEST_F(ModelLoad, LocationCamerasLightsParticlesStripsAndMorph)
     EXPECT_EQ(fire->params.count, -20);             // slot 0: 0 * 3 - 20
     EXPECT_FLOAT_EQ(fire->params.rates[0], 0.1f);   // slot 1
     EXPECT_FLOAT_EQ(fire->params.rates[5], -2.0f);  // slot 6, an integer slot: 6 * 3 - 20
-    EXPECT_FALSE(fire->params.flagA);               // slot 8: 8 % 2
-    EXPECT_TRUE(fire->params.flagE);                // slot 41: 41 % 2
+    EXPECT_FALSE(fire->params.rateGroupSwitch);               // slot 8: 8 % 2
+    EXPECT_TRUE(fire->params.lastSwitch);                // slot 41: 41 % 2
     EXPECT_EQ(fire->params.link, 37 * 3 - 20);
 
     // House: two materials, 2 and 1 triangles; the wood piece starts at source vertex 4.

@@ -1,6 +1,6 @@
 // A loaded, skinned two-material figure drawn on the headless device: the red body and the
 // blue head show where the file put them, and move with the animated hips.
-#include "load/devicetestutil.h"
+#include "testsupport/enginedevice.h"
 #include "load/imagetestutil.h"
 #include "load/modeltestsupport.h"
 #include "testsupport/testsupport.h"
@@ -134,12 +134,12 @@ ozmModelDesc MakePaintedQuad()
     return d;
 }
 
-class ModelRender : public TextureDeviceTest {
+class ModelRender : public zmtest::EngineDeviceTest {
 protected:
+    ozmEngineCore engine_;  // textures upload only with an engine
     void SetUp() override
     {
-        TextureDeviceTest::SetUp();
-        ozmSetDevice(device_);
+        zmtest::EngineDeviceTest::SetUp();
         ozmGetMeshSettings().renderer = &renderer;
         camera.viewMatrix.SetLookAt(ozmVector3(0, 0, -5), ozmVector3(0, 0, 0), ozmVector3(0, 1, 0));
         camera.projection.SetPerspective(0.1f, 100.0f, 1.0f, static_cast<float>(kWidth) / kHeight);
@@ -154,8 +154,7 @@ protected:
         ozmGetMaterialServices() = savedServices_;
         ozmGetMeshSettings().renderer = nullptr;
         engine_.currentCamera = nullptr;
-        ozmSetDevice(nullptr);
-        TextureDeviceTest::TearDown();
+        zmtest::EngineDeviceTest::TearDown();
     }
     // The engine's texture manager, looking in the test's folder.
     void UseTextureManager()
@@ -176,7 +175,7 @@ protected:
         SavePng(picture);
         pixels_ = ReadAll();
     }
-    uint32_t At(int x, int y) { return Pixel(pixels_, x, y); }
+    uint32_t At(int x, int y) { return RgbAt(pixels_, x, y); }
 
     ozmRendererDX9 renderer;
     ozmCamera camera;
@@ -197,7 +196,7 @@ TEST_F(ModelRender, LoadedFigureDrawsItsMaterialsWhereTheFilePutThem)
     // The pose at the clip's first frame: body centred, head above it.
     file->PlayClip(0, 0.0f);
     file->topFrame->time = 1.0f;
-    Draw(file, "loaded_figure.png");
+    Draw(file, "loaded_figure");
     EXPECT_TRUE(Near(At(32, 28), kRed));  // body
     EXPECT_TRUE(Near(At(32, 14), kBlue)); // head
     EXPECT_TRUE(Near(At(32, 18), kBlack)); // the gap between them
@@ -206,7 +205,7 @@ TEST_F(ModelRender, LoadedFigureDrawsItsMaterialsWhereTheFilePutThem)
     // At frame 10 the hips (and the head on them) stand 1 to the right, about 9 pixels: the
     // body's left edge passes x 27, its right edge x 45; the head covers x 40.
     file->topFrame->time = 10.0f;
-    Draw(file, "loaded_figure_moved.png");
+    Draw(file, "loaded_figure_moved");
     EXPECT_TRUE(Near(At(27, 28), kBlack));
     EXPECT_TRUE(Near(At(45, 28), kRed));
     EXPECT_TRUE(Near(At(40, 14), kBlue));
@@ -230,7 +229,7 @@ TEST_F(ModelRender, MaterialTexturesAreLoadedByTheirNames)
     auto* mesh = dynamic_cast<ozmMesh*>(file->topFrame->GetMesh(0));
     ASSERT_NE(mesh, nullptr);
     EXPECT_NE(mesh->GetMaterial()->GetStageTexture(OZM_STAGE_DIFFUSE), nullptr);
-    Draw(file, "loaded_painted_quad.png");
+    Draw(file, "loaded_painted_quad");
     EXPECT_TRUE(Near(At(26, 24), 0xFFFF00));
     EXPECT_TRUE(Near(At(38, 24), 0x00FFFF));
     EXPECT_TRUE(Near(At(4, 24), kBlack));

@@ -1,6 +1,6 @@
 // Textures and image captures on the headless OpenGL device: format choice, uploads into each
 // format read back, drawn pictures the right way up, render targets, mip levels, cube maps.
-#include "devicetestutil.h"
+#include "testsupport/enginedevice.h"
 #include "engine/load/ozmbytes.h"
 #include "engine/load/ozmddsreader.h"
 #include "engine/load/ozmddswriter.h"
@@ -27,7 +27,10 @@ uint32_t Quadrants(int x, int y, int w, int h)
     return bottom ? (right ? 0xFFFFFFFFu : 0xFF0000FFu) : (right ? 0xFF00FF00u : 0xFFFF0000u);
 }
 
-class TextureDevice : public TextureDeviceTest {};
+class TextureDevice : public zmtest::EngineDeviceTest {
+protected:
+    ozmEngineCore engine_;  // textures upload only with an engine
+};
 
 TEST_F(TextureDevice, FormatFollowsAlphaAndRawRecords)
 {
@@ -137,23 +140,23 @@ TEST_F(TextureDevice, DrawnTexturesAreTheRightWayUp)
         textures.push_back(std::move(t));
     }
     ASSERT_EQ(device_->EndScene(), gfx::S_OK);
-    SavePng("texture_orientation.png");
+    SavePng("texture_orientation");
     const std::vector<uint8_t> px = ReadAll();
     // Plain: red top left, green top right, blue bottom left, white bottom right.
-    EXPECT_EQ(Pixel(px, 2, 2), 0xFF0000u);
-    EXPECT_EQ(Pixel(px, 13, 2), 0x00FF00u);
-    EXPECT_EQ(Pixel(px, 2, 13), 0x0000FFu);
-    EXPECT_EQ(Pixel(px, 13, 13), 0xFFFFFFu);
+    EXPECT_EQ(RgbAt(px, 2, 2), 0xFF0000u);
+    EXPECT_EQ(RgbAt(px, 13, 2), 0x00FF00u);
+    EXPECT_EQ(RgbAt(px, 2, 13), 0x0000FFu);
+    EXPECT_EQ(RgbAt(px, 13, 13), 0xFFFFFFu);
     // Flipped rows: blue on top.
-    EXPECT_EQ(Pixel(px, 18, 2), 0x0000FFu);
-    EXPECT_EQ(Pixel(px, 18, 13), 0xFF0000u);
+    EXPECT_EQ(RgbAt(px, 18, 2), 0x0000FFu);
+    EXPECT_EQ(RgbAt(px, 18, 13), 0xFF0000u);
     // The colour-keyed texture keeps its colours (no blending here) and is upright.
-    EXPECT_EQ(Pixel(px, 34, 2), 0xFF0000u);
+    EXPECT_EQ(RgbAt(px, 34, 2), 0xFF0000u);
     EXPECT_EQ(textures[2]->GetFormat(), OZM_FMT_A8R8G8B8);
     // DXT1: block-compressed but flat quadrants come through exactly.
-    EXPECT_EQ(Pixel(px, 50, 2), 0xFF0000u);
-    EXPECT_EQ(Pixel(px, 61, 13), 0xFFFFFFu);
-    EXPECT_EQ(Pixel(px, 50, 13), 0x0000FFu);
+    EXPECT_EQ(RgbAt(px, 50, 2), 0xFF0000u);
+    EXPECT_EQ(RgbAt(px, 61, 13), 0xFFFFFFu);
+    EXPECT_EQ(RgbAt(px, 50, 13), 0x0000FFu);
     // The same frame captured into an image: top row first, channels in their places.
     ozmImage capture;
     ASSERT_TRUE(capture.ReadSurface(device_, nullptr));
@@ -225,7 +228,7 @@ TEST_F(TextureDevice, ReadSurfaceOrientationAndChannelOrder)
     ASSERT_EQ(device_->Clear(1, &top, gfx::D3DCLEAR_TARGET, 0xFFFF0000, 1.0f, 0), gfx::S_OK);
     gfx::RECT column{10, 0, 11, kHeight};
     ASSERT_EQ(device_->Clear(1, &column, gfx::D3DCLEAR_TARGET, 0xFF00FF00, 1.0f, 0), gfx::S_OK);
-    SavePng("read_surface_source.png");
+    SavePng("read_surface_source");
 
     ozmImage whole;
     ASSERT_TRUE(whole.ReadSurface(device_, nullptr));
@@ -258,16 +261,16 @@ TEST_F(TextureDevice, DrawToSurfaceStaysInside)
 {
     auto img = MakeImage(8, 4, [](int x, int y) { return Quadrants(x, y, 8, 4); });
     ASSERT_TRUE(img->DrawToSurface(device_, 20, 10));
-    SavePng("draw_to_surface.png");
+    SavePng("draw_to_surface");
     const std::vector<uint8_t> px = ReadAll();
-    EXPECT_EQ(Pixel(px, 20, 10), 0xFF0000u);
-    EXPECT_EQ(Pixel(px, 27, 13), 0xFFFFFFu);
-    EXPECT_EQ(Pixel(px, 20, 13), 0x0000FFu);
-    EXPECT_EQ(Pixel(px, 19, 10), 0x000000u);
+    EXPECT_EQ(RgbAt(px, 20, 10), 0xFF0000u);
+    EXPECT_EQ(RgbAt(px, 27, 13), 0xFFFFFFu);
+    EXPECT_EQ(RgbAt(px, 20, 13), 0x0000FFu);
+    EXPECT_EQ(RgbAt(px, 19, 10), 0x000000u);
     EXPECT_FALSE(img->DrawToSurface(device_, kWidth - 7, 0));
     EXPECT_FALSE(img->DrawToSurface(device_, 0, kHeight - 3));
     EXPECT_FALSE(img->DrawToSurface(device_, -1, 0));
-    EXPECT_EQ(Pixel(ReadAll(), 0, 0), 0x000000u) << "a refused draw leaves the target alone";
+    EXPECT_EQ(RgbAt(ReadAll(), 0, 0), 0x000000u) << "a refused draw leaves the target alone";
     // A 24-bit picture is read as three bytes a pixel.
     ozmImage rgb;
     ASSERT_TRUE(rgb.Create(2, 1, 24, 1.0f, false));
@@ -275,8 +278,8 @@ TEST_F(TextureDevice, DrawToSurfaceStaysInside)
     std::memcpy(rgb.GetLevelData(0), bytes, 6);
     ASSERT_TRUE(rgb.DrawToSurface(device_, 0, 40));
     const std::vector<uint8_t> after = ReadAll();
-    EXPECT_EQ(Pixel(after, 0, 40), 0x302010u);
-    EXPECT_EQ(Pixel(after, 1, 40), 0x605040u);
+    EXPECT_EQ(RgbAt(after, 0, 40), 0x302010u);
+    EXPECT_EQ(RgbAt(after, 1, 40), 0x605040u);
 }
 
 // A cube-map DDS: six 4 x 4 A8R8G8B8 faces of one colour each, one level.

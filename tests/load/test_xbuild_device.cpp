@@ -11,10 +11,7 @@
 #include "engine/render/mesh/ozmmesh.h"
 #include "engine/render/queue/ozmrenderqueue.h"
 #include "engine/render/texture/ozmtexturebase.h"
-#include "platform/gfx/gldevice.h"
-#include "platform/window/window.h"
-#include "testsupport/headlessdevice.h"
-#include "testsupport/pictureoutput.h"
+#include "testsupport/enginedevice.h"
 #include "testsupport/reportwatcher.h"
 #include "xfiletestsupport.h"
 #include "xtestsupport.h"
@@ -37,16 +34,12 @@ class XModelOnDevice : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        gfx::D3DPRESENT_PARAMETERS pp;
-        ASSERT_TRUE(zmtest::OpenHeadlessDevice("x model test", kWidth, kHeight, window_, device_, &pp));
-        ozmSetDevice(device_);
+        ASSERT_TRUE(headless_.Open(kWidth, kHeight, "x model test"));
+        device_ = headless_.device();
+        binding_ = std::make_unique<zmtest::EngineDeviceBinding>(device_, headless_.presentation().BackBufferFormat);
 
-        savedEnvironment_ = ozmGetTextureEnvironment();
         savedServices_ = ozmGetMaterialServices();
-        ozmTextureEnvironment& env = ozmGetTextureEnvironment();
-        env.device = device_;
-        env.displayFormat = pp.BackBufferFormat;
-        env.textureFolder = xtest::kModelFolder;  // the file names its textures by Windows paths
+        ozmGetTextureEnvironment().textureFolder = xtest::kModelFolder;  // the file names its textures by Windows paths
         ozmRegisterStandardImageReaders();
         ozmGetMaterialServices().hasEngine = true;  // techniques are chosen as on a running engine
         manager_ = std::make_unique<ozmTextureManager>();
@@ -63,11 +56,9 @@ protected:
         ozmSetTextureManager(nullptr);
         manager_.reset();
         ozmGetMaterialServices() = savedServices_;
-        ozmGetTextureEnvironment() = savedEnvironment_;
-        ozmSetDevice(nullptr);
-        delete device_;
+        binding_.reset();
         device_ = nullptr;
-        window_.reset();
+        headless_.Close();
     }
 
     void LookFrom(const ozmVector3& eye, const ozmVector3& at)
@@ -108,12 +99,7 @@ protected:
     }
 
     // The back buffer, read once after drawing (BGRA, top row first).
-    void ReadFrame()
-    {
-        frame_.assign(static_cast<size_t>(kWidth) * kHeight * 4, 0);
-        gfx::RECT r{0, 0, kWidth, kHeight};
-        ASSERT_EQ(device_->ReadPixels(r, frame_.data(), kWidth * 4), gfx::S_OK);
-    }
+    void ReadFrame() { frame_ = headless_.ReadAll(); }
 
     Rgb Pixel(int x, int y) const
     {
@@ -148,15 +134,10 @@ protected:
         return c;
     }
 
-    void SavePng(const std::string& name)
-    {
-        EXPECT_TRUE(zmtest::WritePng(zmtest::OutputPath(name + ".png", "load"), frame_.data(), kWidth, kHeight));
-    }
-
     zmtest::ReportWatcher watcher_;
-    std::unique_ptr<platform::Window> window_;
-    gfx::Device* device_ = nullptr;
-    ozmTextureEnvironment savedEnvironment_;
+    zmtest::HeadlessDevice headless_;
+    std::unique_ptr<zmtest::EngineDeviceBinding> binding_;
+    gfx::Device* device_ = nullptr;  // the headless one
     ozmMaterialServices savedServices_;
     std::unique_ptr<ozmTextureManager> manager_;
     ozmRendererDX9 renderer_;
@@ -188,7 +169,7 @@ TEST_F(XModelOnDevice, TexturedCubeStandsTheRightWayUpWithItsOutsideShown)
     LightFromAbove();
     Draw(file->topFrame);
     ReadFrame();
-    SavePng("x_kwxport_cube");
+    headless_.SavePng("x_kwxport_cube", "load");
 
     // The top face shows above the front face; the faces cover their parts of the picture
     // (their outsides face the camera) and the blue background lies around them.

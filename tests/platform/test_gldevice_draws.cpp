@@ -2,17 +2,17 @@
 // returns a failure code, draws nothing and leaves other resources intact.
 #include <cstring>
 
-#include "devicefixture.h"
+#include "testsupport/headlessdevice.h"
 
 using namespace gfx;
 using namespace zmtest;
 
 namespace {
 
-class DrawTest : public DeviceTest {
+class DrawTest : public HeadlessDeviceTest {
 protected:
     void SetUp() override {
-        DeviceTest::SetUp();
+        HeadlessDeviceTest::SetUp();
         UseVertexColour();
         // Two quads side by side: vertices 0-3 red on the left, 4-7 green on the right.
         const ScreenVertex v[8] = {
@@ -35,7 +35,7 @@ protected:
         }
         if (vb_ != nullptr) vb_->Release();
         if (ib_ != nullptr) ib_->Release();
-        DeviceTest::TearDown();
+        HeadlessDeviceTest::TearDown();
     }
     template <class T>
     void MakeIndices(const std::vector<T>& indices, D3DFORMAT format) {

@@ -1,13 +1,13 @@
 // Pixel tests of the frame basics: clears, viewports with y down, read-back order, image writes
 // and the exact coverage of pre-transformed quads.
-#include "devicefixture.h"
+#include "testsupport/headlessdevice.h"
 
 using namespace gfx;
 using namespace zmtest;
 
 namespace {
 
-using FrameTest = DeviceTest;
+using FrameTest = HeadlessDeviceTest;
 
 TEST_F(FrameTest, ClearFillsTheWholeBackBufferWithTheColour) {
     const struct { D3DCOLOR colour; Bgra want; } cases[] = {

@@ -4,7 +4,7 @@
 // enabled, and vertex colours replacing the material's diffuse colour.
 #include <cmath>
 
-#include "devicefixture.h"
+#include "testsupport/headlessdevice.h"
 
 using namespace gfx;
 using namespace zmtest;
@@ -17,10 +17,10 @@ struct LitColourVertex {
     uint32_t colour;
 };
 
-class LightingTest : public DeviceTest {
+class LightingTest : public HeadlessDeviceTest {
 protected:
     void SetUp() override {
-        DeviceTest::SetUp();
+        HeadlessDeviceTest::SetUp();
         const D3DMATRIX proj = PerspectiveFovLH(1.0f, float(kWidth) / kHeight, 1.0f, 100.0f);
         ASSERT_EQ(device_->SetTransform(D3DTS_PROJECTION, &proj), S_OK);
         ASSERT_EQ(device_->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1), S_OK);

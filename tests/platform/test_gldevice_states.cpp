@@ -2,7 +2,7 @@
 // target), flat shading, alpha test and blend, wrapping stencil.
 #include <cmath>
 
-#include "devicefixture.h"
+#include "testsupport/headlessdevice.h"
 
 using namespace gfx;
 using namespace zmtest;
@@ -15,10 +15,10 @@ struct ColourVertex {
 };
 constexpr DWORD kColourFVF = D3DFVF_XYZ | D3DFVF_DIFFUSE;
 
-class StateTest : public DeviceTest {
+class StateTest : public HeadlessDeviceTest {
 protected:
     void SetUp() override {
-        DeviceTest::SetUp();
+        HeadlessDeviceTest::SetUp();
         UseVertexColour();
         ASSERT_EQ(device_->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_DIFFUSE), S_OK);
     }

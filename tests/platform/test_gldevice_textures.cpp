@@ -2,17 +2,17 @@
 // the back buffer and in a render target, DXT1 upload, and the pixel formats.
 #include <cstring>
 
-#include "devicefixture.h"
+#include "testsupport/headlessdevice.h"
 
 using namespace gfx;
 using namespace zmtest;
 
 namespace {
 
-class TextureTest : public DeviceTest {
+class TextureTest : public HeadlessDeviceTest {
 protected:
     void SetUp() override {
-        DeviceTest::SetUp();
+        HeadlessDeviceTest::SetUp();
         ASSERT_EQ(device_->SetRenderState(D3DRS_LIGHTING, 0), S_OK);
     }
     void Stage(DWORD stage, DWORD op, DWORD arg1, DWORD arg2 = D3DTA_CURRENT) {

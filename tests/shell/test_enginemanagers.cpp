@@ -281,7 +281,6 @@ TEST(EngineManagersLifetime, NothingReachesAnEngineThatWent)
     EXPECT_EQ(ozmGetTextureManager(), nullptr);
     EXPECT_EQ(ozmGetMeshSettings().renderer, nullptr);
     EXPECT_EQ(ozmEffect::services, nullptr);
-    EXPECT_EQ(ozmLightManager::applyAmbient, nullptr);
     EXPECT_EQ(ozmGetResourceRegistry(), nullptr);
 }
 

@@ -58,7 +58,7 @@ ozmLight* ozmNewDeviceLight(const ozmLightDesc& desc)
         return new ozmLightKind1(desc);
     case OZM_LIGHT_DIRECTIONAL:
         return new ozmLightKind2(desc);
-    case OZM_LIGHT_DIRECTIONAL2:
+    case OZM_LIGHT_DIRECTIONAL_UNSHADOWED:
         return new ozmLightKind3(desc);
     default:
         return nullptr;

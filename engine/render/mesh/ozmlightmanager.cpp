@@ -4,8 +4,10 @@
 #include "engine/core/ozmenginecore.h"
 #include "engine/core/ozmfile.h"
 #include "engine/render/draw/ozmindexbuffer.h"
+#include "engine/render/draw/ozmlowlevel.h"
 #include "engine/render/material/ozmmaterial.h"
 #include "engine/render/mesh/ozmmesh.h"
+#include "engine/render/queue/ozmrenderqueue.h"
 #include "engine/render/texture/ozmtexturebase.h"
 #include "engine/render/draw/ozmvertexbufferdx9.h"
 #include "platform/gfx/gfxvertexformat.h"
@@ -230,7 +232,10 @@ bool ozmLightManager::Reset()
 bool ozmLightManager::SetAmbient(uint32_t colour, bool apply)
 {
     ambient = colour;
-    if (apply && applyAmbient)
-        applyAmbient(colour);
+    if (!apply)
+        return true;
+    SetAmbientColor(colour);
+    if (queue)
+        queue->ambientColour = colour;
     return true;
 }

@@ -19,6 +19,7 @@
 #include <vector>
 
 class ozmCamera;
+class ozmRenderer;
 class ozmFile;
 class ozmMeshBase;
 
@@ -56,11 +57,12 @@ public:
     bool Update();
     void Clear();
     bool Reset();
-    // Stores colour; with apply sets the device's ambient state (through the ambient hook).
+    // Stores colour; with apply sets the device's ambient state and the queue's colour.
     bool SetAmbient(uint32_t colour, bool apply);
 
-    // Sets the device's ambient render state; installed with the device.
-    static inline bool (*applyAmbient)(uint32_t colour) = nullptr;
+    // The render queue that puts the ambient colour back after the lists that change it; the
+    // engine gives its own. Null: only the device is told.
+    ozmRenderer* queue = nullptr;
 
     std::vector<ozmLight*> lights; // owned, in the order added
     int32_t bulbCount = 0;
@@ -68,8 +70,6 @@ public:
     bool bulbsShown = false;
     float bulbSize = 1.0f;
     uint32_t ambient = 0xe0e0e0e0;
-    int32_t reservedInt = 0;
-    float reservedFloat = 1.0f;
     ozmLightDesc defaultLight;
 
 private:

@@ -258,9 +258,9 @@ bool ozmMeshBase::Prepare()
 {
     const uint32_t frameFlags = frame ? frame->flagWord : 0;
     const int32_t stripKind = strip ? OZM_DRAW_STRIP : prebuiltStrip ? OZM_DRAW_PREBUILT_STRIP : OZM_DRAW_SOLID;
-    if (frameFlags & (OZM_FRAME_POINTS | OZM_FRAME_POINTS2 | OZM_FRAME_WIREFRAME)) {
+    if (frameFlags & (OZM_FRAME_POINT_BITS | OZM_FRAME_WIREFRAME)) {
         renderBucket = kBucketOpaque;
-        drawKind = (frameFlags & (OZM_FRAME_POINTS | OZM_FRAME_POINTS2)) ? OZM_DRAW_POINTS : OZM_DRAW_WIREFRAME;
+        drawKind = (frameFlags & (OZM_FRAME_POINT_BITS)) ? OZM_DRAW_POINTS : OZM_DRAW_WIREFRAME;
     } else if (material_) {
         ozmTextureBase* diffuse = material_->GetStageTexture(OZM_STAGE_DIFFUSE);
         shadowTexture = diffuse && (diffuse->GetFlags() & OZM_TEXLOAD_SHADOW);

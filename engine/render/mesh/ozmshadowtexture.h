@@ -62,7 +62,6 @@ public:
     ozmVector3 groundPoint;
     float extent = 0.0f;
     int32_t textureSize = 64;
-    ozmVector3 reserved;
 
     static constexpr const char* kGradientName = "_basic_buffergradient_";
 

@@ -4,6 +4,7 @@
 #include "engine/render/draw/ozmeffect.h"
 #include "engine/render/draw/ozmlowlevel.h"
 #include "engine/render/draw/ozmvertexbufferdx9.h"
+#include "engine/render/material/ozmtexturemanager.h"
 #include "platform/gfx/gfxdevice.h"
 #include "platform/gfx/gfxvertexformat.h"
 
@@ -443,8 +444,8 @@ bool ozmRendererDX9::Flush()
         if (!ok)
             return false;
     }
-    if (restoreTextureStages)
-        restoreTextureStages();
+    if (stageOwner)
+        stageOwner->SetPlainModulate();
 
     ozmRenderList& onTop = List(kBucketOnTop);
     if (onTop.Count() > 0) {

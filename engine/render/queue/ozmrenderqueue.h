@@ -22,6 +22,8 @@
 
 #include <cstdint>
 
+class ozmTextureManager;
+
 namespace gfx {
 class Surface;
 }
@@ -109,8 +111,9 @@ public:
     // Prints a queued text with the current scene's font; null (no current scene): texts are
     // dropped.
     void (*printText)(const ozmText2D& text) = nullptr;
-    // Restores the texture manager's plain-modulate stage set-up; null: nothing to restore.
-    void (*restoreTextureStages)() = nullptr;
+    // Whose plain-modulate stage set-up is put back after the modulate list (the engine gives
+    // its texture manager); null: nothing to restore.
+    ozmTextureManager* stageOwner = nullptr;
 };
 
 class ozmRendererDX9 : public ozmRenderer {

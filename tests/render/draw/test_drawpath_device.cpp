@@ -1,7 +1,7 @@
 // The draw path on the headless OpenGL device: buffer uploads, draws, the queue's flush order
 // and states, material runs, shadow volumes, lines, and index buffers past 16 bits.
 #include "render/drawtestitems.h"
-#include "render/renderdevice.h"
+#include "testsupport/enginedevice.h"
 
 #include "engine/render/draw/ozmindexbuffer.h"
 #include "engine/render/draw/ozmlowlevel.h"
@@ -14,11 +14,11 @@
 using namespace gfx;
 using zmtest::FactorMaterial;
 using zmtest::QuadItem;
-using zmtest::Rgba;
+using zmtest::Bgra;
 
 namespace {
 
-class DrawPath : public zmtest::RenderDeviceTest {};
+class DrawPath : public zmtest::EngineDeviceTest {};
 
 // Fills every byte of the system copy with a pattern that differs per byte.
 void FillPattern(ozmVertexBuffer& vb)
@@ -140,10 +140,10 @@ TEST_F(DrawPath, DeviceAndUserPointerDrawsGiveTheSamePicture)
         ozmLowLevel().primitives = 0;
         ASSERT_TRUE(quad.Draw(0));
         EXPECT_EQ(ozmLowLevel().primitives, 2);
-        SavePng(onDevice ? "quad_device" : "quad_user_pointer");
-        EXPECT_TRUE(zmtest::Near(Pixel(20, 20), {255, 0, 0}, 2));
-        EXPECT_TRUE(zmtest::Near(Pixel(50, 20), {0, 0, 0}, 2));
-        EXPECT_TRUE(zmtest::Near(Pixel(20, 40), {0, 0, 0}, 2));
+        SavePng(onDevice ? "quad_device" : "quad_user_pointer", "render");
+        EXPECT_TRUE(zmtest::Near(Pixel(20, 20), zmtest::Rgb(255, 0, 0), 2));
+        EXPECT_TRUE(zmtest::Near(Pixel(50, 20), zmtest::Rgb(0, 0, 0), 2));
+        EXPECT_TRUE(zmtest::Near(Pixel(20, 40), zmtest::Rgb(0, 0, 0), 2));
     }
 }
 
@@ -180,9 +180,9 @@ TEST_F(DrawPath, IndexBuffersBeyondSixteenBits)
             ASSERT_TRUE(ib.Upload());
         }
         ASSERT_TRUE(DrawVertexBuffer(&vb, &ib, false));
-        SavePng(onDevice ? "index32_device" : "index32_user_pointer");
-        EXPECT_TRUE(zmtest::Near(Pixel(30, 20), {0, 255, 0}, 2));
-        EXPECT_TRUE(zmtest::Near(Pixel(5, 20), {0, 0, 0}, 2));
+        SavePng(onDevice ? "index32_device" : "index32_user_pointer", "render");
+        EXPECT_TRUE(zmtest::Near(Pixel(30, 20), zmtest::Rgb(0, 255, 0), 2));
+        EXPECT_TRUE(zmtest::Near(Pixel(5, 20), zmtest::Rgb(0, 0, 0), 2));
     }
 
     // Small values stay 16-bit even for many indices.
@@ -209,7 +209,7 @@ TEST_F(DrawPath, DeviceVerticesWithIndicesNotOnTheDeviceAreRefused)
     const uint32_t idx[6] = {0, 1, 2, 2, 1, 3};
     ASSERT_TRUE(ib.SetData(6, idx, 6));
     EXPECT_FALSE(DrawVertexBuffer(&quad.vb, &ib, false)) << "stale device indices must not be drawn with";
-    EXPECT_TRUE(zmtest::Near(Pixel(20, 20), {0, 0, 0}, 2));
+    EXPECT_TRUE(zmtest::Near(Pixel(20, 20), zmtest::Rgb(0, 0, 0), 2));
 }
 
 TEST_F(DrawPath, FlushDrawsTheListsInOrderWithTheirBlends)
@@ -230,15 +230,15 @@ TEST_F(DrawPath, FlushDrawsTheListsInOrderWithTheirBlends)
     for (QuadItem* q : {&additive, &alpha, &onTop, &opaque})
         queue.Queue(q);
     ASSERT_TRUE(queue.Flush());
-    SavePng("flush_order");
+    SavePng("flush_order", "render");
 
-    EXPECT_TRUE(zmtest::Near(Pixel(8, 8), {255, 0, 0}, 2)) << "opaque only";
+    EXPECT_TRUE(zmtest::Near(Pixel(8, 8), zmtest::Rgb(255, 0, 0), 2)) << "opaque only";
     // Alpha blended twice over red: green 0.5 + 0.5 x (0.5 green), red 0.25.
-    EXPECT_TRUE(zmtest::Near(Pixel(18, 30), {64, 191, 0}, 4)) << "alpha over opaque";
+    EXPECT_TRUE(zmtest::Near(Pixel(18, 30), zmtest::Rgb(64, 191, 0), 4)) << "alpha over opaque";
     // Additive after alpha: blue adds in full where all three overlap.
-    EXPECT_TRUE(zmtest::Near(Pixel(30, 30), {64, 191, 255}, 4)) << "additive over alpha over opaque";
-    EXPECT_TRUE(zmtest::Near(Pixel(50, 10), {0, 0, 255}, 2)) << "additive alone";
-    EXPECT_TRUE(zmtest::Near(Pixel(6, 45), {255, 255, 0}, 2)) << "on-top ignores depth";
+    EXPECT_TRUE(zmtest::Near(Pixel(30, 30), zmtest::Rgb(64, 191, 255), 4)) << "additive over alpha over opaque";
+    EXPECT_TRUE(zmtest::Near(Pixel(50, 10), zmtest::Rgb(0, 0, 255), 2)) << "additive alone";
+    EXPECT_TRUE(zmtest::Near(Pixel(6, 45), zmtest::Rgb(255, 255, 0), 2)) << "on-top ignores depth";
     EXPECT_EQ(alpha.draws, 2) << "alpha items are drawn twice";
     EXPECT_EQ(additive.draws, 1);
     for (auto& l : queue.lists)
@@ -269,10 +269,10 @@ TEST_F(DrawPath, MaterialMergeNeverLeavesAnItemWithAnotherMaterial)
     for (QuadItem* q : {&m1, &m2, &m3})
         queue.Queue(q);
     ASSERT_TRUE(queue.Flush());
-    SavePng("material_merge");
-    EXPECT_TRUE(zmtest::Near(Pixel(10, 20), {255, 0, 0}, 2));
-    EXPECT_TRUE(zmtest::Near(Pixel(30, 20), {0, 255, 0}, 2));
-    EXPECT_TRUE(zmtest::Near(Pixel(50, 20), {255, 0, 0}, 2)) << "M3 must draw with its own (M1's) material";
+    SavePng("material_merge", "render");
+    EXPECT_TRUE(zmtest::Near(Pixel(10, 20), zmtest::Rgb(255, 0, 0), 2));
+    EXPECT_TRUE(zmtest::Near(Pixel(30, 20), zmtest::Rgb(0, 255, 0), 2));
+    EXPECT_TRUE(zmtest::Near(Pixel(50, 20), zmtest::Rgb(255, 0, 0), 2)) << "M3 must draw with its own (M1's) material";
     // M3 is set up although the merge cleared its flag: it follows another material.
     EXPECT_EQ(log, std::vector<std::string>({"green:10", "red:10", "red:10"}));
 }
@@ -310,10 +310,10 @@ TEST_F(DrawPath, ShadowVolumesDarkenTheShadowedPixels)
     for (QuadItem* q : {&front, &pairFront, &pairBack})
         queue.Queue(q);
     ASSERT_TRUE(queue.Flush());
-    SavePng("shadow_volumes");
-    EXPECT_TRUE(zmtest::Near(Pixel(16, 24), {128, 128, 128}, 3)) << "shadowed: half dark";
-    EXPECT_TRUE(zmtest::Near(Pixel(46, 24), {255, 255, 255}, 2)) << "entered and left: lit";
-    EXPECT_TRUE(zmtest::Near(Pixel(2, 2), {255, 255, 255}, 2)) << "outside every volume";
+    SavePng("shadow_volumes", "render");
+    EXPECT_TRUE(zmtest::Near(Pixel(16, 24), zmtest::Rgb(128, 128, 128), 3)) << "shadowed: half dark";
+    EXPECT_TRUE(zmtest::Near(Pixel(46, 24), zmtest::Rgb(255, 255, 255), 2)) << "entered and left: lit";
+    EXPECT_TRUE(zmtest::Near(Pixel(2, 2), zmtest::Rgb(255, 255, 255), 2)) << "outside every volume";
     DWORD v = 1;
     device_->GetRenderState(D3DRS_STENCILENABLE, &v);
     EXPECT_EQ(v, 0u);
@@ -330,9 +330,9 @@ TEST_F(DrawPath, ViewportDarkeningCoversOnlyTheViewport)
     QuadItem volume(0, 0, 64, 48, 0xFF000000, 0.5f, kBucketShadowVolume, true);
     queue.Queue(&volume);
     ASSERT_TRUE(queue.Flush());
-    SavePng("shadow_viewport");
-    EXPECT_TRUE(zmtest::Near(Pixel(10, 10), {128, 128, 128}, 3));
-    EXPECT_TRUE(zmtest::Near(Pixel(50, 10), {255, 255, 255}, 2));
+    SavePng("shadow_viewport", "render");
+    EXPECT_TRUE(zmtest::Near(Pixel(10, 10), zmtest::Rgb(128, 128, 128), 3));
+    EXPECT_TRUE(zmtest::Near(Pixel(50, 10), zmtest::Rgb(255, 255, 255), 2));
 }
 
 TEST_F(DrawPath, LinesAndOverlaysAreDrawnLast)
@@ -347,9 +347,9 @@ TEST_F(DrawPath, LinesAndOverlaysAreDrawnLast)
     queue.printText = [](const ozmText2D&) { ++*counter; };
     queue.AddText(ozmText2D(1, 1, "a", 1, 1, 1, 1, 8, 10, 0));
     ASSERT_TRUE(queue.Flush());
-    SavePng("line2d");
-    EXPECT_TRUE(zmtest::Near(Pixel(30, 20), {255, 127, 0}, 2)) << "colour 0xFFFF7F00, over the depth of the quad";
-    EXPECT_TRUE(zmtest::Near(Pixel(30, 30), {32, 32, 32}, 2));
+    SavePng("line2d", "render");
+    EXPECT_TRUE(zmtest::Near(Pixel(30, 20), zmtest::Rgb(255, 127, 0), 2)) << "colour 0xFFFF7F00, over the depth of the quad";
+    EXPECT_TRUE(zmtest::Near(Pixel(30, 30), zmtest::Rgb(32, 32, 32), 2));
     EXPECT_EQ(printed, 1);
     EXPECT_EQ(queue.lines2D.count, 0);
     EXPECT_EQ(queue.texts.count, 0);
@@ -412,12 +412,12 @@ public:
     const ozmMatrix& TargetProjection() const override { return identity; }
     ozmRenderMaterial* TargetMaterial() override { return nullptr; }
     // Pixel (x, y) of the texture as R, G, B.
-    Rgba Read(int x, int y)
+    Bgra Read(int x, int y)
     {
         D3DLOCKED_RECT lr;
         EXPECT_EQ(texture->LockRect(0, &lr, nullptr, D3DLOCK_READONLY), S_OK);
         const uint8_t* p = static_cast<const uint8_t*>(lr.pBits) + static_cast<size_t>(y) * lr.Pitch + 4 * x;
-        const Rgba c{p[2], p[1], p[0], p[3]};
+        const Bgra c{p[0], p[1], p[2], p[3]};
         texture->UnlockRect(0);
         return c;
     }
@@ -445,22 +445,22 @@ TEST_F(DrawPath, RenderToTextureDrawsIntoEachTargetAndComesBack)
     for (QuadItem* q : {&a, &b, &c, &opaque})
         queue.Queue(q);
     ASSERT_TRUE(queue.Flush());
-    SavePng("render_to_texture_scene");
+    SavePng("render_to_texture_scene", "render");
 
     // The targets alternate first, second, first: each change makes the target again.
     EXPECT_EQ(first.uses, 2);
     EXPECT_EQ(second.uses, 1);
     // Returning to first cleared it again: only c's blue is left there.
-    EXPECT_TRUE(zmtest::Near(first.Read(24, 16), {0, 0, 255}, 2));
-    EXPECT_TRUE(zmtest::Near(first.Read(8, 16), {255, 255, 255}, 2)) << "cleared with 0x00FFFFFF";
-    EXPECT_TRUE(zmtest::Near(second.Read(24, 16), {0, 255, 0}, 2));
-    EXPECT_TRUE(zmtest::Near(second.Read(24, 2), {0, 255, 0}, 2)) << "top row stays at the top";
+    EXPECT_TRUE(zmtest::Near(first.Read(24, 16), zmtest::Rgb(0, 0, 255), 2));
+    EXPECT_TRUE(zmtest::Near(first.Read(8, 16), zmtest::Rgb(255, 255, 255), 2)) << "cleared with 0x00FFFFFF";
+    EXPECT_TRUE(zmtest::Near(second.Read(24, 16), zmtest::Rgb(0, 255, 0), 2));
+    EXPECT_TRUE(zmtest::Near(second.Read(24, 2), zmtest::Rgb(0, 255, 0), 2)) << "top row stays at the top";
 
     D3DVIEWPORT9 now;
     device_->GetViewport(&now);
     EXPECT_EQ(now.X, scene.X);
     EXPECT_EQ(now.Width, scene.Width);
-    EXPECT_TRUE(zmtest::Near(Pixel(20, 20), {64, 64, 64}, 2)) << "the opaque list drew on the back buffer";
+    EXPECT_TRUE(zmtest::Near(Pixel(20, 20), zmtest::Rgb(64, 64, 64), 2)) << "the opaque list drew on the back buffer";
     EXPECT_FALSE(queue.drawingRenderToTexture);
     EXPECT_FALSE(queue.renderToTextureStates);
 }

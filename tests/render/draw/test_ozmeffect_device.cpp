@@ -3,7 +3,7 @@
 // pipeline and is reported once.
 #include "render/drawtestitems.h"
 #include "render/meshtestitems.h"
-#include "render/renderdevice.h"
+#include "testsupport/enginedevice.h"
 
 #include "engine/render/draw/ozmeffectlist.h"
 #include "engine/render/draw/ozmlowlevel.h"
@@ -58,14 +58,15 @@ public:
     bool drawn = false;
 };
 
-class Effects : public zmtest::RenderDeviceTest {
+class Effects : public zmtest::EngineDeviceTest {
 protected:
     void SetUp() override
     {
-        zmtest::RenderDeviceTest::SetUp();
+        zmtest::EngineDeviceTest::SetUp();
         const ozmMatrix identity;
         SetViewProjection(&identity, &identity);
         device_->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+        device_->SetRenderState(D3DRS_LIGHTING, 0);  // the fallback draws in the material's colour alone
     }
     std::string Write(const std::string& name, const std::string& text)
     {
@@ -95,10 +96,10 @@ TEST_F(Effects, AnEffectTintsAMeshDrawnThroughTheQueue)
         ozmRendererDX9 queue;
         queue.Queue(&square);
         ASSERT_TRUE(queue.Flush());
-        SavePng(onDevice ? "effect_tint_device" : "effect_tint_user_pointer");
+        SavePng(onDevice ? "effect_tint_device" : "effect_tint_user_pointer", "render");
         EXPECT_TRUE(square.drawn);
-        EXPECT_TRUE(zmtest::Near(Pixel(48, 24), {0, 255, 0}, 2)) << "tinted and moved by the world matrix";
-        EXPECT_TRUE(zmtest::Near(Pixel(32, 24), {0, 0, 0}, 2)) << "nothing left where the untransformed mesh was";
+        EXPECT_TRUE(zmtest::Near(Pixel(48, 24), zmtest::Rgb(0, 255, 0), 2)) << "tinted and moved by the world matrix";
+        EXPECT_TRUE(zmtest::Near(Pixel(32, 24), zmtest::Rgb(0, 0, 0), 2)) << "nothing left where the untransformed mesh was";
         EXPECT_EQ(device_->GetCurrentEffect(), nullptr) << "the effect ends with the draw";
         EXPECT_EQ(ozmLowLevel().currentEffect, nullptr);
     }
@@ -124,8 +125,8 @@ TEST_F(Effects, MissingOrBrokenEffectsFallBackToTheFixedPipeline)
     ozmRendererDX9 queue;
     queue.Queue(&square);
     ASSERT_TRUE(queue.Flush());
-    SavePng("effect_fallback");
-    EXPECT_TRUE(zmtest::Near(Pixel(32, 24), {255, 0, 0}, 2));
+    SavePng("effect_fallback", "render");
+    EXPECT_TRUE(zmtest::Near(Pixel(32, 24), zmtest::Rgb(255, 0, 0), 2));
 }
 
 TEST_F(Effects, AFailedDrawStillEndsTheEffect)

@@ -1,6 +1,6 @@
 // Software vertex processing of a vertex range: blended, projected, lit vertices written into
 // the destination device buffer, read back and compared with values worked out by hand.
-#include "render/renderdevice.h"
+#include "testsupport/enginedevice.h"
 
 #include "engine/render/draw/ozmlowlevel.h"
 #include "engine/render/draw/ozmvertexbufferdx9.h"
@@ -30,11 +30,11 @@ struct In {
     float u, v;
 };
 
-class VertexProcessing : public zmtest::RenderDeviceTest {
+class VertexProcessing : public zmtest::EngineDeviceTest {
 protected:
     void SetUp() override
     {
-        zmtest::RenderDeviceTest::SetUp();
+        zmtest::EngineDeviceTest::SetUp();
         vb.checkOnDelete = 0;
     }
     void TearDown() override
@@ -44,7 +44,7 @@ protected:
         SetIndexedVertexBlend(false);
         for (int i = 0; i < 4; ++i)
             SetWorldMatrix(i, nullptr);
-        zmtest::RenderDeviceTest::TearDown();
+        zmtest::EngineDeviceTest::TearDown();
     }
 
     // A skinned buffer made for software processing: the source keeps the skin, the

@@ -1,7 +1,7 @@
 // Material techniques on the headless device: each stage set-up draws a quad through the
 // render queue with flat-coloured stage textures, and the read-back shows the combination.
 #include "render/meshtestitems.h"
-#include "render/renderdevice.h"
+#include "testsupport/enginedevice.h"
 
 #include "load/imagetestutil.h"
 
@@ -48,17 +48,17 @@ public:
     ozmVertexBufferDX9 vb;
 };
 
-class MaterialDevice : public zmtest::RenderDeviceTest {
+class MaterialDevice : public zmtest::EngineDeviceTest {
 protected:
     void SetUp() override
     {
-        zmtest::RenderDeviceTest::SetUp();
+        zmtest::EngineDeviceTest::SetUp();
         scope = std::make_unique<zmtest::MaterialScope>(device_);
     }
     void TearDown() override
     {
         scope.reset();
-        zmtest::RenderDeviceTest::TearDown();
+        zmtest::EngineDeviceTest::TearDown();
     }
     // A 4 x 4 texture of one colour (A8R8G8B8 word, opaque).
     ozmTexture* Flat(uint32_t rgb)
@@ -121,9 +121,9 @@ TEST_F(MaterialDevice, EachTechniqueCombinesItsStagesOnTheDevice)
         TexturedQuad quad(m, kWidth, kHeight);
         Clear(0xFF000000);
         ASSERT_TRUE(renderer.DrawNow(&quad));
-        SavePng(std::string("material_") + c.name);
-        const zmtest::Rgba got = Pixel(kWidth / 2, kHeight / 2);
-        EXPECT_TRUE(zmtest::Near(got, {c.expected.r, c.expected.g, c.expected.b, 255}, 3));
+        SavePng(std::string("material_") + c.name, "render");
+        const zmtest::Bgra got = Pixel(kWidth / 2, kHeight / 2);
+        EXPECT_TRUE(zmtest::Near(got, zmtest::Rgb(c.expected.r, c.expected.g, c.expected.b), 3));
         m->Release(true);
     }
 }

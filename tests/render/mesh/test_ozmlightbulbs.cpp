@@ -1,7 +1,7 @@
 // Light bulbs on the headless device: point and spot lights with a bulb texture show a glowing
 // square in the light's colour where the light is, turned towards the camera.
 #include "render/meshtestitems.h"
-#include "render/renderdevice.h"
+#include "testsupport/enginedevice.h"
 
 #include "engine/core/ozmcamera.h"
 #include "engine/core/ozmenginecore.h"
@@ -43,11 +43,11 @@ public:
     int loads = 0;
 };
 
-class Bulbs : public zmtest::RenderDeviceTest {
+class Bulbs : public zmtest::EngineDeviceTest {
 protected:
     void SetUp() override
     {
-        zmtest::RenderDeviceTest::SetUp();
+        zmtest::EngineDeviceTest::SetUp();
         scope = std::make_unique<zmtest::MaterialScope>(device_);
         ozmGetMeshSettings().renderer = &renderer;
         engine.currentCamera = &camera;
@@ -59,7 +59,7 @@ protected:
         lights.Clear();
         ozmGetMeshSettings().renderer = nullptr;
         scope.reset();
-        zmtest::RenderDeviceTest::TearDown();
+        zmtest::EngineDeviceTest::TearDown();
     }
     void LookFrom(const ozmVector3& eye)
     {
@@ -123,12 +123,12 @@ TEST_F(Bulbs, APointLightsBulbGlowsInTheLightsColourWhereTheLightIs)
 
     lights.bulbsShown = true;
     DrawFrame();
-    SavePng("bulb_point_light");
+    SavePng("bulb_point_light", "render");
     int x = 0, y = 0;
     ToPixel(at, x, y);
-    EXPECT_TRUE(zmtest::Near(Pixel(x, y), {255, 128, 64}, 3)) << "the light's colour at the light";
-    EXPECT_TRUE(zmtest::Near(Pixel(x + 8, y), {0, 0, 0}, 3)) << "a bulb of one unit across";
-    EXPECT_TRUE(zmtest::Near(Pixel(kWidth / 2, kHeight / 2), {0, 0, 0}, 3));
+    EXPECT_TRUE(zmtest::Near(Pixel(x, y), zmtest::Rgb(255, 128, 64), 3)) << "the light's colour at the light";
+    EXPECT_TRUE(zmtest::Near(Pixel(x + 8, y), zmtest::Rgb(0, 0, 0), 3)) << "a bulb of one unit across";
+    EXPECT_TRUE(zmtest::Near(Pixel(kWidth / 2, kHeight / 2), zmtest::Rgb(0, 0, 0), 3));
     const int lit = LitPixels();
     EXPECT_GT(lit, 12);
     EXPECT_LT(lit, 60) << "the disc's clear corners are not drawn";
@@ -139,8 +139,8 @@ TEST_F(Bulbs, APointLightsBulbGlowsInTheLightsColourWhereTheLightIs)
     DrawFrame();
     int mx = 0, my = 0;
     ToPixel(ozmVector3(-1.0f, -0.5f, 0.0f), mx, my);
-    EXPECT_TRUE(zmtest::Near(Pixel(mx, my), {0, 128, 64}, 3));
-    EXPECT_TRUE(zmtest::Near(Pixel(x, y), {0, 0, 0}, 3));
+    EXPECT_TRUE(zmtest::Near(Pixel(mx, my), zmtest::Rgb(0, 128, 64), 3));
+    EXPECT_TRUE(zmtest::Near(Pixel(x, y), zmtest::Rgb(0, 0, 0), 3));
 }
 
 TEST_F(Bulbs, TheBulbFacesTheCameraFromTheSide)
@@ -150,8 +150,8 @@ TEST_F(Bulbs, TheBulbFacesTheCameraFromTheSide)
     // Seen along the x axis a square lying in the x-y plane would be edge on.
     LookFrom(ozmVector3(5, 0, 0));
     DrawFrame();
-    SavePng("bulb_from_the_side");
-    EXPECT_TRUE(zmtest::Near(Pixel(kWidth / 2, kHeight / 2), {255, 128, 64}, 3));
+    SavePng("bulb_from_the_side", "render");
+    EXPECT_TRUE(zmtest::Near(Pixel(kWidth / 2, kHeight / 2), zmtest::Rgb(255, 128, 64), 3));
     EXPECT_GT(LitPixels(), 12);
 }
 
@@ -166,7 +166,7 @@ TEST_F(Bulbs, OnlyPointAndSpotLightsWithABulbTextureGetOne)
         {OZM_LIGHT_POINT, "bulb.tga", 1},
         {OZM_LIGHT_SPOT, "bulb.tga", 1},
         {OZM_LIGHT_DIRECTIONAL, "bulb.tga", 0},
-        {OZM_LIGHT_DIRECTIONAL2, "bulb.tga", 0},
+        {OZM_LIGHT_DIRECTIONAL_UNSHADOWED, "bulb.tga", 0},
         {OZM_LIGHT_POINT, "", 0},
         {OZM_LIGHT_POINT, "missing.tga", 0},
     };

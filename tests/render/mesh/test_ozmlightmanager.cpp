@@ -1,5 +1,8 @@
 #include "engine/core/ozmfile.h"
+#include "engine/render/draw/ozmlowlevel.h"
 #include "engine/render/mesh/ozmlightmanager.h"
+#include "engine/render/queue/ozmrenderqueue.h"
+#include "platform/gfx/gfxrecorder.h"
 
 #include "core/scenetestsupport.h"
 
@@ -141,25 +144,34 @@ TEST_F(LightManagerTest, FileLightsStopAtTheFirstUnknownType)
     ozmLightManager manager;
     EXPECT_EQ(manager.AddFileLights(file, true), 2);
     EXPECT_EQ(manager.GetCount(), 2);
-    EXPECT_EQ(manager.GetLight(1)->desc.type, OZM_LIGHT_DIRECTIONAL2);
+    EXPECT_EQ(manager.GetLight(1)->desc.type, OZM_LIGHT_DIRECTIONAL_UNSHADOWED);
     file->Release(true);
 }
 
-TEST_F(LightManagerTest, AmbientGoesToTheDeviceOnlyWhenAsked)
+TEST_F(LightManagerTest, AmbientGoesToTheDeviceAndTheQueueOnlyWhenAsked)
 {
-    static uint32_t applied = 0;
-    ozmLightManager::applyAmbient = [](uint32_t c) {
-        applied = c;
-        return true;
-    };
+    gfx::RecordingDevice device(64, 48);
+    ozmSetDevice(&device);
+    device.SetRenderState(gfx::D3DRS_AMBIENT, 0);
+    ozmRendererDX9 queue;
+    queue.ambientColour = 0;
     ozmLightManager manager;
+    manager.queue = &queue;
     EXPECT_EQ(manager.ambient, 0xe0e0e0e0u);
+
     manager.SetAmbient(0x11223344, false);
-    EXPECT_EQ(applied, 0u);
+    gfx::DWORD onDevice = 1;
+    ASSERT_EQ(device.GetRenderState(gfx::D3DRS_AMBIENT, &onDevice), gfx::S_OK);
+    EXPECT_EQ(onDevice, 0u) << "stored only";
+    EXPECT_EQ(queue.ambientColour, 0u);
+    EXPECT_EQ(manager.ambient, 0x11223344u);
+
     manager.SetAmbient(0x55667788, true);
-    EXPECT_EQ(applied, 0x55667788u);
+    ASSERT_EQ(device.GetRenderState(gfx::D3DRS_AMBIENT, &onDevice), gfx::S_OK);
+    EXPECT_EQ(onDevice, 0x55667788u);
+    EXPECT_EQ(queue.ambientColour, 0x55667788u) << "the queue puts this colour back after its modulate list";
     EXPECT_EQ(manager.ambient, 0x55667788u);
-    ozmLightManager::applyAmbient = nullptr;
+    ozmSetDevice(nullptr);
 }
 
 } // namespace

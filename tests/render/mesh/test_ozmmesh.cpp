@@ -1,6 +1,6 @@
 // Meshes: buckets and draw kinds, queueing rules, device buffers, appending, welding, boxes,
 // skinned clones, and device lights, on the headless device.
-#include "render/renderdevice.h"
+#include "testsupport/enginedevice.h"
 
 #include "engine/core/ozmboundingbox.h"
 #include "engine/core/ozmcamera.h"
@@ -23,18 +23,18 @@ using namespace gfx;
 
 namespace {
 
-class Mesh : public zmtest::RenderDeviceTest {
+class Mesh : public zmtest::EngineDeviceTest {
 protected:
     void SetUp() override
     {
-        zmtest::RenderDeviceTest::SetUp();
+        zmtest::EngineDeviceTest::SetUp();
         ozmGetMeshSettings().renderer = &renderer;
         watcher.Engine().currentCamera = &camera;
     }
     void TearDown() override
     {
         ozmGetMeshSettings().renderer = nullptr;
-        zmtest::RenderDeviceTest::TearDown();
+        zmtest::EngineDeviceTest::TearDown();
     }
     // A mesh of n vertices at (i, 0, 0) with indices 0, 1, 2, 0, 1, 2... (m of them).
     static ozmMesh* Strip(int n, int m, ozmMaterial* material)
@@ -241,7 +241,7 @@ TEST_F(Mesh, DeviceLightsTakeFreeSlotsAndReportRefusals)
     };
     ozmLight* a = add(OZM_LIGHT_POINT);
     ozmLight* b = add(OZM_LIGHT_SPOT);
-    ozmLight* c = add(OZM_LIGHT_DIRECTIONAL2);
+    ozmLight* c = add(OZM_LIGHT_DIRECTIONAL_UNSHADOWED);
     D3DLIGHT9 got;
     ASSERT_EQ(device_->GetLight(2, &got), S_OK);
     EXPECT_EQ(got.Type, D3DLIGHT_DIRECTIONAL) << "type 3 is a directional light";

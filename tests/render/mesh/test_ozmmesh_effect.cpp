@@ -2,7 +2,7 @@
 // own effect, which then tints it through the queue; binding an effect merges the skinning
 // palettes under its matrix limit, converts the vertices to its format and back.
 #include "render/meshtestitems.h"
-#include "render/renderdevice.h"
+#include "testsupport/enginedevice.h"
 
 #include "engine/core/ozmcamera.h"
 #include "engine/core/ozmframe.h"
@@ -27,11 +27,11 @@ namespace {
 
 const char* const kTintEffect = zmtest::kTintEffectText;
 
-class MeshEffects : public zmtest::RenderDeviceTest {
+class MeshEffects : public zmtest::EngineDeviceTest {
 protected:
     void SetUp() override
     {
-        zmtest::RenderDeviceTest::SetUp();
+        zmtest::EngineDeviceTest::SetUp();
         ozmGetMeshSettings().renderer = &renderer;
         ozmGetMeshSettings().effects = &effects;
         watcher.Engine().currentCamera = &camera;
@@ -46,7 +46,7 @@ protected:
         ozmGetMeshSettings().effects = nullptr;
         ozmGetMeshSettings().softwareSkinning = true;
         watcher.Engine().currentCamera = nullptr;
-        zmtest::RenderDeviceTest::TearDown();
+        zmtest::EngineDeviceTest::TearDown();
     }
     std::string Description(const std::string& name, const std::string& text)
     {
@@ -96,9 +96,9 @@ TEST_F(MeshEffects, AMaterialsEffectIsLoadedByNameAndTintsTheMesh)
     Clear(0xFF000000);
     ASSERT_TRUE(mesh->Queue(0));
     ASSERT_TRUE(renderer.Flush());
-    SavePng("mesh_effect_by_name");
-    EXPECT_TRUE(zmtest::Near(Pixel(kWidth / 2, kHeight / 2), {0, 0, 255}, 2)) << "the effect's tint";
-    EXPECT_TRUE(zmtest::Near(Pixel(2, 2), {0, 0, 0}, 2));
+    SavePng("mesh_effect_by_name", "render");
+    EXPECT_TRUE(zmtest::Near(Pixel(kWidth / 2, kHeight / 2), zmtest::Rgb(0, 0, 255), 2)) << "the effect's tint";
+    EXPECT_TRUE(zmtest::Near(Pixel(2, 2), zmtest::Rgb(0, 0, 0), 2));
 
     // Another mesh with the same material loads an effect of its own.
     ozmMesh* second = Square(VF_POSITION | VF_COLOR);
@@ -114,8 +114,8 @@ TEST_F(MeshEffects, AMaterialsEffectIsLoadedByNameAndTintsTheMesh)
     Clear(0xFF000000);
     ASSERT_TRUE(mesh->Queue(0));
     ASSERT_TRUE(renderer.Flush());
-    SavePng("mesh_effect_dropped");
-    EXPECT_TRUE(zmtest::Near(Pixel(kWidth / 2, kHeight / 2), {255, 0, 0}, 2));
+    SavePng("mesh_effect_dropped", "render");
+    EXPECT_TRUE(zmtest::Near(Pixel(kWidth / 2, kHeight / 2), zmtest::Rgb(255, 0, 0), 2));
     mesh->Release(true);
     second->Release(true);
     EXPECT_TRUE(watcher.Messages().empty());
@@ -131,7 +131,7 @@ TEST_F(MeshEffects, AnEffectThatFailsLeavesTheMeshToItsOwnColours)
     Clear(0xFF000000);
     ASSERT_TRUE(mesh->Queue(0));
     ASSERT_TRUE(renderer.Flush());
-    EXPECT_TRUE(zmtest::Near(Pixel(kWidth / 2, kHeight / 2), {255, 0, 0}, 2));
+    EXPECT_TRUE(zmtest::Near(Pixel(kWidth / 2, kHeight / 2), zmtest::Rgb(255, 0, 0), 2));
     EXPECT_EQ(watcher.Count("Effect not loaded"), 1);
     mesh->Release(true);
 }
@@ -254,7 +254,7 @@ TEST_F(MeshEffects, WithoutProcessorSkinningEachPaletteRangeDrawsWithItsBone)
     Clear(0xFF000000);
     ASSERT_TRUE(mesh->Queue(0));
     ASSERT_TRUE(renderer.Flush());
-    SavePng("mesh_effect_palette_ranges");
+    SavePng("mesh_effect_palette_ranges", "render");
     auto at = [&](float x, float y) {
         ozmVector3 c;
         ozmMatrix vp;
@@ -262,10 +262,10 @@ TEST_F(MeshEffects, WithoutProcessorSkinningEachPaletteRangeDrawsWithItsBone)
         vp.TransformCoord(c, ozmVector3(x, y, 0.0f));
         return Pixel(static_cast<int>((c.x * 0.5f + 0.5f) * kWidth), static_cast<int>((0.5f - c.y * 0.5f) * kHeight));
     };
-    EXPECT_TRUE(zmtest::Near(at(-1.5f, 0.0f), {0, 255, 0}, 2)) << "the first range, moved by its bone";
-    EXPECT_TRUE(zmtest::Near(at(1.5f, 0.0f), {0, 255, 0}, 2)) << "the last range, moved by its bone";
-    EXPECT_TRUE(zmtest::Near(at(0.0f, 1.2f), {0, 0, 0}, 2)) << "the range without triangles";
-    EXPECT_TRUE(zmtest::Near(at(0.0f, 0.0f), {0, 0, 0}, 2)) << "nothing drawn at the bind place";
+    EXPECT_TRUE(zmtest::Near(at(-1.5f, 0.0f), zmtest::Rgb(0, 255, 0), 2)) << "the first range, moved by its bone";
+    EXPECT_TRUE(zmtest::Near(at(1.5f, 0.0f), zmtest::Rgb(0, 255, 0), 2)) << "the last range, moved by its bone";
+    EXPECT_TRUE(zmtest::Near(at(0.0f, 1.2f), zmtest::Rgb(0, 0, 0), 2)) << "the range without triangles";
+    EXPECT_TRUE(zmtest::Near(at(0.0f, 0.0f), zmtest::Rgb(0, 0, 0), 2)) << "nothing drawn at the bind place";
     root->Release(true);
 }
 

@@ -1,7 +1,7 @@
 // Mirrored cameras: a mesh keeps showing the same faces when the view is mirrored, because the
 // draw swaps the two winding cull modes; on the headless device with read-back.
 #include "render/meshtestitems.h"
-#include "render/renderdevice.h"
+#include "testsupport/enginedevice.h"
 
 #include "engine/core/ozmcamera.h"
 #include "engine/render/draw/ozmindexbuffer.h"
@@ -20,11 +20,11 @@ using namespace gfx;
 
 namespace {
 
-class MirroredCamera : public zmtest::RenderDeviceTest {
+class MirroredCamera : public zmtest::EngineDeviceTest {
 protected:
     void SetUp() override
     {
-        zmtest::RenderDeviceTest::SetUp();
+        zmtest::EngineDeviceTest::SetUp();
         ozmGetMeshSettings().renderer = &renderer;
         watcher.Engine().currentCamera = &camera;
         camera.projection.SetPerspective(0.1f, 100.0f, 1.0f, static_cast<float>(kWidth) / kHeight);
@@ -33,7 +33,7 @@ protected:
     {
         ozmGetMeshSettings().renderer = nullptr;
         watcher.Engine().currentCamera = nullptr;
-        zmtest::RenderDeviceTest::TearDown();
+        zmtest::EngineDeviceTest::TearDown();
     }
 
     // The camera at z = -5 looking at the origin, mirrored in x when asked.
@@ -110,7 +110,7 @@ TEST_F(MirroredCamera, DrawsTheSameFacesAndLeavesTheMatchingCullState)
             ASSERT_TRUE(mesh->Queue(0));
             ASSERT_TRUE(renderer.Flush());
             if (c.cullMode == OZM_CULL_CCW)
-                SavePng(mirrored ? "mirror_triangle_mirrored" : "mirror_triangle_plain");
+                SavePng(mirrored ? "mirror_triangle_mirrored" : "mirror_triangle_plain", "render");
             EXPECT_EQ(Seen(mirrored), c.seen);
             EXPECT_FALSE(Seen(!mirrored)) << "nothing is drawn at the other place";
             DWORD cull = 0;

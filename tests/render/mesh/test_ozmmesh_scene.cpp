@@ -1,7 +1,7 @@
 // A frame tree with a skinned, morphing, lit mesh drawn through the render queue on the
 // headless device: a tube of two bones bends over 60 frames under a point light.
 #include "render/meshtestitems.h"
-#include "render/renderdevice.h"
+#include "testsupport/enginedevice.h"
 
 #include "engine/core/ozmcamera.h"
 #include "engine/core/ozmframe.h"
@@ -52,11 +52,11 @@ ozmMatrix BendAt(float angle)
     return m;
 }
 
-class Scene : public zmtest::RenderDeviceTest {
+class Scene : public zmtest::EngineDeviceTest {
 protected:
     void SetUp() override
     {
-        zmtest::RenderDeviceTest::SetUp();
+        zmtest::EngineDeviceTest::SetUp();
         ozmGetMeshSettings().renderer = &renderer;
         camera.viewMatrix.SetLookAt(ozmVector3(0, 0, -5), ozmVector3(0, 0, 0), ozmVector3(0, 1, 0));
         camera.projection.SetPerspective(0.1f, 100.0f, 1.0f, static_cast<float>(kWidth) / kHeight);
@@ -68,7 +68,7 @@ protected:
     {
         ozmGetMeshSettings().renderer = nullptr;
         watcher.Engine().currentCamera = nullptr;
-        zmtest::RenderDeviceTest::TearDown();
+        zmtest::EngineDeviceTest::TearDown();
     }
 
     ozmWinMaterial* WhiteMaterial()
@@ -208,11 +208,11 @@ TEST_F(Scene, SkinnedMorphingTubeBendsOverSixtyFramesWithoutCompounding)
         t.boneB->localMatrix = BendAt(kBend * static_cast<float>(f) / 59.0f);
         DrawFrame(t.root);
         if (f == 0) {
-            SavePng("tube_frame00");
+            SavePng("tube_frame00", "render");
             first = DrawnPositions(t.mesh);
         }
     }
-    SavePng("tube_frame59");
+    SavePng("tube_frame59", "render");
     ASSERT_EQ(first.size(), static_cast<size_t>(count) * 3);
 
     // After 60 frames the drawn vertices equal a fresh evaluation at that time.
@@ -255,11 +255,11 @@ TEST_F(Scene, SkinnedMorphingTubeBendsOverSixtyFramesWithoutCompounding)
     toPixel(ozmVector3(kHalfLength - 0.15f, 0, 0), sx, sy);
     toPixel(tipBent * ((kHalfLength - 0.15f) / kHalfLength), bx, by);
     EXPECT_LT(by, sy - 4) << "the bent end is higher on screen";
-    const zmtest::Rgba bentEnd = Pixel(bx, by);
-    const zmtest::Rgba oldEnd = Pixel(sx, sy);
+    const zmtest::Bgra bentEnd = Pixel(bx, by);
+    const zmtest::Bgra oldEnd = Pixel(sx, sy);
     EXPECT_GT(bentEnd.r, 40) << "the tube is drawn where the bent end is";
     EXPECT_LT(oldEnd.r, 10) << "nothing is left where the straight end was";
-    const zmtest::Rgba centre = Pixel(kWidth / 2, kHeight / 2);
+    const zmtest::Bgra centre = Pixel(kWidth / 2, kHeight / 2);
     EXPECT_GT(centre.r, 100) << "the middle faces the light";
     EXPECT_EQ(centre.r, centre.b) << "white light on a white material";
     t.root->Release(true);
@@ -289,7 +289,7 @@ TEST_F(Scene, VertexProcessingDrawsTheSameBentLitTubeAsTheProcessorPath)
                 vb->Unlock(0);
             }
         }
-        std::vector<zmtest::Rgba> pixels;
+        std::vector<zmtest::Bgra> pixels;
         for (int y = 0; y < kHeight; ++y)
             for (int x = 0; x < kWidth; ++x)
                 pixels.push_back(Pixel(x, y));
@@ -301,9 +301,9 @@ TEST_F(Scene, VertexProcessingDrawsTheSameBentLitTubeAsTheProcessorPath)
         return std::pair{pixels, drawn};
     };
     const auto [processor, processorFormat] = drawBent(true);
-    SavePng("tube_bent_processor");
+    SavePng("tube_bent_processor", "render");
     const auto [processed, processedFormat] = drawBent(false);
-    SavePng("tube_bent_vertex_processing");
+    SavePng("tube_bent_vertex_processing", "render");
     EXPECT_EQ(processedFormat, static_cast<uint32_t>(VF_SCREENPOS | VF_COLOR)) << "pretransformed, lit vertices";
     EXPECT_NE(processorFormat, processedFormat);
 
@@ -313,7 +313,7 @@ TEST_F(Scene, VertexProcessingDrawsTheSameBentLitTubeAsTheProcessorPath)
         int lit = 0;
         double x = 0, y = 0, brightness = 0;
     };
-    auto summarise = [](const std::vector<zmtest::Rgba>& pixels) {
+    auto summarise = [](const std::vector<zmtest::Bgra>& pixels) {
         Summary s;
         for (size_t i = 0; i < pixels.size(); ++i)
             if (pixels[i].r > 40) {
@@ -363,11 +363,11 @@ TEST_F(Scene, PointLightFallsOffWithDistance)
         const float r = std::sqrt(18.0f + c.distance * c.distance);
         const float expected =
             255.0f * std::min(1.0f, (c.distance / r) / (c.a0 + c.a1 * r + c.a2 * r * r));
-        const zmtest::Rgba got = Pixel(kWidth / 2, kHeight / 2);
+        const zmtest::Bgra got = Pixel(kWidth / 2, kHeight / 2);
         EXPECT_NEAR(got.g, expected, 3.0f) << "distance " << c.distance << " attenuation " << c.a0 << "," << c.a1
                                            << "," << c.a2;
         if (c.a2 == 1)
-            SavePng("point_light_quadratic");
+            SavePng("point_light_quadratic", "render");
         top->Release(true);
     }
 }

@@ -1,5 +1,6 @@
 // The flush's state sequence on the recording device.
 #include "engine/render/draw/ozmlowlevel.h"
+#include "engine/render/material/ozmtexturemanager.h"
 #include "engine/render/queue/ozmrenderqueue.h"
 #include "platform/gfx/gfxrecorder.h"
 
@@ -39,5 +40,25 @@ TEST(RenderQueueStates, AnEmptyFlushStillSwitchesBlendingAndLighting)
     EXPECT_GT(blendOff, blendOn);
     EXPECT_GT(lightOff, blendOff);
     EXPECT_GT(lightOn, lightOff);
+    ozmSetDevice(nullptr);
+}
+
+TEST(RenderQueueStates, AFlushPutsBackThePlainModulateOfTheTexturesItWasGiven)
+{
+    gfx::RecordingDevice device(64, 48);
+    ozmSetDevice(&device);
+    ozmTextureManager given, other;
+    given.SetModulate2X();
+    other.SetModulate2X();
+    ozmRendererDX9 queue;
+    queue.stageOwner = &given;
+    ASSERT_TRUE(queue.Flush());
+    EXPECT_TRUE(given.IsPlainModulate());
+    EXPECT_FALSE(other.IsPlainModulate()) << "only the textures the queue was given";
+
+    given.SetModulate2X();
+    queue.stageOwner = nullptr;
+    ASSERT_TRUE(queue.Flush());
+    EXPECT_FALSE(given.IsPlainModulate()) << "a queue without textures restores nothing";
     ozmSetDevice(nullptr);
 }

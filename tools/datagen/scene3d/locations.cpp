@@ -396,7 +396,7 @@ LocationBuild Street()
     CommonCameras(b, -700.0f);
     // The scene's ambient is 0: everything comes from these.
     b.Light(OZM_LIGHT_DIRECTIONAL, {}, {0.25f, -0.9f, 0.5f}, 0x8090C0);
-    b.Light(OZM_LIGHT_DIRECTIONAL2, {}, {-0.2f, -0.3f, 1.0f}, 0x707070);
+    b.Light(OZM_LIGHT_DIRECTIONAL_UNSHADOWED, {}, {-0.2f, -0.3f, 1.0f}, 0x707070);
     b.Light(OZM_LIGHT_POINT, {-560, 400, 200}, {}, 0xFFD090, 0.002f);
     b.Light(OZM_LIGHT_POINT, {420, 400, 200}, {}, 0xFFD090, 0.002f);
     b.Light(OZM_LIGHT_SPOT, {0, 600, -500}, {0.0f, -0.7f, 0.7f}, 0xFFFFFF, 0.0008f);
