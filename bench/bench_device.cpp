@@ -1,7 +1,9 @@
-// The graphics device against a minimal hand-written OpenGL 3.3 loop: the same 200,000 lit,
-// textured triangles in 500 batches per frame (one world matrix per batch), drawn once through
-// the device and once straight through GL, in one run on one window. Prints both frame times
-// and their ratio (device / hand-written; the aim is under 1.3).
+// The graphics device against a minimal hand-written OpenGL 3.3 loop doing the same work: lit,
+// textured triangles drawn in batches (one world matrix per batch), once through the device and
+// once straight through GL, in one run on one window. Three cases: a mixed scene (200,000
+// triangles in 500 batches), a draw-call-bound one (20,000 batches of one small quad) and a
+// vertex-bound one (1,000,000 sub-pixel triangles in 10 batches). Prints each case's frame
+// times and the ratio device / hand-written.
 #include <SDL.h>
 #include <epoxy/gl.h>
 
@@ -21,9 +23,21 @@ namespace {
 
 constexpr int kWidth = 640;
 constexpr int kHeight = 480;
-constexpr int kBatches = 500;
-constexpr int kTrianglesPerBatch = 400;  // 500 x 400 = 200,000
-constexpr int kFrames = 20;
+
+struct Case {
+    const char* name;
+    int batches;
+    int trianglesPerBatch;
+    float halfHeight;  // of the strip of quads each batch draws; the strip spans x -1..1
+    float width;       // of the whole strip
+    int frames;
+};
+
+constexpr Case kCases[] = {
+    {"mixed", 500, 400, 0.05f, 2.0f, 20},
+    {"draw-call-bound", 20000, 2, 0.004f, 0.008f, 20},
+    {"vertex-bound", 10, 100000, 0.05f, 2.0f, 10},
+};
 
 struct Vertex {
     float x, y, z;
@@ -32,30 +46,53 @@ struct Vertex {
 };
 
 // One batch's mesh: a strip of small quads (two triangles each) facing the camera.
-void BatchMesh(std::vector<Vertex>& v, std::vector<uint16_t>& idx) {
-    const int quads = kTrianglesPerBatch / 2;
+void BatchMesh(const Case& c, std::vector<Vertex>& v, std::vector<uint32_t>& idx) {
+    const int quads = c.trianglesPerBatch / 2;
+    const float h = c.halfHeight;
     for (int q = 0; q < quads; ++q) {
-        const float x = -1.0f + 2.0f * q / quads;
-        const float w = 2.0f / quads;
-        const uint16_t b = static_cast<uint16_t>(v.size());
-        v.push_back({x, 0.05f, 0, 0, 0, -1, 0, 0});
-        v.push_back({x + w, 0.05f, 0, 0, 0, -1, 1, 0});
-        v.push_back({x, -0.05f, 0, 0, 0, -1, 0, 1});
-        v.push_back({x + w, -0.05f, 0, 0, 0, -1, 1, 1});
-        for (uint16_t i : {0, 1, 2, 2, 1, 3}) idx.push_back(static_cast<uint16_t>(b + i));
+        const float w = c.width / quads;
+        const float x = -0.5f * c.width + w * q;
+        const auto b = static_cast<uint32_t>(v.size());
+        v.push_back({x, h, 0, 0, 0, -1, 0, 0});
+        v.push_back({x + w, h, 0, 0, 0, -1, 1, 0});
+        v.push_back({x, -h, 0, 0, 0, -1, 0, 1});
+        v.push_back({x + w, -h, 0, 0, 0, -1, 1, 1});
+        for (uint32_t i : {0, 1, 2, 2, 1, 3}) idx.push_back(b + i);
     }
 }
 
-D3DMATRIX BatchWorld(int batch) {
-    D3DMATRIX m = IdentityMatrix();
-    const float a = batch * 0.01f;
-    m.m[0][0] = std::cos(a);
-    m.m[0][1] = std::sin(a);
-    m.m[1][0] = -std::sin(a);
-    m.m[1][1] = std::cos(a);
-    m.m[3][1] = -0.9f + 1.8f * (batch % 50) / 50.0f;
-    m.m[3][2] = 3.0f + 0.01f * batch;
-    return m;
+// 16-bit indices where they fit, as a program would choose.
+bool Short(const std::vector<Vertex>& v) { return v.size() <= 0x10000; }
+
+std::vector<uint8_t> IndexBytes(const std::vector<Vertex>& v, const std::vector<uint32_t>& idx) {
+    std::vector<uint8_t> bytes;
+    if (Short(v)) {
+        std::vector<uint16_t> s(idx.begin(), idx.end());
+        bytes.resize(s.size() * 2);
+        std::memcpy(bytes.data(), s.data(), bytes.size());
+    } else {
+        bytes.resize(idx.size() * 4);
+        std::memcpy(bytes.data(), idx.data(), bytes.size());
+    }
+    return bytes;
+}
+
+// The batches' world matrices, made once so that neither side pays for them in the loop.
+std::vector<D3DMATRIX> BatchWorlds(const Case& c) {
+    std::vector<D3DMATRIX> worlds;
+    for (int batch = 0; batch < c.batches; ++batch) {
+        D3DMATRIX m = IdentityMatrix();
+        const float a = batch * 0.01f;
+        m.m[0][0] = std::cos(a);
+        m.m[0][1] = std::sin(a);
+        m.m[1][0] = -std::sin(a);
+        m.m[1][1] = std::cos(a);
+        m.m[3][0] = c.width < 1.0f ? -1.2f + 2.4f * static_cast<float>(batch % 150) / 150.0f : 0.0f;
+        m.m[3][1] = -0.9f + 1.8f * static_cast<float>(batch % 50) / 50.0f;
+        m.m[3][2] = 3.0f + 2.0f * static_cast<float>(batch) / static_cast<float>(c.batches);
+        worlds.push_back(m);
+    }
+    return worlds;
 }
 
 D3DMATRIX Multiply(const D3DMATRIX& a, const D3DMATRIX& b) {
@@ -88,7 +125,8 @@ double Seconds(std::chrono::steady_clock::time_point a, std::chrono::steady_cloc
     return std::chrono::duration<double>(b - a).count();
 }
 
-double DeviceFrames(Device& device, const std::vector<Vertex>& vertices, const std::vector<uint16_t>& indices) {
+double DeviceFrames(Device& device, const Case& c, const std::vector<Vertex>& vertices,
+                    const std::vector<uint8_t>& indices, const std::vector<D3DMATRIX>& worlds) {
     VertexBuffer* vb = nullptr;
     IndexBuffer* ib = nullptr;
     Texture* tex = nullptr;
@@ -98,9 +136,10 @@ double DeviceFrames(Device& device, const std::vector<Vertex>& vertices, const s
     vb->Lock(0, 0, &p, 0);
     std::memcpy(p, vertices.data(), vertices.size() * sizeof(Vertex));
     vb->Unlock();
-    device.CreateIndexBuffer(static_cast<uint32_t>(indices.size() * 2), D3DUSAGE_WRITEONLY, D3DFMT_INDEX16, D3DPOOL_MANAGED, &ib);
+    device.CreateIndexBuffer(static_cast<uint32_t>(indices.size()), D3DUSAGE_WRITEONLY,
+                             Short(vertices) ? D3DFMT_INDEX16 : D3DFMT_INDEX32, D3DPOOL_MANAGED, &ib);
     ib->Lock(0, 0, &p, 0);
-    std::memcpy(p, indices.data(), indices.size() * 2);
+    std::memcpy(p, indices.data(), indices.size());
     ib->Unlock();
     device.CreateTexture(64, 64, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &tex);
     D3DLOCKED_RECT lr;
@@ -134,14 +173,15 @@ double DeviceFrames(Device& device, const std::vector<Vertex>& vertices, const s
     device.SetIndices(ib);
 
     double total = 0;
-    for (int f = -2; f < kFrames; ++f) {  // two frames to warm up
+    const auto batchVertices = static_cast<uint32_t>(c.trianglesPerBatch * 2);
+    const auto triangles = static_cast<uint32_t>(c.trianglesPerBatch);
+    for (int f = -2; f < c.frames; ++f) {  // two frames to warm up
         const auto start = std::chrono::steady_clock::now();
         device.BeginScene();
         device.Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
-        for (int b = 0; b < kBatches; ++b) {
-            const D3DMATRIX world = BatchWorld(b);
+        for (const D3DMATRIX& world : worlds) {
             device.SetTransform(D3DTS_WORLD, &world);
-            device.DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, kTrianglesPerBatch * 2, 0, kTrianglesPerBatch);
+            device.DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, batchVertices, 0, triangles);
         }
         device.EndScene();
         glFinish();
@@ -155,7 +195,7 @@ double DeviceFrames(Device& device, const std::vector<Vertex>& vertices, const s
     tex->Release();
     vb->Release();
     ib->Release();
-    return total / kFrames;
+    return total / c.frames;
 }
 
 const char* kVertexShader = R"(#version 330 core
@@ -188,7 +228,8 @@ GLuint Compile(GLenum type, const char* src) {
     return s;
 }
 
-double HandWrittenFrames(SDL_Window* window, const std::vector<Vertex>& vertices, const std::vector<uint16_t>& indices) {
+double HandWrittenFrames(SDL_Window* window, const Case& c, const std::vector<Vertex>& vertices,
+                         const std::vector<uint8_t>& indices, const std::vector<D3DMATRIX>& worlds) {
     GLuint vao = 0, vbo = 0, ibo = 0, tex = 0;
     glGenVertexArrays(1, &vao);
     glBindVertexArray(vao);
@@ -197,7 +238,7 @@ double HandWrittenFrames(SDL_Window* window, const std::vector<Vertex>& vertices
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(Vertex)), vertices.data(), GL_STATIC_DRAW);
     glGenBuffers(1, &ibo);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * 2), indices.data(), GL_STATIC_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size()), indices.data(), GL_STATIC_DRAW);
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), nullptr);
     glEnableVertexAttribArray(1);
@@ -233,19 +274,20 @@ double HandWrittenFrames(SDL_Window* window, const std::vector<Vertex>& vertices
     glViewport(0, 0, kWidth, kHeight);
     const D3DMATRIX proj = Projection();
 
+    const GLenum indexType = Short(vertices) ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT;
+    const auto count = static_cast<GLsizei>(c.trianglesPerBatch * 3);
     double total = 0;
-    for (int f = -2; f < kFrames; ++f) {
+    for (int f = -2; f < c.frames; ++f) {
         const auto start = std::chrono::steady_clock::now();
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        for (int b = 0; b < kBatches; ++b) {
-            const D3DMATRIX world = BatchWorld(b);
+        for (const D3DMATRIX& world : worlds) {
             const D3DMATRIX wvp = Multiply(world, proj);
             const float n[9] = {world.m[0][0], world.m[0][1], world.m[0][2], world.m[1][0], world.m[1][1],
                                 world.m[1][2], world.m[2][0], world.m[2][1], world.m[2][2]};
             glUniformMatrix4fv(wvpLoc, 1, GL_FALSE, &wvp.m[0][0]);
             glUniformMatrix3fv(nLoc, 1, GL_FALSE, n);
-            glDrawElements(GL_TRIANGLES, kTrianglesPerBatch * 3, GL_UNSIGNED_SHORT, nullptr);
+            glDrawElements(GL_TRIANGLES, count, indexType, nullptr);
         }
         glFinish();
         const auto end = std::chrono::steady_clock::now();
@@ -257,12 +299,14 @@ double HandWrittenFrames(SDL_Window* window, const std::vector<Vertex>& vertices
     glDeleteBuffers(1, &vbo);
     glDeleteBuffers(1, &ibo);
     glDeleteVertexArrays(1, &vao);
-    return total / kFrames;
+    return total / c.frames;
 }
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    // One case by name runs that case alone (for a profiler).
+    const char* only = argc > 1 ? argv[1] : nullptr;
     auto window = platform::Window::Create("device bench", kWidth, kHeight);
     if (window == nullptr) return 1;
     D3DPRESENT_PARAMETERS pp;
@@ -271,22 +315,31 @@ int main() {
     pp.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
     Device* device = nullptr;
     if (Failed(CreateGLDevice(window->Handle(), pp, &device))) return 1;
-    std::vector<Vertex> vertices;
-    std::vector<uint16_t> indices;
-    BatchMesh(vertices, indices);
-    // Each path runs twice, alternating, and keeps its better round, so neither gains from
-    // running second. The hand-written loop uses the device's context with its own objects.
-    double viaDevice = 1e9, handWritten = 1e9;
-    for (int round = 0; round < 2; ++round) {
-        viaDevice = std::min(viaDevice, DeviceFrames(*device, vertices, indices));
-        handWritten = std::min(handWritten, HandWrittenFrames(window->Handle(), vertices, indices));
-        device->Reset(device->GetPresentParameters());  // the device's GL state after the other loop
+    std::printf("bench_device: device against a hand-written GL loop, %d x %d, best of 2 alternating rounds\n", kWidth,
+                kHeight);
+    for (const Case& c : kCases) {
+        if (only != nullptr && std::strcmp(only, c.name) != 0) continue;
+        std::vector<Vertex> vertices;
+        std::vector<uint32_t> indices;
+        BatchMesh(c, vertices, indices);
+        const std::vector<uint8_t> indexBytes = IndexBytes(vertices, indices);
+        const std::vector<D3DMATRIX> worlds = BatchWorlds(c);
+        // Each path runs twice, alternating, and keeps its better round, so neither gains from
+        // running second. The hand-written loop uses the device's context with its own objects.
+        double viaDevice = 1e9, handWritten = 1e9;
+        for (int round = 0; round < 2; ++round) {
+            viaDevice = std::min(viaDevice, DeviceFrames(*device, c, vertices, indexBytes, worlds));
+            handWritten = std::min(handWritten, HandWrittenFrames(window->Handle(), c, vertices, indexBytes, worlds));
+            device->Reset(device->GetPresentParameters());  // the device's GL state after the other loop
+        }
+        std::printf("%s: %d triangles in %d batches per frame, %d frames each\n", c.name, c.batches * c.trianglesPerBatch,
+                    c.batches, c.frames);
+        std::printf("  through the device:   %8.3f ms per frame (%.3f us per batch)\n", viaDevice * 1000,
+                    viaDevice * 1e6 / c.batches);
+        std::printf("  hand-written GL loop: %8.3f ms per frame (%.3f us per batch)\n", handWritten * 1000,
+                    handWritten * 1e6 / c.batches);
+        std::printf("  ratio (device / hand-written): %.3f\n", viaDevice / handWritten);
     }
     delete device;
-    std::printf("bench_device: %d triangles in %d batches per frame, %d frames each\n", kBatches * kTrianglesPerBatch,
-                kBatches, kFrames);
-    std::printf("  through the device:   %.2f ms per frame\n", viaDevice * 1000);
-    std::printf("  hand-written GL loop: %.2f ms per frame\n", handWritten * 1000);
-    std::printf("  ratio (device / hand-written): %.3f\n", viaDevice / handWritten);
     return 0;
 }
