@@ -3,7 +3,11 @@
 // once straight through GL, in one run on one window. Three cases: a mixed scene (200,000
 // triangles in 500 batches), a draw-call-bound one (20,000 batches of one small quad) and a
 // vertex-bound one (1,000,000 sub-pixel triangles in 10 batches). Prints each case's frame
-// times and the ratio device / hand-written.
+// times and the ratio device / hand-written. Then a skinned scene: ten characters of 60 bones,
+// four weights a vertex, posed anew every frame; the device path deforms on the processor into
+// each character's dynamic vertex buffer (as the engine's processor skinning does), the
+// hand-written loop blends in its vertex shader from a bone palette; at two sizes, with each
+// side's growth from the smaller to the larger.
 #include <SDL.h>
 #include <epoxy/gl.h>
 
@@ -14,6 +18,10 @@
 #include <cstring>
 #include <vector>
 
+#include <string>
+
+#include "engine/core/ozmframe.h"
+#include "engine/render/mesh/ozmskinning.h"
 #include "platform/gfx/gldevice.h"
 #include "platform/window/window.h"
 
@@ -125,6 +133,31 @@ double Seconds(std::chrono::steady_clock::time_point a, std::chrono::steady_cloc
     return std::chrono::duration<double>(b - a).count();
 }
 
+// The light, material, texture and vertex format every device case draws with.
+void SetSceneStates(Device& device, Texture* tex) {
+    const D3DMATRIX proj = Projection();
+    const D3DMATRIX view = IdentityMatrix();
+    D3DLIGHT9 light;
+    light.Type = D3DLIGHT_DIRECTIONAL;
+    light.Diffuse = {1, 1, 1, 1};
+    light.Direction = {0.3f, -0.3f, 0.9f};
+    D3DMATERIAL9 mat;
+    mat.Diffuse = {1, 1, 1, 1};
+    mat.Ambient = {1, 1, 1, 1};
+    device.SetTransform(D3DTS_PROJECTION, &proj);
+    device.SetTransform(D3DTS_VIEW, &view);
+    device.SetLight(0, &light);
+    device.LightEnable(0, true);
+    device.SetMaterial(&mat);
+    device.SetRenderState(D3DRS_AMBIENT, 0xFF202020);
+    device.SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    device.SetTexture(0, tex);
+    device.SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_LINEAR);
+    device.SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR);
+    device.SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
+    device.SetFVF(D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_TEX1);
+}
+
 double DeviceFrames(Device& device, const Case& c, const std::vector<Vertex>& vertices,
                     const std::vector<uint8_t>& indices, const std::vector<D3DMATRIX>& worlds) {
     VertexBuffer* vb = nullptr;
@@ -148,27 +181,7 @@ double DeviceFrames(Device& device, const Case& c, const std::vector<Vertex>& ve
     std::memcpy(lr.pBits, checker.data(), checker.size() * 4);
     tex->UnlockRect(0);
 
-    const D3DMATRIX proj = Projection();
-    const D3DMATRIX view = IdentityMatrix();
-    D3DLIGHT9 light;
-    light.Type = D3DLIGHT_DIRECTIONAL;
-    light.Diffuse = {1, 1, 1, 1};
-    light.Direction = {0.3f, -0.3f, 0.9f};
-    D3DMATERIAL9 mat;
-    mat.Diffuse = {1, 1, 1, 1};
-    mat.Ambient = {1, 1, 1, 1};
-    device.SetTransform(D3DTS_PROJECTION, &proj);
-    device.SetTransform(D3DTS_VIEW, &view);
-    device.SetLight(0, &light);
-    device.LightEnable(0, true);
-    device.SetMaterial(&mat);
-    device.SetRenderState(D3DRS_AMBIENT, 0xFF202020);
-    device.SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
-    device.SetTexture(0, tex);
-    device.SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_LINEAR);
-    device.SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR);
-    device.SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
-    device.SetFVF(D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_TEX1);
+    SetSceneStates(device, tex);
     device.SetStreamSource(0, vb, 0, sizeof(Vertex));
     device.SetIndices(ib);
 
@@ -302,6 +315,303 @@ double HandWrittenFrames(SDL_Window* window, const Case& c, const std::vector<Ve
     return total / c.frames;
 }
 
+
+// ---- Skinned scene
+
+constexpr int kSkinCharacters = 10;
+constexpr int kSkinBones = 60;
+constexpr int kSkinWeights = 4;
+constexpr int kSkinFrames = 10;
+
+struct SkinVertex {
+    float x, y, z;
+    float nx, ny, nz;
+    float u, v;
+    uint8_t bones[4];
+    float weights[4];
+};
+
+class SkinBody : public ozmSkinOwner {
+public:
+    ozmFrame* GetSkinFrame() const override { return frame; }
+    int32_t GetSkinVertexCount() const override { return vertices; }
+    int32_t GetSkinPrimitiveCount() const override { return vertices / 2; }
+    bool RemapSkinVertices(const std::vector<int32_t>&) override { return true; }
+    void MarkForPrepare() override {}
+    ozmFrame* frame = nullptr;
+    int32_t vertices = 0;
+};
+
+struct SkinMesh {
+    std::vector<SkinVertex> vertices;
+    std::vector<uint16_t> indices;
+};
+
+// A strip of quads across the screen's width, each vertex on four of the 60 bones.
+SkinMesh MakeSkinMesh(int vertexCount) {
+    SkinMesh m;
+    const int quads = vertexCount / 4;
+    for (int q = 0; q < quads; ++q) {
+        const float w = 1.6f / static_cast<float>(quads);
+        const float x = -0.8f + w * static_cast<float>(q);
+        const auto b = static_cast<uint16_t>(m.vertices.size());
+        const float corners[4][4] = {{x, 0.04f, 0, 0}, {x + w, 0.04f, 1, 0}, {x, -0.04f, 0, 1}, {x + w, -0.04f, 1, 1}};
+        for (const auto& c : corners) {
+            SkinVertex v{c[0], c[1], 0, 0, 0, -1, c[2], c[3], {}, {0.4f, 0.2f, 0.2f, 0.2f}};
+            const int n = static_cast<int>(m.vertices.size());
+            for (int k = 0; k < kSkinWeights; ++k) v.bones[k] = static_cast<uint8_t>((n * 7 + k * 13) % kSkinBones);
+            m.vertices.push_back(v);
+        }
+        for (uint16_t i : {0, 1, 2, 2, 1, 3}) m.indices.push_back(static_cast<uint16_t>(b + i));
+    }
+    return m;
+}
+
+// Bone b of character c at frame f: a small sway about z and a lift, row-vector convention.
+void PoseBones(int f, int c, ozmMatrix* bones) {
+    for (int b = 0; b < kSkinBones; ++b) {
+        const float t = 0.05f * static_cast<float>(f + b + 3 * c);
+        bones[b].MakeRotationZ(0.1f * std::sin(t));
+        bones[b](3, 1) = 0.05f * std::sin(1.3f * t);
+    }
+}
+
+D3DMATRIX CharacterWorld(int c) {
+    D3DMATRIX m = IdentityMatrix();
+    m.m[3][1] = -0.9f + 1.8f * static_cast<float>(c) / kSkinCharacters;
+    m.m[3][2] = 2.5f;
+    return m;
+}
+
+struct SkinCharacter {
+    ozmFrame* root = nullptr;
+    SkinBody body;
+    ozmSkinning skin;
+};
+
+double DeviceSkinnedFrames(Device& device, const SkinMesh& mesh) {
+    const auto vertexCount = static_cast<int32_t>(mesh.vertices.size());
+    // The bind pose as the engine keeps it: position, normal, uv.
+    std::vector<Vertex> bind;
+    for (const SkinVertex& v : mesh.vertices) bind.push_back({v.x, v.y, v.z, v.nx, v.ny, v.nz, v.u, v.v});
+    ozmSkinWeights record;
+    record.formatted = true;
+    record.fixedCount = kSkinWeights;
+    for (const SkinVertex& v : mesh.vertices) {
+        record.influenceCounts.push_back(kSkinWeights);
+        for (int k = 0; k < kSkinWeights; ++k) {
+            record.boneIndices.push_back(v.bones[k]);
+            record.weights.push_back(v.weights[k]);
+        }
+    }
+    std::vector<std::string> names;
+    for (int b = 0; b < kSkinBones; ++b) names.push_back("Bone" + std::to_string(b));
+    std::vector<SkinCharacter> cast(kSkinCharacters);
+    std::vector<VertexBuffer*> buffers(kSkinCharacters, nullptr);
+    IndexBuffer* ib = nullptr;
+    void* p = nullptr;
+    for (int c = 0; c < kSkinCharacters; ++c) {
+        SkinCharacter& ch = cast[static_cast<size_t>(c)];
+        ch.root = NewFrameArray(1);
+        ch.root->SetName("root");
+        for (int b = 0; b < kSkinBones; ++b) {
+            ozmFrame* bone = NewFrameArray(1);
+            bone->SetName(names[static_cast<size_t>(b)].c_str());
+            ch.root->AddChild(bone);
+        }
+        ch.body.frame = ch.root;
+        ch.body.vertices = vertexCount;
+        ch.skin.Build(names, record, nullptr, &ch.body);
+        device.CreateVertexBuffer(static_cast<uint32_t>(bind.size() * sizeof(Vertex)), D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY,
+                                  D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_TEX1, D3DPOOL_DEFAULT, &buffers[static_cast<size_t>(c)]);
+        buffers[static_cast<size_t>(c)]->Lock(0, 0, &p, D3DLOCK_DISCARD);
+        std::memcpy(p, bind.data(), bind.size() * sizeof(Vertex));  // texture coordinates stay
+        buffers[static_cast<size_t>(c)]->Unlock();
+    }
+    device.CreateIndexBuffer(static_cast<uint32_t>(mesh.indices.size() * 2), D3DUSAGE_WRITEONLY, D3DFMT_INDEX16,
+                             D3DPOOL_MANAGED, &ib);
+    ib->Lock(0, 0, &p, 0);
+    std::memcpy(p, mesh.indices.data(), mesh.indices.size() * 2);
+    ib->Unlock();
+    device.SetIndices(ib);
+
+    ozmMatrix bones[kSkinBones];
+    const auto triangles = static_cast<uint32_t>(mesh.indices.size() / 3);
+    double total = 0;
+    for (int f = -2; f < kSkinFrames; ++f) {
+        const auto start = std::chrono::steady_clock::now();
+        device.BeginScene();
+        device.Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
+        for (int c = 0; c < kSkinCharacters; ++c) {
+            SkinCharacter& ch = cast[static_cast<size_t>(c)];
+            PoseBones(f, c, bones);
+            for (int b = 0; b < kSkinBones; ++b) ch.root->GetChild(b)->skinMatrix = bones[b];
+            VertexBuffer* vb = buffers[static_cast<size_t>(c)];
+            // Writes positions and normals only; the rest of each vertex stays from the fill.
+            vb->Lock(0, 0, &p, 0);
+            const ozmSkinStream source{&bind[0].x, &bind[0].nx, sizeof(Vertex)};
+            ozmSkinTarget target{static_cast<float*>(p), static_cast<float*>(p) + 3, sizeof(Vertex)};
+            ch.skin.Deform(source, target, vertexCount, true, false);
+            vb->Unlock();
+            const D3DMATRIX world = CharacterWorld(c);
+            device.SetTransform(D3DTS_WORLD, &world);
+            device.SetStreamSource(0, vb, 0, sizeof(Vertex));
+            device.DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, static_cast<uint32_t>(vertexCount), 0, triangles);
+        }
+        device.EndScene();
+        glFinish();
+        const auto end = std::chrono::steady_clock::now();
+        device.Present();
+        if (f >= 0) total += Seconds(start, end);
+    }
+    device.SetStreamSource(0, nullptr, 0, 0);
+    device.SetIndices(nullptr);
+    ib->Release();
+    for (VertexBuffer* vb : buffers) vb->Release();
+    for (SkinCharacter& ch : cast) ch.root->Release(true);
+    return total / kSkinFrames;
+}
+
+const char* kSkinVertexShader = R"(#version 330 core
+layout(location=0) in vec3 aPosition;
+layout(location=1) in vec3 aNormal;
+layout(location=4) in vec2 aTex;
+layout(location=8) in uvec4 aBones;
+layout(location=9) in vec4 aWeights;
+uniform mat4 uBones[60];
+uniform mat4 uWorldViewProj;
+uniform mat3 uNormalMatrix;
+uniform vec3 uLightDir;
+out vec4 vColour;
+out vec2 vTex;
+void main() {
+  mat4 m = uBones[aBones.x] * aWeights.x + uBones[aBones.y] * aWeights.y + uBones[aBones.z] * aWeights.z +
+           uBones[aBones.w] * aWeights.w;
+  gl_Position = uWorldViewProj * (m * vec4(aPosition, 1.0));
+  vec3 n = uNormalMatrix * (mat3(m) * aNormal);
+  vColour = vec4(clamp(vec3(0.125) + vec3(max(dot(n, -uLightDir), 0.0)), 0.0, 1.0), 1.0);
+  vTex = aTex;
+})";
+
+double HandWrittenSkinnedFrames(SDL_Window* window, const SkinMesh& mesh) {
+    GLuint vao = 0, vbo = 0, ibo = 0, tex = 0;
+    glGenVertexArrays(1, &vao);
+    glBindVertexArray(vao);
+    glGenBuffers(1, &vbo);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.vertices.size() * sizeof(SkinVertex)), mesh.vertices.data(),
+                 GL_STATIC_DRAW);
+    glGenBuffers(1, &ibo);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.indices.size() * 2), mesh.indices.data(),
+                 GL_STATIC_DRAW);
+    const auto stride = static_cast<GLsizei>(sizeof(SkinVertex));
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(12));
+    glEnableVertexAttribArray(4);
+    glVertexAttribPointer(4, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(24));
+    glEnableVertexAttribArray(8);
+    glVertexAttribIPointer(8, 4, GL_UNSIGNED_BYTE, stride, reinterpret_cast<void*>(32));
+    glEnableVertexAttribArray(9);
+    glVertexAttribPointer(9, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(36));
+    for (GLuint i : {2u, 3u, 5u, 6u, 7u}) glDisableVertexAttribArray(i);
+    glActiveTexture(GL_TEXTURE0);
+    glGenTextures(1, &tex);
+    glBindTexture(GL_TEXTURE_2D, tex);
+    const std::vector<uint32_t> checker = Checker();
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 64, 64, 0, GL_BGRA, GL_UNSIGNED_BYTE, checker.data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    glBindSampler(0, 0);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    const GLuint program = glCreateProgram();
+    glAttachShader(program, Compile(GL_VERTEX_SHADER, kSkinVertexShader));
+    glAttachShader(program, Compile(GL_FRAGMENT_SHADER, kFragmentShader));
+    glLinkProgram(program);
+    glUseProgram(program);
+    const GLint wvpLoc = glGetUniformLocation(program, "uWorldViewProj");
+    const GLint nLoc = glGetUniformLocation(program, "uNormalMatrix");
+    const GLint bonesLoc = glGetUniformLocation(program, "uBones");
+    glUniform1i(glGetUniformLocation(program, "uTex"), 0);
+    const float len = std::sqrt(0.3f * 0.3f * 2 + 0.81f);
+    glUniform3f(glGetUniformLocation(program, "uLightDir"), 0.3f / len, -0.3f / len, 0.9f / len);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_BLEND);
+    glDisable(GL_STENCIL_TEST);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_TRUE);
+    glViewport(0, 0, kWidth, kHeight);
+    const D3DMATRIX proj = Projection();
+
+    ozmMatrix bones[kSkinBones];
+    const auto count = static_cast<GLsizei>(mesh.indices.size());
+    double total = 0;
+    for (int f = -2; f < kSkinFrames; ++f) {
+        const auto start = std::chrono::steady_clock::now();
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        for (int c = 0; c < kSkinCharacters; ++c) {
+            PoseBones(f, c, bones);
+            // Row-vector matrices read column-major are their transposes: the shader's m * v.
+            glUniformMatrix4fv(bonesLoc, kSkinBones, GL_FALSE, bones[0].m);
+            const D3DMATRIX world = CharacterWorld(c);
+            const D3DMATRIX wvp = Multiply(world, proj);
+            const float n[9] = {world.m[0][0], world.m[0][1], world.m[0][2], world.m[1][0], world.m[1][1],
+                                world.m[1][2], world.m[2][0], world.m[2][1], world.m[2][2]};
+            glUniformMatrix4fv(wvpLoc, 1, GL_FALSE, &wvp.m[0][0]);
+            glUniformMatrix3fv(nLoc, 1, GL_FALSE, n);
+            glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_SHORT, nullptr);
+        }
+        glFinish();
+        const auto end = std::chrono::steady_clock::now();
+        SDL_GL_SwapWindow(window);
+        if (f >= 0) total += Seconds(start, end);
+    }
+    glDeleteProgram(program);
+    glDeleteTextures(1, &tex);
+    glDeleteBuffers(1, &vbo);
+    glDeleteBuffers(1, &ibo);
+    glDisableVertexAttribArray(8);
+    glDisableVertexAttribArray(9);
+    glDeleteVertexArrays(1, &vao);
+    return total / kSkinFrames;
+}
+
+// The device's fixed state for both skinned runs: the same light, material and texture as the
+// other cases.
+void SkinnedScene(Device& device, SDL_Window* window) {
+    const int sizes[] = {2000, 16000};
+    double deviceTimes[2] = {1e9, 1e9}, handTimes[2] = {1e9, 1e9};
+    for (int s = 0; s < 2; ++s) {
+        const SkinMesh mesh = MakeSkinMesh(sizes[s]);
+        for (int round = 0; round < 2; ++round) {
+            Texture* tex = nullptr;
+            device.CreateTexture(64, 64, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &tex);
+            D3DLOCKED_RECT lr;
+            tex->LockRect(0, &lr, nullptr, 0);
+            const std::vector<uint32_t> checker = Checker();
+            std::memcpy(lr.pBits, checker.data(), checker.size() * 4);
+            tex->UnlockRect(0);
+            SetSceneStates(device, tex);
+            deviceTimes[s] = std::min(deviceTimes[s], DeviceSkinnedFrames(device, mesh));
+            device.SetTexture(0, nullptr);
+            tex->Release();
+            handTimes[s] = std::min(handTimes[s], HandWrittenSkinnedFrames(window, mesh));
+            device.Reset(device.GetPresentParameters());
+        }
+        std::printf("skinned: %d characters x %d vertices, %d bones, %d weights a vertex, %d frames each\n",
+                    kSkinCharacters, sizes[s], kSkinBones, kSkinWeights, kSkinFrames);
+        std::printf("  device, processor skinning into its buffers: %8.3f ms per frame\n", deviceTimes[s] * 1000);
+        std::printf("  hand-written GL loop, shader skinning:       %8.3f ms per frame\n", handTimes[s] * 1000);
+        std::printf("  ratio (device / hand-written): %.3f\n", deviceTimes[s] / handTimes[s]);
+    }
+    std::printf("skinned growth from %d to %d vertices: device %.2fx, hand-written %.2fx\n", sizes[0], sizes[1],
+                deviceTimes[1] / deviceTimes[0], handTimes[1] / handTimes[0]);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -340,6 +650,7 @@ int main(int argc, char** argv) {
                     handWritten * 1e6 / c.batches);
         std::printf("  ratio (device / hand-written): %.3f\n", viaDevice / handWritten);
     }
+    if (only == nullptr || std::strcmp(only, "skinned") == 0) SkinnedScene(*device, window->Handle());
     delete device;
     return 0;
 }

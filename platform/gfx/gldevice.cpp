@@ -239,9 +239,17 @@ private:
     bool s3tc_ = false;
     bool anisotropy_ = false;
     GLuint vao_ = 0;
-    GLuint scratchVbo_ = 0, scratchIbo_ = 0;
+    // Vertices and indices handed over with the draw go one after another into a stream buffer;
+    // a full one gets new storage (the draws still reading the old keep it).
+    struct StreamBuffer {
+        GLuint id = 0;
+        GLsizeiptr capacity = 0, used = 0;
+    };
+    StreamBuffer vertexStream_, indexStream_;
+    GLintptr Stream(StreamBuffer& sb, GLenum target, const void* data, GLsizeiptr bytes, uint32_t alignment);
     GLuint lightingUbo_ = 0;
     uint64_t uploadedLighting_ = 0;  // lightingGen_ of the block's contents
+    bool lightingUboMade_ = false;
     GLuint samplers_[kShaderStages] = {};
     GLuint blitTexture_ = 0, blitFbo_ = 0;
     std::unordered_map<ShaderKey, Program, ShaderKeyHash> programs_;
@@ -270,8 +278,8 @@ GLDevice::~GLDevice() {
     SDL_GL_MakeCurrent(window_, context_);
     for (auto& [key, p] : programs_) glDeleteProgram(p.id);
     glDeleteSamplers(kShaderStages, samplers_);
-    glDeleteBuffers(1, &scratchVbo_);
-    glDeleteBuffers(1, &scratchIbo_);
+    glDeleteBuffers(1, &vertexStream_.id);
+    glDeleteBuffers(1, &indexStream_.id);
     glDeleteBuffers(1, &lightingUbo_);
     glDeleteVertexArrays(1, &vao_);
     glDeleteTextures(1, &blitTexture_);
@@ -285,8 +293,8 @@ Result GLDevice::Init() {
     anisotropy_ = epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic") ||
                   epoxy_has_gl_extension("GL_ARB_texture_filter_anisotropic");
     glGenVertexArrays(1, &vao_);
-    glGenBuffers(1, &scratchVbo_);
-    glGenBuffers(1, &scratchIbo_);
+    glGenBuffers(1, &vertexStream_.id);
+    glGenBuffers(1, &indexStream_.id);
     glGenBuffers(1, &lightingUbo_);
     glGenSamplers(kShaderStages, samplers_);
     glGenTextures(1, &blitTexture_);
@@ -590,14 +598,31 @@ void GLDevice::OnDestroyResource(Resource* r) {
 void GLDevice::UploadBuffer(Buffer* b, GLenum target) {
     BindBuffer(target, b->backend.object);
     if (b->dirty.Empty()) return;
-    if (b->dirty.begin == 0 && b->dirty.end >= b->Length()) {
-        // Filled whole: new storage for the new contents, so a draw still reading the old ones
-        // does not hold this one up.
-        glBufferData(target, b->Length(), b->Data(), (b->Usage() & D3DUSAGE_DYNAMIC) ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW);
-    } else {
-        glBufferSubData(target, b->dirty.begin, b->dirty.end - b->dirty.begin, b->Data() + b->dirty.begin);
-    }
+    // Into the storage the buffer has: no new allocation per refill.
+    glBufferSubData(target, b->dirty.begin, b->dirty.end - b->dirty.begin, b->Data() + b->dirty.begin);
     b->dirty.Clear();
+}
+
+GLintptr GLDevice::Stream(StreamBuffer& sb, GLenum target, const void* data, GLsizeiptr bytes, uint32_t alignment) {
+    BindBuffer(target, sb.id);
+    const auto align = static_cast<GLsizeiptr>(std::max<uint32_t>(alignment, 1));
+    GLsizeiptr at = (sb.used + align - 1) / align * align;
+    if (sb.capacity == 0 || at + bytes > sb.capacity) {
+        constexpr GLsizeiptr kStreamSize = 1 << 20;
+        sb.capacity = std::max(std::max(sb.capacity, kStreamSize), bytes);
+        glBufferData(target, sb.capacity, nullptr, GL_STREAM_DRAW);
+        at = 0;
+    }
+    // Unsynchronised: no draw reads this range of the current storage.
+    void* p = glMapBufferRange(target, at, bytes, GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_RANGE_BIT | GL_MAP_UNSYNCHRONIZED_BIT);
+    if (p != nullptr) {
+        std::memcpy(p, data, static_cast<size_t>(bytes));
+        glUnmapBuffer(target);
+    } else {
+        glBufferSubData(target, at, bytes, data);
+    }
+    sb.used = at + bytes;
+    return at;
 }
 
 void GLDevice::UploadTexture(BaseTexture* t) {
@@ -658,8 +683,13 @@ Result GLDevice::OnPresent() {
 Result GLDevice::OnClear(const RECT& rect, DWORD flags, D3DCOLOR colour, float z, DWORD stencil) {
     const GLint h = rect.bottom - rect.top;
     const GLint y = Flipped() ? rect.top : static_cast<GLint>(TargetHeight()) - rect.bottom;
-    glEnable(GL_SCISSOR_TEST);
-    glScissor(rect.left, y, rect.right - rect.left, h);
+    // A clear of the whole target goes without the scissor: drivers clear whole targets faster.
+    const bool whole = rect.left == 0 && rect.top == 0 && static_cast<uint32_t>(rect.right) == TargetWidth() &&
+                       static_cast<uint32_t>(rect.bottom) == TargetHeight();
+    if (!whole) {
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(rect.left, y, rect.right - rect.left, h);
+    }
     GLbitfield mask = 0;
     if (flags & D3DCLEAR_TARGET) {
         const D3DCOLORVALUE c = ColourOf(colour);
@@ -678,7 +708,7 @@ Result GLDevice::OnClear(const RECT& rect, DWORD flags, D3DCOLOR colour, float z
         mask |= GL_STENCIL_BUFFER_BIT;
     }
     glClear(mask);
-    glDisable(GL_SCISSOR_TEST);
+    if (!whole) glDisable(GL_SCISSOR_TEST);
     // Clearing ignores the write masks; put them back.
     OnRenderState(D3DRS_COLORWRITEENABLE, renderStates_[D3DRS_COLORWRITEENABLE]);
     OnRenderState(D3DRS_ZWRITEENABLE, renderStates_[D3DRS_ZWRITEENABLE]);
@@ -881,7 +911,12 @@ void GLDevice::UploadUniforms(Program& p) {
             b.lightSpot[i][2] = l.Falloff;
         }
         glBindBuffer(GL_UNIFORM_BUFFER, lightingUbo_);
-        glBufferData(GL_UNIFORM_BUFFER, sizeof b, &b, GL_DYNAMIC_DRAW);  // new storage: no wait on earlier draws
+        if (!lightingUboMade_) {
+            glBufferData(GL_UNIFORM_BUFFER, sizeof b, &b, GL_DYNAMIC_DRAW);
+            lightingUboMade_ = true;
+        } else {
+            glBufferSubData(GL_UNIFORM_BUFFER, 0, sizeof b, &b);
+        }
     }
 }
 
@@ -950,14 +985,14 @@ Result GLDevice::OnDraw(const DrawCall& call) {
     }
 
     uintptr_t base = 0;
+    int32_t streamFirst = 0;  // the caller's vertex 0 in the stream buffer
     if (call.vertexBuffer != nullptr) {
         if (call.vertexBuffer->backend.object == 0) return D3DERR_INVALIDCALL;  // outlived its device
         UploadBuffer(call.vertexBuffer, GL_ARRAY_BUFFER);
         base = call.streamOffset;
     } else {
-        BindBuffer(GL_ARRAY_BUFFER, scratchVbo_);
-        glBufferData(GL_ARRAY_BUFFER, call.vertexDataBytes, call.vertexData, GL_STREAM_DRAW);
-        boundVbo_ = 0;  // the contents changed
+        const GLintptr at = Stream(vertexStream_, GL_ARRAY_BUFFER, call.vertexData, call.vertexDataBytes, call.stride);
+        streamFirst = static_cast<int32_t>(at / call.stride);
     }
     if (call.effect != nullptr) {
         SetupDeclaration(*call.declaration, call.stride, base);
@@ -968,7 +1003,7 @@ Result GLDevice::OnDraw(const DrawCall& call) {
     const GLenum mode = PrimitiveMode(call.type);
     const auto count = static_cast<GLsizei>(call.indexOrVertexCount);
     if (!call.indexed) {
-        glDrawArrays(mode, static_cast<GLint>(call.startVertex), count);
+        glDrawArrays(mode, static_cast<GLint>(call.startVertex) + streamFirst, count);
     } else {
         const GLenum type = call.indexSize == 4 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT;
         uintptr_t first = static_cast<uintptr_t>(call.startIndex) * call.indexSize;
@@ -976,12 +1011,15 @@ Result GLDevice::OnDraw(const DrawCall& call) {
             if (call.indexBuffer->backend.object == 0) return D3DERR_INVALIDCALL;
             UploadBuffer(call.indexBuffer, GL_ELEMENT_ARRAY_BUFFER);
         } else {
-            BindBuffer(GL_ELEMENT_ARRAY_BUFFER, scratchIbo_);
-            glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(count) * call.indexSize, call.indexData,
-                         GL_STREAM_DRAW);
-            first = 0;
+            first = static_cast<uintptr_t>(Stream(indexStream_, GL_ELEMENT_ARRAY_BUFFER, call.indexData,
+                                                  static_cast<GLsizeiptr>(count) * call.indexSize, call.indexSize));
         }
-        glDrawElementsBaseVertex(mode, count, type, reinterpret_cast<const void*>(first), call.baseVertex);
+        const GLint baseVertex = call.baseVertex + streamFirst;
+        if (baseVertex == 0) {
+            glDrawElements(mode, count, type, reinterpret_cast<const void*>(first));
+        } else {
+            glDrawElementsBaseVertex(mode, count, type, reinterpret_cast<const void*>(first), baseVertex);
+        }
     }
     if (call.effect != nullptr) {
         // The next fixed-function draw sets its attributes and program again.
