@@ -158,6 +158,38 @@ TEST_F(DrawSequenceTest, BufferContentsRewrittenBetweenDrawsAndAfterAReset) {
     EXPECT_TRUE(Near(CellCentre(1, 2), {0, 255, 255, 255})) << "white texture times yellow after the reset";
 }
 
+TEST_F(DrawSequenceTest, VerticesGivenWithTheDrawOutlastAFullStreamBuffer) {
+    // Far more vertex and index bytes than one stream buffer holds, in small draws: each cell
+    // ends up in the colour of its last draw, whichever side of a refill of the buffer it fell.
+    UseVertexColour();
+    ASSERT_EQ(device_->SetFVF(kScreenFVF), S_OK);
+    const uint32_t colours[3] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF};
+    const uint16_t indices[6] = {0, 1, 2, 2, 1, 3};
+    constexpr int kCells = 12;
+    constexpr int kDraws = kCells * 1500 + 5;
+    uint32_t last[kCells] = {};
+    for (int i = 0; i < kDraws; ++i) {
+        const int cell = i % kCells;
+        const uint32_t colour = colours[(i / kCells + cell) % 3];
+        ScreenVertex v[4];
+        CellQuad(v, cell % 4, cell / 4, colour);
+        if (i % 3 == 0) {
+            ASSERT_EQ(device_->DrawIndexedPrimitiveUP(D3DPT_TRIANGLELIST, 0, 4, 2, indices, D3DFMT_INDEX16, v,
+                                                      sizeof(ScreenVertex)), S_OK);
+        } else {
+            ASSERT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(ScreenVertex)), S_OK);
+        }
+        last[cell] = colour;
+    }
+    SavePng("drawsequence_stream");
+    for (int cell = 0; cell < kCells; ++cell) {
+        const uint32_t c = last[cell];
+        const Bgra want{static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF), static_cast<int>((c >> 16) & 0xFF),
+                        255};
+        EXPECT_TRUE(Near(CellCentre(cell % 4, cell / 4), want)) << "cell " << cell;
+    }
+}
+
 TEST_F(DrawSequenceTest, MaterialLightAndWorldChangedBetweenLitDraws) {
     // Clip space is world space here: identity view and projection, quads at depth 0.5 facing
     // the viewer, moved to their cells by the world matrix.
