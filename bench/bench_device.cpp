@@ -1,7 +1,13 @@
-// The graphics device against a minimal hand-written OpenGL 3.3 loop: the same 200,000 lit,
-// textured triangles in 500 batches per frame (one world matrix per batch), drawn once through
-// the device and once straight through GL, in one run on one window. Prints both frame times
-// and their ratio (device / hand-written; the aim is under 1.3).
+// The graphics device against a minimal hand-written OpenGL 3.3 loop doing the same work: lit,
+// textured triangles drawn in batches (one world matrix per batch), once through the device and
+// once straight through GL, in one run on one window. Three cases: a mixed scene (200,000
+// triangles in 500 batches), a draw-call-bound one (20,000 batches of one small quad) and a
+// vertex-bound one (1,000,000 sub-pixel triangles in 10 batches). Prints each case's frame
+// times and the ratio device / hand-written. Then a skinned scene: ten characters of 60 bones,
+// four weights a vertex, posed anew every frame; the device path deforms on the processor into
+// each character's dynamic vertex buffer (as the engine's processor skinning does), the
+// hand-written loop blends in its vertex shader from a bone palette; at two sizes, with each
+// side's growth from the smaller to the larger.
 #include <SDL.h>
 #include <epoxy/gl.h>
 
@@ -12,6 +18,10 @@
 #include <cstring>
 #include <vector>
 
+#include <string>
+
+#include "engine/core/ozmframe.h"
+#include "engine/render/mesh/ozmskinning.h"
 #include "platform/gfx/gldevice.h"
 #include "platform/window/window.h"
 
@@ -21,9 +31,21 @@ namespace {
 
 constexpr int kWidth = 640;
 constexpr int kHeight = 480;
-constexpr int kBatches = 500;
-constexpr int kTrianglesPerBatch = 400;  // 500 x 400 = 200,000
-constexpr int kFrames = 20;
+
+struct Case {
+    const char* name;
+    int batches;
+    int trianglesPerBatch;
+    float halfHeight;  // of the strip of quads each batch draws; the strip spans x -1..1
+    float width;       // of the whole strip
+    int frames;
+};
+
+constexpr Case kCases[] = {
+    {"mixed", 500, 400, 0.05f, 2.0f, 20},
+    {"draw-call-bound", 20000, 2, 0.004f, 0.008f, 20},
+    {"vertex-bound", 10, 100000, 0.05f, 2.0f, 10},
+};
 
 struct Vertex {
     float x, y, z;
@@ -32,30 +54,53 @@ struct Vertex {
 };
 
 // One batch's mesh: a strip of small quads (two triangles each) facing the camera.
-void BatchMesh(std::vector<Vertex>& v, std::vector<uint16_t>& idx) {
-    const int quads = kTrianglesPerBatch / 2;
+void BatchMesh(const Case& c, std::vector<Vertex>& v, std::vector<uint32_t>& idx) {
+    const int quads = c.trianglesPerBatch / 2;
+    const float h = c.halfHeight;
     for (int q = 0; q < quads; ++q) {
-        const float x = -1.0f + 2.0f * q / quads;
-        const float w = 2.0f / quads;
-        const uint16_t b = static_cast<uint16_t>(v.size());
-        v.push_back({x, 0.05f, 0, 0, 0, -1, 0, 0});
-        v.push_back({x + w, 0.05f, 0, 0, 0, -1, 1, 0});
-        v.push_back({x, -0.05f, 0, 0, 0, -1, 0, 1});
-        v.push_back({x + w, -0.05f, 0, 0, 0, -1, 1, 1});
-        for (uint16_t i : {0, 1, 2, 2, 1, 3}) idx.push_back(static_cast<uint16_t>(b + i));
+        const float w = c.width / quads;
+        const float x = -0.5f * c.width + w * q;
+        const auto b = static_cast<uint32_t>(v.size());
+        v.push_back({x, h, 0, 0, 0, -1, 0, 0});
+        v.push_back({x + w, h, 0, 0, 0, -1, 1, 0});
+        v.push_back({x, -h, 0, 0, 0, -1, 0, 1});
+        v.push_back({x + w, -h, 0, 0, 0, -1, 1, 1});
+        for (uint32_t i : {0, 1, 2, 2, 1, 3}) idx.push_back(b + i);
     }
 }
 
-D3DMATRIX BatchWorld(int batch) {
-    D3DMATRIX m = IdentityMatrix();
-    const float a = batch * 0.01f;
-    m.m[0][0] = std::cos(a);
-    m.m[0][1] = std::sin(a);
-    m.m[1][0] = -std::sin(a);
-    m.m[1][1] = std::cos(a);
-    m.m[3][1] = -0.9f + 1.8f * (batch % 50) / 50.0f;
-    m.m[3][2] = 3.0f + 0.01f * batch;
-    return m;
+// 16-bit indices where they fit, as a program would choose.
+bool Short(const std::vector<Vertex>& v) { return v.size() <= 0x10000; }
+
+std::vector<uint8_t> IndexBytes(const std::vector<Vertex>& v, const std::vector<uint32_t>& idx) {
+    std::vector<uint8_t> bytes;
+    if (Short(v)) {
+        std::vector<uint16_t> s(idx.begin(), idx.end());
+        bytes.resize(s.size() * 2);
+        std::memcpy(bytes.data(), s.data(), bytes.size());
+    } else {
+        bytes.resize(idx.size() * 4);
+        std::memcpy(bytes.data(), idx.data(), bytes.size());
+    }
+    return bytes;
+}
+
+// The batches' world matrices, made once so that neither side pays for them in the loop.
+std::vector<D3DMATRIX> BatchWorlds(const Case& c) {
+    std::vector<D3DMATRIX> worlds;
+    for (int batch = 0; batch < c.batches; ++batch) {
+        D3DMATRIX m = IdentityMatrix();
+        const float a = batch * 0.01f;
+        m.m[0][0] = std::cos(a);
+        m.m[0][1] = std::sin(a);
+        m.m[1][0] = -std::sin(a);
+        m.m[1][1] = std::cos(a);
+        m.m[3][0] = c.width < 1.0f ? -1.2f + 2.4f * static_cast<float>(batch % 150) / 150.0f : 0.0f;
+        m.m[3][1] = -0.9f + 1.8f * static_cast<float>(batch % 50) / 50.0f;
+        m.m[3][2] = 3.0f + 2.0f * static_cast<float>(batch) / static_cast<float>(c.batches);
+        worlds.push_back(m);
+    }
+    return worlds;
 }
 
 D3DMATRIX Multiply(const D3DMATRIX& a, const D3DMATRIX& b) {
@@ -88,27 +133,8 @@ double Seconds(std::chrono::steady_clock::time_point a, std::chrono::steady_cloc
     return std::chrono::duration<double>(b - a).count();
 }
 
-double DeviceFrames(Device& device, const std::vector<Vertex>& vertices, const std::vector<uint16_t>& indices) {
-    VertexBuffer* vb = nullptr;
-    IndexBuffer* ib = nullptr;
-    Texture* tex = nullptr;
-    void* p = nullptr;
-    device.CreateVertexBuffer(static_cast<uint32_t>(vertices.size() * sizeof(Vertex)), D3DUSAGE_WRITEONLY,
-                              D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_TEX1, D3DPOOL_MANAGED, &vb);
-    vb->Lock(0, 0, &p, 0);
-    std::memcpy(p, vertices.data(), vertices.size() * sizeof(Vertex));
-    vb->Unlock();
-    device.CreateIndexBuffer(static_cast<uint32_t>(indices.size() * 2), D3DUSAGE_WRITEONLY, D3DFMT_INDEX16, D3DPOOL_MANAGED, &ib);
-    ib->Lock(0, 0, &p, 0);
-    std::memcpy(p, indices.data(), indices.size() * 2);
-    ib->Unlock();
-    device.CreateTexture(64, 64, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &tex);
-    D3DLOCKED_RECT lr;
-    tex->LockRect(0, &lr, nullptr, 0);
-    const std::vector<uint32_t> checker = Checker();
-    std::memcpy(lr.pBits, checker.data(), checker.size() * 4);
-    tex->UnlockRect(0);
-
+// The light, material, texture and vertex format every device case draws with.
+void SetSceneStates(Device& device, Texture* tex) {
     const D3DMATRIX proj = Projection();
     const D3DMATRIX view = IdentityMatrix();
     D3DLIGHT9 light;
@@ -130,18 +156,45 @@ double DeviceFrames(Device& device, const std::vector<Vertex>& vertices, const s
     device.SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR);
     device.SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
     device.SetFVF(D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_TEX1);
+}
+
+double DeviceFrames(Device& device, const Case& c, const std::vector<Vertex>& vertices,
+                    const std::vector<uint8_t>& indices, const std::vector<D3DMATRIX>& worlds) {
+    VertexBuffer* vb = nullptr;
+    IndexBuffer* ib = nullptr;
+    Texture* tex = nullptr;
+    void* p = nullptr;
+    device.CreateVertexBuffer(static_cast<uint32_t>(vertices.size() * sizeof(Vertex)), D3DUSAGE_WRITEONLY,
+                              D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_TEX1, D3DPOOL_MANAGED, &vb);
+    vb->Lock(0, 0, &p, 0);
+    std::memcpy(p, vertices.data(), vertices.size() * sizeof(Vertex));
+    vb->Unlock();
+    device.CreateIndexBuffer(static_cast<uint32_t>(indices.size()), D3DUSAGE_WRITEONLY,
+                             Short(vertices) ? D3DFMT_INDEX16 : D3DFMT_INDEX32, D3DPOOL_MANAGED, &ib);
+    ib->Lock(0, 0, &p, 0);
+    std::memcpy(p, indices.data(), indices.size());
+    ib->Unlock();
+    device.CreateTexture(64, 64, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &tex);
+    D3DLOCKED_RECT lr;
+    tex->LockRect(0, &lr, nullptr, 0);
+    const std::vector<uint32_t> checker = Checker();
+    std::memcpy(lr.pBits, checker.data(), checker.size() * 4);
+    tex->UnlockRect(0);
+
+    SetSceneStates(device, tex);
     device.SetStreamSource(0, vb, 0, sizeof(Vertex));
     device.SetIndices(ib);
 
     double total = 0;
-    for (int f = -2; f < kFrames; ++f) {  // two frames to warm up
+    const auto batchVertices = static_cast<uint32_t>(c.trianglesPerBatch * 2);
+    const auto triangles = static_cast<uint32_t>(c.trianglesPerBatch);
+    for (int f = -2; f < c.frames; ++f) {  // two frames to warm up
         const auto start = std::chrono::steady_clock::now();
         device.BeginScene();
         device.Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
-        for (int b = 0; b < kBatches; ++b) {
-            const D3DMATRIX world = BatchWorld(b);
+        for (const D3DMATRIX& world : worlds) {
             device.SetTransform(D3DTS_WORLD, &world);
-            device.DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, kTrianglesPerBatch * 2, 0, kTrianglesPerBatch);
+            device.DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, batchVertices, 0, triangles);
         }
         device.EndScene();
         glFinish();
@@ -155,7 +208,7 @@ double DeviceFrames(Device& device, const std::vector<Vertex>& vertices, const s
     tex->Release();
     vb->Release();
     ib->Release();
-    return total / kFrames;
+    return total / c.frames;
 }
 
 const char* kVertexShader = R"(#version 330 core
@@ -188,7 +241,8 @@ GLuint Compile(GLenum type, const char* src) {
     return s;
 }
 
-double HandWrittenFrames(SDL_Window* window, const std::vector<Vertex>& vertices, const std::vector<uint16_t>& indices) {
+double HandWrittenFrames(SDL_Window* window, const Case& c, const std::vector<Vertex>& vertices,
+                         const std::vector<uint8_t>& indices, const std::vector<D3DMATRIX>& worlds) {
     GLuint vao = 0, vbo = 0, ibo = 0, tex = 0;
     glGenVertexArrays(1, &vao);
     glBindVertexArray(vao);
@@ -197,7 +251,7 @@ double HandWrittenFrames(SDL_Window* window, const std::vector<Vertex>& vertices
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(Vertex)), vertices.data(), GL_STATIC_DRAW);
     glGenBuffers(1, &ibo);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * 2), indices.data(), GL_STATIC_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size()), indices.data(), GL_STATIC_DRAW);
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), nullptr);
     glEnableVertexAttribArray(1);
@@ -233,19 +287,20 @@ double HandWrittenFrames(SDL_Window* window, const std::vector<Vertex>& vertices
     glViewport(0, 0, kWidth, kHeight);
     const D3DMATRIX proj = Projection();
 
+    const GLenum indexType = Short(vertices) ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT;
+    const auto count = static_cast<GLsizei>(c.trianglesPerBatch * 3);
     double total = 0;
-    for (int f = -2; f < kFrames; ++f) {
+    for (int f = -2; f < c.frames; ++f) {
         const auto start = std::chrono::steady_clock::now();
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        for (int b = 0; b < kBatches; ++b) {
-            const D3DMATRIX world = BatchWorld(b);
+        for (const D3DMATRIX& world : worlds) {
             const D3DMATRIX wvp = Multiply(world, proj);
             const float n[9] = {world.m[0][0], world.m[0][1], world.m[0][2], world.m[1][0], world.m[1][1],
                                 world.m[1][2], world.m[2][0], world.m[2][1], world.m[2][2]};
             glUniformMatrix4fv(wvpLoc, 1, GL_FALSE, &wvp.m[0][0]);
             glUniformMatrix3fv(nLoc, 1, GL_FALSE, n);
-            glDrawElements(GL_TRIANGLES, kTrianglesPerBatch * 3, GL_UNSIGNED_SHORT, nullptr);
+            glDrawElements(GL_TRIANGLES, count, indexType, nullptr);
         }
         glFinish();
         const auto end = std::chrono::steady_clock::now();
@@ -257,12 +312,311 @@ double HandWrittenFrames(SDL_Window* window, const std::vector<Vertex>& vertices
     glDeleteBuffers(1, &vbo);
     glDeleteBuffers(1, &ibo);
     glDeleteVertexArrays(1, &vao);
-    return total / kFrames;
+    return total / c.frames;
+}
+
+
+// ---- Skinned scene
+
+constexpr int kSkinCharacters = 10;
+constexpr int kSkinBones = 60;
+constexpr int kSkinWeights = 4;
+constexpr int kSkinFrames = 10;
+
+struct SkinVertex {
+    float x, y, z;
+    float nx, ny, nz;
+    float u, v;
+    uint8_t bones[4];
+    float weights[4];
+};
+
+class SkinBody : public ozmSkinOwner {
+public:
+    ozmFrame* GetSkinFrame() const override { return frame; }
+    int32_t GetSkinVertexCount() const override { return vertices; }
+    int32_t GetSkinPrimitiveCount() const override { return vertices / 2; }
+    bool RemapSkinVertices(const std::vector<int32_t>&) override { return true; }
+    void MarkForPrepare() override {}
+    ozmFrame* frame = nullptr;
+    int32_t vertices = 0;
+};
+
+struct SkinMesh {
+    std::vector<SkinVertex> vertices;
+    std::vector<uint16_t> indices;
+};
+
+// A strip of quads across the screen's width, each vertex on four of the 60 bones.
+SkinMesh MakeSkinMesh(int vertexCount) {
+    SkinMesh m;
+    const int quads = vertexCount / 4;
+    for (int q = 0; q < quads; ++q) {
+        const float w = 1.6f / static_cast<float>(quads);
+        const float x = -0.8f + w * static_cast<float>(q);
+        const auto b = static_cast<uint16_t>(m.vertices.size());
+        const float corners[4][4] = {{x, 0.04f, 0, 0}, {x + w, 0.04f, 1, 0}, {x, -0.04f, 0, 1}, {x + w, -0.04f, 1, 1}};
+        for (const auto& c : corners) {
+            SkinVertex v{c[0], c[1], 0, 0, 0, -1, c[2], c[3], {}, {0.4f, 0.2f, 0.2f, 0.2f}};
+            const int n = static_cast<int>(m.vertices.size());
+            for (int k = 0; k < kSkinWeights; ++k) v.bones[k] = static_cast<uint8_t>((n * 7 + k * 13) % kSkinBones);
+            m.vertices.push_back(v);
+        }
+        for (uint16_t i : {0, 1, 2, 2, 1, 3}) m.indices.push_back(static_cast<uint16_t>(b + i));
+    }
+    return m;
+}
+
+// Bone b of character c at frame f: a small sway about z and a lift, row-vector convention.
+void PoseBones(int f, int c, ozmMatrix* bones) {
+    for (int b = 0; b < kSkinBones; ++b) {
+        const float t = 0.05f * static_cast<float>(f + b + 3 * c);
+        bones[b].MakeRotationZ(0.1f * std::sin(t));
+        bones[b](3, 1) = 0.05f * std::sin(1.3f * t);
+    }
+}
+
+D3DMATRIX CharacterWorld(int c) {
+    D3DMATRIX m = IdentityMatrix();
+    m.m[3][1] = -0.9f + 1.8f * static_cast<float>(c) / kSkinCharacters;
+    m.m[3][2] = 2.5f;
+    return m;
+}
+
+struct SkinCharacter {
+    ozmFrame* root = nullptr;
+    SkinBody body;
+    ozmSkinning skin;
+};
+
+double DeviceSkinnedFrames(Device& device, const SkinMesh& mesh) {
+    const auto vertexCount = static_cast<int32_t>(mesh.vertices.size());
+    // The bind pose as the engine keeps it: position, normal, uv.
+    std::vector<Vertex> bind;
+    for (const SkinVertex& v : mesh.vertices) bind.push_back({v.x, v.y, v.z, v.nx, v.ny, v.nz, v.u, v.v});
+    ozmSkinWeights record;
+    record.formatted = true;
+    record.fixedCount = kSkinWeights;
+    for (const SkinVertex& v : mesh.vertices) {
+        record.influenceCounts.push_back(kSkinWeights);
+        for (int k = 0; k < kSkinWeights; ++k) {
+            record.boneIndices.push_back(v.bones[k]);
+            record.weights.push_back(v.weights[k]);
+        }
+    }
+    std::vector<std::string> names;
+    for (int b = 0; b < kSkinBones; ++b) names.push_back("Bone" + std::to_string(b));
+    std::vector<SkinCharacter> cast(kSkinCharacters);
+    std::vector<VertexBuffer*> buffers(kSkinCharacters, nullptr);
+    IndexBuffer* ib = nullptr;
+    void* p = nullptr;
+    for (int c = 0; c < kSkinCharacters; ++c) {
+        SkinCharacter& ch = cast[static_cast<size_t>(c)];
+        ch.root = NewFrameArray(1);
+        ch.root->SetName("root");
+        for (int b = 0; b < kSkinBones; ++b) {
+            ozmFrame* bone = NewFrameArray(1);
+            bone->SetName(names[static_cast<size_t>(b)].c_str());
+            ch.root->AddChild(bone);
+        }
+        ch.body.frame = ch.root;
+        ch.body.vertices = vertexCount;
+        ch.skin.Build(names, record, nullptr, &ch.body);
+        device.CreateVertexBuffer(static_cast<uint32_t>(bind.size() * sizeof(Vertex)), D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY,
+                                  D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_TEX1, D3DPOOL_DEFAULT, &buffers[static_cast<size_t>(c)]);
+        buffers[static_cast<size_t>(c)]->Lock(0, 0, &p, D3DLOCK_DISCARD);
+        std::memcpy(p, bind.data(), bind.size() * sizeof(Vertex));  // texture coordinates stay
+        buffers[static_cast<size_t>(c)]->Unlock();
+    }
+    device.CreateIndexBuffer(static_cast<uint32_t>(mesh.indices.size() * 2), D3DUSAGE_WRITEONLY, D3DFMT_INDEX16,
+                             D3DPOOL_MANAGED, &ib);
+    ib->Lock(0, 0, &p, 0);
+    std::memcpy(p, mesh.indices.data(), mesh.indices.size() * 2);
+    ib->Unlock();
+    device.SetIndices(ib);
+
+    ozmMatrix bones[kSkinBones];
+    const auto triangles = static_cast<uint32_t>(mesh.indices.size() / 3);
+    double total = 0;
+    for (int f = -2; f < kSkinFrames; ++f) {
+        const auto start = std::chrono::steady_clock::now();
+        device.BeginScene();
+        device.Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
+        for (int c = 0; c < kSkinCharacters; ++c) {
+            SkinCharacter& ch = cast[static_cast<size_t>(c)];
+            PoseBones(f, c, bones);
+            for (int b = 0; b < kSkinBones; ++b) ch.root->GetChild(b)->skinMatrix = bones[b];
+            VertexBuffer* vb = buffers[static_cast<size_t>(c)];
+            // Writes positions and normals only; the rest of each vertex stays from the fill.
+            vb->Lock(0, 0, &p, 0);
+            const ozmSkinStream source{&bind[0].x, &bind[0].nx, sizeof(Vertex)};
+            ozmSkinTarget target{static_cast<float*>(p), static_cast<float*>(p) + 3, sizeof(Vertex)};
+            ch.skin.Deform(source, target, vertexCount, true, false);
+            vb->Unlock();
+            const D3DMATRIX world = CharacterWorld(c);
+            device.SetTransform(D3DTS_WORLD, &world);
+            device.SetStreamSource(0, vb, 0, sizeof(Vertex));
+            device.DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, static_cast<uint32_t>(vertexCount), 0, triangles);
+        }
+        device.EndScene();
+        glFinish();
+        const auto end = std::chrono::steady_clock::now();
+        device.Present();
+        if (f >= 0) total += Seconds(start, end);
+    }
+    device.SetStreamSource(0, nullptr, 0, 0);
+    device.SetIndices(nullptr);
+    ib->Release();
+    for (VertexBuffer* vb : buffers) vb->Release();
+    for (SkinCharacter& ch : cast) ch.root->Release(true);
+    return total / kSkinFrames;
+}
+
+const char* kSkinVertexShader = R"(#version 330 core
+layout(location=0) in vec3 aPosition;
+layout(location=1) in vec3 aNormal;
+layout(location=4) in vec2 aTex;
+layout(location=8) in uvec4 aBones;
+layout(location=9) in vec4 aWeights;
+uniform mat4 uBones[60];
+uniform mat4 uWorldViewProj;
+uniform mat3 uNormalMatrix;
+uniform vec3 uLightDir;
+out vec4 vColour;
+out vec2 vTex;
+void main() {
+  mat4 m = uBones[aBones.x] * aWeights.x + uBones[aBones.y] * aWeights.y + uBones[aBones.z] * aWeights.z +
+           uBones[aBones.w] * aWeights.w;
+  gl_Position = uWorldViewProj * (m * vec4(aPosition, 1.0));
+  vec3 n = uNormalMatrix * (mat3(m) * aNormal);
+  vColour = vec4(clamp(vec3(0.125) + vec3(max(dot(n, -uLightDir), 0.0)), 0.0, 1.0), 1.0);
+  vTex = aTex;
+})";
+
+double HandWrittenSkinnedFrames(SDL_Window* window, const SkinMesh& mesh) {
+    GLuint vao = 0, vbo = 0, ibo = 0, tex = 0;
+    glGenVertexArrays(1, &vao);
+    glBindVertexArray(vao);
+    glGenBuffers(1, &vbo);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.vertices.size() * sizeof(SkinVertex)), mesh.vertices.data(),
+                 GL_STATIC_DRAW);
+    glGenBuffers(1, &ibo);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.indices.size() * 2), mesh.indices.data(),
+                 GL_STATIC_DRAW);
+    const auto stride = static_cast<GLsizei>(sizeof(SkinVertex));
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(12));
+    glEnableVertexAttribArray(4);
+    glVertexAttribPointer(4, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(24));
+    glEnableVertexAttribArray(8);
+    glVertexAttribIPointer(8, 4, GL_UNSIGNED_BYTE, stride, reinterpret_cast<void*>(32));
+    glEnableVertexAttribArray(9);
+    glVertexAttribPointer(9, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(36));
+    for (GLuint i : {2u, 3u, 5u, 6u, 7u}) glDisableVertexAttribArray(i);
+    glActiveTexture(GL_TEXTURE0);
+    glGenTextures(1, &tex);
+    glBindTexture(GL_TEXTURE_2D, tex);
+    const std::vector<uint32_t> checker = Checker();
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 64, 64, 0, GL_BGRA, GL_UNSIGNED_BYTE, checker.data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    glBindSampler(0, 0);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    const GLuint program = glCreateProgram();
+    glAttachShader(program, Compile(GL_VERTEX_SHADER, kSkinVertexShader));
+    glAttachShader(program, Compile(GL_FRAGMENT_SHADER, kFragmentShader));
+    glLinkProgram(program);
+    glUseProgram(program);
+    const GLint wvpLoc = glGetUniformLocation(program, "uWorldViewProj");
+    const GLint nLoc = glGetUniformLocation(program, "uNormalMatrix");
+    const GLint bonesLoc = glGetUniformLocation(program, "uBones");
+    glUniform1i(glGetUniformLocation(program, "uTex"), 0);
+    const float len = std::sqrt(0.3f * 0.3f * 2 + 0.81f);
+    glUniform3f(glGetUniformLocation(program, "uLightDir"), 0.3f / len, -0.3f / len, 0.9f / len);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_BLEND);
+    glDisable(GL_STENCIL_TEST);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_TRUE);
+    glViewport(0, 0, kWidth, kHeight);
+    const D3DMATRIX proj = Projection();
+
+    ozmMatrix bones[kSkinBones];
+    const auto count = static_cast<GLsizei>(mesh.indices.size());
+    double total = 0;
+    for (int f = -2; f < kSkinFrames; ++f) {
+        const auto start = std::chrono::steady_clock::now();
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        for (int c = 0; c < kSkinCharacters; ++c) {
+            PoseBones(f, c, bones);
+            // Row-vector matrices read column-major are their transposes: the shader's m * v.
+            glUniformMatrix4fv(bonesLoc, kSkinBones, GL_FALSE, bones[0].m);
+            const D3DMATRIX world = CharacterWorld(c);
+            const D3DMATRIX wvp = Multiply(world, proj);
+            const float n[9] = {world.m[0][0], world.m[0][1], world.m[0][2], world.m[1][0], world.m[1][1],
+                                world.m[1][2], world.m[2][0], world.m[2][1], world.m[2][2]};
+            glUniformMatrix4fv(wvpLoc, 1, GL_FALSE, &wvp.m[0][0]);
+            glUniformMatrix3fv(nLoc, 1, GL_FALSE, n);
+            glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_SHORT, nullptr);
+        }
+        glFinish();
+        const auto end = std::chrono::steady_clock::now();
+        SDL_GL_SwapWindow(window);
+        if (f >= 0) total += Seconds(start, end);
+    }
+    glDeleteProgram(program);
+    glDeleteTextures(1, &tex);
+    glDeleteBuffers(1, &vbo);
+    glDeleteBuffers(1, &ibo);
+    glDisableVertexAttribArray(8);
+    glDisableVertexAttribArray(9);
+    glDeleteVertexArrays(1, &vao);
+    return total / kSkinFrames;
+}
+
+// The device's fixed state for both skinned runs: the same light, material and texture as the
+// other cases.
+void SkinnedScene(Device& device, SDL_Window* window) {
+    const int sizes[] = {2000, 16000};
+    double deviceTimes[2] = {1e9, 1e9}, handTimes[2] = {1e9, 1e9};
+    for (int s = 0; s < 2; ++s) {
+        const SkinMesh mesh = MakeSkinMesh(sizes[s]);
+        for (int round = 0; round < 2; ++round) {
+            Texture* tex = nullptr;
+            device.CreateTexture(64, 64, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &tex);
+            D3DLOCKED_RECT lr;
+            tex->LockRect(0, &lr, nullptr, 0);
+            const std::vector<uint32_t> checker = Checker();
+            std::memcpy(lr.pBits, checker.data(), checker.size() * 4);
+            tex->UnlockRect(0);
+            SetSceneStates(device, tex);
+            deviceTimes[s] = std::min(deviceTimes[s], DeviceSkinnedFrames(device, mesh));
+            device.SetTexture(0, nullptr);
+            tex->Release();
+            handTimes[s] = std::min(handTimes[s], HandWrittenSkinnedFrames(window, mesh));
+            device.Reset(device.GetPresentParameters());
+        }
+        std::printf("skinned: %d characters x %d vertices, %d bones, %d weights a vertex, %d frames each\n",
+                    kSkinCharacters, sizes[s], kSkinBones, kSkinWeights, kSkinFrames);
+        std::printf("  device, processor skinning into its buffers: %8.3f ms per frame\n", deviceTimes[s] * 1000);
+        std::printf("  hand-written GL loop, shader skinning:       %8.3f ms per frame\n", handTimes[s] * 1000);
+        std::printf("  ratio (device / hand-written): %.3f\n", deviceTimes[s] / handTimes[s]);
+    }
+    std::printf("skinned growth from %d to %d vertices: device %.2fx, hand-written %.2fx\n", sizes[0], sizes[1],
+                deviceTimes[1] / deviceTimes[0], handTimes[1] / handTimes[0]);
 }
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    // One case by name runs that case alone (for a profiler).
+    const char* only = argc > 1 ? argv[1] : nullptr;
     auto window = platform::Window::Create("device bench", kWidth, kHeight);
     if (window == nullptr) return 1;
     D3DPRESENT_PARAMETERS pp;
@@ -271,22 +625,32 @@ int main() {
     pp.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
     Device* device = nullptr;
     if (Failed(CreateGLDevice(window->Handle(), pp, &device))) return 1;
-    std::vector<Vertex> vertices;
-    std::vector<uint16_t> indices;
-    BatchMesh(vertices, indices);
-    // Each path runs twice, alternating, and keeps its better round, so neither gains from
-    // running second. The hand-written loop uses the device's context with its own objects.
-    double viaDevice = 1e9, handWritten = 1e9;
-    for (int round = 0; round < 2; ++round) {
-        viaDevice = std::min(viaDevice, DeviceFrames(*device, vertices, indices));
-        handWritten = std::min(handWritten, HandWrittenFrames(window->Handle(), vertices, indices));
-        device->Reset(device->GetPresentParameters());  // the device's GL state after the other loop
+    std::printf("bench_device: device against a hand-written GL loop, %d x %d, best of 2 alternating rounds\n", kWidth,
+                kHeight);
+    for (const Case& c : kCases) {
+        if (only != nullptr && std::strcmp(only, c.name) != 0) continue;
+        std::vector<Vertex> vertices;
+        std::vector<uint32_t> indices;
+        BatchMesh(c, vertices, indices);
+        const std::vector<uint8_t> indexBytes = IndexBytes(vertices, indices);
+        const std::vector<D3DMATRIX> worlds = BatchWorlds(c);
+        // Each path runs twice, alternating, and keeps its better round, so neither gains from
+        // running second. The hand-written loop uses the device's context with its own objects.
+        double viaDevice = 1e9, handWritten = 1e9;
+        for (int round = 0; round < 2; ++round) {
+            viaDevice = std::min(viaDevice, DeviceFrames(*device, c, vertices, indexBytes, worlds));
+            handWritten = std::min(handWritten, HandWrittenFrames(window->Handle(), c, vertices, indexBytes, worlds));
+            device->Reset(device->GetPresentParameters());  // the device's GL state after the other loop
+        }
+        std::printf("%s: %d triangles in %d batches per frame, %d frames each\n", c.name, c.batches * c.trianglesPerBatch,
+                    c.batches, c.frames);
+        std::printf("  through the device:   %8.3f ms per frame (%.3f us per batch)\n", viaDevice * 1000,
+                    viaDevice * 1e6 / c.batches);
+        std::printf("  hand-written GL loop: %8.3f ms per frame (%.3f us per batch)\n", handWritten * 1000,
+                    handWritten * 1e6 / c.batches);
+        std::printf("  ratio (device / hand-written): %.3f\n", viaDevice / handWritten);
     }
+    if (only == nullptr || std::strcmp(only, "skinned") == 0) SkinnedScene(*device, window->Handle());
     delete device;
-    std::printf("bench_device: %d triangles in %d batches per frame, %d frames each\n", kBatches * kTrianglesPerBatch,
-                kBatches, kFrames);
-    std::printf("  through the device:   %.2f ms per frame\n", viaDevice * 1000);
-    std::printf("  hand-written GL loop: %.2f ms per frame\n", handWritten * 1000);
-    std::printf("  ratio (device / hand-written): %.3f\n", viaDevice / handWritten);
     return 0;
 }

@@ -174,12 +174,9 @@ constexpr GLuint kEffectAttributes = 16;
 struct Program {
     GLuint id = 0;
     GLint worldViewProj = -1, worldView = -1, normalMatrix = -1, yFlip = -1, viewport = -1;
-    GLint matDiffuse = -1, matAmbient = -1, matSpecular = -1, matEmissive = -1, matPower = -1, ambient = -1;
-    GLint lightDiffuse = -1, lightSpecular = -1, lightAmbient = -1, lightPos = -1, lightDir = -1, lightAtten = -1,
-          lightSpot = -1;
     GLint tfactor = -1, alphaRef = -1;
-    bool lit = false;  // the program computes lighting
-    uint64_t seenTransforms = 0, seenLighting = 0, seenMisc = 0;
+    bool lit = false;  // the program computes lighting (from the lighting block)
+    uint64_t seenTransforms = 0, seenMisc = 0;
 };
 
 class GLDevice final : public Device {
@@ -195,8 +192,8 @@ protected:
     void OnRenderState(D3DRENDERSTATETYPE state, DWORD value) override;
     void OnTextureStageState(DWORD, D3DTEXTURESTAGESTATETYPE, DWORD) override { keyDirty_ = true; }
     void OnSamplerState(DWORD stage, D3DSAMPLERSTATETYPE, DWORD) override { samplerDirty_ |= 1u << stage; }
-    void OnTexture(DWORD) override { keyDirty_ = true; }
-    void OnTransform(D3DTRANSFORMSTATETYPE) override { ++transformGen_; ++lightingGen_; }
+    void OnTexture(DWORD stage) override;
+    void OnTransform(D3DTRANSFORMSTATETYPE state) override;
     void OnMaterial() override { ++lightingGen_; }
     void OnLight(DWORD) override { ++lightingGen_; keyDirty_ = true; }
     void OnViewport() override { viewportDirty_ = true; ++miscGen_; }
@@ -239,6 +236,12 @@ private:
     void SetupAttributes(DWORD fvf, uint32_t stride, uintptr_t base);
     bool UseEffect(const Effect& effect);
     void SetupDeclaration(const std::vector<D3DVERTEXELEMENT9>& elements, uint32_t stride, uintptr_t base);
+    // GL bindings through the caches below: a call that would not change the binding is not sent.
+    void UseProgram(GLuint id);
+    void ActiveUnit(GLuint unit);
+    void BindStageTexture(uint32_t stage, const BaseTexture* t);
+    void BindBuffer(GLenum target, GLuint id);
+    void ForgetBindings();
 
     SDL_Window* window_;
     SDL_GLContext context_;
@@ -246,19 +249,36 @@ private:
     bool s3tc_ = false;
     bool anisotropy_ = false;
     GLuint vao_ = 0;
-    GLuint scratchVbo_ = 0, scratchIbo_ = 0;
+    // Vertices and indices handed over with the draw go one after another into a stream buffer;
+    // a full one gets new storage (the draws still reading the old keep it).
+    struct StreamBuffer {
+        GLuint id = 0;
+        GLsizeiptr capacity = 0, used = 0;
+    };
+    StreamBuffer vertexStream_, indexStream_;
+    GLintptr Stream(StreamBuffer& sb, GLenum target, const void* data, GLsizeiptr bytes, uint32_t alignment);
+    GLuint lightingUbo_ = 0;
+    uint64_t uploadedLighting_ = 0;  // lightingGen_ of the block's contents
+    bool lightingUboMade_ = false;
     GLuint samplers_[kShaderStages] = {};
     GLuint blitTexture_ = 0, blitFbo_ = 0;
     // Our own back buffer (colour and depth-stencil) while the window's drawable is too small
     // for the back buffer; all zero otherwise.
     GLuint backFbo_ = 0, backColour_ = 0, backDepth_ = 0;
-    std::unordered_map<std::string, Program> programs_;
+    std::unordered_map<ShaderKey, Program, ShaderKeyHash> programs_;
     Program* program_ = nullptr;
     DWORD programFvf_ = 0;  // the vertex format program_ was chosen for
     bool keyDirty_ = true;
     bool viewportDirty_ = true;
     uint32_t samplerDirty_ = 0xF;
     uint64_t transformGen_ = 1, lightingGen_ = 1, miscGen_ = 1;
+    // What GL has bound now, as far as the device knows (0 = nothing, or not known).
+    GLuint usedProgram_ = 0;
+    GLuint activeUnit_ = ~0u;
+    GLuint unitTexture_[kShaderStages] = {};
+    bool stageSamplersBound_ = false;
+    GLuint arrayBuffer_ = 0, elementBuffer_ = 0;
+    uint8_t stageKind_[kShaderStages] = {};  // texture kind per stage as the program key has it
     // Last attribute set-up, to skip repeating it.
     GLuint boundVbo_ = 0;
     DWORD boundFvf_ = 0;
@@ -269,10 +289,11 @@ private:
 GLDevice::~GLDevice() {
     DetachResources();
     SDL_GL_MakeCurrent(window_, context_);
-    for (auto& [text, p] : programs_) glDeleteProgram(p.id);
+    for (auto& [key, p] : programs_) glDeleteProgram(p.id);
     glDeleteSamplers(kShaderStages, samplers_);
-    glDeleteBuffers(1, &scratchVbo_);
-    glDeleteBuffers(1, &scratchIbo_);
+    glDeleteBuffers(1, &vertexStream_.id);
+    glDeleteBuffers(1, &indexStream_.id);
+    glDeleteBuffers(1, &lightingUbo_);
     glDeleteVertexArrays(1, &vao_);
     glDeleteTextures(1, &blitTexture_);
     glDeleteFramebuffers(1, &blitFbo_);
@@ -288,8 +309,9 @@ Result GLDevice::Init() {
     anisotropy_ = epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic") ||
                   epoxy_has_gl_extension("GL_ARB_texture_filter_anisotropic");
     glGenVertexArrays(1, &vao_);
-    glGenBuffers(1, &scratchVbo_);
-    glGenBuffers(1, &scratchIbo_);
+    glGenBuffers(1, &vertexStream_.id);
+    glGenBuffers(1, &indexStream_.id);
+    glGenBuffers(1, &lightingUbo_);
     glGenSamplers(kShaderStages, samplers_);
     glGenTextures(1, &blitTexture_);
     glGenFramebuffers(1, &blitFbo_);
@@ -306,6 +328,10 @@ void GLDevice::OnStatesRestored() {
     viewport_ = D3DVIEWPORT9{0, 0, TargetWidth(), TargetHeight(), 0.0f, 1.0f};
     ApplyAllRenderStates();
     keyDirty_ = true;
+    for (uint32_t i = 0; i < kShaderStages; ++i) {
+        const BaseTexture* t = textures_[i];
+        stageKind_[i] = t == nullptr ? 0 : (t->FaceCount() == 6 ? 2 : 1);
+    }
     viewportDirty_ = true;
     samplerDirty_ = 0xF;
     ++transformGen_;
@@ -422,7 +448,63 @@ void GLDevice::ApplyFixedGLState() {
     boundFvf_ = 0;
     boundStride_ = 0;
     boundBase_ = ~uintptr_t(0);
-    for (auto& [text, p] : programs_) p.seenTransforms = p.seenLighting = p.seenMisc = 0;
+    for (auto& [key, p] : programs_) p.seenTransforms = p.seenMisc = 0;
+    uploadedLighting_ = 0;
+    glBindBufferBase(GL_UNIFORM_BUFFER, 0, lightingUbo_);
+    ForgetBindings();
+}
+
+// After other code may have used the context: bind everything again on the next draw.
+void GLDevice::ForgetBindings() {
+    usedProgram_ = 0;
+    glUseProgram(0);
+    activeUnit_ = ~0u;
+    for (GLuint& t : unitTexture_) t = 0;
+    stageSamplersBound_ = false;
+    arrayBuffer_ = elementBuffer_ = 0;
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+}
+
+void GLDevice::UseProgram(GLuint id) {
+    if (usedProgram_ == id) return;
+    usedProgram_ = id;
+    glUseProgram(id);
+}
+
+void GLDevice::ActiveUnit(GLuint unit) {
+    if (activeUnit_ == unit) return;
+    activeUnit_ = unit;
+    glActiveTexture(GL_TEXTURE0 + unit);
+}
+
+void GLDevice::BindStageTexture(uint32_t stage, const BaseTexture* t) {
+    if (unitTexture_[stage] == t->backend.object) return;
+    unitTexture_[stage] = t->backend.object;
+    ActiveUnit(stage);
+    // A unit holds a 2D and a cube binding side by side; the program samples the kind it has.
+    glBindTexture(t->FaceCount() == 6 ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D, t->backend.object);
+}
+
+void GLDevice::BindBuffer(GLenum target, GLuint id) {
+    GLuint& bound = target == GL_ARRAY_BUFFER ? arrayBuffer_ : elementBuffer_;
+    if (bound == id) return;
+    bound = id;
+    glBindBuffer(target, id);
+}
+
+void GLDevice::OnTexture(DWORD stage) {
+    const BaseTexture* t = textures_[stage];
+    const uint8_t kind = t == nullptr ? 0 : (t->FaceCount() == 6 ? 2 : 1);
+    if (stage < static_cast<DWORD>(kShaderStages) && stageKind_[stage] == kind) return;  // same program
+    if (stage < static_cast<DWORD>(kShaderStages)) stageKind_[stage] = kind;
+    keyDirty_ = true;
+}
+
+void GLDevice::OnTransform(D3DTRANSFORMSTATETYPE state) {
+    ++transformGen_;
+    // Lights are handed to the programs in view space.
+    if (state == D3DTS_VIEW) ++lightingGen_;
 }
 
 Result GLDevice::OnReset() {
@@ -546,6 +628,7 @@ Result GLDevice::OnCreateResource(Resource* r) {
         if (IsCompressedFormat(t->Format()) && !s3tc_) return D3DERR_WRONGTEXTUREFORMAT;
         const GLenum target = t->FaceCount() == 6 ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D;
         glGenTextures(1, &t->backend.object);
+        ActiveUnit(kShaderStages);  // a unit no stage uses
         glBindTexture(target, t->backend.object);
         glTexParameteri(target, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(t->GetLevelCount() - 1));
         UploadTexture(t);
@@ -577,10 +660,16 @@ Result GLDevice::OnCreateResource(Resource* r) {
 
 void GLDevice::OnDestroyResource(Resource* r) {
     BackendObjects& b = r->backend;
+    // GL unbinds what it deletes, and may hand the name out again.
     if (r->GetType() == D3DRTYPE_VERTEXBUFFER || r->GetType() == D3DRTYPE_INDEXBUFFER) {
         if (b.object == boundVbo_) boundVbo_ = 0;
+        if (b.object == arrayBuffer_) arrayBuffer_ = 0;
+        if (b.object == elementBuffer_) elementBuffer_ = 0;
         glDeleteBuffers(1, &b.object);
     } else if (r->GetType() == D3DRTYPE_TEXTURE || r->GetType() == D3DRTYPE_CUBETEXTURE) {
+        for (GLuint& t : unitTexture_) {
+            if (t == b.object) t = 0;
+        }
         glDeleteTextures(1, &b.object);
         glDeleteFramebuffers(1, &b.framebuffer);
         glDeleteRenderbuffers(1, &b.depthStencil);
@@ -589,17 +678,39 @@ void GLDevice::OnDestroyResource(Resource* r) {
 }
 
 void GLDevice::UploadBuffer(Buffer* b, GLenum target) {
-    glBindBuffer(target, b->backend.object);
-    if (!b->dirty.Empty()) {
-        glBufferSubData(target, b->dirty.begin, b->dirty.end - b->dirty.begin, b->Data() + b->dirty.begin);
-        b->dirty.Clear();
+    BindBuffer(target, b->backend.object);
+    if (b->dirty.Empty()) return;
+    // Into the storage the buffer has: no new allocation per refill.
+    glBufferSubData(target, b->dirty.begin, b->dirty.end - b->dirty.begin, b->Data() + b->dirty.begin);
+    b->dirty.Clear();
+}
+
+GLintptr GLDevice::Stream(StreamBuffer& sb, GLenum target, const void* data, GLsizeiptr bytes, uint32_t alignment) {
+    BindBuffer(target, sb.id);
+    const auto align = static_cast<GLsizeiptr>(std::max<uint32_t>(alignment, 1));
+    GLsizeiptr at = (sb.used + align - 1) / align * align;
+    if (sb.capacity == 0 || at + bytes > sb.capacity) {
+        constexpr GLsizeiptr kStreamSize = 1 << 20;
+        sb.capacity = std::max(std::max(sb.capacity, kStreamSize), bytes);
+        glBufferData(target, sb.capacity, nullptr, GL_STREAM_DRAW);
+        at = 0;
     }
+    // Unsynchronised: no draw reads this range of the current storage.
+    void* p = glMapBufferRange(target, at, bytes, GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_RANGE_BIT | GL_MAP_UNSYNCHRONIZED_BIT);
+    if (p != nullptr) {
+        std::memcpy(p, data, static_cast<size_t>(bytes));
+        glUnmapBuffer(target);
+    } else {
+        glBufferSubData(target, at, bytes, data);
+    }
+    sb.used = at + bytes;
+    return at;
 }
 
 void GLDevice::UploadTexture(BaseTexture* t) {
     const bool cube = t->FaceCount() == 6;
     const GLenum target = cube ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D;
-    glActiveTexture(GL_TEXTURE0 + kShaderStages);  // a unit no stage uses
+    ActiveUnit(kShaderStages);  // a unit no stage uses
     glBindTexture(target, t->backend.object);
     std::vector<uint8_t> rgba;
     for (uint32_t face = 0; face < t->FaceCount(); ++face) {
@@ -653,8 +764,13 @@ Result GLDevice::OnPresent() {
 Result GLDevice::OnClear(const RECT& rect, DWORD flags, D3DCOLOR colour, float z, DWORD stencil) {
     const GLint h = rect.bottom - rect.top;
     const GLint y = Flipped() ? rect.top : static_cast<GLint>(TargetHeight()) - rect.bottom;
-    glEnable(GL_SCISSOR_TEST);
-    glScissor(rect.left, y, rect.right - rect.left, h);
+    // A clear of the whole target goes without the scissor: drivers clear whole targets faster.
+    const bool whole = rect.left == 0 && rect.top == 0 && static_cast<uint32_t>(rect.right) == TargetWidth() &&
+                       static_cast<uint32_t>(rect.bottom) == TargetHeight();
+    if (!whole) {
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(rect.left, y, rect.right - rect.left, h);
+    }
     GLbitfield mask = 0;
     if (flags & D3DCLEAR_TARGET) {
         const D3DCOLORVALUE c = ColourOf(colour);
@@ -673,7 +789,7 @@ Result GLDevice::OnClear(const RECT& rect, DWORD flags, D3DCOLOR colour, float z
         mask |= GL_STENCIL_BUFFER_BIT;
     }
     glClear(mask);
-    glDisable(GL_SCISSOR_TEST);
+    if (!whole) glDisable(GL_SCISSOR_TEST);
     // Clearing ignores the write masks; put them back.
     OnRenderState(D3DRS_COLORWRITEENABLE, renderStates_[D3DRS_COLORWRITEENABLE]);
     OnRenderState(D3DRS_ZWRITEENABLE, renderStates_[D3DRS_ZWRITEENABLE]);
@@ -752,8 +868,7 @@ Program* GLDevice::CurrentProgram() {
             break;
         }
     }
-    const std::string text = k.Text();
-    auto it = programs_.find(text);
+    auto it = programs_.find(k);
     program_ = it != programs_.end() ? &it->second : BuildProgram(k);
     keyDirty_ = program_ == nullptr;
     return program_;
@@ -813,28 +928,17 @@ Program* GLDevice::BuildProgram(const ShaderKey& key) {
     p.normalMatrix = loc("uNormalMatrix");
     p.yFlip = loc("uYFlip");
     p.viewport = loc("uViewport");
-    p.matDiffuse = loc("uMatDiffuse");
-    p.matAmbient = loc("uMatAmbient");
-    p.matSpecular = loc("uMatSpecular");
-    p.matEmissive = loc("uMatEmissive");
-    p.matPower = loc("uMatPower");
-    p.ambient = loc("uAmbient");
-    p.lightDiffuse = loc("uLightDiffuse");
-    p.lightSpecular = loc("uLightSpecular");
-    p.lightAmbient = loc("uLightAmbient");
-    p.lightPos = loc("uLightPos");
-    p.lightDir = loc("uLightDir");
-    p.lightAtten = loc("uLightAtten");
-    p.lightSpot = loc("uLightSpot");
+    const GLuint block = glGetUniformBlockIndex(p.id, kLightingBlockName);
+    if (block != GL_INVALID_INDEX) glUniformBlockBinding(p.id, block, 0);
     p.tfactor = loc("uTFactor");
     p.alphaRef = loc("uAlphaRef");
-    glUseProgram(p.id);
+    UseProgram(p.id);
     for (int i = 0; i < kShaderStages; ++i) {
         const GLint t = loc(("uTex" + std::to_string(i)).c_str());
         if (t >= 0) glUniform1i(t, i);
     }
     CheckGL("program build");
-    return &programs_.emplace(key.Text(), p).first->second;
+    return &programs_.emplace(key, p).first->second;
 }
 
 void GLDevice::UploadUniforms(Program& p) {
@@ -862,46 +966,44 @@ void GLDevice::UploadUniforms(Program& p) {
         if (p.tfactor >= 0) glUniform4f(p.tfactor, tf.r, tf.g, tf.b, tf.a);
         if (p.alphaRef >= 0) glUniform1f(p.alphaRef, static_cast<float>(renderStates_[D3DRS_ALPHAREF] & 0xFF));
     }
-    if (p.lit && p.seenLighting != lightingGen_) {
-        p.seenLighting = lightingGen_;
-        glUniform4fv(p.matDiffuse, 1, &material_.Diffuse.r);
-        glUniform4fv(p.matAmbient, 1, &material_.Ambient.r);
-        glUniform4fv(p.matSpecular, 1, &material_.Specular.r);
-        glUniform4fv(p.matEmissive, 1, &material_.Emissive.r);
-        glUniform1f(p.matPower, material_.Power);
+    if (p.lit && uploadedLighting_ != lightingGen_) {
+        uploadedLighting_ = lightingGen_;
+        ShaderLighting b{};
+        std::memcpy(b.matDiffuse, &material_.Diffuse.r, 16);
+        std::memcpy(b.matAmbient, &material_.Ambient.r, 16);
+        std::memcpy(b.matSpecular, &material_.Specular.r, 16);
+        std::memcpy(b.matEmissive, &material_.Emissive.r, 16);
+        b.matPower = material_.Power;
         const D3DCOLORVALUE amb = ColourOf(renderStates_[D3DRS_AMBIENT]);
-        glUniform4f(p.ambient, amb.r, amb.g, amb.b, amb.a);
-        float diffuse[32], specular[32], ambient[32], pos[24], dir[24], atten[32], spot[32];
+        std::memcpy(b.ambient, &amb.r, 16);
         for (size_t i = 0; i < kMaxActiveLights; ++i) {
             const D3DLIGHT9& l = lights_[i];
-            std::memcpy(diffuse + i * 4, &l.Diffuse.r, 16);
-            std::memcpy(specular + i * 4, &l.Specular.r, 16);
-            std::memcpy(ambient + i * 4, &l.Ambient.r, 16);
+            std::memcpy(b.lightDiffuse[i], &l.Diffuse.r, 16);
+            std::memcpy(b.lightSpecular[i], &l.Specular.r, 16);
+            std::memcpy(b.lightAmbient[i], &l.Ambient.r, 16);
             // Lights are given in world space; lighting runs in view space.
             const D3DVECTOR p3 = TransformPoint(l.Position, view_);
             const D3DVECTOR d3 = TransformDirection(l.Direction, view_);
-            pos[i * 3] = p3.x; pos[i * 3 + 1] = p3.y; pos[i * 3 + 2] = p3.z;
-            dir[i * 3] = d3.x; dir[i * 3 + 1] = d3.y; dir[i * 3 + 2] = d3.z;
-            atten[i * 4] = l.Attenuation0; atten[i * 4 + 1] = l.Attenuation1; atten[i * 4 + 2] = l.Attenuation2;
-            atten[i * 4 + 3] = l.Range;
-            spot[i * 4] = std::cos(l.Theta * 0.5f); spot[i * 4 + 1] = std::cos(l.Phi * 0.5f);
-            spot[i * 4 + 2] = l.Falloff; spot[i * 4 + 3] = 0;
+            b.lightPos[i][0] = p3.x; b.lightPos[i][1] = p3.y; b.lightPos[i][2] = p3.z;
+            b.lightDir[i][0] = d3.x; b.lightDir[i][1] = d3.y; b.lightDir[i][2] = d3.z;
+            b.lightAtten[i][0] = l.Attenuation0; b.lightAtten[i][1] = l.Attenuation1; b.lightAtten[i][2] = l.Attenuation2;
+            b.lightAtten[i][3] = l.Range;
+            b.lightSpot[i][0] = std::cos(l.Theta * 0.5f); b.lightSpot[i][1] = std::cos(l.Phi * 0.5f);
+            b.lightSpot[i][2] = l.Falloff;
         }
-        glUniform4fv(p.lightDiffuse, 8, diffuse);
-        glUniform4fv(p.lightSpecular, 8, specular);
-        glUniform4fv(p.lightAmbient, 8, ambient);
-        glUniform3fv(p.lightPos, 8, pos);
-        glUniform3fv(p.lightDir, 8, dir);
-        glUniform4fv(p.lightAtten, 8, atten);
-        glUniform4fv(p.lightSpot, 8, spot);
+        glBindBuffer(GL_UNIFORM_BUFFER, lightingUbo_);
+        if (!lightingUboMade_) {
+            glBufferData(GL_UNIFORM_BUFFER, sizeof b, &b, GL_DYNAMIC_DRAW);
+            lightingUboMade_ = true;
+        } else {
+            glBufferSubData(GL_UNIFORM_BUFFER, 0, sizeof b, &b);
+        }
     }
 }
 
 void GLDevice::SetupAttributes(DWORD fvf, uint32_t stride, uintptr_t base) {
-    GLint bound = 0;
-    glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &bound);
-    if (static_cast<GLuint>(bound) == boundVbo_ && fvf == boundFvf_ && stride == boundStride_ && base == boundBase_) return;
-    boundVbo_ = static_cast<GLuint>(bound);
+    if (arrayBuffer_ == boundVbo_ && fvf == boundFvf_ && stride == boundStride_ && base == boundBase_) return;
+    boundVbo_ = arrayBuffer_;
     boundFvf_ = fvf;
     boundStride_ = stride;
     boundBase_ = base;
@@ -939,35 +1041,39 @@ Result GLDevice::OnDraw(const DrawCall& call) {
     Program* p = call.effect != nullptr ? nullptr : CurrentProgram();
     if (p == nullptr && call.effect == nullptr) return D3DERR_DRIVERINTERNALERROR;
     if (viewportDirty_) ApplyViewport();
+    if (samplerDirty_ != 0) {
+        for (uint32_t i = 0; i < kShaderStages; ++i) {
+            if (samplerDirty_ & (1u << i)) ApplySampler(i);
+        }
+        samplerDirty_ = 0;
+    }
+    if (!stageSamplersBound_) {
+        // Each stage's unit keeps its own sampler object for good.
+        for (uint32_t i = 0; i < kShaderStages; ++i) glBindSampler(i, samplers_[i]);
+        stageSamplersBound_ = true;
+    }
     for (uint32_t i = 0; i < kShaderStages; ++i) {
         BaseTexture* t = textures_[i];
-        if (samplerDirty_ & (1u << i)) ApplySampler(i);
-        glActiveTexture(GL_TEXTURE0 + i);
         if (t == nullptr) continue;
-        if (t->dirty) {
-            UploadTexture(t);
-            glActiveTexture(GL_TEXTURE0 + i);
-        }
-        glBindTexture(t->FaceCount() == 6 ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D, t->backend.object);
-        glBindSampler(i, samplers_[i]);
+        if (t->dirty) UploadTexture(t);
+        BindStageTexture(i, t);
     }
-    samplerDirty_ = 0;
     if (call.effect != nullptr) {
         if (!UseEffect(*call.effect)) return D3DERR_INVALIDCALL;
     } else {
-        if (program_ != nullptr) glUseProgram(p->id);
+        UseProgram(p->id);
         UploadUniforms(*p);
     }
 
     uintptr_t base = 0;
+    int32_t streamFirst = 0;  // the caller's vertex 0 in the stream buffer
     if (call.vertexBuffer != nullptr) {
         if (call.vertexBuffer->backend.object == 0) return D3DERR_INVALIDCALL;  // outlived its device
         UploadBuffer(call.vertexBuffer, GL_ARRAY_BUFFER);
         base = call.streamOffset;
     } else {
-        glBindBuffer(GL_ARRAY_BUFFER, scratchVbo_);
-        glBufferData(GL_ARRAY_BUFFER, call.vertexDataBytes, call.vertexData, GL_STREAM_DRAW);
-        boundVbo_ = 0;  // the contents changed
+        const GLintptr at = Stream(vertexStream_, GL_ARRAY_BUFFER, call.vertexData, call.vertexDataBytes, call.stride);
+        streamFirst = static_cast<int32_t>(at / call.stride);
     }
     if (call.effect != nullptr) {
         SetupDeclaration(*call.declaration, call.stride, base);
@@ -978,7 +1084,7 @@ Result GLDevice::OnDraw(const DrawCall& call) {
     const GLenum mode = PrimitiveMode(call.type);
     const auto count = static_cast<GLsizei>(call.indexOrVertexCount);
     if (!call.indexed) {
-        glDrawArrays(mode, static_cast<GLint>(call.startVertex), count);
+        glDrawArrays(mode, static_cast<GLint>(call.startVertex) + streamFirst, count);
     } else {
         const GLenum type = call.indexSize == 4 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT;
         uintptr_t first = static_cast<uintptr_t>(call.startIndex) * call.indexSize;
@@ -986,12 +1092,15 @@ Result GLDevice::OnDraw(const DrawCall& call) {
             if (call.indexBuffer->backend.object == 0) return D3DERR_INVALIDCALL;
             UploadBuffer(call.indexBuffer, GL_ELEMENT_ARRAY_BUFFER);
         } else {
-            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, scratchIbo_);
-            glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(count) * call.indexSize, call.indexData,
-                         GL_STREAM_DRAW);
-            first = 0;
+            first = static_cast<uintptr_t>(Stream(indexStream_, GL_ELEMENT_ARRAY_BUFFER, call.indexData,
+                                                  static_cast<GLsizeiptr>(count) * call.indexSize, call.indexSize));
         }
-        glDrawElementsBaseVertex(mode, count, type, reinterpret_cast<const void*>(first), call.baseVertex);
+        const GLint baseVertex = call.baseVertex + streamFirst;
+        if (baseVertex == 0) {
+            glDrawElements(mode, count, type, reinterpret_cast<const void*>(first));
+        } else {
+            glDrawElementsBaseVertex(mode, count, type, reinterpret_cast<const void*>(first), baseVertex);
+        }
     }
     if (call.effect != nullptr) {
         // The next fixed-function draw sets its attributes and program again.
@@ -1028,7 +1137,7 @@ Result GLDevice::OnWritePixels(int32_t x, int32_t y, uint32_t width, uint32_t he
         std::memcpy(rows.data() + static_cast<size_t>(r) * width * 4,
                     static_cast<const uint8_t*>(bgra) + static_cast<size_t>(r) * pitch, static_cast<size_t>(width) * 4);
     }
-    glActiveTexture(GL_TEXTURE0 + kShaderStages);
+    ActiveUnit(kShaderStages);
     glBindTexture(GL_TEXTURE_2D, blitTexture_);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, static_cast<GLsizei>(width), static_cast<GLsizei>(height), 0, GL_BGRA,
                  GL_UNSIGNED_BYTE, rows.data());
@@ -1167,6 +1276,7 @@ Result GLDevice::OnCreateEffect(Effect& effect, std::string* log) {
 void GLDevice::OnDestroyEffect(Effect& effect) {
     if (effect.backend != 0) {
         SDL_GL_MakeCurrent(window_, context_);
+        if (usedProgram_ == static_cast<GLuint>(effect.backend)) usedProgram_ = 0;
         glDeleteProgram(static_cast<GLuint>(effect.backend));
     }
     effect.backend = 0;
@@ -1175,7 +1285,7 @@ void GLDevice::OnDestroyEffect(Effect& effect) {
 bool GLDevice::UseEffect(const Effect& effect) {
     const auto program = static_cast<GLuint>(effect.backend);
     if (program == 0) return false;
-    glUseProgram(program);
+    UseProgram(program);
     GLint unit = kShaderStages + 1;  // after the fixed stages and the image-write unit
     for (const Effect::Param& param : effect.Params()) {
         const GLint loc = glGetUniformLocation(program, param.name.c_str());
@@ -1184,7 +1294,7 @@ bool GLDevice::UseEffect(const Effect& effect) {
             BaseTexture* t = param.texture;
             if (t == nullptr) continue;
             if (t->dirty) UploadTexture(t);
-            glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
+            ActiveUnit(static_cast<GLuint>(unit));
             glBindTexture(t->FaceCount() == 6 ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D, t->backend.object);
             glBindSampler(static_cast<GLuint>(unit), samplers_[0]);
             glUniform1i(loc, unit++);

@@ -6,18 +6,13 @@
 
 namespace gfx {
 
-std::string ShaderKey::Text() const {
-    std::ostringstream s;
-    s << pretransformed << hasNormal << hasDiffuse << hasSpecular << int(texSets) << lighting << specularEnable
-      << normalize << localViewer << colorVertex << int(diffuseSource) << int(specularSource) << int(ambientSource)
-      << int(emissiveSource) << flat << '|' << int(alphaFunc) << clipZeroToOne << '|';
-    for (uint8_t t : lightTypes) s << int(t);
-    for (const ShaderStage& st : stages) {
-        s << '|' << int(st.colorOp) << ',' << int(st.colorArg1) << ',' << int(st.colorArg2) << ',' << int(st.alphaOp)
-          << ',' << int(st.alphaArg1) << ',' << int(st.alphaArg2) << ',' << int(st.texCoord) << ','
-          << int(st.textureKind);
-    }
-    return s.str();
+size_t ShaderKey::Hash() const {
+    // Every member is one byte wide, so the key is its bytes (FNV-1a over them).
+    static_assert(sizeof(ShaderKey) == 17 + kShaderLights + kShaderStages * sizeof(ShaderStage));
+    const auto* bytes = reinterpret_cast<const unsigned char*>(this);
+    uint64_t h = 1469598103934665603ull;
+    for (size_t i = 0; i < sizeof(ShaderKey); ++i) h = (h ^ bytes[i]) * 1099511628211ull;
+    return static_cast<size_t>(h);
 }
 
 namespace {
@@ -53,11 +48,10 @@ std::string GenerateVertexShader(const ShaderKey& k) {
     if (k.hasSpecular) s << "layout(location=3) in vec4 aSpecular;\n";
     for (int i = 0; i < k.texSets; ++i) s << "layout(location=" << (kAttrTex0 + i) << ") in vec2 aTex" << i << ";\n";
     s << "uniform mat4 uWorldViewProj;\nuniform mat4 uWorldView;\nuniform mat3 uNormalMatrix;\n"
-         "uniform float uYFlip;\nuniform vec4 uViewport;\n"
-         "uniform vec4 uMatDiffuse, uMatAmbient, uMatSpecular, uMatEmissive;\nuniform float uMatPower;\n"
-         "uniform vec4 uAmbient;\n"
-         "uniform vec4 uLightDiffuse[8], uLightSpecular[8], uLightAmbient[8];\n"
-         "uniform vec3 uLightPos[8], uLightDir[8];\nuniform vec4 uLightAtten[8], uLightSpot[8];\n";
+         "uniform float uYFlip;\nuniform vec4 uViewport;\n";
+    // Material and lights change far less often than the matrices: they live in a block of
+    // their own, so that a new world matrix does not send them again.
+    if (k.lighting && !k.pretransformed) s << kLightingBlock;
     s << Interp(k) << "out vec4 vDiffuse;\n" << Interp(k) << "out vec4 vSpecular;\n";
     for (int i = 0; i < kShaderStages; ++i) {
         if (k.stages[i].textureKind == 1) s << "out vec2 vTex" << i << ";\n";
@@ -100,16 +94,16 @@ std::string GenerateVertexShader(const ShaderKey& k) {
             if (t == 0) continue;
             s << "  {\n    vec3 L; float att = 1.0;\n";
             if (t == D3DLIGHT_DIRECTIONAL) {
-                s << "    L = -uLightDir[" << i << "];\n";
+                s << "    L = -uLightDir[" << i << "].xyz;\n";
             } else {
-                s << "    vec3 d = uLightPos[" << i << "] - posView;\n    float dist = length(d);\n"
+                s << "    vec3 d = uLightPos[" << i << "].xyz - posView;\n    float dist = length(d);\n"
                      "    L = dist > 0.0 ? d / dist : vec3(0.0, 0.0, 1.0);\n"
                      "    vec4 a = uLightAtten[" << i << "];\n"
                      "    float den = a.x + a.y * dist + a.z * dist * dist;\n"
                      "    att = dist > a.w ? 0.0 : (den > 0.0 ? 1.0 / den : 1.0);\n";
                 if (t == D3DLIGHT_SPOT) {
                     s << "    vec4 sp = uLightSpot[" << i << "];\n"
-                         "    float rho = dot(-L, uLightDir[" << i << "]);\n"
+                         "    float rho = dot(-L, uLightDir[" << i << "].xyz);\n"
                          "    float spot = rho > sp.x ? 1.0 : (rho <= sp.y ? 0.0 : "
                          "pow(max((rho - sp.y) / max(sp.x - sp.y, 1e-6), 0.0), sp.z));\n"
                          "    att *= spot;\n";

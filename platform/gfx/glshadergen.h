@@ -4,6 +4,7 @@
 // light parameters, alpha reference) are uniforms.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -19,6 +20,8 @@ struct ShaderStage {
     uint8_t alphaArg1 = 0, alphaArg2 = 0;
     uint8_t texCoord = 0;       // coordinate set
     uint8_t textureKind = 0;    // 0 none, 1 2D, 2 cube
+
+    bool operator==(const ShaderStage&) const = default;
 };
 
 struct ShaderKey {
@@ -39,7 +42,12 @@ struct ShaderKey {
     bool clipZeroToOne = true;  // the context maps clip z 0..1 to depth itself
     ShaderStage stages[kShaderStages];
 
-    std::string Text() const;  // a unique text of the key, for the cache
+    bool operator==(const ShaderKey&) const = default;
+    size_t Hash() const;  // for the program cache
+};
+
+struct ShaderKeyHash {
+    size_t operator()(const ShaderKey& k) const { return k.Hash(); }
 };
 
 // Attribute locations shared by every generated program.
@@ -49,6 +57,25 @@ enum ShaderAttribute : uint32_t {
     kAttrDiffuse = 2,
     kAttrSpecular = 3,
     kAttrTex0 = 4,  // sets 0..3 at 4..7
+};
+
+// The uniform block of lit programs (std140), filled from ShaderLighting.
+constexpr const char* kLightingBlockName = "ozmLighting";
+constexpr const char* kLightingBlock =
+    "layout(std140) uniform ozmLighting {\n"
+    "  vec4 uMatDiffuse, uMatAmbient, uMatSpecular, uMatEmissive, uAmbient;\n"
+    "  vec4 uLightDiffuse[8], uLightSpecular[8], uLightAmbient[8], uLightPos[8], uLightDir[8], uLightAtten[8],"
+    " uLightSpot[8];\n"
+    "  float uMatPower;\n"
+    "};\n";
+
+struct ShaderLighting {
+    float matDiffuse[4], matAmbient[4], matSpecular[4], matEmissive[4], ambient[4];
+    float lightDiffuse[kShaderLights][4], lightSpecular[kShaderLights][4], lightAmbient[kShaderLights][4];
+    float lightPos[kShaderLights][4], lightDir[kShaderLights][4], lightAtten[kShaderLights][4],
+        lightSpot[kShaderLights][4];
+    float matPower;
+    float pad[3];
 };
 
 std::string GenerateVertexShader(const ShaderKey& key);

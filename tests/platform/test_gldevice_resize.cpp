@@ -1,14 +1,14 @@
 // A device reset to another back-buffer size draws over the whole new back buffer: the window
 // follows the size, and every corner of the picture is drawn, whatever the window system's
 // drawable did when the window was resized.
-#include "devicefixture.h"
+#include "testsupport/headlessdevice.h"
 
 using namespace gfx;
 using namespace zmtest;
 
 namespace {
 
-using ResizeTest = DeviceTest;
+using ResizeTest = HeadlessDeviceTest;
 
 TEST_F(ResizeTest, AfterASizeChangeEveryCornerOfTheBackBufferIsDrawn) {
     const struct { int width, height; } sizes[] = {{160, 120}, {240, 90}, {40, 30}, {64, 48}};
