@@ -8,11 +8,13 @@
 #include "platform/input/keyboard.h"
 #include "testsupport/pictureoutput.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace zmtest {
@@ -86,7 +88,40 @@ protected:
         EXPECT_NEAR(firstOfScene3, kSwitchSeconds * kFps, 2.0) << "the switch to scene 3 lies at 1.5 s";
         EXPECT_EQ(firstOfScene3, switchPicture) << "the picture at the stored switch time shows scene 3";
     }
+    // What the export screen showed after Export was clicked in ExportInUnprivilegedChild.
+    enum Shown { kErrorShown = 1, kStillExporting = 2, kBadgeShown = 4, kFileLeft = 8, kNoRights = 99 };
+    int ExportInUnprivilegedChild();
 };
+
+// Clicks Export and runs the screen's input pass, which opens the video file, in a child
+// process without root's rights (root writes into any folder). The child draws nothing (the
+// window is this process's) and tells what the screen shows in its exit status: the Shown flags
+// or'ed, kNoRights when it could not drop root's rights.
+int EndToEnd::ExportInUnprivilegedChild()
+{
+    ExportVideoPage& page = *Exporter();
+    const size_t before = Videos().size();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
+            _exit(kNoRights);
+        page.pageButtons[ExportVideoPage::kExport].clicked = 1;
+        page.HandleInput();
+        int shown = 0;
+        if (page.errorText == ExportVideoPage::kFailedText)
+            shown |= kErrorShown;
+        if (page.exporting)
+            shown |= kStillExporting;
+        if (page.BadgeShown())
+            shown |= kBadgeShown;
+        if (Videos().size() != before)
+            shown |= kFileLeft;
+        _exit(shown);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
 
 TEST_F(EndToEnd, FromTheMainMenuToTwoExportedVideosHandedToTheDesktop)
 {
@@ -256,6 +291,38 @@ TEST_F(EndToEnd, FromTheMainMenuToTwoExportedVideosHandedToTheDesktop)
         form.undo();
         Step(2);
         EXPECT_TRUE(OnExportScreen()) << "the program goes on";
+    }
+
+    // The same read-only folder for a user without root's rights, which is how it goes when
+    // the tests run as root. The temporary home must let that user reach the folder, and a
+    // folder anyone may write shows that it does: there the export starts and writes its file.
+    const auto readable = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                          fs::perms::others_read | fs::perms::others_exec;
+    for (const fs::path& folder : {home->Path(), home->Path() / "config"})
+        fs::permissions(folder, readable);
+    {
+        SCOPED_TRACE("videos folder writable by everyone");
+        fs::permissions(videos, fs::perms::all);
+        const auto before = Videos();
+        EXPECT_EQ(ExportInUnprivilegedChild(), kStillExporting | kFileLeft)
+            << "1 error text, 2 exporting, 4 badge, 8 a new file, 99 no rights dropped";
+        for (const fs::path& file : Videos())
+            if (std::find(before.begin(), before.end(), file) == before.end())
+                fs::remove(file);
+        EXPECT_EQ(Videos(), before);
+    }
+    {
+        SCOPED_TRACE("read-only videos folder, unprivileged user");
+        fs::permissions(videos, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                    fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+        const auto before = Videos();
+        EXPECT_EQ(ExportInUnprivilegedChild(), kErrorShown)
+            << "1 error text, 2 exporting, 4 badge, 8 a new file, 99 no rights dropped";
+        EXPECT_EQ(Videos(), before) << "no file was left";
+        fs::permissions(videos, readable);
+        Step(2);
+        EXPECT_TRUE(OnExportScreen()) << "the program goes on";
+        EXPECT_FALSE(page.exporting);
     }
 }
 
