@@ -48,12 +48,12 @@ constexpr int kSide = 1024;
 constexpr int kRounds = 50;
 
 // Picture-like content: flat areas (runs for the run-length coders) and soft gradients.
-std::unique_ptr<ozmImage> Picture(int kSide = kSide)
+std::unique_ptr<ozmImage> Picture(int side = kSide)
 {
     auto img = std::make_unique<ozmImage>();
-    img->Create(kSide, kSide, 32, 1.0f, false);
-    for (int y = 0; y < kSide; ++y)
-        for (int x = 0; x < kSide; ++x) {
+    img->Create(side, side, 32, 1.0f, false);
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x) {
             const int cell = (x / 32) * 7 + (y / 32) * 13;
             uint32_t v;
             if (cell % 3 == 0)

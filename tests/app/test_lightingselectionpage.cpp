@@ -11,7 +11,8 @@
 namespace zmtest {
 namespace {
 
-constexpr int kLighting1 = 0, kLighting2 = 1, kBack = 2, kAccept = 3;
+// The regions of the two lighting choices (0 and 1), back and accept.
+constexpr int kLighting2 = 1, kBack = 2, kAccept = 3;
 
 class LightingScreenTest : public OptionScreenTest {
 protected:

@@ -27,5 +27,5 @@ public:
 
 private:
     void SetLighting(int option);
-    void Leave();
+    void Leave() override;
 };

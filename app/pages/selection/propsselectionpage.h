@@ -40,5 +40,5 @@ public:
 private:
     void ResetNames();
     void ListGroups();
-    void Leave();
+    void Leave() override;
 };
