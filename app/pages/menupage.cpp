@@ -5,6 +5,7 @@
 #include "app/project/videoproject.h"
 #include "engine/core/ozmcamera.h"
 #include "engine/core/ozmframe.h"
+#include "engine/render/queue/ozmrenderqueue.h"
 #include "engine/shell/ozmengine.h"
 #include "engine/shell/ozmengine.h"
 #include "platform/window/window.h"
@@ -215,13 +216,32 @@ void MenuPage::HandleInput()
     }
     CameraControls::HandleInput();
     if (gVideoProject)
-        gVideoProject->Update();
+        UpdateProjectWithoutDrawing();
     ozmInputBinding& escape = gRenderEngine->input.bindings[kBindEscape];
     if (escape.pressed) {
         // One press acts once: a screen entered in this frame must not see it again.
         escape.pressed = 0;
         OnEscape();
     }
+}
+
+// The project's update also queues its meshes for drawing. Between frames no viewport is being
+// drawn, so they would be drawn in whichever viewport comes first (the screen's own, over its
+// whole background); the project draws itself in its views when those are drawn.
+void MenuPage::UpdateProjectWithoutDrawing()
+{
+    ozmRendererDX9* queue = Queue();
+    int32_t queued[8] = {};
+    if (queue)
+        for (int bucket = 1; bucket <= 8; ++bucket)
+            queued[bucket - 1] = queue->List(bucket).Count();
+    gVideoProject->Update();
+    if (!queue)
+        return;
+    // Shadow casters stay in their list from frame to frame.
+    for (int bucket = 1; bucket <= 8; ++bucket)
+        if (bucket != kBucketShadowVolume && queue->List(bucket).items.count > queued[bucket - 1])
+            queue->List(bucket).items.count = queued[bucket - 1];
 }
 
 bool MenuPage::RenderViewport(const ozmViewport&)

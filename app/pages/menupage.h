@@ -78,6 +78,9 @@ public:
     uint8_t buttonsInOwnLayer = 0;
     // Set on entry and on every scene change: the screen picks the camera in effect again.
     uint8_t entered = 0;
+
+private:
+    void UpdateProjectWithoutDrawing();
 };
 
 // The system's wait cursor while busy, its arrow otherwise.

@@ -1,6 +1,7 @@
 #include "app/pages/editvideopage.h"
 #include "app/pages/playvideopage.h"
 #include "app/screenfixture.h"
+#include "platform/gfx/gfxdevice.h"
 #include "platform/input/keyboard.h"
 #include "testsupport/pictureoutput.h"
 
@@ -12,11 +13,49 @@ const ozmLayoutColour kWhite{1.0f, 1.0f, 1.0f, 1.0f};
 
 constexpr int kStopButton = 1, kPlayButton = 2, kFullScreenButton = 4, kBackButton = 5;
 
-class PlayScreenTest : public ScreenTest {
+// Both ways onto the play screen share the picture check.
+class PlayPictureTest : public ScreenTest {
+protected:
+    // Out of full screen the scene shows only in the main view; around it the screen's own dark
+    // background picture stays, whether the screen was entered with a take loaded or opened from
+    // the main menu, which loads the take on the way.
+    void ExpectBackgroundAroundTheMainView(const PlayVideoPage& shown, const char* picture)
+    {
+        const ozmLayoutRect* normal = shown.layout.GetRect(kWhite, 0);
+        ASSERT_NE(normal, nullptr);
+        ASSERT_GT(normal->left, 4);
+        Click(kGrey, kPlayButton);
+        Step(5);
+        // The frame as the last step drew it: a frame drawn again without an input pass
+        // would hide what that pass left behind.
+        const int width = app->engine.backBufferWidth, height = app->engine.backBufferHeight;
+        std::vector<uint8_t> frame(static_cast<size_t>(width) * height * 4);
+        ASSERT_NE(app->engine.Device(), nullptr);
+        const gfx::RECT whole{0, 0, width, height};
+        ASSERT_EQ(app->engine.Device()->Gfx()->ReadPixels(whole, frame.data(), width * 4), gfx::S_OK);
+        EXPECT_TRUE(WritePng(OutputPath(picture, "screens"), frame.data(), width, height, 1));
+        const auto brightness = [&](int x, int y) {
+            const uint8_t* p = &frame[(static_cast<size_t>(y) * width + x) * 4];
+            return p[0] + p[1] + p[2];
+        };
+        // The strip left of the main view, over its rows, and the main view itself.
+        int brightOutside = 0, brightInside = 0;
+        for (int y = normal->top; y <= normal->bottom; ++y) {
+            for (int x = 0; x < normal->left - 2; ++x)
+                brightOutside += brightness(x, y) > 150 ? 1 : 0;
+            for (int x = normal->left + 2; x < normal->right - 2; ++x)
+                brightInside += brightness(x, y) > 150 ? 1 : 0;
+        }
+        EXPECT_GT(brightInside, 0) << picture << ": the scene shows in the main view";
+        EXPECT_EQ(brightOutside, 0) << picture << ": no scene outside the main view";
+    }
+};
+
+class PlayScreenTest : public PlayPictureTest {
 protected:
     void SetUp() override
     {
-        ScreenTest::SetUp();
+        PlayPictureTest::SetUp();
         if (HasFatalFailure())
             return;
         project = &app->project;
@@ -71,6 +110,30 @@ TEST_F(PlayScreenTest, PlaybackFollowsTheRecordedTracks)
     const float at = SongSeconds();
     Step(5);
     EXPECT_FLOAT_EQ(SongSeconds(), at);
+}
+
+TEST_F(PlayScreenTest, NormalViewKeepsTheBackgroundAroundTheMainView)
+{
+    ExpectBackgroundAroundTheMainView(*page, "play_normal.png");
+}
+
+class PlayFromMainMenuTest : public PlayPictureTest {
+protected:
+    void SetUp() override
+    {
+        loadDefaultTake = false;
+        PlayPictureTest::SetUp();
+    }
+};
+
+TEST_F(PlayFromMainMenuTest, NormalViewKeepsTheBackgroundAroundTheMainView)
+{
+    ASSERT_EQ(app->current, app->pages[kMainMenuPage]);
+    Click(kGrey, 0);
+    ASSERT_EQ(app->current, app->pages[kPlayVideoPage]) << "Play video opens the play screen";
+    const auto* page = CurrentAs<PlayVideoPage>();
+    ASSERT_NE(page, nullptr);
+    ExpectBackgroundAroundTheMainView(*page, "play_from_menu.png");
 }
 
 TEST_F(PlayScreenTest, FullScreenCoversTheBackBufferAndEscapeReturnsThenGoesBack)
