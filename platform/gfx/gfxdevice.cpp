@@ -1,6 +1,8 @@
 #include "platform/gfx/gfxdevice.h"
 
 #include <algorithm>
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 
 #include "platform/gfx/gfxformat.h"
@@ -31,8 +33,47 @@ namespace {
 
 bool InRange(DWORD v, DWORD lo, DWORD hi) { return v >= lo && v <= hi; }
 
+// A refused call. Debug builds tell the error sink which rule it broke; release builds only
+// return the code.
+[[gnu::format(printf, 2, 3)]] Result Refuse(Result code, const char* rule, ...) {
+#ifndef NDEBUG
+    char text[256];
+    va_list args;
+    va_start(args, rule);
+    std::vsnprintf(text, sizeof text, rule, args);
+    va_end(args);
+    ReportDeviceFailure(code, text);
+#else
+    (void)rule;
+#endif
+    return code;
+}
+
+Result RefuseStage(const char* call, DWORD stage) {
+    return Refuse(D3DERR_INVALIDCALL, "%s: stage %u is beyond the %d texture stages", call, stage, kMaxTextureStages);
+}
+
+Result RefuseLight(const char* call, DWORD index) {
+    return Refuse(D3DERR_INVALIDCALL, "%s: light %u is beyond the %d lights", call, index, kMaxActiveLights);
+}
+
+// A draw from the bound vertex stream needs one, unlocked, with a stride.
+Result CheckStream(const char* call, const VertexBuffer* stream, uint32_t stride) {
+    if (stream == nullptr) return Refuse(D3DERR_INVALIDCALL, "%s: no vertex stream is set", call);
+    if (stream->IsLocked()) return Refuse(D3DERR_INVALIDCALL, "%s: the vertex buffer is locked", call);
+    if (stride == 0) return Refuse(D3DERR_INVALIDCALL, "%s: the stream's stride is 0", call);
+    return S_OK;
+}
+
+// The rule a refused state value broke: either the state does not exist or it does not take
+// the value.
+Result RefuseState(Result code, const char* call, const char* kind, DWORD type, DWORD count, DWORD value) {
+    if (type >= count) return Refuse(code, "%s: %s %u is beyond the %u %ss", call, kind, type, count, kind);
+    return Refuse(code, "%s: %s %u does not take the value %u", call, kind, type, value);
+}
+
 // Whether a render-state value is one this device can honour.
-Result CheckRenderState(D3DRENDERSTATETYPE state, DWORD v) {
+Result RenderStateCode(D3DRENDERSTATETYPE state, DWORD v) {
     switch (state) {
     case D3DRS_ZENABLE: return v <= D3DZB_TRUE ? S_OK : D3DERR_INVALIDCALL;  // no W-buffer
     case D3DRS_FILLMODE: return InRange(v, D3DFILL_POINT, D3DFILL_SOLID) ? S_OK : D3DERR_INVALIDCALL;
@@ -78,7 +119,7 @@ bool SupportedArg(DWORD arg) {
     return source <= D3DTA_SPECULAR && (arg & ~(D3DTA_SELECTMASK | D3DTA_COMPLEMENT | D3DTA_ALPHAREPLICATE)) == 0;
 }
 
-Result CheckStageState(D3DTEXTURESTAGESTATETYPE type, DWORD v) {
+Result StageStateCode(D3DTEXTURESTAGESTATETYPE type, DWORD v) {
     switch (type) {
     case D3DTSS_COLOROP: return SupportedOp(v) ? S_OK : D3DERR_UNSUPPORTEDCOLOROPERATION;
     case D3DTSS_ALPHAOP: return SupportedOp(v) ? S_OK : D3DERR_UNSUPPORTEDALPHAOPERATION;
@@ -95,7 +136,7 @@ Result CheckStageState(D3DTEXTURESTAGESTATETYPE type, DWORD v) {
     }
 }
 
-Result CheckSamplerState(D3DSAMPLERSTATETYPE type, DWORD v, DWORD maxAnisotropy) {
+Result SamplerStateCode(D3DSAMPLERSTATETYPE type, DWORD v, DWORD maxAnisotropy) {
     switch (type) {
     case D3DSAMP_ADDRESSU:
     case D3DSAMP_ADDRESSV:
@@ -107,6 +148,21 @@ Result CheckSamplerState(D3DSAMPLERSTATETYPE type, DWORD v, DWORD maxAnisotropy)
     case D3DSAMP_MAXANISOTROPY: return InRange(v, 1, maxAnisotropy) ? S_OK : D3DERR_INVALIDCALL;
     default: return static_cast<DWORD>(type) < kSamplerStateCount ? S_OK : D3DERR_INVALIDCALL;
     }
+}
+
+Result CheckRenderState(D3DRENDERSTATETYPE state, DWORD v) {
+    const Result r = RenderStateCode(state, v);
+    return Failed(r) ? RefuseState(r, "SetRenderState", "render state", state, kRenderStateCount, v) : r;
+}
+
+Result CheckStageState(D3DTEXTURESTAGESTATETYPE type, DWORD v) {
+    const Result r = StageStateCode(type, v);
+    return Failed(r) ? RefuseState(r, "SetTextureStageState", "stage state", type, kTextureStageStateCount, v) : r;
+}
+
+Result CheckSamplerState(D3DSAMPLERSTATETYPE type, DWORD v, DWORD maxAnisotropy) {
+    const Result r = SamplerStateCode(type, v, maxAnisotropy);
+    return Failed(r) ? RefuseState(r, "SetSamplerState", "sampler state", type, kSamplerStateCount, v) : r;
 }
 
 bool IsPrimitiveType(DWORD t) { return InRange(t, D3DPT_POINTLIST, D3DPT_TRIANGLEFAN); }
@@ -218,7 +274,7 @@ void Device::RestoreDefaultStates() {
 }
 
 Result Device::Reset(const D3DPRESENT_PARAMETERS& params) {
-    if (inScene_) return D3DERR_INVALIDCALL;
+    if (inScene_) return Refuse(D3DERR_INVALIDCALL, "Reset: called between BeginScene and EndScene");
     params_ = params;
     for (BaseTexture*& t : textures_) Bind(t, static_cast<BaseTexture*>(nullptr));
     Bind(stream_, static_cast<VertexBuffer*>(nullptr));
@@ -231,13 +287,13 @@ Result Device::Reset(const D3DPRESENT_PARAMETERS& params) {
 }
 
 Result Device::BeginScene() {
-    if (inScene_) return D3DERR_INVALIDCALL;
+    if (inScene_) return Refuse(D3DERR_INVALIDCALL, "BeginScene: a scene is already begun");
     inScene_ = true;
     return S_OK;
 }
 
 Result Device::EndScene() {
-    if (!inScene_) return D3DERR_INVALIDCALL;
+    if (!inScene_) return Refuse(D3DERR_INVALIDCALL, "EndScene: no scene was begun");
     inScene_ = false;
     return S_OK;
 }
@@ -260,9 +316,11 @@ uint32_t Device::TargetHeight() const {
 
 Result Device::Clear(DWORD count, const RECT* rects, DWORD flags, D3DCOLOR colour, float z, DWORD stencil) {
     if ((flags & ~(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) != 0 || flags == 0) {
-        return D3DERR_INVALIDCALL;
+        return Refuse(D3DERR_INVALIDCALL, "Clear: flags 0x%x are not a set of target, depth and stencil", flags);
     }
-    if ((count == 0) != (rects == nullptr)) return D3DERR_INVALIDCALL;
+    if ((count == 0) != (rects == nullptr)) {
+        return Refuse(D3DERR_INVALIDCALL, "Clear: a rectangle count of %u does not match the rectangles given", count);
+    }
     const RECT vp{static_cast<int32_t>(viewport_.X), static_cast<int32_t>(viewport_.Y),
                   static_cast<int32_t>(viewport_.X + viewport_.Width), static_cast<int32_t>(viewport_.Y + viewport_.Height)};
     if (count == 0) return OnClear(vp, flags, colour, std::clamp(z, 0.0f, 1.0f), stencil);
@@ -291,18 +349,21 @@ Result Device::Adopt(T* resource, T** out) {
 }
 
 Result Device::CreateVertexBuffer(uint32_t length, DWORD usage, DWORD fvf, D3DPOOL pool, VertexBuffer** out) {
-    if (out == nullptr) return D3DERR_INVALIDCALL;
+    if (out == nullptr) return Refuse(D3DERR_INVALIDCALL, "CreateVertexBuffer: no place for the buffer");
     *out = nullptr;
-    if (length == 0 || pool > D3DPOOL_SCRATCH) return D3DERR_INVALIDCALL;
+    if (length == 0) return Refuse(D3DERR_INVALIDCALL, "CreateVertexBuffer: the length is 0");
+    if (pool > D3DPOOL_SCRATCH) return Refuse(D3DERR_INVALIDCALL, "CreateVertexBuffer: pool %d is unknown", pool);
     auto* vb = new VertexBuffer(this, length, usage, fvf);
     return Adopt(vb, out);
 }
 
 Result Device::CreateIndexBuffer(uint32_t length, DWORD usage, D3DFORMAT format, D3DPOOL pool, IndexBuffer** out) {
-    if (out == nullptr) return D3DERR_INVALIDCALL;
+    if (out == nullptr) return Refuse(D3DERR_INVALIDCALL, "CreateIndexBuffer: no place for the buffer");
     *out = nullptr;
-    if (length == 0 || pool > D3DPOOL_SCRATCH || (format != D3DFMT_INDEX16 && format != D3DFMT_INDEX32)) {
-        return D3DERR_INVALIDCALL;
+    if (length == 0) return Refuse(D3DERR_INVALIDCALL, "CreateIndexBuffer: the length is 0");
+    if (pool > D3DPOOL_SCRATCH) return Refuse(D3DERR_INVALIDCALL, "CreateIndexBuffer: pool %d is unknown", pool);
+    if (format != D3DFMT_INDEX16 && format != D3DFMT_INDEX32) {
+        return Refuse(D3DERR_INVALIDCALL, "CreateIndexBuffer: format %d is not a 16- or 32-bit index format", format);
     }
     auto* ib = new IndexBuffer(this, length, usage, format);
     return Adopt(ib, out);
@@ -324,14 +385,18 @@ uint32_t FullChain(uint32_t w, uint32_t h) {
 
 Result Device::CreateTexture(uint32_t width, uint32_t height, uint32_t levels, DWORD usage, D3DFORMAT format,
                              D3DPOOL pool, Texture** out) {
-    if (out == nullptr) return D3DERR_INVALIDCALL;
+    if (out == nullptr) return Refuse(D3DERR_INVALIDCALL, "CreateTexture: no place for the texture");
     *out = nullptr;
     if (width == 0 || height == 0 || width > caps_.MaxTextureWidth || height > caps_.MaxTextureHeight) {
-        return D3DERR_INVALIDCALL;
+        return Refuse(D3DERR_INVALIDCALL, "CreateTexture: size %ux%u is not within 1x1 to %ux%u", width, height,
+                      caps_.MaxTextureWidth, caps_.MaxTextureHeight);
     }
-    if (!IsTextureFormat(format)) return D3DERR_WRONGTEXTUREFORMAT;
+    if (!IsTextureFormat(format)) return Refuse(D3DERR_WRONGTEXTUREFORMAT, "CreateTexture: format %d is not a texture format", format);
     const bool rt = (usage & D3DUSAGE_RENDERTARGET) != 0;
-    if (rt && (!IsRenderTargetFormat(format) || pool != D3DPOOL_DEFAULT)) return D3DERR_INVALIDCALL;
+    if (rt && !IsRenderTargetFormat(format)) {
+        return Refuse(D3DERR_INVALIDCALL, "CreateTexture: format %d cannot be a render target", format);
+    }
+    if (rt && pool != D3DPOOL_DEFAULT) return Refuse(D3DERR_INVALIDCALL, "CreateTexture: a render target must be in the default pool");
     const uint32_t chain = FullChain(width, height);
     if (levels == 0 || levels > chain) levels = chain;
     if (rt) levels = 1;
@@ -341,10 +406,13 @@ Result Device::CreateTexture(uint32_t width, uint32_t height, uint32_t levels, D
 
 Result Device::CreateCubeTexture(uint32_t edge, uint32_t levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
                                  CubeTexture** out) {
-    if (out == nullptr) return D3DERR_INVALIDCALL;
+    if (out == nullptr) return Refuse(D3DERR_INVALIDCALL, "CreateCubeTexture: no place for the texture");
     *out = nullptr;
-    if (edge == 0 || edge > caps_.MaxTextureWidth || (usage & D3DUSAGE_RENDERTARGET) != 0) return D3DERR_INVALIDCALL;
-    if (!IsTextureFormat(format)) return D3DERR_WRONGTEXTUREFORMAT;
+    if (edge == 0 || edge > caps_.MaxTextureWidth) {
+        return Refuse(D3DERR_INVALIDCALL, "CreateCubeTexture: edge %u is not within 1 to %u", edge, caps_.MaxTextureWidth);
+    }
+    if ((usage & D3DUSAGE_RENDERTARGET) != 0) return Refuse(D3DERR_INVALIDCALL, "CreateCubeTexture: a cube cannot be a render target");
+    if (!IsTextureFormat(format)) return Refuse(D3DERR_WRONGTEXTUREFORMAT, "CreateCubeTexture: format %d is not a texture format", format);
     const uint32_t chain = FullChain(edge, edge);
     if (levels == 0 || levels > chain) levels = chain;
     auto* t = new CubeTexture(this, edge, levels, usage, format, pool);
@@ -352,7 +420,10 @@ Result Device::CreateCubeTexture(uint32_t edge, uint32_t levels, DWORD usage, D3
 }
 
 Result Device::GetBackBuffer(uint32_t swapChain, uint32_t index, D3DBACKBUFFER_TYPE type, Surface** out) {
-    if (out == nullptr || swapChain != 0 || index != 0 || type != D3DBACKBUFFER_TYPE_MONO) return D3DERR_INVALIDCALL;
+    if (out == nullptr) return Refuse(D3DERR_INVALIDCALL, "GetBackBuffer: no place for the surface");
+    if (swapChain != 0 || index != 0 || type != D3DBACKBUFFER_TYPE_MONO) {
+        return Refuse(D3DERR_INVALIDCALL, "GetBackBuffer: there is one mono back buffer of one swap chain");
+    }
     if (backBuffer_ == nullptr) {
         backBuffer_ = new Surface(this, nullptr, 0);
         resources_.insert(backBuffer_);
@@ -363,9 +434,12 @@ Result Device::GetBackBuffer(uint32_t swapChain, uint32_t index, D3DBACKBUFFER_T
 }
 
 Result Device::SetRenderTarget(DWORD index, Surface* surface) {
-    if (index != 0 || surface == nullptr || surface->GetDevice() != this) return D3DERR_INVALIDCALL;
+    if (index != 0) return Refuse(D3DERR_INVALIDCALL, "SetRenderTarget: target %u is beyond the one target", index);
+    if (surface == nullptr) return Refuse(D3DERR_INVALIDCALL, "SetRenderTarget: no surface");
+    if (surface->GetDevice() != this) return Refuse(D3DERR_INVALIDCALL, "SetRenderTarget: the surface is another device's");
     Texture* t = surface->GetTexture();
-    if (t != nullptr && (!t->IsRenderTarget() || surface->Level() != 0)) return D3DERR_INVALIDCALL;
+    if (t != nullptr && !t->IsRenderTarget()) return Refuse(D3DERR_INVALIDCALL, "SetRenderTarget: the texture was not made as a render target");
+    if (t != nullptr && surface->Level() != 0) return Refuse(D3DERR_INVALIDCALL, "SetRenderTarget: only level 0 can be a target");
     Bind(renderTarget_, t != nullptr ? surface : static_cast<Surface*>(nullptr));
     viewport_ = D3DVIEWPORT9{0, 0, TargetWidth(), TargetHeight(), 0.0f, 1.0f};
     OnRenderTarget();
@@ -374,7 +448,8 @@ Result Device::SetRenderTarget(DWORD index, Surface* surface) {
 }
 
 Result Device::GetRenderTarget(DWORD index, Surface** out) {
-    if (index != 0 || out == nullptr) return D3DERR_INVALIDCALL;
+    if (index != 0) return Refuse(D3DERR_INVALIDCALL, "GetRenderTarget: target %u is beyond the one target", index);
+    if (out == nullptr) return Refuse(D3DERR_INVALIDCALL, "GetRenderTarget: no place for the surface");
     if (renderTarget_ == nullptr) return GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, out);
     renderTarget_->AddRef();
     *out = renderTarget_;
@@ -385,8 +460,14 @@ namespace {
 
 // Stage and sampler states: one row of values per texture stage.
 template <class Table>
-Result ReadStageValue(const Table& table, DWORD stage, DWORD type, DWORD* value) {
-    if (value == nullptr || stage >= table.size() || type >= table[0].size()) return D3DERR_INVALIDCALL;
+Result ReadStageValue(const char* call, const Table& table, DWORD stage, DWORD type, DWORD* value) {
+    if (value == nullptr) return Refuse(D3DERR_INVALIDCALL, "%s: no place for the value", call);
+    if (stage >= table.size()) {
+        return Refuse(D3DERR_INVALIDCALL, "%s: stage %u is beyond the %zu texture stages", call, stage, table.size());
+    }
+    if (type >= table[0].size()) {
+        return Refuse(D3DERR_INVALIDCALL, "%s: state %u is beyond the %zu states", call, type, table[0].size());
+    }
     *value = table[stage][type];
     return S_OK;
 }
@@ -408,13 +489,17 @@ Result Device::SetRenderState(D3DRENDERSTATETYPE state, DWORD value) {
 }
 
 Result Device::GetRenderState(D3DRENDERSTATETYPE state, DWORD* value) const {
-    if (value == nullptr || static_cast<DWORD>(state) >= kRenderStateCount) return D3DERR_INVALIDCALL;
+    if (value == nullptr) return Refuse(D3DERR_INVALIDCALL, "GetRenderState: no place for the value");
+    if (static_cast<DWORD>(state) >= kRenderStateCount) {
+        return Refuse(D3DERR_INVALIDCALL, "GetRenderState: render state %d is beyond the %u render states", state,
+                      static_cast<DWORD>(kRenderStateCount));
+    }
     *value = renderStates_[state];
     return S_OK;
 }
 
 Result Device::SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value) {
-    if (stage >= static_cast<DWORD>(kMaxTextureStages)) return D3DERR_INVALIDCALL;
+    if (stage >= static_cast<DWORD>(kMaxTextureStages)) return RefuseStage("SetTextureStageState", stage);
     const Result r = CheckStageState(type, value);
     if (Failed(r)) return r;
     if (StoreChanged(stageStates_[stage][type], value)) OnTextureStageState(stage, type, value);
@@ -422,11 +507,11 @@ Result Device::SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, 
 }
 
 Result Device::GetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD* value) const {
-    return ReadStageValue(stageStates_, stage, type, value);
+    return ReadStageValue("GetTextureStageState", stageStates_, stage, type, value);
 }
 
 Result Device::SetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD value) {
-    if (sampler >= static_cast<DWORD>(kMaxTextureStages)) return D3DERR_INVALIDCALL;
+    if (sampler >= static_cast<DWORD>(kMaxTextureStages)) return RefuseStage("SetSamplerState", sampler);
     const Result r = CheckSamplerState(type, value, std::max<DWORD>(1, caps_.MaxAnisotropy));
     if (Failed(r)) return r;
     if (StoreChanged(samplerStates_[sampler][type], value)) OnSamplerState(sampler, type, value);
@@ -434,12 +519,12 @@ Result Device::SetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD va
 }
 
 Result Device::GetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD* value) const {
-    return ReadStageValue(samplerStates_, sampler, type, value);
+    return ReadStageValue("GetSamplerState", samplerStates_, sampler, type, value);
 }
 
 Result Device::SetTexture(DWORD stage, BaseTexture* texture) {
-    if (stage >= static_cast<DWORD>(kMaxTextureStages)) return D3DERR_INVALIDCALL;
-    if (texture != nullptr && texture->GetDevice() != this) return D3DERR_INVALIDCALL;
+    if (stage >= static_cast<DWORD>(kMaxTextureStages)) return RefuseStage("SetTexture", stage);
+    if (texture != nullptr && texture->GetDevice() != this) return Refuse(D3DERR_INVALIDCALL, "SetTexture: the texture is another device's");
     if (textures_[stage] == texture) return S_OK;
     Bind(textures_[stage], texture);
     OnTexture(stage);
@@ -451,58 +536,67 @@ BaseTexture* Device::GetTexture(DWORD stage) const {
 }
 
 Result Device::SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* matrix) {
-    if (matrix == nullptr) return D3DERR_INVALIDCALL;
+    if (matrix == nullptr) return Refuse(D3DERR_INVALIDCALL, "SetTransform: no matrix");
     switch (state) {
     case D3DTS_WORLD: world_ = *matrix; break;
     case D3DTS_VIEW: view_ = *matrix; break;
     case D3DTS_PROJECTION: projection_ = *matrix; break;
-    default: return D3DERR_INVALIDCALL;
+    default: return Refuse(D3DERR_INVALIDCALL, "SetTransform: transform %d is not world, view or projection", state);
     }
     OnTransform(state);
     return S_OK;
 }
 
 Result Device::GetTransform(D3DTRANSFORMSTATETYPE state, D3DMATRIX* matrix) const {
-    if (matrix == nullptr) return D3DERR_INVALIDCALL;
+    if (matrix == nullptr) return Refuse(D3DERR_INVALIDCALL, "GetTransform: no place for the matrix");
     switch (state) {
     case D3DTS_WORLD: *matrix = world_; return S_OK;
     case D3DTS_VIEW: *matrix = view_; return S_OK;
     case D3DTS_PROJECTION: *matrix = projection_; return S_OK;
-    default: return D3DERR_INVALIDCALL;
+    default: return Refuse(D3DERR_INVALIDCALL, "GetTransform: transform %d is not world, view or projection", state);
     }
 }
 
 Result Device::SetMaterial(const D3DMATERIAL9* material) {
-    if (material == nullptr) return D3DERR_INVALIDCALL;
+    if (material == nullptr) return Refuse(D3DERR_INVALIDCALL, "SetMaterial: no material");
     material_ = *material;
     OnMaterial();
     return S_OK;
 }
 
 Result Device::GetMaterial(D3DMATERIAL9* material) const {
-    if (material == nullptr) return D3DERR_INVALIDCALL;
+    if (material == nullptr) return Refuse(D3DERR_INVALIDCALL, "GetMaterial: no place for the material");
     *material = material_;
     return S_OK;
 }
 
 Result Device::SetLight(DWORD index, const D3DLIGHT9* light) {
-    if (light == nullptr || index >= static_cast<DWORD>(kMaxActiveLights)) return D3DERR_INVALIDCALL;
-    if (!InRange(light->Type, D3DLIGHT_POINT, D3DLIGHT_DIRECTIONAL)) return D3DERR_INVALIDCALL;
-    if (light->Type != D3DLIGHT_DIRECTIONAL && light->Range < 0.0f) return D3DERR_INVALIDCALL;
-    if (light->Type == D3DLIGHT_SPOT && (light->Theta < 0.0f || light->Phi < light->Theta)) return D3DERR_INVALIDCALL;
+    if (light == nullptr) return Refuse(D3DERR_INVALIDCALL, "SetLight: no light");
+    if (index >= static_cast<DWORD>(kMaxActiveLights)) return RefuseLight("SetLight", index);
+    if (!InRange(light->Type, D3DLIGHT_POINT, D3DLIGHT_DIRECTIONAL)) {
+        return Refuse(D3DERR_INVALIDCALL, "SetLight: type %d is not point, spot or directional", light->Type);
+    }
+    if (light->Type != D3DLIGHT_DIRECTIONAL && light->Range < 0.0f) {
+        return Refuse(D3DERR_INVALIDCALL, "SetLight: range %g is negative", static_cast<double>(light->Range));
+    }
+    if (light->Type == D3DLIGHT_SPOT && (light->Theta < 0.0f || light->Phi < light->Theta)) {
+        return Refuse(D3DERR_INVALIDCALL, "SetLight: a spot's inner cone %g must be at least 0 and no wider than its outer cone %g",
+                      static_cast<double>(light->Theta), static_cast<double>(light->Phi));
+    }
     lights_[index] = *light;
     OnLight(index);
     return S_OK;
 }
 
 Result Device::GetLight(DWORD index, D3DLIGHT9* light) const {
-    if (light == nullptr || index >= static_cast<DWORD>(kMaxActiveLights)) return D3DERR_INVALIDCALL;
+    if (light == nullptr) return Refuse(D3DERR_INVALIDCALL, "GetLight: no place for the light");
+    if (index >= static_cast<DWORD>(kMaxActiveLights)) return RefuseLight("GetLight", index);
     *light = lights_[index];
     return S_OK;
 }
 
 Result Device::LightEnable(DWORD index, bool enable) {
-    if (index >= static_cast<DWORD>(kMaxActiveLights)) return D3DERR_INVALIDCALL;
+    if (index >= static_cast<DWORD>(kMaxActiveLights)) return RefuseLight("LightEnable", index);
     if (lightEnabled_[index] == enable) return S_OK;
     lightEnabled_[index] = enable;
     OnLight(index);
@@ -510,25 +604,31 @@ Result Device::LightEnable(DWORD index, bool enable) {
 }
 
 Result Device::GetLightEnable(DWORD index, bool* enable) const {
-    if (enable == nullptr || index >= static_cast<DWORD>(kMaxActiveLights)) return D3DERR_INVALIDCALL;
+    if (enable == nullptr) return Refuse(D3DERR_INVALIDCALL, "GetLightEnable: no place for the answer");
+    if (index >= static_cast<DWORD>(kMaxActiveLights)) return RefuseLight("GetLightEnable", index);
     *enable = lightEnabled_[index];
     return S_OK;
 }
 
 Result Device::SetViewport(const D3DVIEWPORT9* vp) {
-    if (vp == nullptr || vp->Width == 0 || vp->Height == 0) return D3DERR_INVALIDCALL;
+    if (vp == nullptr) return Refuse(D3DERR_INVALIDCALL, "SetViewport: no viewport");
+    if (vp->Width == 0 || vp->Height == 0) return Refuse(D3DERR_INVALIDCALL, "SetViewport: the viewport is empty");
     if (static_cast<uint64_t>(vp->X) + vp->Width > TargetWidth() ||
         static_cast<uint64_t>(vp->Y) + vp->Height > TargetHeight()) {
-        return D3DERR_INVALIDCALL;
+        return Refuse(D3DERR_INVALIDCALL, "SetViewport: %ux%u at %u,%u reaches beyond the %ux%u target", vp->Width, vp->Height,
+                      vp->X, vp->Y, TargetWidth(), TargetHeight());
     }
-    if (!(vp->MinZ >= 0.0f && vp->MaxZ <= 1.0f && vp->MinZ <= vp->MaxZ)) return D3DERR_INVALIDCALL;
+    if (!(vp->MinZ >= 0.0f && vp->MaxZ <= 1.0f && vp->MinZ <= vp->MaxZ)) {
+        return Refuse(D3DERR_INVALIDCALL, "SetViewport: depth %g..%g is not an ascending range within 0..1",
+                      static_cast<double>(vp->MinZ), static_cast<double>(vp->MaxZ));
+    }
     viewport_ = *vp;
     OnViewport();
     return S_OK;
 }
 
 Result Device::GetViewport(D3DVIEWPORT9* vp) const {
-    if (vp == nullptr) return D3DERR_INVALIDCALL;
+    if (vp == nullptr) return Refuse(D3DERR_INVALIDCALL, "GetViewport: no place for the viewport");
     *vp = viewport_;
     return S_OK;
 }
@@ -539,8 +639,13 @@ Result Device::SetFVF(DWORD fvf) {
 }
 
 Result Device::SetStreamSource(uint32_t stream, VertexBuffer* buffer, uint32_t offsetBytes, uint32_t stride) {
-    if (stream != 0) return D3DERR_INVALIDCALL;
-    if (buffer != nullptr && (buffer->GetDevice() != this || offsetBytes > buffer->Length())) return D3DERR_INVALIDCALL;
+    if (stream != 0) return Refuse(D3DERR_INVALIDCALL, "SetStreamSource: stream %u is beyond the one stream", stream);
+    if (buffer != nullptr && buffer->GetDevice() != this) {
+        return Refuse(D3DERR_INVALIDCALL, "SetStreamSource: the buffer is another device's");
+    }
+    if (buffer != nullptr && offsetBytes > buffer->Length()) {
+        return Refuse(D3DERR_INVALIDCALL, "SetStreamSource: offset %u is beyond the buffer's %u bytes", offsetBytes, buffer->Length());
+    }
     Bind(stream_, buffer);
     streamOffset_ = offsetBytes;
     streamStride_ = stride;
@@ -548,7 +653,7 @@ Result Device::SetStreamSource(uint32_t stream, VertexBuffer* buffer, uint32_t o
 }
 
 Result Device::SetIndices(IndexBuffer* buffer) {
-    if (buffer != nullptr && buffer->GetDevice() != this) return D3DERR_INVALIDCALL;
+    if (buffer != nullptr && buffer->GetDevice() != this) return Refuse(D3DERR_INVALIDCALL, "SetIndices: the buffer is another device's");
     Bind(indices_, buffer);
     return S_OK;
 }
@@ -556,13 +661,21 @@ Result Device::SetIndices(IndexBuffer* buffer) {
 Result Device::Draw(DrawCall& call) {
     if (effect_ != nullptr) {
         // Effect draws read the declaration; every element must lie inside the stride.
-        if (!IsPrimitiveType(call.type) || declaration_.empty() || call.stride < DeclarationExtent(declaration_)) {
-            return D3DERR_INVALIDCALL;
+        if (!IsPrimitiveType(call.type)) return Refuse(D3DERR_INVALIDCALL, "draw: primitive type %d is unknown", call.type);
+        if (declaration_.empty()) return Refuse(D3DERR_INVALIDCALL, "draw: an effect draw needs a vertex declaration");
+        if (call.stride < DeclarationExtent(declaration_)) {
+            return Refuse(D3DERR_INVALIDCALL, "draw: stride %u is shorter than the declaration's %u bytes", call.stride,
+                          DeclarationExtent(declaration_));
         }
         call.effect = effect_;
         call.declaration = &declaration_;
-    } else if (!IsPrimitiveType(call.type) || !DrawableFVF(call.fvf) || call.stride < FVFStride(call.fvf)) {
-        return D3DERR_INVALIDCALL;
+    } else if (!IsPrimitiveType(call.type)) {
+        return Refuse(D3DERR_INVALIDCALL, "draw: primitive type %d is unknown", call.type);
+    } else if (!DrawableFVF(call.fvf)) {
+        return Refuse(D3DERR_INVALIDCALL, "draw: vertex format 0x%x cannot be drawn", call.fvf);
+    } else if (call.stride < FVFStride(call.fvf)) {
+        return Refuse(D3DERR_INVALIDCALL, "draw: stride %u is shorter than the vertex format's %u bytes", call.stride,
+                      FVFStride(call.fvf));
     }
     if (call.primitiveCount == 0) return S_OK;
     const Result r = OnDraw(call);
@@ -583,12 +696,16 @@ Result Device::ValidateIndexRange(const DrawCall& call, uint32_t vertexCount) co
         for (uint32_t i = 0; i < call.indexOrVertexCount; ++i) maxIndex = std::max(maxIndex, p[i]);
     }
     const int64_t last = static_cast<int64_t>(call.baseVertex) + maxIndex;
-    if (call.baseVertex < 0 || last >= static_cast<int64_t>(vertexCount)) return D3DERR_INVALIDCALL;
+    if (call.baseVertex < 0) return Refuse(D3DERR_INVALIDCALL, "draw: base vertex %d is negative", call.baseVertex);
+    if (last >= static_cast<int64_t>(vertexCount)) {
+        return Refuse(D3DERR_INVALIDCALL, "draw: index %lld names a vertex beyond the %u given", static_cast<long long>(last),
+                      vertexCount);
+    }
     return S_OK;
 }
 
 Result Device::DrawPrimitive(D3DPRIMITIVETYPE type, uint32_t startVertex, uint32_t primitiveCount) {
-    if (stream_ == nullptr || stream_->IsLocked() || streamStride_ == 0) return D3DERR_INVALIDCALL;
+    if (const Result r = CheckStream("DrawPrimitive", stream_, streamStride_); Failed(r)) return r;
     DrawCall call;
     call.type = type;
     call.primitiveCount = primitiveCount;
@@ -599,15 +716,18 @@ Result Device::DrawPrimitive(D3DPRIMITIVETYPE type, uint32_t startVertex, uint32
     call.streamOffset = streamOffset_;
     call.startVertex = startVertex;
     const uint64_t end = streamOffset_ + (static_cast<uint64_t>(startVertex) + call.indexOrVertexCount) * streamStride_;
-    if (end > stream_->Length()) return D3DERR_INVALIDCALL;
+    if (end > stream_->Length()) {
+        return Refuse(D3DERR_INVALIDCALL, "DrawPrimitive: the vertices run to byte %llu, beyond the buffer's %u",
+                      static_cast<unsigned long long>(end), stream_->Length());
+    }
     return Draw(call);
 }
 
 Result Device::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, int32_t baseVertexIndex, uint32_t /*minIndex*/,
                                     uint32_t /*numVertices*/, uint32_t startIndex, uint32_t primitiveCount) {
-    if (stream_ == nullptr || indices_ == nullptr || stream_->IsLocked() || indices_->IsLocked() || streamStride_ == 0) {
-        return D3DERR_INVALIDCALL;
-    }
+    if (const Result r = CheckStream("DrawIndexedPrimitive", stream_, streamStride_); Failed(r)) return r;
+    if (indices_ == nullptr) return Refuse(D3DERR_INVALIDCALL, "DrawIndexedPrimitive: no index buffer is set");
+    if (indices_->IsLocked()) return Refuse(D3DERR_INVALIDCALL, "DrawIndexedPrimitive: the index buffer is locked");
     DrawCall call;
     call.type = type;
     call.primitiveCount = primitiveCount;
@@ -622,7 +742,10 @@ Result Device::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, int32_t baseVertexInd
     call.indexSize = indices_->IndexSize();
     call.startIndex = startIndex;
     const uint64_t indexEnd = (static_cast<uint64_t>(startIndex) + call.indexOrVertexCount) * call.indexSize;
-    if (indexEnd > indices_->Length()) return D3DERR_INVALIDCALL;
+    if (indexEnd > indices_->Length()) {
+        return Refuse(D3DERR_INVALIDCALL, "DrawIndexedPrimitive: the indices run to byte %llu, beyond the buffer's %u",
+                      static_cast<unsigned long long>(indexEnd), indices_->Length());
+    }
     const uint32_t vertexCount = (stream_->Length() - streamOffset_) / streamStride_;
     const Result r = ValidateIndexRange(call, vertexCount);
     if (Failed(r)) return r;
@@ -630,7 +753,8 @@ Result Device::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, int32_t baseVertexInd
 }
 
 Result Device::DrawPrimitiveUP(D3DPRIMITIVETYPE type, uint32_t primitiveCount, const void* vertices, uint32_t stride) {
-    if (vertices == nullptr || stride == 0) return D3DERR_INVALIDCALL;
+    if (vertices == nullptr) return Refuse(D3DERR_INVALIDCALL, "DrawPrimitiveUP: no vertices");
+    if (stride == 0) return Refuse(D3DERR_INVALIDCALL, "DrawPrimitiveUP: the stride is 0");
     DrawCall call;
     call.type = type;
     call.primitiveCount = primitiveCount;
@@ -645,9 +769,10 @@ Result Device::DrawPrimitiveUP(D3DPRIMITIVETYPE type, uint32_t primitiveCount, c
 Result Device::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE type, uint32_t minIndex, uint32_t numVertices,
                                       uint32_t primitiveCount, const void* indices, D3DFORMAT indexFormat,
                                       const void* vertices, uint32_t stride) {
-    if (indices == nullptr || vertices == nullptr || stride == 0 ||
-        (indexFormat != D3DFMT_INDEX16 && indexFormat != D3DFMT_INDEX32)) {
-        return D3DERR_INVALIDCALL;
+    if (indices == nullptr || vertices == nullptr) return Refuse(D3DERR_INVALIDCALL, "DrawIndexedPrimitiveUP: no indices or no vertices");
+    if (stride == 0) return Refuse(D3DERR_INVALIDCALL, "DrawIndexedPrimitiveUP: the stride is 0");
+    if (indexFormat != D3DFMT_INDEX16 && indexFormat != D3DFMT_INDEX32) {
+        return Refuse(D3DERR_INVALIDCALL, "DrawIndexedPrimitiveUP: format %d is not a 16- or 32-bit index format", indexFormat);
     }
     DrawCall call;
     call.type = type;
@@ -670,7 +795,7 @@ Result Device::ReadPixels(const RECT& rect, void* bgra, int32_t pitch) {
     if (bgra == nullptr || rect.left < 0 || rect.top < 0 || rect.right <= rect.left || rect.bottom <= rect.top ||
         static_cast<uint32_t>(rect.right) > TargetWidth() || static_cast<uint32_t>(rect.bottom) > TargetHeight() ||
         pitch < (rect.right - rect.left) * 4) {
-        return D3DERR_INVALIDCALL;
+        return Refuse(D3DERR_INVALIDCALL, "ReadPixels: the rectangle must lie inside the target and the pitch hold a row");
     }
     return OnReadPixels(rect, bgra, pitch);
 }
@@ -678,7 +803,7 @@ Result Device::ReadPixels(const RECT& rect, void* bgra, int32_t pitch) {
 Result Device::WritePixels(int32_t x, int32_t y, uint32_t width, uint32_t height, const void* bgra, int32_t pitch) {
     if (bgra == nullptr || width == 0 || height == 0 || pitch < static_cast<int64_t>(width) * 4 || x < 0 || y < 0 ||
         static_cast<uint64_t>(x) + width > TargetWidth() || static_cast<uint64_t>(y) + height > TargetHeight()) {
-        return D3DERR_INVALIDCALL;
+        return Refuse(D3DERR_INVALIDCALL, "WritePixels: the rectangle must lie inside the target and the pitch hold a row");
     }
     return OnWritePixels(x, y, width, height, bgra, pitch);
 }

@@ -1,5 +1,9 @@
 #include "platform/gfx/gfxresult.h"
 
+#include <string>
+
+#include "platform/system/diagnostics.h"
+
 namespace gfx {
 
 const char* ResultName(Result r)
@@ -37,6 +41,24 @@ const char* ResultName(Result r)
         if (e.value == r)
             return e.name;
     return nullptr;
+}
+
+namespace {
+
+void DefaultSink(Result r, const char* text) {
+    const char* name = ResultName(r);
+    std::string line = std::string("graphics device: ") + (name != nullptr ? name : "error") + ": " + text + "\n";
+    platform::DebugOutput(line.c_str());
+}
+
+DeviceErrorSink gSink = DefaultSink;
+
+}  // namespace
+
+void SetDeviceErrorSink(DeviceErrorSink sink) { gSink = sink != nullptr ? sink : DefaultSink; }
+
+void ReportDeviceFailure(Result r, const char* text) {
+    if (gSink != nullptr) gSink(r, text);
 }
 
 }  // namespace gfx

@@ -41,4 +41,12 @@ constexpr bool Succeeded(Result r) { return r >= 0; }
 // The symbol of a known result ("D3DERR_INVALIDCALL"), or null for any other value.
 const char* ResultName(Result r);
 
+// Where device failures are described: GL errors, and in debug builds the rule a refused call
+// broke. The default writes to the debug output; the engine routes them to its error reporter.
+using DeviceErrorSink = void (*)(Result result, const char* text);
+void SetDeviceErrorSink(DeviceErrorSink sink);
+
+// Hands one failure to the sink.
+void ReportDeviceFailure(Result r, const char* text);
+
 }  // namespace gfx

@@ -14,22 +14,11 @@
 #include "platform/gfx/gfxformat.h"
 #include "platform/gfx/gfxvertexformat.h"
 #include "platform/gfx/glshadergen.h"
-#include "platform/system/diagnostics.h"
 
 namespace gfx {
 namespace {
 
-void DefaultSink(Result r, const char* text) {
-    const char* name = ResultName(r);
-    std::string line = std::string("graphics device: ") + (name != nullptr ? name : "error") + ": " + text + "\n";
-    platform::DebugOutput(line.c_str());
-}
-
-DeviceErrorSink gSink = DefaultSink;
-
-void ReportFailure(Result r, const char* text) {
-    if (gSink != nullptr) gSink(r, text);
-}
+void ReportFailure(Result r, const char* text) { ReportDeviceFailure(r, text); }
 
 // GL errors are looked for in debug builds only: glGetError stalls the pipeline.
 void CheckGL([[maybe_unused]] const char* where) {
@@ -1160,7 +1149,6 @@ Result GLDevice::OnWritePixels(int32_t x, int32_t y, uint32_t width, uint32_t he
 
 }  // namespace
 
-void SetDeviceErrorSink(DeviceErrorSink sink) { gSink = sink != nullptr ? sink : DefaultSink; }
 
 D3DCAPS9 QueryGLCaps() {
     D3DCAPS9 c;

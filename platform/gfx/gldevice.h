@@ -23,9 +23,4 @@ Result CreateGLDevice(SDL_Window* window, const D3DPRESENT_PARAMETERS& params, D
 // none is current.
 D3DCAPS9 QueryGLCaps();
 
-// Where device failures are described (GL errors in debug builds). The default writes to the
-// debug output; the engine routes them to its error reporter.
-using DeviceErrorSink = void (*)(Result result, const char* text);
-void SetDeviceErrorSink(DeviceErrorSink sink);
-
 }  // namespace gfx
