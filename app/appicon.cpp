@@ -5,7 +5,7 @@
 const uint32_t* AppIconPixels()
 {
     // A round green shell with a darker rim and a lighter plate pattern.
-    static const std::array<uint32_t, kAppIconSize * kAppIconSize> pixels = [] {
+    static const std::array<uint32_t, kAppIconSize* kAppIconSize> pixels = [] {
         std::array<uint32_t, kAppIconSize * kAppIconSize> p{};
         const float c = (kAppIconSize - 1) / 2.0f;
         for (int y = 0; y < kAppIconSize; ++y)

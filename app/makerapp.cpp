@@ -1,27 +1,27 @@
 #include "app/makerapp.h"
 
 #include "app/appicon.h"
-#include "app/project/tuningfiles.h"
 #include "app/pages/editvideopage.h"
-#include "app/pages/fireoptionspage.h"
 #include "app/pages/exportvideopage.h"
+#include "app/pages/fireoptionspage.h"
 #include "app/pages/loadvideopage.h"
 #include "app/pages/mainmenupage.h"
 #include "app/pages/playvideopage.h"
 #include "app/pages/remakevideopage.h"
+#include "app/pages/savevideopage.h"
+#include "app/pages/screenoptionspage.h"
 #include "app/pages/selection/castinglocationpage.h"
 #include "app/pages/selection/castingpage.h"
 #include "app/pages/selection/characterselectionpage.h"
 #include "app/pages/selection/dancerwardrobepage.h"
-#include "app/pages/selection/performerwardrobepage.h"
-#include "app/pages/selection/setuppage.h"
-#include "app/pages/savevideopage.h"
-#include "app/pages/screenoptionspage.h"
 #include "app/pages/selection/lightingselectionpage.h"
+#include "app/pages/selection/performerwardrobepage.h"
 #include "app/pages/selection/propsselectionpage.h"
 #include "app/pages/selection/setoptionscarspage.h"
 #include "app/pages/selection/setoptionspenthousepage.h"
 #include "app/pages/selection/setoptionstubespage.h"
+#include "app/pages/selection/setuppage.h"
+#include "app/project/tuningfiles.h"
 #include "engine/gui/ozmfont.h"
 #include "engine/gui/ozmstatspanels.h"
 #include "engine/load/ozmloader.h"
@@ -46,7 +46,7 @@ int ScaledSize(int size, float factor)
     return static_cast<int>(static_cast<float>(size) * factor);
 }
 
-}  // namespace
+} // namespace
 
 int FindStandardModeIndex(int width, int height)
 {
@@ -82,7 +82,7 @@ bool MakerApp::ConfigureDisplay(ozmDisplaySettings& settings, bool lockableBackB
     e.options.softwareVertexProcessing = 1;
     e.options.hwTransform = 0;
     e.options.skinning = 1;
-    e.options.meshOption = 1;  // new meshes are drawn without back-face culling
+    e.options.meshOption = 1; // new meshes are drawn without back-face culling
     e.options.sampler.mipMapping = 1;
     e.options.sampler.anisoMag3 = 1;
     e.options.sampler.anisoMin = 1;
@@ -101,8 +101,10 @@ bool MakerApp::ConfigureDisplay(ozmDisplaySettings& settings, bool lockableBackB
         windows->GetDesktopSize(width, height);
     // The factors are single-precision values, as the window boxes have always been measured.
     settings.smallWindowMode = FindStandardModeIndex(ScaledSize(width, 0.5f), ScaledSize(height, 0.5f));
-    settings.mediumWindowMode = FindStandardModeIndex(ScaledSize(width, 0.69999999f), ScaledSize(height, 0.69999999f));
-    settings.largeWindowMode = FindStandardModeIndex(ScaledSize(width, 0.89999998f), ScaledSize(height, 0.89999998f));
+    settings.mediumWindowMode =
+        FindStandardModeIndex(ScaledSize(width, 0.69999999f), ScaledSize(height, 0.69999999f));
+    settings.largeWindowMode =
+        FindStandardModeIndex(ScaledSize(width, 0.89999998f), ScaledSize(height, 0.89999998f));
     return true;
 }
 
@@ -228,8 +230,9 @@ int RunProgram(ozmGraphicsSystem* graphics, ozmWindowSystem* windows,
     const bool initialised = app.Init(nullptr);
     if (!initialised || !app.engine.HasDevice()) {
         // The window or the device's own report went out first; this line says what it means.
-        platform::DebugOutput(app.window ? "ZelvoMaker cannot start: no graphics device (it needs OpenGL 3.3).\n"
-                                         : "ZelvoMaker cannot start: no window (no usable video driver).\n");
+        platform::DebugOutput(app.window
+                                  ? "ZelvoMaker cannot start: no graphics device (it needs OpenGL 3.3).\n"
+                                  : "ZelvoMaker cannot start: no window (no usable video driver).\n");
         if (initialised)
             app.Shutdown();
         return 1;

@@ -10,12 +10,12 @@
 #pragma once
 
 #include "app/pages/emptypage.h"
-#include "app/sound/musicplayer.h"
-#include "app/sound/soundtable.h"
-#include "engine/shell/ozmapplication.h"
 #include "app/pages/menupage.h"
 #include "app/pages/pageids.h"
 #include "app/project/videoproject.h"
+#include "app/sound/musicplayer.h"
+#include "app/sound/soundtable.h"
+#include "engine/shell/ozmapplication.h"
 
 #include <functional>
 #include <memory>

@@ -11,9 +11,9 @@
 int main()
 {
     constexpr int kBones = 60;
-    constexpr int kKeys = 40;            // one key every 5 frames
+    constexpr int kKeys = 40; // one key every 5 frames
     constexpr float kClipFrames = 200.0f;
-    constexpr int kFrames = 200000;      // evaluated animation frames
+    constexpr int kFrames = 200000; // evaluated animation frames
 
     auto* skeleton = new ozmAnimSet;
     for (int b = 0; b < kBones; ++b) {
@@ -37,7 +37,7 @@ int main()
     float time = 0.0f;
     auto start = std::chrono::steady_clock::now();
     for (int f = 0; f < kFrames; ++f) {
-        time += 0.73f;  // a little under one frame per step at 24 to 30 frames per second
+        time += 0.73f; // a little under one frame per step at 24 to 30 frames per second
         if (time >= kClipFrames)
             time -= kClipFrames;
         for (ozmAnimTrack* track : tracks) {

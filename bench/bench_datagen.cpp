@@ -20,7 +20,7 @@ double Now()
     return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {

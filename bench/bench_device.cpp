@@ -36,8 +36,8 @@ struct Case {
     const char* name;
     int batches;
     int trianglesPerBatch;
-    float halfHeight;  // of the strip of quads each batch draws; the strip spans x -1..1
-    float width;       // of the whole strip
+    float halfHeight; // of the strip of quads each batch draws; the strip spans x -1..1
+    float width;      // of the whole strip
     int frames;
 };
 
@@ -54,7 +54,8 @@ struct Vertex {
 };
 
 // One batch's mesh: a strip of small quads (two triangles each) facing the camera.
-void BatchMesh(const Case& c, std::vector<Vertex>& v, std::vector<uint32_t>& idx) {
+void BatchMesh(const Case& c, std::vector<Vertex>& v, std::vector<uint32_t>& idx)
+{
     const int quads = c.trianglesPerBatch / 2;
     const float h = c.halfHeight;
     for (int q = 0; q < quads; ++q) {
@@ -65,14 +66,19 @@ void BatchMesh(const Case& c, std::vector<Vertex>& v, std::vector<uint32_t>& idx
         v.push_back({x + w, h, 0, 0, 0, -1, 1, 0});
         v.push_back({x, -h, 0, 0, 0, -1, 0, 1});
         v.push_back({x + w, -h, 0, 0, 0, -1, 1, 1});
-        for (uint32_t i : {0, 1, 2, 2, 1, 3}) idx.push_back(b + i);
+        for (uint32_t i : {0, 1, 2, 2, 1, 3})
+            idx.push_back(b + i);
     }
 }
 
 // 16-bit indices where they fit, as a program would choose.
-bool Short(const std::vector<Vertex>& v) { return v.size() <= 0x10000; }
+bool Short(const std::vector<Vertex>& v)
+{
+    return v.size() <= 0x10000;
+}
 
-std::vector<uint8_t> IndexBytes(const std::vector<Vertex>& v, const std::vector<uint32_t>& idx) {
+std::vector<uint8_t> IndexBytes(const std::vector<Vertex>& v, const std::vector<uint32_t>& idx)
+{
     std::vector<uint8_t> bytes;
     if (Short(v)) {
         std::vector<uint16_t> s(idx.begin(), idx.end());
@@ -86,7 +92,8 @@ std::vector<uint8_t> IndexBytes(const std::vector<Vertex>& v, const std::vector<
 }
 
 // The batches' world matrices, made once so that neither side pays for them in the loop.
-std::vector<D3DMATRIX> BatchWorlds(const Case& c) {
+std::vector<D3DMATRIX> BatchWorlds(const Case& c)
+{
     std::vector<D3DMATRIX> worlds;
     for (int batch = 0; batch < c.batches; ++batch) {
         D3DMATRIX m = IdentityMatrix();
@@ -103,15 +110,18 @@ std::vector<D3DMATRIX> BatchWorlds(const Case& c) {
     return worlds;
 }
 
-D3DMATRIX Multiply(const D3DMATRIX& a, const D3DMATRIX& b) {
+D3DMATRIX Multiply(const D3DMATRIX& a, const D3DMATRIX& b)
+{
     D3DMATRIX r;
     for (int i = 0; i < 4; ++i)
         for (int j = 0; j < 4; ++j)
-            for (int k = 0; k < 4; ++k) r.m[i][j] += a.m[i][k] * b.m[k][j];
+            for (int k = 0; k < 4; ++k)
+                r.m[i][j] += a.m[i][k] * b.m[k][j];
     return r;
 }
 
-D3DMATRIX Projection() {
+D3DMATRIX Projection()
+{
     const float ys = 1.0f / std::tan(0.4f);
     D3DMATRIX m;
     m.m[0][0] = ys * kHeight / kWidth;
@@ -122,19 +132,23 @@ D3DMATRIX Projection() {
     return m;
 }
 
-std::vector<uint32_t> Checker() {
+std::vector<uint32_t> Checker()
+{
     std::vector<uint32_t> px(64 * 64);
     for (int y = 0; y < 64; ++y)
-        for (int x = 0; x < 64; ++x) px[static_cast<size_t>(y * 64 + x)] = ((x / 8 + y / 8) & 1) ? 0xFFF0F0F0 : 0xFFC03020;
+        for (int x = 0; x < 64; ++x)
+            px[static_cast<size_t>(y * 64 + x)] = ((x / 8 + y / 8) & 1) ? 0xFFF0F0F0 : 0xFFC03020;
     return px;
 }
 
-double Seconds(std::chrono::steady_clock::time_point a, std::chrono::steady_clock::time_point b) {
+double Seconds(std::chrono::steady_clock::time_point a, std::chrono::steady_clock::time_point b)
+{
     return std::chrono::duration<double>(b - a).count();
 }
 
 // The light, material, texture and vertex format every device case draws with.
-void SetSceneStates(Device& device, Texture* tex) {
+void SetSceneStates(Device& device, Texture* tex)
+{
     const D3DMATRIX proj = Projection();
     const D3DMATRIX view = IdentityMatrix();
     D3DLIGHT9 light;
@@ -159,7 +173,8 @@ void SetSceneStates(Device& device, Texture* tex) {
 }
 
 double DeviceFrames(Device& device, const Case& c, const std::vector<Vertex>& vertices,
-                    const std::vector<uint8_t>& indices, const std::vector<D3DMATRIX>& worlds) {
+                    const std::vector<uint8_t>& indices, const std::vector<D3DMATRIX>& worlds)
+{
     VertexBuffer* vb = nullptr;
     IndexBuffer* ib = nullptr;
     Texture* tex = nullptr;
@@ -188,7 +203,7 @@ double DeviceFrames(Device& device, const Case& c, const std::vector<Vertex>& ve
     double total = 0;
     const auto batchVertices = static_cast<uint32_t>(c.trianglesPerBatch * 2);
     const auto triangles = static_cast<uint32_t>(c.trianglesPerBatch);
-    for (int f = -2; f < c.frames; ++f) {  // two frames to warm up
+    for (int f = -2; f < c.frames; ++f) { // two frames to warm up
         const auto start = std::chrono::steady_clock::now();
         device.BeginScene();
         device.Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
@@ -200,7 +215,8 @@ double DeviceFrames(Device& device, const Case& c, const std::vector<Vertex>& ve
         glFinish();
         const auto end = std::chrono::steady_clock::now();
         device.Present();
-        if (f >= 0) total += Seconds(start, end);
+        if (f >= 0)
+            total += Seconds(start, end);
     }
     device.SetTexture(0, nullptr);
     device.SetStreamSource(0, nullptr, 0, 0);
@@ -234,7 +250,8 @@ uniform sampler2D uTex;
 out vec4 fragColour;
 void main() { fragColour = texture(uTex, vTex) * vColour; })";
 
-GLuint Compile(GLenum type, const char* src) {
+GLuint Compile(GLenum type, const char* src)
+{
     const GLuint s = glCreateShader(type);
     glShaderSource(s, 1, &src, nullptr);
     glCompileShader(s);
@@ -242,23 +259,27 @@ GLuint Compile(GLenum type, const char* src) {
 }
 
 double HandWrittenFrames(SDL_Window* window, const Case& c, const std::vector<Vertex>& vertices,
-                         const std::vector<uint8_t>& indices, const std::vector<D3DMATRIX>& worlds) {
+                         const std::vector<uint8_t>& indices, const std::vector<D3DMATRIX>& worlds)
+{
     GLuint vao = 0, vbo = 0, ibo = 0, tex = 0;
     glGenVertexArrays(1, &vao);
     glBindVertexArray(vao);
     glGenBuffers(1, &vbo);
     glBindBuffer(GL_ARRAY_BUFFER, vbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(Vertex)), vertices.data(), GL_STATIC_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(Vertex)), vertices.data(),
+                 GL_STATIC_DRAW);
     glGenBuffers(1, &ibo);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size()), indices.data(), GL_STATIC_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size()), indices.data(),
+                 GL_STATIC_DRAW);
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), nullptr);
     glEnableVertexAttribArray(1);
     glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(12));
     glEnableVertexAttribArray(4);
     glVertexAttribPointer(4, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(24));
-    for (GLuint i : {2u, 3u, 5u, 6u, 7u}) glDisableVertexAttribArray(i);
+    for (GLuint i : {2u, 3u, 5u, 6u, 7u})
+        glDisableVertexAttribArray(i);
     glActiveTexture(GL_TEXTURE0);
     glGenTextures(1, &tex);
     glBindTexture(GL_TEXTURE_2D, tex);
@@ -305,7 +326,8 @@ double HandWrittenFrames(SDL_Window* window, const Case& c, const std::vector<Ve
         glFinish();
         const auto end = std::chrono::steady_clock::now();
         SDL_GL_SwapWindow(window);
-        if (f >= 0) total += Seconds(start, end);
+        if (f >= 0)
+            total += Seconds(start, end);
     }
     glDeleteProgram(program);
     glDeleteTextures(1, &tex);
@@ -314,7 +336,6 @@ double HandWrittenFrames(SDL_Window* window, const Case& c, const std::vector<Ve
     glDeleteVertexArrays(1, &vao);
     return total / c.frames;
 }
-
 
 // ---- Skinned scene
 
@@ -348,27 +369,32 @@ struct SkinMesh {
 };
 
 // A strip of quads across the screen's width, each vertex on four of the 60 bones.
-SkinMesh MakeSkinMesh(int vertexCount) {
+SkinMesh MakeSkinMesh(int vertexCount)
+{
     SkinMesh m;
     const int quads = vertexCount / 4;
     for (int q = 0; q < quads; ++q) {
         const float w = 1.6f / static_cast<float>(quads);
         const float x = -0.8f + w * static_cast<float>(q);
         const auto b = static_cast<uint16_t>(m.vertices.size());
-        const float corners[4][4] = {{x, 0.04f, 0, 0}, {x + w, 0.04f, 1, 0}, {x, -0.04f, 0, 1}, {x + w, -0.04f, 1, 1}};
+        const float corners[4][4] = {
+            {x, 0.04f, 0, 0}, {x + w, 0.04f, 1, 0}, {x, -0.04f, 0, 1}, {x + w, -0.04f, 1, 1}};
         for (const auto& c : corners) {
             SkinVertex v{c[0], c[1], 0, 0, 0, -1, c[2], c[3], {}, {0.4f, 0.2f, 0.2f, 0.2f}};
             const int n = static_cast<int>(m.vertices.size());
-            for (int k = 0; k < kSkinWeights; ++k) v.bones[k] = static_cast<uint8_t>((n * 7 + k * 13) % kSkinBones);
+            for (int k = 0; k < kSkinWeights; ++k)
+                v.bones[k] = static_cast<uint8_t>((n * 7 + k * 13) % kSkinBones);
             m.vertices.push_back(v);
         }
-        for (uint16_t i : {0, 1, 2, 2, 1, 3}) m.indices.push_back(static_cast<uint16_t>(b + i));
+        for (uint16_t i : {0, 1, 2, 2, 1, 3})
+            m.indices.push_back(static_cast<uint16_t>(b + i));
     }
     return m;
 }
 
 // Bone b of character c at frame f: a small sway about z and a lift, row-vector convention.
-void PoseBones(int f, int c, ozmMatrix* bones) {
+void PoseBones(int f, int c, ozmMatrix* bones)
+{
     for (int b = 0; b < kSkinBones; ++b) {
         const float t = 0.05f * static_cast<float>(f + b + 3 * c);
         bones[b].MakeRotationZ(0.1f * std::sin(t));
@@ -376,7 +402,8 @@ void PoseBones(int f, int c, ozmMatrix* bones) {
     }
 }
 
-D3DMATRIX CharacterWorld(int c) {
+D3DMATRIX CharacterWorld(int c)
+{
     D3DMATRIX m = IdentityMatrix();
     m.m[3][1] = -0.9f + 1.8f * static_cast<float>(c) / kSkinCharacters;
     m.m[3][2] = 2.5f;
@@ -389,11 +416,13 @@ struct SkinCharacter {
     ozmSkinning skin;
 };
 
-double DeviceSkinnedFrames(Device& device, const SkinMesh& mesh) {
+double DeviceSkinnedFrames(Device& device, const SkinMesh& mesh)
+{
     const auto vertexCount = static_cast<int32_t>(mesh.vertices.size());
     // The bind pose as the engine keeps it: position, normal, uv.
     std::vector<Vertex> bind;
-    for (const SkinVertex& v : mesh.vertices) bind.push_back({v.x, v.y, v.z, v.nx, v.ny, v.nz, v.u, v.v});
+    for (const SkinVertex& v : mesh.vertices)
+        bind.push_back({v.x, v.y, v.z, v.nx, v.ny, v.nz, v.u, v.v});
     ozmSkinWeights record;
     record.formatted = true;
     record.fixedCount = kSkinWeights;
@@ -405,7 +434,8 @@ double DeviceSkinnedFrames(Device& device, const SkinMesh& mesh) {
         }
     }
     std::vector<std::string> names;
-    for (int b = 0; b < kSkinBones; ++b) names.push_back("Bone" + std::to_string(b));
+    for (int b = 0; b < kSkinBones; ++b)
+        names.push_back("Bone" + std::to_string(b));
     std::vector<SkinCharacter> cast(kSkinCharacters);
     std::vector<VertexBuffer*> buffers(kSkinCharacters, nullptr);
     IndexBuffer* ib = nullptr;
@@ -422,14 +452,15 @@ double DeviceSkinnedFrames(Device& device, const SkinMesh& mesh) {
         ch.body.frame = ch.root;
         ch.body.vertices = vertexCount;
         ch.skin.Build(names, record, nullptr, &ch.body);
-        device.CreateVertexBuffer(static_cast<uint32_t>(bind.size() * sizeof(Vertex)), D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY,
-                                  D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_TEX1, D3DPOOL_DEFAULT, &buffers[static_cast<size_t>(c)]);
+        device.CreateVertexBuffer(
+            static_cast<uint32_t>(bind.size() * sizeof(Vertex)), D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY,
+            D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_TEX1, D3DPOOL_DEFAULT, &buffers[static_cast<size_t>(c)]);
         buffers[static_cast<size_t>(c)]->Lock(0, 0, &p, D3DLOCK_DISCARD);
-        std::memcpy(p, bind.data(), bind.size() * sizeof(Vertex));  // texture coordinates stay
+        std::memcpy(p, bind.data(), bind.size() * sizeof(Vertex)); // texture coordinates stay
         buffers[static_cast<size_t>(c)]->Unlock();
     }
-    device.CreateIndexBuffer(static_cast<uint32_t>(mesh.indices.size() * 2), D3DUSAGE_WRITEONLY, D3DFMT_INDEX16,
-                             D3DPOOL_MANAGED, &ib);
+    device.CreateIndexBuffer(static_cast<uint32_t>(mesh.indices.size() * 2), D3DUSAGE_WRITEONLY,
+                             D3DFMT_INDEX16, D3DPOOL_MANAGED, &ib);
     ib->Lock(0, 0, &p, 0);
     std::memcpy(p, mesh.indices.data(), mesh.indices.size() * 2);
     ib->Unlock();
@@ -445,7 +476,8 @@ double DeviceSkinnedFrames(Device& device, const SkinMesh& mesh) {
         for (int c = 0; c < kSkinCharacters; ++c) {
             SkinCharacter& ch = cast[static_cast<size_t>(c)];
             PoseBones(f, c, bones);
-            for (int b = 0; b < kSkinBones; ++b) ch.root->GetChild(b)->skinMatrix = bones[b];
+            for (int b = 0; b < kSkinBones; ++b)
+                ch.root->GetChild(b)->skinMatrix = bones[b];
             VertexBuffer* vb = buffers[static_cast<size_t>(c)];
             // Writes positions and normals only; the rest of each vertex stays from the fill.
             vb->Lock(0, 0, &p, 0);
@@ -456,19 +488,23 @@ double DeviceSkinnedFrames(Device& device, const SkinMesh& mesh) {
             const D3DMATRIX world = CharacterWorld(c);
             device.SetTransform(D3DTS_WORLD, &world);
             device.SetStreamSource(0, vb, 0, sizeof(Vertex));
-            device.DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, static_cast<uint32_t>(vertexCount), 0, triangles);
+            device.DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, static_cast<uint32_t>(vertexCount), 0,
+                                        triangles);
         }
         device.EndScene();
         glFinish();
         const auto end = std::chrono::steady_clock::now();
         device.Present();
-        if (f >= 0) total += Seconds(start, end);
+        if (f >= 0)
+            total += Seconds(start, end);
     }
     device.SetStreamSource(0, nullptr, 0, 0);
     device.SetIndices(nullptr);
     ib->Release();
-    for (VertexBuffer* vb : buffers) vb->Release();
-    for (SkinCharacter& ch : cast) ch.root->Release(true);
+    for (VertexBuffer* vb : buffers)
+        vb->Release();
+    for (SkinCharacter& ch : cast)
+        ch.root->Release(true);
     return total / kSkinFrames;
 }
 
@@ -493,18 +529,19 @@ void main() {
   vTex = aTex;
 })";
 
-double HandWrittenSkinnedFrames(SDL_Window* window, const SkinMesh& mesh) {
+double HandWrittenSkinnedFrames(SDL_Window* window, const SkinMesh& mesh)
+{
     GLuint vao = 0, vbo = 0, ibo = 0, tex = 0;
     glGenVertexArrays(1, &vao);
     glBindVertexArray(vao);
     glGenBuffers(1, &vbo);
     glBindBuffer(GL_ARRAY_BUFFER, vbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.vertices.size() * sizeof(SkinVertex)), mesh.vertices.data(),
-                 GL_STATIC_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.vertices.size() * sizeof(SkinVertex)),
+                 mesh.vertices.data(), GL_STATIC_DRAW);
     glGenBuffers(1, &ibo);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.indices.size() * 2), mesh.indices.data(),
-                 GL_STATIC_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.indices.size() * 2),
+                 mesh.indices.data(), GL_STATIC_DRAW);
     const auto stride = static_cast<GLsizei>(sizeof(SkinVertex));
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
@@ -516,7 +553,8 @@ double HandWrittenSkinnedFrames(SDL_Window* window, const SkinMesh& mesh) {
     glVertexAttribIPointer(8, 4, GL_UNSIGNED_BYTE, stride, reinterpret_cast<void*>(32));
     glEnableVertexAttribArray(9);
     glVertexAttribPointer(9, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(36));
-    for (GLuint i : {2u, 3u, 5u, 6u, 7u}) glDisableVertexAttribArray(i);
+    for (GLuint i : {2u, 3u, 5u, 6u, 7u})
+        glDisableVertexAttribArray(i);
     glActiveTexture(GL_TEXTURE0);
     glGenTextures(1, &tex);
     glBindTexture(GL_TEXTURE_2D, tex);
@@ -568,7 +606,8 @@ double HandWrittenSkinnedFrames(SDL_Window* window, const SkinMesh& mesh) {
         glFinish();
         const auto end = std::chrono::steady_clock::now();
         SDL_GL_SwapWindow(window);
-        if (f >= 0) total += Seconds(start, end);
+        if (f >= 0)
+            total += Seconds(start, end);
     }
     glDeleteProgram(program);
     glDeleteTextures(1, &tex);
@@ -582,7 +621,8 @@ double HandWrittenSkinnedFrames(SDL_Window* window, const SkinMesh& mesh) {
 
 // The device's fixed state for both skinned runs: the same light, material and texture as the
 // other cases.
-void SkinnedScene(Device& device, SDL_Window* window) {
+void SkinnedScene(Device& device, SDL_Window* window)
+{
     const int sizes[] = {2000, 16000};
     double deviceTimes[2] = {1e9, 1e9}, handTimes[2] = {1e9, 1e9};
     for (int s = 0; s < 2; ++s) {
@@ -604,31 +644,38 @@ void SkinnedScene(Device& device, SDL_Window* window) {
         }
         std::printf("skinned: %d characters x %d vertices, %d bones, %d weights a vertex, %d frames each\n",
                     kSkinCharacters, sizes[s], kSkinBones, kSkinWeights, kSkinFrames);
-        std::printf("  device, processor skinning into its buffers: %8.3f ms per frame\n", deviceTimes[s] * 1000);
-        std::printf("  hand-written GL loop, shader skinning:       %8.3f ms per frame\n", handTimes[s] * 1000);
+        std::printf("  device, processor skinning into its buffers: %8.3f ms per frame\n",
+                    deviceTimes[s] * 1000);
+        std::printf("  hand-written GL loop, shader skinning:       %8.3f ms per frame\n",
+                    handTimes[s] * 1000);
         std::printf("  ratio (device / hand-written): %.3f\n", deviceTimes[s] / handTimes[s]);
     }
-    std::printf("skinned growth from %d to %d vertices: device %.2fx, hand-written %.2fx\n", sizes[0], sizes[1],
-                deviceTimes[1] / deviceTimes[0], handTimes[1] / handTimes[0]);
+    std::printf("skinned growth from %d to %d vertices: device %.2fx, hand-written %.2fx\n", sizes[0],
+                sizes[1], deviceTimes[1] / deviceTimes[0], handTimes[1] / handTimes[0]);
 }
 
-}  // namespace
+} // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     // One case by name runs that case alone (for a profiler).
     const char* only = argc > 1 ? argv[1] : nullptr;
     auto window = platform::Window::Create("device bench", kWidth, kHeight);
-    if (window == nullptr) return 1;
+    if (window == nullptr)
+        return 1;
     D3DPRESENT_PARAMETERS pp;
     pp.BackBufferWidth = kWidth;
     pp.BackBufferHeight = kHeight;
     pp.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
     Device* device = nullptr;
-    if (Failed(CreateGLDevice(window->Handle(), pp, &device))) return 1;
-    std::printf("bench_device: device against a hand-written GL loop, %d x %d, best of 2 alternating rounds\n", kWidth,
-                kHeight);
+    if (Failed(CreateGLDevice(window->Handle(), pp, &device)))
+        return 1;
+    std::printf(
+        "bench_device: device against a hand-written GL loop, %d x %d, best of 2 alternating rounds\n",
+        kWidth, kHeight);
     for (const Case& c : kCases) {
-        if (only != nullptr && std::strcmp(only, c.name) != 0) continue;
+        if (only != nullptr && std::strcmp(only, c.name) != 0)
+            continue;
         std::vector<Vertex> vertices;
         std::vector<uint32_t> indices;
         BatchMesh(c, vertices, indices);
@@ -639,18 +686,20 @@ int main(int argc, char** argv) {
         double viaDevice = 1e9, handWritten = 1e9;
         for (int round = 0; round < 2; ++round) {
             viaDevice = std::min(viaDevice, DeviceFrames(*device, c, vertices, indexBytes, worlds));
-            handWritten = std::min(handWritten, HandWrittenFrames(window->Handle(), c, vertices, indexBytes, worlds));
-            device->Reset(device->GetPresentParameters());  // the device's GL state after the other loop
+            handWritten =
+                std::min(handWritten, HandWrittenFrames(window->Handle(), c, vertices, indexBytes, worlds));
+            device->Reset(device->GetPresentParameters()); // the device's GL state after the other loop
         }
-        std::printf("%s: %d triangles in %d batches per frame, %d frames each\n", c.name, c.batches * c.trianglesPerBatch,
-                    c.batches, c.frames);
+        std::printf("%s: %d triangles in %d batches per frame, %d frames each\n", c.name,
+                    c.batches * c.trianglesPerBatch, c.batches, c.frames);
         std::printf("  through the device:   %8.3f ms per frame (%.3f us per batch)\n", viaDevice * 1000,
                     viaDevice * 1e6 / c.batches);
         std::printf("  hand-written GL loop: %8.3f ms per frame (%.3f us per batch)\n", handWritten * 1000,
                     handWritten * 1e6 / c.batches);
         std::printf("  ratio (device / hand-written): %.3f\n", viaDevice / handWritten);
     }
-    if (only == nullptr || std::strcmp(only, "skinned") == 0) SkinnedScene(*device, window->Handle());
+    if (only == nullptr || std::strcmp(only, "skinned") == 0)
+        SkinnedScene(*device, window->Handle());
     delete device;
     return 0;
 }

@@ -59,8 +59,7 @@ struct Split {
 };
 
 // A screen that measures its queueing (per-viewport updates) and its flushes.
-template <typename Page>
-class Timed : public Page {
+template <typename Page> class Timed : public Page {
 public:
     explicit Timed(Split& split) : Page(32), split_(split) {}
     bool Update() override
@@ -128,14 +127,15 @@ Result Run(MakerApp& app, platform::ManualClockOutput& clock, ozmSceneBase* page
 
 void Print(const char* name, const Result& r)
 {
-    std::printf("%-12s %7.2f ms a frame, %6.1f frames/s; update %5.2f ms (%4.1f%%), queue %5.2f ms (%4.1f%%), "
-                "drawing %5.2f ms (%4.1f%%); song at %.2f s\n",
-                name, r.frame * 1000.0, 1.0 / r.frame, r.update * 1000.0, 100.0 * r.update / r.frame,
-                r.queue * 1000.0, 100.0 * r.queue / r.frame, r.draw * 1000.0, 100.0 * r.draw / r.frame,
-                r.songSeconds);
+    std::printf(
+        "%-12s %7.2f ms a frame, %6.1f frames/s; update %5.2f ms (%4.1f%%), queue %5.2f ms (%4.1f%%), "
+        "drawing %5.2f ms (%4.1f%%); song at %.2f s\n",
+        name, r.frame * 1000.0, 1.0 / r.frame, r.update * 1000.0, 100.0 * r.update / r.frame,
+        r.queue * 1000.0, 100.0 * r.queue / r.frame, r.draw * 1000.0, 100.0 * r.draw / r.frame,
+        r.songSeconds);
 }
 
-}  // namespace
+} // namespace
 
 int main()
 {
@@ -173,8 +173,9 @@ int main()
     Split editSplit, playSplit;
     Timed<EditVideoPage> edit(editSplit);
     Timed<PlayVideoPage> play(playSplit);
-    std::printf("edit screen at %d x %d: main view and five previews, demo take (%d scenes), %d frames timed\n",
-                app.engine.backBufferWidth, app.engine.backBufferHeight, app.project.sceneCount, kFrames);
+    std::printf(
+        "edit screen at %d x %d: main view and five previews, demo take (%d scenes), %d frames timed\n",
+        app.engine.backBufferWidth, app.engine.backBufferHeight, app.project.sceneCount, kFrames);
     const Result e = Run(app, clock, &edit, editSplit, kFrames);
     const Result p = Run(app, clock, &play, playSplit, kFrames);
     Print("edit screen", e);

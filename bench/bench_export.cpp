@@ -99,17 +99,17 @@ std::string Quote(const std::string& s)
 struct Preset {
     const char* extension;
     int width, height, bitRate;
-    const char* ffmpegVideo;  // the same settings for the ffmpeg tool
+    const char* ffmpegVideo; // the same settings for the ffmpeg tool
     const char* ffmpegAudio;
-    const char* ffmpegExtra;  // further outputs of the same run
+    const char* ffmpegExtra; // further outputs of the same run
 };
 
 double RunModule(const Preset& p, const std::string& song, const std::string& output,
                  const std::vector<std::vector<uint8_t>>& frames)
 {
     double start = Now();
-    if (VideoExportOpen(song, output, kWidth, kHeight, p.bitRate, kFps, kSeconds, p.width, p.height, 0, 0, 0, 0) !=
-        0)
+    if (VideoExportOpen(song, output, kWidth, kHeight, p.bitRate, kFps, kSeconds, p.width, p.height, 0, 0, 0,
+                        0) != 0)
         return -1.0;
     for (int i = 0; i < kFps * kSeconds; ++i)
         if (VideoExportWriteFrame(frames[static_cast<size_t>(i % kDistinctFrames)].data()) != 0)
@@ -122,9 +122,10 @@ double RunModule(const Preset& p, const std::string& song, const std::string& ou
 double RunTool(const Preset& p, const std::string& song, const std::string& output,
                const std::vector<std::vector<uint8_t>>& frames)
 {
-    const std::string command = "ffmpeg -nostdin -v error -y -f rawvideo -pix_fmt bgr24 -s 320x240 -r 24 -i - -i " +
-                                Quote(song) + " -map 0:v -map 1:a? -t " + std::to_string(kSeconds) + " " +
-                                p.ffmpegVideo + " " + p.ffmpegAudio + " " + Quote(output) + " " + p.ffmpegExtra;
+    const std::string command =
+        "ffmpeg -nostdin -v error -y -f rawvideo -pix_fmt bgr24 -s 320x240 -r 24 -i - -i " + Quote(song) +
+        " -map 0:v -map 1:a? -t " + std::to_string(kSeconds) + " " + p.ffmpegVideo + " " + p.ffmpegAudio +
+        " " + Quote(output) + " " + p.ffmpegExtra;
     double start = Now();
     std::FILE* pipe = popen(command.c_str(), "w");
     if (!pipe)
@@ -159,7 +160,7 @@ double TimeAmrNb()
     return Now() - start;
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -169,9 +170,9 @@ int main(int argc, char** argv)
 
     const std::string wav = (folder / "song.wav").string();
     const std::string mp3 = (folder / "song.mp3").string();
-    if (!WriteSongWav(wav) ||
-        std::system(("ffmpeg -nostdin -v error -y -i " + Quote(wav) + " -c:a libmp3lame -b:a 128k " + Quote(mp3))
-                        .c_str()) != 0) {
+    if (!WriteSongWav(wav) || std::system(("ffmpeg -nostdin -v error -y -i " + Quote(wav) +
+                                           " -c:a libmp3lame -b:a 128k " + Quote(mp3))
+                                              .c_str()) != 0) {
         std::fprintf(stderr, "bench_export: could not make the song (is the ffmpeg tool installed?)\n");
         return 1;
     }
@@ -185,8 +186,9 @@ int main(int argc, char** argv)
         {"avi", 320, 240, 448000,
          "-vf vflip -c:v mpeg4 -b:v 448000 -g 10 -bf 1 -flags +mv4+pass1 -data_partitioning 1 -threads 1",
          "-c:a libmp3lame -b:a 128k -ar 44100 -ac 2", ""},
-        {"3gp", 128, 96, 64000, "-vf vflip,scale=128:96:flags=neighbor -c:v h263 -b:v 64000 -g 10 -bf 0 -threads 1",
-         "-an", "-map 1:a -t 60 -ar 8000 -ac 1 -f s16le /dev/null"},
+        {"3gp", 128, 96, 64000,
+         "-vf vflip,scale=128:96:flags=neighbor -c:v h263 -b:v 64000 -g 10 -bf 0 -threads 1", "-an",
+         "-map 1:a -t 60 -ar 8000 -ac 1 -f s16le /dev/null"},
     };
 
     int failures = 0;
@@ -207,8 +209,8 @@ int main(int argc, char** argv)
         }
         double realtime = kSeconds / module;
         double ratio = module / tool;
-        std::printf("%s %dx%d: module %.3f s (%.1fx real time), ffmpeg %.3f s", p.extension, p.width, p.height,
-                    module, realtime, tool);
+        std::printf("%s %dx%d: module %.3f s (%.1fx real time), ffmpeg %.3f s", p.extension, p.width,
+                    p.height, module, realtime, tool);
         if (amr > 0)
             std::printf(" (of which AMR-NB alone %.3f s)", amr);
         std::printf(", ratio %.2f  [%s, %s]\n", ratio, realtime >= 20.0 ? "real-time ok" : "SLOW",

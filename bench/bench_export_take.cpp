@@ -74,7 +74,7 @@ Result Export(MakerApp& app, platform::ManualClockOutput& clock, ExportVideoPage
     page.threeGpChosen = threeGp;
     page.start = 0.0f;
     page.end = 1.0f;
-    Tick(app, clock);  // the range limit cuts the end to 30 s
+    Tick(app, clock); // the range limit cuts the end to 30 s
     page.exporting = true;
     page.showTimeline = false;
     page.StartExport();
@@ -93,14 +93,15 @@ Result Export(MakerApp& app, platform::ManualClockOutput& clock, ExportVideoPage
 
 void Print(const char* name, const Result& r)
 {
-    std::printf("%-4s %5.1f s of video in %6.2f s: %5.2f x real time; %6.2f ms a frame, read-back %5.2f ms (%4.1f%%), "
+    std::printf("%-4s %5.1f s of video in %6.2f s: %5.2f x real time; %6.2f ms a frame, read-back %5.2f ms "
+                "(%4.1f%%), "
                 "encoding %5.2f ms (%4.1f%%)\n",
                 name, r.videoSeconds, r.wall, r.videoSeconds / r.wall, 1000.0 * r.wall / r.frames,
                 1000.0 * r.readBack / r.frames, 100.0 * r.readBack / r.wall, 1000.0 * r.encode / r.frames,
                 100.0 * r.encode / r.wall);
 }
 
-}  // namespace
+} // namespace
 
 int main()
 {
@@ -162,10 +163,12 @@ int main()
 
     Print("AVI", avi);
     Print("3GP", threeGp);
-    std::printf("peer (the screen without exporting): %6.2f ms a frame; frame time export / peer: AVI %.2f, 3GP %.2f; "
+    std::printf("peer (the screen without exporting): %6.2f ms a frame; frame time export / peer: AVI %.2f, "
+                "3GP %.2f; "
                 "added by exporting: AVI %.2f ms, 3GP %.2f ms a frame\n",
-                1000.0 * peerFrame, avi.wall / avi.frames / peerFrame, threeGp.wall / threeGp.frames / peerFrame,
-                1000.0 * (avi.wall / avi.frames - peerFrame), 1000.0 * (threeGp.wall / threeGp.frames - peerFrame));
+                1000.0 * peerFrame, avi.wall / avi.frames / peerFrame,
+                threeGp.wall / threeGp.frames / peerFrame, 1000.0 * (avi.wall / avi.frames - peerFrame),
+                1000.0 * (threeGp.wall / threeGp.frames - peerFrame));
     for (const auto& entry : std::filesystem::directory_iterator(videos))
         std::printf("  wrote %s (%ju bytes)\n", entry.path().filename().c_str(),
                     static_cast<uintmax_t>(std::filesystem::file_size(entry.path())));

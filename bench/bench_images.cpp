@@ -32,14 +32,14 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <string>
-#include <cstdio>
-#include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -57,19 +57,20 @@ std::unique_ptr<ozmImage> Picture(int side = kSide)
             const int cell = (x / 32) * 7 + (y / 32) * 13;
             uint32_t v;
             if (cell % 3 == 0)
-                v = 0xFF000000u | static_cast<uint32_t>(cell * 37 % 256) << 16 | static_cast<uint32_t>(cell * 11 % 256) << 8 | 0x40u;
+                v = 0xFF000000u | static_cast<uint32_t>(cell * 37 % 256) << 16 |
+                    static_cast<uint32_t>(cell * 11 % 256) << 8 | 0x40u;
             else
                 v = static_cast<uint32_t>(128 + (x ^ y) % 128) << 24 | static_cast<uint32_t>(x & 255) << 16 |
                     static_cast<uint32_t>(y & 255) << 8 | static_cast<uint32_t>((x + y) & 255);
-            std::memcpy(img->pixels + static_cast<size_t>(y) * img->pitch[0] + static_cast<size_t>(x) * 4, &v, 4);
+            std::memcpy(img->pixels + static_cast<size_t>(y) * img->pitch[0] + static_cast<size_t>(x) * 4, &v,
+                        4);
         }
     return img;
 }
 
-template <typename Fn>
-double MegabytesPerSecond(size_t bytes, Fn fn)
+template <typename Fn> double MegabytesPerSecond(size_t bytes, Fn fn)
 {
-    fn();  // warm up
+    fn(); // warm up
     const auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < kRounds; ++i)
         fn();
@@ -91,8 +92,8 @@ void Compare(const char* name, const std::vector<uint8_t>& file, ozmImage* (*our
         gSink = p ? p[0] : 0;
         stbi_image_free(p);
     });
-    std::printf("%-22s %8zu bytes  ours %8.1f MB/s  stb_image %8.1f MB/s  ratio %.2f%s\n", name, file.size(), our, stb,
-                our / stb, our >= stb ? "" : "  (below target)");
+    std::printf("%-22s %8zu bytes  ours %8.1f MB/s  stb_image %8.1f MB/s  ratio %.2f%s\n", name, file.size(),
+                our, stb, our / stb, our >= stb ? "" : "  (below target)");
 }
 
 // Resident kilobytes of this process: the current size, or the high-water mark.
@@ -130,7 +131,7 @@ long PeakKb(const std::function<void()>& fn)
         // many processors), so small decodes also count their fresh pages by minor faults;
         // the larger of the two is taken.
         const long before = ResidentKb("VmRSS:");
-        rusage start {}, end {};
+        rusage start{}, end{};
         getrusage(RUSAGE_SELF, &start);
         fn();
         getrusage(RUSAGE_SELF, &end);
@@ -148,7 +149,8 @@ long PeakKb(const std::function<void()>& fn)
     return grown;
 }
 
-void CompareFile(const char* name, const std::string& path, size_t bytes, ozmImage* (*ours)(const char*), int rounds)
+void CompareFile(const char* name, const std::string& path, size_t bytes, ozmImage* (*ours)(const char*),
+                 int rounds)
 {
     auto our = [&] {
         std::unique_ptr<ozmImage> img(ours(path.c_str()));
@@ -182,15 +184,23 @@ void CompareFile(const char* name, const std::string& path, size_t bytes, ozmIma
         best[1] = std::min(best[1], std::chrono::duration<double>(t2 - t1).count());
     }
     const long ourPeak = PeakKb(our), stbPeak = PeakKb(stb);
-    std::printf("%-24s %9zu bytes  ours %7.2f ms  stb_image %7.2f ms  time ratio %.2f%s  peak ours %6ld kB  stb %6ld kB  "
+    std::printf("%-24s %9zu bytes  ours %7.2f ms  stb_image %7.2f ms  time ratio %.2f%s  peak ours %6ld kB  "
+                "stb %6ld kB  "
                 "memory ratio %.2f%s\n",
-                name, bytes, best[0] * 1e3, best[1] * 1e3, best[0] / best[1], best[0] <= 0.8 * best[1] ? "" : " (above 0.8)",
-                ourPeak, stbPeak, static_cast<double>(ourPeak) / static_cast<double>(stbPeak),
+                name, bytes, best[0] * 1e3, best[1] * 1e3, best[0] / best[1],
+                best[0] <= 0.8 * best[1] ? "" : " (above 0.8)", ourPeak, stbPeak,
+                static_cast<double>(ourPeak) / static_cast<double>(stbPeak),
                 ourPeak <= 1.1 * static_cast<double>(stbPeak) ? "" : " (above 1.1)");
 }
 
-ozmImage* LoadTga(const char* path) { return ozmTgaReader().Load(path); }
-ozmImage* LoadBmp(const char* path) { return ozmBmpReader().Load(path); }
+ozmImage* LoadTga(const char* path)
+{
+    return ozmTgaReader().Load(path);
+}
+ozmImage* LoadBmp(const char* path)
+{
+    return ozmBmpReader().Load(path);
+}
 
 void CompareFiles(int side)
 {
@@ -212,12 +222,14 @@ void CompareFiles(int side)
     picture.reset();
     std::printf("file path, %d x %d, best of %d in turns (wall time):\n", side, side, side > 2048 ? 5 : 20);
     for (int i = 0; i < 3; ++i) {
-        const std::string path = (std::filesystem::temp_directory_path() /
-                                  ("bench_images_" + std::to_string(getpid()) + "_" + std::to_string(i) + "." + files[i].ext))
-                                     .string();
+        const std::string path =
+            (std::filesystem::temp_directory_path() /
+             ("bench_images_" + std::to_string(getpid()) + "_" + std::to_string(i) + "." + files[i].ext))
+                .string();
         {
             std::ofstream out(path, std::ios::binary);
-            out.write(reinterpret_cast<const char*>(bytes[i].data()), static_cast<std::streamsize>(bytes[i].size()));
+            out.write(reinterpret_cast<const char*>(bytes[i].data()),
+                      static_cast<std::streamsize>(bytes[i].size()));
         }
         const std::string label = std::string(files[i].name) + " " + std::to_string(side);
         CompareFile(label.c_str(), path, bytes[i].size(), files[i].load, side > 2048 ? 5 : 20);
@@ -225,7 +237,7 @@ void CompareFiles(int side)
     }
 }
 
-}  // namespace
+} // namespace
 
 int main()
 {
@@ -250,8 +262,9 @@ int main()
         std::memcpy(copy.data(), dds.data(), dds.size());
         gSink = copy[dds.size() / 2];
     });
-    std::printf("%-22s %8zu bytes  ours %8.1f MB/s  memcpy    %8.1f MB/s  ratio %.2f%s\n", "DDS DXT5 with mips",
-                dds.size(), reader, memcpyRate, reader / memcpyRate, reader * 2 >= memcpyRate ? "" : "  (below target)");
+    std::printf("%-22s %8zu bytes  ours %8.1f MB/s  memcpy    %8.1f MB/s  ratio %.2f%s\n",
+                "DDS DXT5 with mips", dds.size(), reader, memcpyRate, reader / memcpyRate,
+                reader * 2 >= memcpyRate ? "" : "  (below target)");
     CompareFiles(1024);
     CompareFiles(4096);
     return 0;

@@ -28,8 +28,9 @@ double Ms(Clock::duration d)
 
 bool MakeMp3(const std::string& path, int seconds)
 {
-    std::string cmd = "ffmpeg -nostdin -v error -y -f lavfi -i sine=frequency=440:sample_rate=44100:duration=" +
-                      std::to_string(seconds) + " -ac 2 -c:a libmp3lame -b:a 192k '" + path + "'";
+    std::string cmd =
+        "ffmpeg -nostdin -v error -y -f lavfi -i sine=frequency=440:sample_rate=44100:duration=" +
+        std::to_string(seconds) + " -ac 2 -c:a libmp3lame -b:a 192k '" + path + "'";
     return std::system(cmd.c_str()) == 0;
 }
 
@@ -41,7 +42,7 @@ long long Status(platform::MediaControl& media, const char* command)
     return std::atoll(reply);
 }
 
-}  // namespace
+} // namespace
 
 int main()
 {
@@ -113,8 +114,10 @@ int main()
         ++samples;
     }
     std::printf("position vs samples taken by the device: mean %.1f ms, max %.1f ms over %d readings "
-                "(aim < 30 ms)\n", sumConsumed / samples, maxConsumed, samples);
-    std::printf("position vs wall clock since play:       mean %.1f ms, max %.1f ms\n", sumWall / samples, maxWall);
+                "(aim < 30 ms)\n",
+                sumConsumed / samples, maxConsumed, samples);
+    std::printf("position vs wall clock since play:       mean %.1f ms, max %.1f ms\n", sumWall / samples,
+                maxWall);
     std::printf("position went backwards: %s\n", backwards ? "YES" : "no");
     media.SendString("close mymusic0 wait", nullptr, 0);
     fs::remove_all(dir);

@@ -9,10 +9,10 @@
 //
 // Targets: the sort under 2 ms per frame; the merge at most 2 times the stable sort.
 #include "engine/render/draw/ozmlowlevel.h"
-#include "engine/render/queue/ozmrenderqueue.h"
 #include "engine/render/draw/ozmvertexbufferdx9.h"
-#include "platform/gfx/gldevice.h"
+#include "engine/render/queue/ozmrenderqueue.h"
 #include "platform/gfx/gfxvertexformat.h"
+#include "platform/gfx/gldevice.h"
 #include "platform/window/window.h"
 
 #include <algorithm>
@@ -58,7 +58,8 @@ public:
 
 // Times the list sort (merge pass only) and std::stable_sort on the same shuffled items, in
 // turns; returns the best time of each in seconds.
-std::pair<double, double> TimeMergeAgainstStableSort(std::vector<std::unique_ptr<Mesh>>& items, std::mt19937& random, int rounds)
+std::pair<double, double> TimeMergeAgainstStableSort(std::vector<std::unique_ptr<Mesh>>& items,
+                                                     std::mt19937& random, int rounds)
 {
     double best[2] = {1e9, 1e9};
     std::vector<ozmRenderItem*> order;
@@ -118,7 +119,8 @@ int main(int argc, char** argv)
     vb.CreateDevice();
     vb.Upload();
 
-    Material materials[4] = {Material(0xFFFF0000), Material(0xFF00FF00), Material(0xFF0000FF), Material(0xFFFFFF00)};
+    Material materials[4] = {Material(0xFFFF0000), Material(0xFF00FF00), Material(0xFF0000FF),
+                             Material(0xFFFFFF00)};
     std::vector<std::unique_ptr<Mesh>> meshes;
     std::mt19937 random(7);
     for (int i = 0; i < 5000; ++i) {
@@ -156,7 +158,8 @@ int main(int argc, char** argv)
             items.back()->material = &own[static_cast<size_t>(i) % own.size()];
         }
         const auto [merge, stable] = TimeMergeAgainstStableSort(items, random, 15);
-        std::printf("%d items, %zu materials: merge %.3f ms, stable sort %.3f ms, ratio %.2f (target <= 2; best of 15 in turns, wall time)\n",
+        std::printf("%d items, %zu materials: merge %.3f ms, stable sort %.3f ms, ratio %.2f (target <= 2; "
+                    "best of 15 in turns, wall time)\n",
                     count, own.size(), 1000.0 * merge, 1000.0 * stable, merge / stable);
     }
     vb.ReleaseDevice();

@@ -75,8 +75,8 @@ int main()
         scene->Update(&placement);
     auto end = std::chrono::steady_clock::now();
     double ms = std::chrono::duration<double, std::milli>(end - start).count() / kFrames;
-    std::printf("scene update: %d copies x %d bones, %.4f ms per frame (%.1f ns per bone)\n", kCopies,
-                kBones, ms, ms * 1e6 / (kCopies * kBones));
+    std::printf("scene update: %d copies x %d bones, %.4f ms per frame (%.1f ns per bone)\n", kCopies, kBones,
+                ms, ms * 1e6 / (kCopies * kBones));
     scene->Release(true);
     return 0;
 }

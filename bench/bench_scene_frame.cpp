@@ -7,17 +7,16 @@
 // times. Goal: 60 frames per second or more, and twice the cast at most twice the frame time.
 //
 // The demo data tree is generated into a temporary folder first.
-#include "app/project/modulecatalog.h"
 #include "app/project/datapaths.h"
+#include "app/project/modulecatalog.h"
 #include "app/project/videoscene.h"
 #include "engine/core/ozmfile.h"
 #include "engine/core/ozmframe.h"
 #include "engine/gui/ozmscene.h"
-#include "engine/shell/ozmengine.h"
 #include "engine/load/ozmloader.h"
+#include "engine/render/mesh/ozmmesh.h"
 #include "engine/shell/ozmapplication.h"
 #include "engine/shell/ozmengine.h"
-#include "engine/render/mesh/ozmmesh.h"
 #include "engine/shell/ozmplatformsystem.h"
 #include "tools/datagen/datagen.h"
 
@@ -59,7 +58,8 @@ struct Stage {
             ozmFrame* body = extra->FindFrame("body");
             ozmFrame* original = scene.GetActor(i)->FindFrame("body");
             if (body && original && body->GetMesh(0) == original->GetMesh(0))
-                std::printf("note: the copy of %s shares its meshes\n", scene.cast[static_cast<size_t>(i)].key.c_str());
+                std::printf("note: the copy of %s shares its meshes\n",
+                            scene.cast[static_cast<size_t>(i)].key.c_str());
             extra->PlayClipWithFlags(1, OZM_ANIM_LOOP, 0.0f);
             extra->PauseAnimation();
             extras.push_back(std::move(extra));
@@ -112,7 +112,7 @@ public:
 };
 
 struct Figures {
-    double frameSeconds = 0.0; // mean per frame
+    double frameSeconds = 0.0;                             // mean per frame
     double animation = 0.0, queueing = 0.0, drawing = 0.0; // shares of the frame
     int actors = 0;
 };
@@ -222,8 +222,8 @@ int main()
             return 1;
         }
         stage.scene.StartClips(0.0f);
-        std::printf("%s at %d x %d, five viewports, %zu fire frames, %d frames timed\n", kLocation, kWidth, kHeight,
-                    stage.scene.fireFrames.size(), kFrames);
+        std::printf("%s at %d x %d, five viewports, %zu fire frames, %d frames timed\n", kLocation, kWidth,
+                    kHeight, stage.scene.fireFrames.size(), kFrames);
         // Once unmeasured, so the device has made every program and texture before timing.
         Measure(stage, app);
         single = Measure(stage, app);
@@ -233,7 +233,8 @@ int main()
         doubled = Measure(stage, app);
         Print("cast 2x", doubled);
     }
-    std::printf("frame time 2x / 1x: %.2f (linear would be at most 2.00)\n", doubled.frameSeconds / single.frameSeconds);
+    std::printf("frame time 2x / 1x: %.2f (linear would be at most 2.00)\n",
+                doubled.frameSeconds / single.frameSeconds);
     app.Shutdown();
     std::error_code ignored;
     std::filesystem::current_path(std::filesystem::temp_directory_path());

@@ -6,9 +6,8 @@
 //
 // The demo data tree is generated into a temporary folder first; the take files are looked
 // for in a temporary home folder, so the default take is loaded.
-#include "app/sound/musicplayer.h"
 #include "app/project/videoproject.h"
-#include "engine/shell/ozmengine.h"
+#include "app/sound/musicplayer.h"
 #include "engine/shell/ozmapplication.h"
 #include "engine/shell/ozmengine.h"
 #include "engine/shell/ozmplatformsystem.h"
@@ -52,7 +51,7 @@ int main()
     ozmDisplaySettings settings;
     settings.showConfigDialog = 0;
     settings.mode = -2;
-    settings.smallWindowMode = 3;  // 800 x 600
+    settings.smallWindowMode = 3; // 800 x 600
     if (!app.Create(settings)) {
         std::fprintf(stderr, "bench_selecttake: no device\n");
         return 1;

@@ -32,7 +32,7 @@ std::string MakeTrack(int32_t pairs, std::vector<std::pair<int32_t, int32_t>>& l
     return text + "0.00";
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -58,8 +58,9 @@ int main(int argc, char** argv)
     largeTrack.ParseCameraTrack(large);
     const double largeTime = Now() - t0;
 
-    std::printf("read %d pairs (%zu bytes): %.4f s; one by one: %.4f s; ratio %.1f\n", pairs, text.size(), ours, peer,
-                ours > 0 ? peer / ours : 0.0);
-    std::printf("read 200000 pairs (%zu bytes): %.4f s (%d kept)\n", large.size(), largeTime, largeTrack.Count());
+    std::printf("read %d pairs (%zu bytes): %.4f s; one by one: %.4f s; ratio %.1f\n", pairs, text.size(),
+                ours, peer, ours > 0 ? peer / ours : 0.0);
+    std::printf("read 200000 pairs (%zu bytes): %.4f s (%d kept)\n", large.size(), largeTime,
+                largeTrack.Count());
     return read.Count() == grown.Count() && largeTrack.Count() == 200000 ? 0 : 1;
 }

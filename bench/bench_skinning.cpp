@@ -5,9 +5,9 @@
 #include "engine/core/ozmframe.h"
 #include "engine/render/mesh/ozmskinning.h"
 
-#include <ctime>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -74,7 +74,7 @@ int main()
         for (int v = 0; v < kVertices; ++v) {
             const float a = 0.001f * static_cast<float>(v);
             ch.bindPose.insert(ch.bindPose.end(), {std::cos(a), 0.0002f * static_cast<float>(v), std::sin(a),
-                                                    std::cos(a), 0.0f, std::sin(a)});
+                                                   std::cos(a), 0.0f, std::sin(a)});
         }
         ch.drawn.assign(ch.bindPose.size(), 0.0f);
     }
@@ -105,8 +105,8 @@ int main()
             checksum += ch.drawn[static_cast<size_t>(f % kVertices) * 6];
     }
     const double weights = static_cast<double>(kCharacters) * kVertices * kWeights * kFrames;
-    std::printf("skinning: %d characters x %d vertices x %d weights, %d bones\n", kCharacters, kVertices, kWeights,
-                kBones);
+    std::printf("skinning: %d characters x %d vertices x %d weights, %d bones\n", kCharacters, kVertices,
+                kWeights, kBones);
     std::printf("  %.1f million vertex-weights per second\n", weights / seconds / 1e6);
     std::printf("  %.3f ms per frame for the whole cast (checksum %.3f)\n", 1000.0 * seconds / kFrames,
                 static_cast<double>(checksum));

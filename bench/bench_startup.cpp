@@ -54,7 +54,8 @@ public:
                              const ozmPresentParams& params, std::unique_ptr<ozmGraphicsDevice>& out) override
     {
         std::unique_ptr<ozmGraphicsDevice> inner;
-        const gfx::Result r = ozmPlatformSystem::CreateDevice(adapter, type, window, behaviour, params, inner);
+        const gfx::Result r =
+            ozmPlatformSystem::CreateDevice(adapter, type, window, behaviour, params, inner);
         if (gfx::Succeeded(r))
             out = std::make_unique<Timed>(std::move(inner), this);
         return r;
@@ -63,7 +64,10 @@ public:
 private:
     class Timed : public ozmGraphicsDevice {
     public:
-        Timed(std::unique_ptr<ozmGraphicsDevice> inner, TimedSystem* owner) : inner_(std::move(inner)), owner_(owner) {}
+        Timed(std::unique_ptr<ozmGraphicsDevice> inner, TimedSystem* owner)
+            : inner_(std::move(inner)), owner_(owner)
+        {
+        }
         gfx::Result Present() override
         {
             const gfx::Result r = inner_->Present();
@@ -71,7 +75,10 @@ private:
                 owner_->firstPresent = SecondsSinceProcessStart();
             return r;
         }
-        gfx::Result Clear(uint32_t f, uint32_t c, float z, uint32_t s) override { return inner_->Clear(f, c, z, s); }
+        gfx::Result Clear(uint32_t f, uint32_t c, float z, uint32_t s) override
+        {
+            return inner_->Clear(f, c, z, s);
+        }
         gfx::Result SetViewport(int x, int y, int w, int h, float a, float b) override
         {
             return inner_->SetViewport(x, y, w, h, a, b);
@@ -86,7 +93,7 @@ private:
     };
 };
 
-}  // namespace
+} // namespace
 
 int main()
 {

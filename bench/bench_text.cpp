@@ -33,7 +33,7 @@ double Since(Clock::time_point start)
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-}  // namespace
+} // namespace
 
 int main()
 {
@@ -71,8 +71,9 @@ int main()
             device->BeginScene();
             auto start = Clock::now();
             for (int i = 0; i < kStrings; ++i)
-                ozmQueueText(ozmText2D((i % 8) * 100, (i / 8) % 60 * 8, texts[static_cast<size_t>(i) % texts.size()].c_str(),
-                                       1.0f, 1.0f, 1.0f, 1.0f, 12, 12, 0));
+                ozmQueueText(ozmText2D((i % 8) * 100, (i / 8) % 60 * 8,
+                                       texts[static_cast<size_t>(i) % texts.size()].c_str(), 1.0f, 1.0f, 1.0f,
+                                       1.0f, 12, 12, 0));
             const double queued = Since(start);
             start = Clock::now();
             failures += queue.Flush() ? 0 : 1;
@@ -87,9 +88,10 @@ int main()
         scene.Leave();
         ozmGetMeshSettings().renderer = nullptr;
     }
-    std::printf("bench_text: %d strings a frame: queuing %.3f ms, flush (quads and draws) %.3f ms (CPU, mean of %d "
-                "frames)%s\n",
-                kStrings, queueMs / kFrames, drawMs / kFrames, kFrames, failures ? ", FLUSH FAILED" : "");
+    std::printf(
+        "bench_text: %d strings a frame: queuing %.3f ms, flush (quads and draws) %.3f ms (CPU, mean of %d "
+        "frames)%s\n",
+        kStrings, queueMs / kFrames, drawMs / kFrames, kFrames, failures ? ", FLUSH FAILED" : "");
     ozmSetDevice(nullptr);
     ozmGetTextureEnvironment().device = nullptr;
     delete device;

@@ -71,12 +71,16 @@ bool LoadWhole(const std::string& path, int& frames)
     if (!file)
         return false;
     frames = 0;
-    file->ForEachFrame([](ozmFrame*, void* count) -> uint32_t { return ++*static_cast<int*>(count), 0; }, &frames);
+    file->ForEachFrame([](ozmFrame*, void* count) -> uint32_t { return ++*static_cast<int*>(count), 0; },
+                       &frames);
     file->Release(true);
     return true;
 }
 
-double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
+double Seconds(std::chrono::steady_clock::duration d)
+{
+    return std::chrono::duration<double>(d).count();
+}
 
 // A side x side grid of quads, two triangles each, with normals and texture coordinates.
 std::string GridModel(int side)
@@ -89,14 +93,18 @@ std::string GridModel(int side)
     const int row = side + 1;
     for (int y = 0; y <= side; ++y)
         for (int x = 0; x <= side; ++x) {
-            mesh.positions.push_back({static_cast<float>(x), 0.01f * static_cast<float>((x * 7 + y * 13) % 17), static_cast<float>(y)});
+            mesh.positions.push_back({static_cast<float>(x),
+                                      0.01f * static_cast<float>((x * 7 + y * 13) % 17),
+                                      static_cast<float>(y)});
             mesh.texCoords.push_back(static_cast<float>(x) / static_cast<float>(side));
             mesh.texCoords.push_back(static_cast<float>(y) / static_cast<float>(side));
         }
     for (int y = 0; y < side; ++y)
         for (int x = 0; x < side; ++x) {
             const auto v = static_cast<uint32_t>(y * row + x);
-            const uint32_t tri[6] = {v, v + static_cast<uint32_t>(row), v + 1, v + 1, v + static_cast<uint32_t>(row), v + static_cast<uint32_t>(row) + 1};
+            const uint32_t tri[6] = {
+                v,     v + static_cast<uint32_t>(row), v + 1,
+                v + 1, v + static_cast<uint32_t>(row), v + static_cast<uint32_t>(row) + 1};
             for (int t = 0; t < 2; ++t) {
                 mesh.faceSizes.push_back(3);
                 mesh.faceIndices.insert(mesh.faceIndices.end(), tri + 3 * t, tri + 3 * t + 3);
@@ -125,7 +133,9 @@ bool BenchGrids()
     double previous[2] = {0, 0};
     int previousTriangles = 0;
     for (int side : sides) {
-        const std::string path = (std::filesystem::temp_directory_path() / ("bench_xload_grid_" + std::to_string(side) + ".x")).string();
+        const std::string path =
+            (std::filesystem::temp_directory_path() / ("bench_xload_grid_" + std::to_string(side) + ".x"))
+                .string();
         {
             std::ofstream out(path, std::ios::binary);
             out << GridModel(side);
@@ -142,7 +152,8 @@ bool BenchGrids()
             {
                 Assimp::Importer importer;
                 if (!importer.ReadFile(path, 0)) {
-                    std::fprintf(stderr, "bench_xload: Assimp failed on %s: %s\n", path.c_str(), importer.GetErrorString());
+                    std::fprintf(stderr, "bench_xload: Assimp failed on %s: %s\n", path.c_str(),
+                                 importer.GetErrorString());
                     return false;
                 }
             }
@@ -151,12 +162,14 @@ bool BenchGrids()
             best[1] = std::min(best[1], Seconds(t2 - t1));
         }
         const int triangles = 2 * side * side;
-        std::printf("  grid %d triangles (%ju bytes): ours %.1f ms, Assimp %.1f ms, ratio ours / Assimp %.2f (target <= 0.5 at 500,000)",
-                    triangles, static_cast<uintmax_t>(std::filesystem::file_size(path)), best[0] * 1000.0, best[1] * 1000.0,
-                    best[0] / best[1]);
+        std::printf("  grid %d triangles (%ju bytes): ours %.1f ms, Assimp %.1f ms, ratio ours / Assimp %.2f "
+                    "(target <= 0.5 at 500,000)",
+                    triangles, static_cast<uintmax_t>(std::filesystem::file_size(path)), best[0] * 1000.0,
+                    best[1] * 1000.0, best[0] / best[1]);
         if (previousTriangles)
-            std::printf(", growth for %.2fx triangles: ours %.2fx, Assimp %.2fx", static_cast<double>(triangles) / previousTriangles,
-                        best[0] / previous[0], best[1] / previous[1]);
+            std::printf(", growth for %.2fx triangles: ours %.2fx, Assimp %.2fx",
+                        static_cast<double>(triangles) / previousTriangles, best[0] / previous[0],
+                        best[1] / previous[1]);
         std::printf("\n");
         previous[0] = best[0];
         previous[1] = best[1];
@@ -166,7 +179,7 @@ bool BenchGrids()
     return true;
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -210,16 +223,18 @@ int main(int argc, char** argv)
     for (int i = 0; i < kRuns; ++i) {
         Assimp::Importer importer;
         if (!importer.ReadFile(largest, 0)) {
-            std::fprintf(stderr, "bench_xload: Assimp failed on %s: %s\n", largest.c_str(), importer.GetErrorString());
+            std::fprintf(stderr, "bench_xload: Assimp failed on %s: %s\n", largest.c_str(),
+                         importer.GetErrorString());
             return 1;
         }
     }
     double theirs = Seconds(std::chrono::steady_clock::now() - start);
 
-    std::printf("bench_xload: %s (%ju bytes, %zu frames), %d loads\n", largest.c_str(), largestSize, frames, kRuns);
+    std::printf("bench_xload: %s (%ju bytes, %zu frames), %d loads\n", largest.c_str(), largestSize, frames,
+                kRuns);
     std::printf("  ours, read:            %.3f s (%.2f ms a load)\n", ours, ours * 1000.0 / kRuns);
-    std::printf("  ours, into a model:    %.3f s (%.2f ms a load, %d frames)\n", whole, whole * 1000.0 / kRuns,
-                builtFrames);
+    std::printf("  ours, into a model:    %.3f s (%.2f ms a load, %d frames)\n", whole,
+                whole * 1000.0 / kRuns, builtFrames);
     std::printf("  Assimp:                %.3f s (%.2f ms a load)\n", theirs, theirs * 1000.0 / kRuns);
     std::printf("  ratio Assimp / ours, read:         %.2f\n", ours > 0.0 ? theirs / ours : 0.0);
     std::printf("  ratio Assimp / ours, into a model: %.2f\n", whole > 0.0 ? theirs / whole : 0.0);

@@ -11,12 +11,9 @@ bash scripts/install-deps.sh
 jobs=$(nproc)
 export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
 
-# The style check is switched on by ZM_CHECK_FORMAT=1 until the whole tree has been formatted
-# once; then it runs always.
-if [[ "${ZM_CHECK_FORMAT:-0}" == 1 ]]; then
-  echo "== format"
-  bash scripts/check-format.sh
-fi
+# Every C++ file of ours keeps the repository's .clang-format style.
+echo "== format"
+bash scripts/check-format.sh
 
 echo "== normal build"
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null

@@ -14,7 +14,7 @@ public:
     static constexpr int kSampleRate = 8000;
     static constexpr int kFrameSamples = 160;
     static constexpr int kBitRate = 4750;
-    static constexpr int kMaxFrameBytes = 32;  // the largest storage frame (12.2 kbit/s) is 32 bytes
+    static constexpr int kMaxFrameBytes = 32; // the largest storage frame (12.2 kbit/s) is 32 bytes
 
     AmrNbEncoder() = default;
     ~AmrNbEncoder() { Close(); }

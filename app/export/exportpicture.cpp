@@ -33,14 +33,15 @@ std::vector<int> NearestLowerIndices(int sourceSize, int outputSize)
     return indices;
 }
 
-}  // namespace
+} // namespace
 
 int ExportPicture::NormalizeChannelOrder(int channelOrder)
 {
     return (channelOrder >= 0 && channelOrder <= 5) ? channelOrder : 0;
 }
 
-bool ExportPicture::Init(int sourceWidth, int sourceHeight, int outputWidth, int outputHeight, int channelOrder)
+bool ExportPicture::Init(int sourceWidth, int sourceHeight, int outputWidth, int outputHeight,
+                         int channelOrder)
 {
     Release();
     if (sourceWidth <= 0 || sourceHeight <= 0 || outputWidth <= 0 || outputHeight <= 0)

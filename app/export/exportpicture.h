@@ -42,9 +42,9 @@ public:
 private:
     int outputWidth_ = 0;
     int outputHeight_ = 0;
-    std::array<int, 3> order_{2, 1, 0};  // the source byte that lands in output byte 0, 1, 2
-    std::vector<size_t> rowOffset_;      // byte offset of each output row's source row
-    std::vector<size_t> columnOffset_;   // byte offset of each output column within a row
+    std::array<int, 3> order_{2, 1, 0}; // the source byte that lands in output byte 0, 1, 2
+    std::vector<size_t> rowOffset_;     // byte offset of each output row's source row
+    std::vector<size_t> columnOffset_;  // byte offset of each output column within a row
     std::vector<uint8_t> rgb_;
     SwsContext* sws_ = nullptr;
 };

@@ -18,7 +18,7 @@ constexpr int kFrameRateIndex = 2;
 struct ExportFormat {
     const char* extension;
     int bitRate;
-    int width;  // the video's size; 0: the capture's
+    int width; // the video's size; 0: the capture's
     int height;
 };
 constexpr ExportFormat kMpeg4Format{"avi", 448000, 0, 0};
@@ -44,7 +44,7 @@ ViewRect TrimToAspect(const ViewRect& view, int captureWidth, int captureHeight)
 std::string PickVideoName(const std::string& folder, const char* extension);
 
 struct ExportRange {
-    float start;  // song fractions
+    float start; // song fractions
     float end;
 };
 // The range cut to kMaxExportSeconds of a song of the given length: the end moves towards the

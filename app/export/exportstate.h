@@ -28,8 +28,8 @@ struct ExportState {
     int framesPerSecond = 0;
     int durationSeconds = 0;
     int64_t totalFrames = 0;
-    double leadSilence = 0.0;  // seconds of silence before the song's sound
-    double audioLead = 0.0;    // seconds the audio may run ahead of the video (never positive)
+    double leadSilence = 0.0; // seconds of silence before the song's sound
+    double audioLead = 0.0;   // seconds the audio may run ahead of the video (never positive)
     int startMs = 0;
     int channelOrder = 0;
 
@@ -37,25 +37,25 @@ struct ExportState {
     AVStream* videoStream = nullptr;
     AVStream* audioStream = nullptr;
     AVCodecContext* videoEncoder = nullptr;
-    AVCodecContext* audioEncoder = nullptr;  // none when the sound is AMR-NB
+    AVCodecContext* audioEncoder = nullptr; // none when the sound is AMR-NB
     AmrNbEncoder amrEncoder;
     bool amr = false;
     SongReader song;
     ExportPicture picture;
 
     AVFrame* yuvPicture = nullptr;
-    AVFrame* audioFrame = nullptr;  // one encoder frame of samples
+    AVFrame* audioFrame = nullptr; // one encoder frame of samples
     AVPacket* packet = nullptr;
     int audioRate = 0;
     int audioFrameSize = 0;
 
-    int64_t framesEncoded = 0;  // pictures handed to the video encoder
-    int64_t audioSamples = 0;   // samples handed to the audio encoder
+    int64_t framesEncoded = 0; // pictures handed to the video encoder
+    int64_t audioSamples = 0;  // samples handed to the audio encoder
     // Per stream (video, sound): what is added to its packets' times so that the stream starts
     // at 0. Set from each stream's first packet; unset (INT64_MIN) before it.
     int64_t videoShift = INT64_MIN;
     int64_t audioShift = INT64_MIN;
     bool fileOpened = false;
     bool headerWritten = false;
-    bool failed = false;  // a write failed: the file is incomplete
+    bool failed = false; // a write failed: the file is incomplete
 };

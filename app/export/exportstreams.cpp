@@ -75,7 +75,8 @@ bool WritePacket(ExportState& state, AVPacket* packet, AVRational from, AVStream
     if (packet->pts != AV_NOPTS_VALUE)
         packet->pts += shift;
     // The muxer does not always pass on a failed write of its buffered output: ask the file too.
-    if (av_interleaved_write_frame(state.output, packet) < 0 || (state.output->pb && state.output->pb->error < 0)) {
+    if (av_interleaved_write_frame(state.output, packet) < 0 ||
+        (state.output->pb && state.output->pb->error < 0)) {
         ExportReport("could not write %s\n", state.outputPath.c_str());
         state.failed = true;
         return false;
@@ -110,7 +111,7 @@ bool Send(ExportState& state, AVCodecContext* encoder, const AVFrame* frame)
     return true;
 }
 
-}  // namespace
+} // namespace
 
 AVStream* VideoExportAddVideoStream(ExportState& state, AVCodecID codecId, int timeBaseNum, int timeBaseDen,
                                     int bitRate, int width, int height)
@@ -298,16 +299,18 @@ void VideoExportCloseAudio(ExportState& state)
 
 bool ExportEncodeVideo(ExportState& state, const AVFrame* picture)
 {
-    return Send(state, state.videoEncoder, picture) && WriteEncoded(state, state.videoEncoder, state.videoStream);
+    return Send(state, state.videoEncoder, picture) &&
+           WriteEncoded(state, state.videoEncoder, state.videoStream);
 }
 
 bool ExportEncodeAudio(ExportState& state, bool drain)
 {
     if (state.amr) {
         if (drain)
-            return true;  // the AMR encoder holds nothing back
+            return true; // the AMR encoder holds nothing back
         std::array<uint8_t, AmrNbEncoder::kMaxFrameBytes> bytes{};
-        int size = state.amrEncoder.Encode(reinterpret_cast<const int16_t*>(state.audioFrame->data[0]), bytes.data());
+        int size = state.amrEncoder.Encode(reinterpret_cast<const int16_t*>(state.audioFrame->data[0]),
+                                           bytes.data());
         if (size < 0 || av_new_packet(state.packet, size) < 0) {
             ExportReport("could not encode %s\n", state.outputPath.c_str());
             state.failed = true;
@@ -316,7 +319,7 @@ bool ExportEncodeAudio(ExportState& state, bool drain)
         std::memcpy(state.packet->data, bytes.data(), static_cast<size_t>(size));
         state.packet->pts = state.packet->dts = state.audioSamples;
         state.packet->duration = AmrNbEncoder::kFrameSamples;
-        state.packet->flags |= AV_PKT_FLAG_KEY;  // every AMR frame stands alone
+        state.packet->flags |= AV_PKT_FLAG_KEY; // every AMR frame stands alone
         return WritePacket(state, state.packet, AVRational{1, AmrNbEncoder::kSampleRate}, state.audioStream);
     }
     if (!drain)

@@ -28,7 +28,8 @@ bool SongReader::Open(const std::string& path, int startMs)
         ExportReport("codecAudioIn not found\n");
         break;
     case SongOpenFailure::TooLong:
-        ExportReport("the song is longer than %d minutes\n", static_cast<int>(platform::kLongestSongMs / 60000));
+        ExportReport("the song is longer than %d minutes\n",
+                     static_cast<int>(platform::kLongestSongMs / 60000));
         break;
     case SongOpenFailure::CannotDecode:
     case SongOpenFailure::None:

@@ -27,7 +27,7 @@ public:
 
     int SampleRate() const { return song_.SourceRate(); }
     int Channels() const { return song_.SourceChannels(); }
-    int64_t BitRate() const { return song_.SourceBitRate(); }  // of the sound, bits per second; 0 when unknown
+    int64_t BitRate() const { return song_.SourceBitRate(); } // of the sound, bits per second; 0 when unknown
 
     bool SetOutput(int sampleRate, AVSampleFormat format, const AVChannelLayout& layout);
 

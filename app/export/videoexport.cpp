@@ -25,7 +25,8 @@ constexpr int kMp3DefaultBitRate = 128000;
 // above anything MP3 has).
 int Mp3BitRate(int64_t songBitRate, int sampleRate)
 {
-    static constexpr std::array<int, 14> kMpeg1 = {32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320};
+    static constexpr std::array<int, 14> kMpeg1 = {32,  40,  48,  56,  64,  80,  96,
+                                                   112, 128, 160, 192, 224, 256, 320};
     static constexpr std::array<int, 14> kMpeg2 = {8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160};
     const auto& rates = sampleRate >= 32000 ? kMpeg1 : kMpeg2;
     for (int kbps : rates)
@@ -38,9 +39,9 @@ bool ValidParameters(int sourceWidth, int sourceHeight, int bitRate, int framesP
                      int outputWidth, int outputHeight)
 {
     auto inRange = [](int v, int high) { return v > 0 && v <= high; };
-    return inRange(sourceWidth, kMaxSize) && inRange(sourceHeight, kMaxSize) && inRange(outputWidth, kMaxSize) &&
-           inRange(outputHeight, kMaxSize) && inRange(framesPerSecond, 1000) && inRange(durationSeconds, 86400) &&
-           bitRate > 0;
+    return inRange(sourceWidth, kMaxSize) && inRange(sourceHeight, kMaxSize) &&
+           inRange(outputWidth, kMaxSize) && inRange(outputHeight, kMaxSize) &&
+           inRange(framesPerSecond, 1000) && inRange(durationSeconds, 86400) && bitRate > 0;
 }
 
 void StoreParameters(ExportState& s, int bitRate, int framesPerSecond, int durationSeconds, int leadSilenceMs,
@@ -90,11 +91,11 @@ bool OpenOutput(ExportState& s, int outputWidth, int outputHeight)
     if (!format)
         format = av_guess_format("mpeg", nullptr, nullptr);
     if (!format || format->video_codec == AV_CODEC_ID_NONE || format->audio_codec == AV_CODEC_ID_NONE) {
-        ExportReportCode(24);  // "Unknown file type"
+        ExportReportCode(24); // "Unknown file type"
         return false;
     }
     if (avformat_alloc_output_context2(&s.output, format, nullptr, s.outputPath.c_str()) < 0 || !s.output) {
-        ExportReportCode(14);  // "Could not open output file"
+        ExportReportCode(14); // "Could not open output file"
         return false;
     }
 
@@ -116,8 +117,8 @@ bool OpenOutput(ExportState& s, int outputWidth, int outputHeight)
             audioBitRate = kMp3DefaultBitRate;
     }
 
-    s.videoStream = VideoExportAddVideoStream(s, format->video_codec, 1, s.framesPerSecond, s.bitRate, outputWidth,
-                                              outputHeight);
+    s.videoStream = VideoExportAddVideoStream(s, format->video_codec, 1, s.framesPerSecond, s.bitRate,
+                                              outputWidth, outputHeight);
     if (!s.videoStream)
         return false;
     s.audioStream = VideoExportAddAudioStream(s, format->audio_codec, audioBitRate, sampleRate, channels, 1);
@@ -132,7 +133,7 @@ bool OpenOutput(ExportState& s, int outputWidth, int outputHeight)
         // "file:" so that a name with a colon is never taken for another protocol.
         const std::string url = "file:" + s.outputPath;
         if (avio_open(&s.output->pb, url.c_str(), AVIO_FLAG_WRITE) < 0) {
-            ExportReportCode(14);  // "Could not open output file"
+            ExportReportCode(14); // "Could not open output file"
             return false;
         }
         s.fileOpened = true;
@@ -183,12 +184,12 @@ bool WriteVideoFrame(ExportState& s, const uint8_t* pixels)
     return true;
 }
 
-}  // namespace
+} // namespace
 
 int32_t VideoExportOpen(const std::string& songPath, const std::string& outputPath, int32_t sourceWidth,
-                        int32_t sourceHeight, int32_t bitRate, int32_t framesPerSecond, int32_t durationSeconds,
-                        int32_t outputWidth, int32_t outputHeight, int32_t leadSilenceMs, int32_t audioLeadMs,
-                        int32_t startMs, int32_t channelOrder)
+                        int32_t sourceHeight, int32_t bitRate, int32_t framesPerSecond,
+                        int32_t durationSeconds, int32_t outputWidth, int32_t outputHeight,
+                        int32_t leadSilenceMs, int32_t audioLeadMs, int32_t startMs, int32_t channelOrder)
 {
     if (gExport) {
         ExportReport("an export is already open\n");

@@ -21,9 +21,9 @@
 #include <string>
 
 int32_t VideoExportOpen(const std::string& songPath, const std::string& outputPath, int32_t sourceWidth,
-                        int32_t sourceHeight, int32_t bitRate, int32_t framesPerSecond, int32_t durationSeconds,
-                        int32_t outputWidth, int32_t outputHeight, int32_t leadSilenceMs, int32_t audioLeadMs,
-                        int32_t startMs, int32_t channelOrder);
+                        int32_t sourceHeight, int32_t bitRate, int32_t framesPerSecond,
+                        int32_t durationSeconds, int32_t outputWidth, int32_t outputHeight,
+                        int32_t leadSilenceMs, int32_t audioLeadMs, int32_t startMs, int32_t channelOrder);
 
 int32_t VideoExportWriteFrame(const uint8_t* pixels);
 

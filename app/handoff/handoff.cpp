@@ -13,5 +13,6 @@ int SendFileByMail(const std::string& path)
 {
     if (path.empty())
         return -1;
-    return platform::SpawnProgram({"xdg-email", "--subject", "Greetings", "--body", "Hello!", "--attach", path});
+    return platform::SpawnProgram(
+        {"xdg-email", "--subject", "Greetings", "--body", "Hello!", "--attach", path});
 }

@@ -12,13 +12,19 @@ namespace {
 // through every picture it missed.
 constexpr int64_t kLongestLateMs = 1000;
 
-}  // namespace
+} // namespace
 
 MoviePlayer::MoviePlayer(platform::Clock* clock) : clock_(clock) {}
 
-MoviePlayer::~MoviePlayer() { Release(); }
+MoviePlayer::~MoviePlayer()
+{
+    Release();
+}
 
-ozmTexture* MoviePlayer::GetTexture() const { return renderer_ ? renderer_->GetTexture() : nullptr; }
+ozmTexture* MoviePlayer::GetTexture() const
+{
+    return renderer_ ? renderer_->GetTexture() : nullptr;
+}
 
 uint32_t MoviePlayer::Now() const
 {
@@ -67,7 +73,10 @@ bool MoviePlayer::Pause()
     return true;
 }
 
-bool MoviePlayer::Mute() { return !chain_ || chain_->HasAudio(); }
+bool MoviePlayer::Mute()
+{
+    return !chain_ || chain_->HasAudio();
+}
 
 void MoviePlayer::Loop()
 {
@@ -88,7 +97,7 @@ void MoviePlayer::Loop()
     endMs_ = 0;
     const int64_t position = static_cast<int32_t>(Now() - origin_);
     if (!ShowDue(position) && endMs_ == 0)
-        exhausted_ = true;  // not even the first picture decodes
+        exhausted_ = true; // not even the first picture decodes
 }
 
 bool MoviePlayer::ShowDue(int64_t position)

@@ -62,9 +62,9 @@ private:
     std::unique_ptr<TextureRenderer> renderer_;
     std::unique_ptr<platform::MovieDecoder> chain_;
     int32_t state_ = kStopped;
-    uint32_t origin_ = 0;      // clock reading at the movie's start
+    uint32_t origin_ = 0; // clock reading at the movie's start
     platform::MovieSample pending_;
-    bool hasPending_ = false;  // pending_ is decoded but not yet due
-    int64_t endMs_ = 0;        // end of the latest picture read (the movie's length once read through)
-    bool exhausted_ = false;   // the movie gave no picture even from its start
+    bool hasPending_ = false; // pending_ is decoded but not yet due
+    int64_t endMs_ = 0;       // end of the latest picture read (the movie's length once read through)
+    bool exhausted_ = false;  // the movie gave no picture even from its start
 };

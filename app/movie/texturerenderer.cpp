@@ -35,7 +35,8 @@ int32_t TextureRenderer::SetMediaType(const platform::MovieMediaType& type)
 
 int32_t TextureRenderer::DoRenderSample(const platform::MovieSample& sample)
 {
-    if (!texture_ || !sample.pixels || sample.size < static_cast<size_t>(pitch_) * static_cast<size_t>(height_))
+    if (!texture_ || !sample.pixels ||
+        sample.size < static_cast<size_t>(pitch_) * static_cast<size_t>(height_))
         return kMovieFailed;
     // A view of the picture, not a copy; the texture converts it into its own format.
     ozmImage picture;

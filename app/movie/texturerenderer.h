@@ -48,9 +48,9 @@ public:
     int32_t GetPitch() const { return pitch_; }
 
 private:
-    ozmTexture* texture_ = nullptr;  // owned, null until the first media type
+    ozmTexture* texture_ = nullptr; // owned, null until the first media type
     int32_t width_ = 0;
-    int32_t height_ = 0;  // always positive
-    int32_t pitch_ = 0;   // bytes per row of a picture
+    int32_t height_ = 0; // always positive
+    int32_t pitch_ = 0;  // bytes per row of a picture
     bool bottomUp_ = false;
 };

@@ -11,7 +11,7 @@ constexpr const char* kModeNames[4] = {"ctrlpos", "ctrlrot", "ctrlscl", "ctrlres
 constexpr const char* kModeCaptions[4] = {"Move Screen", "Rotate", "Zoom", "Reset Position"};
 constexpr const char* kArrowNames[4] = {"up", "left", "right", "down"};
 
-}  // namespace
+} // namespace
 
 bool CameraControls::CreateButtons(ozmScene* screen, const ozmLayoutColour& key)
 {
@@ -102,8 +102,9 @@ bool CameraControls::ActorInView(ozmCamera& camera, const ozmViewport& view) con
 
 void CameraControls::HandleInput()
 {
-    ozmCamera* camera = scene ? scene->GetCamera(gRenderEngine ? gRenderEngine->viewportSet.viewports[viewport].camera : -1)
-                              : nullptr;
+    ozmCamera* camera =
+        scene ? scene->GetCamera(gRenderEngine ? gRenderEngine->viewportSet.viewports[viewport].camera : -1)
+              : nullptr;
     if (!camera || !gRenderEngine)
         return;
     bool arrow[4] = {};
@@ -137,8 +138,13 @@ void CameraControls::HandleInput()
         ozmVector3 step;
         const float arrowStep = 1000.0f * moveStep;
         if (anyArrow)
-            step = ozmVector3(arrow[kLeft] ? -arrowStep : arrow[kRight] ? arrowStep : 0.0f,
-                              arrow[kUp] ? arrowStep : arrow[kDown] ? -arrowStep : 0.0f, 0.0f);
+            step = ozmVector3(arrow[kLeft]    ? -arrowStep
+                              : arrow[kRight] ? arrowStep
+                                              : 0.0f,
+                              arrow[kUp]     ? arrowStep
+                              : arrow[kDown] ? -arrowStep
+                                             : 0.0f,
+                              0.0f);
         else if (mouse.leftHeld)
             step = ozmVector3(static_cast<float>(mouse.dx) * frameTime * 1000.0f * 0.125f,
                               static_cast<float>(mouse.dy) * frameTime * 1000.0f * -0.125f, 0.0f);

@@ -19,9 +19,9 @@ struct ButtonPlace {
 
 // In the order of EditVideoPage::Button.
 constexpr ButtonPlace kButtons[EditVideoPage::kButtonCount] = {
-    {"y_scene1", &kGrey, 0},   {"y_scene2", &kGrey, 1}, {"y_scene3", &kGrey, 2},      {"y_scene4", &kGrey, 3},
-    {"y_eraseall", &kCyan, 0}, {"y_rewind", &kGrey, 5}, {"y_play", &kGrey, 6},        {"y_rec", &kGrey, 7},
-    {"y_stop", &kGrey, 8},     {"y_fastforward", &kGrey, 9}, {"y_back", &kGrey, 10}, {"y_save", &kGrey, 11},
+    {"y_scene1", &kGrey, 0},   {"y_scene2", &kGrey, 1},      {"y_scene3", &kGrey, 2}, {"y_scene4", &kGrey, 3},
+    {"y_eraseall", &kCyan, 0}, {"y_rewind", &kGrey, 5},      {"y_play", &kGrey, 6},   {"y_rec", &kGrey, 7},
+    {"y_stop", &kGrey, 8},     {"y_fastforward", &kGrey, 9}, {"y_back", &kGrey, 10},  {"y_save", &kGrey, 11},
 };
 constexpr const char* kLayoutName = "dl_EditVideo";
 constexpr const char* kBackground = "menus/d_EditVideo_F1-F4.bmp";
@@ -35,7 +35,7 @@ int32_t TrackTime(float fraction)
     return static_cast<int32_t>(fraction * 1000000.0f);
 }
 
-}  // namespace
+} // namespace
 
 EditVideoPage::EditVideoPage(int cameraSlots) : TimelinePage(cameraSlots)
 {
@@ -100,7 +100,8 @@ void EditVideoPage::CreateButtons()
         if (b <= kScene4 && !scenes)
             continue;
         pageButtons[b].Release();
-        layout.CreateButton(pageButtons[b], kButtons[b].name, *kButtons[b].colour, kButtons[b].region, 0, 0, 0);
+        layout.CreateButton(pageButtons[b], kButtons[b].name, *kButtons[b].colour, kButtons[b].region, 0, 0,
+                            0);
     }
     pageButtons[kScene1].selected = 1;
 }

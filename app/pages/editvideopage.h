@@ -16,7 +16,18 @@
 class EditVideoPage : public TimelinePage {
 public:
     enum Button {
-        kScene1, kScene2, kScene3, kScene4, kEraseAll, kRewind, kPlay, kRecord, kStop, kFastForward, kBack, kSave,
+        kScene1,
+        kScene2,
+        kScene3,
+        kScene4,
+        kEraseAll,
+        kRewind,
+        kPlay,
+        kRecord,
+        kStop,
+        kFastForward,
+        kBack,
+        kSave,
         kButtonCount
     };
     static constexpr int kSceneButtons = 4;

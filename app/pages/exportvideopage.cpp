@@ -37,12 +37,14 @@ struct ButtonPlace {
 };
 // In the order of ExportVideoPage::Button.
 constexpr ButtonPlace kButtons[ExportVideoPage::kButtonCount] = {
-    {"y_back", 7}, {"y_mpeg4", 0}, {"y_3gp", 1}, {"y_export", 4}, {"y_startpoint", 2}, {"y_endpoint", 5}, {"y_myvideos", 3},
+    {"y_back", 7},       {"y_mpeg4", 0},    {"y_3gp", 1},      {"y_export", 4},
+    {"y_startpoint", 2}, {"y_endpoint", 5}, {"y_myvideos", 3},
 };
 // The buttons created in this order (the layout's order of creation).
 constexpr ExportVideoPage::Button kCreationOrder[] = {
-    ExportVideoPage::kMpeg4,  ExportVideoPage::k3gp, ExportVideoPage::kStartPoint, ExportVideoPage::kEndPoint,
-    ExportVideoPage::kExport, ExportVideoPage::kBack, ExportVideoPage::kMyVideos,
+    ExportVideoPage::kMpeg4,    ExportVideoPage::k3gp,    ExportVideoPage::kStartPoint,
+    ExportVideoPage::kEndPoint, ExportVideoPage::kExport, ExportVideoPage::kBack,
+    ExportVideoPage::kMyVideos,
 };
 
 constexpr float kTitleSize = 13.0f;
@@ -76,7 +78,7 @@ std::string FileName(const std::string& path)
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-}  // namespace
+} // namespace
 
 ExportVideoPage::ExportVideoPage(int cameraSlots)
     : TimelinePage(cameraSlots), frameRateIndex(kFrameRateIndex), captureIndex(kCaptureIndex)
@@ -202,7 +204,8 @@ bool ExportVideoPage::Update()
         badge.Update(false);
     if (!errorText.empty() && !exporting)
         if (const ozmLayoutRect* r = layout.GetRect(kRed, kBadgeRegion))
-            ozmQueueText(ozmText2D(r->left, r->bottom + kErrorGap, errorText.c_str(), 1.0f, 0.3f, 0.3f, 1.0f, 12, 14, 0));
+            ozmQueueText(ozmText2D(r->left, r->bottom + kErrorGap, errorText.c_str(), 1.0f, 0.3f, 0.3f, 1.0f,
+                                   12, 14, 0));
     return result;
 }
 
@@ -282,8 +285,8 @@ void ExportVideoPage::StartExport()
         const int width = format.width > 0 ? format.width : size.width;
         const int height = format.height > 0 ? format.height : size.height;
         if (VideoExportOpen(songPath, writingPath, size.width, size.height, format.bitRate,
-                            FramesPerSecond(frameRateIndex), static_cast<int32_t>(duration) + 1, width, height, 0, 0,
-                            static_cast<int32_t>(startSeconds * 1000.0), 0) != 0) {
+                            FramesPerSecond(frameRateIndex), static_cast<int32_t>(duration) + 1, width,
+                            height, 0, 0, static_cast<int32_t>(startSeconds * 1000.0), 0) != 0) {
             AbortExport(kFailedText);
             return;
         }
@@ -295,7 +298,8 @@ void ExportVideoPage::StartExport()
 
 void ExportVideoPage::StopExport()
 {
-    layout.SetupLayer(viewport, MainView(viewport) ? MainView(viewport)->camera : 0, kWhite, kMainViewRegion, 0, 0);
+    layout.SetupLayer(viewport, MainView(viewport) ? MainView(viewport)->camera : 0, kWhite, kMainViewRegion,
+                      0, 0);
     if (gVideoProject) {
         gVideoProject->StopPlayback();
         gVideoProject->songDriven = true;
@@ -335,7 +339,9 @@ void ExportVideoPage::GoBack()
     finished = 1;
     if (gVideoProject)
         gVideoProject->StopSong();
-    next = GetPage(cameFrom == kFromLoad ? kLoadVideoPage : cameFrom == kFromPlay ? kPlayVideoPage : kSaveVideoPage);
+    next = GetPage(cameFrom == kFromLoad   ? kLoadVideoPage
+                   : cameFrom == kFromPlay ? kPlayVideoPage
+                                           : kSaveVideoPage);
 }
 
 void ExportVideoPage::HandleInput()
@@ -466,7 +472,8 @@ void ExportVideoPage::DrawPointMarks()
         if (point < windowStart || point > windowEnd)
             return;
         const int x = static_cast<int>((point - windowStart) / (windowEnd - windowStart) *
-                                       static_cast<float>(right - left + 1)) + left;
+                                       static_cast<float>(right - left + 1)) +
+                      left;
         for (int dx = -1; dx <= 1; ++dx) {
             ozmLine2D line;
             line.x0 = line.x1 = x + dx;
@@ -498,7 +505,8 @@ bool ExportVideoPage::RenderViewport(const ozmViewport& view)
             font.PrintString(x + 1, view.height - 19, kTitle, 0, 0, 0, 255, size, 0);
             font.PrintString(x, view.height - 20, kTitle, 255, 255, 255, 255, size, 0);
         }
-        if (exporting && writing && frameCounter > 2 && !writeFailed && ExportClock() + 0.5 / FramesPerSecond(frameRateIndex) < endSeconds) {
+        if (exporting && writing && frameCounter > 2 && !writeFailed &&
+            ExportClock() + 0.5 / FramesPerSecond(frameRateIndex) < endSeconds) {
             ozmRegion region;
             region.left = view.x;
             region.top = view.y;
@@ -524,7 +532,8 @@ bool ExportVideoPage::RenderViewport(const ozmViewport& view)
             char progress[ozmText2D::kMaxText];
             std::snprintf(progress, sizeof progress, "%s (%3.1f%%)", statusText.c_str(),
                           static_cast<double>((GetSongFraction() - start) / (end - start) * 100.0f));
-            ozmQueueText(ozmText2D(0, 20, progress, 1.0f, 1.0f, 1.0f, 1.0f, static_cast<int>(kProgressSize), 0, 0));
+            ozmQueueText(
+                ozmText2D(0, 20, progress, 1.0f, 1.0f, 1.0f, 1.0f, static_cast<int>(kProgressSize), 0, 0));
         }
         if (exporting)
             ++frameCounter;

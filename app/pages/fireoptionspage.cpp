@@ -60,7 +60,7 @@ VideoScene* SelectedFireScene()
     return &project->scenes[selected];
 }
 
-}  // namespace
+} // namespace
 
 FireOptionsPage::FireOptionsPage(int cameraSlots) : MenuPage(cameraSlots)
 {

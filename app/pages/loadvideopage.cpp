@@ -21,7 +21,7 @@ constexpr int kDefaultRegion = 7;
 constexpr const char* kBackButton = "y_back";
 constexpr int kBackRegion = 8;
 
-}  // namespace
+} // namespace
 
 LoadVideoPage::LoadVideoPage(int cameraSlots) : MenuPage(cameraSlots)
 {

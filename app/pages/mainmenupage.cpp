@@ -12,10 +12,10 @@ const ozmLayoutColour kGrey{0.5f, 0.5f, 0.5f, 1.0f};
 constexpr const char* kLayoutName = "MainMenu";
 constexpr const char* kBackground = "menus/w_MainMenu.bmp";
 // In the order of MainMenuPage::Button: the name and the grey region.
-constexpr const char* kButtonNames[MainMenuPage::kButtonCount] = {"y_playvideo", "y_remakevideo", "y_loadversion",
-                                                                   "y_screenoptions"};
+constexpr const char* kButtonNames[MainMenuPage::kButtonCount] = {"y_playvideo", "y_remakevideo",
+                                                                  "y_loadversion", "y_screenoptions"};
 
-}  // namespace
+} // namespace
 
 MainMenuPage::MainMenuPage(int cameraSlots) : MenuPage(cameraSlots)
 {

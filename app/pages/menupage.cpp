@@ -7,7 +7,6 @@
 #include "engine/core/ozmframe.h"
 #include "engine/render/queue/ozmrenderqueue.h"
 #include "engine/shell/ozmengine.h"
-#include "engine/shell/ozmengine.h"
 #include "platform/window/window.h"
 
 namespace {
@@ -23,14 +22,14 @@ ozmButtonColours MakeButtonColours()
     const ozmColor white(1.0f, 1.0f, 1.0f, 1.0f), black(0.0f, 0.0f, 0.0f, 1.0f);
     return ozmButtonColours{{
         {white, white, white, ozmColor(0.4f, 0.4f, 0.4f, 1.0f)},
-        {black, ozmColor(0.6f, 0.6f, 0.6f, 1.0f), ozmColor(0.5f, 1.0f, 1.0f, 1.0f), ozmColor(1.0f, 1.0f, 0.5f, 1.0f)},
+        {black, ozmColor(0.6f, 0.6f, 0.6f, 1.0f), ozmColor(0.5f, 1.0f, 1.0f, 1.0f),
+         ozmColor(1.0f, 1.0f, 0.5f, 1.0f)},
         {ozmColor(0.5f, 0.5f, 0.5f, 1.0f), black, black, black},
     }};
 }
 
 // Each camera frame (eye and target) of the camera.
-template <typename F>
-void ForCameraFrames(ozmCamera* camera, F&& f)
+template <typename F> void ForCameraFrames(ozmCamera* camera, F&& f)
 {
     if (camera->settings.eyeFrame)
         f(*camera->settings.eyeFrame);
@@ -38,7 +37,7 @@ void ForCameraFrames(ozmCamera* camera, F&& f)
         f(*camera->settings.targetFrame);
 }
 
-}  // namespace
+} // namespace
 
 MenuPage::MenuPage(int slots) : ozmScene(slots), buttonColours(MakeButtonColours()) {}
 
@@ -169,8 +168,8 @@ void MenuPage::CreateLogos()
     for (int v = 2; v < viewportCount && v - 2 < kMaxPreviewLogos; ++v) {
         const ozmViewport& view = gRenderEngine->viewportSet.viewports[v];
         const int half = view.width / 2;
-        logos[v - 2].Load(file.c_str(), view.x + half, view.y + view.height + half / 2 - 2, half, half, 0, true,
-                          false, false);
+        logos[v - 2].Load(file.c_str(), view.x + half, view.y + view.height + half / 2 - 2, half, half, 0,
+                          true, false, false);
     }
 }
 

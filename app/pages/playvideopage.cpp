@@ -25,7 +25,7 @@ constexpr int kLastSlot = 7;
 constexpr int kRewindRegion = 0, kStopRegion = 1, kPlayRegion = 2, kForwardRegion = 3, kFullScreenRegion = 4;
 constexpr int kSmallExportRegion = 1, kSlotBadgeRegion = 0, kHintRegion = 0, kMainViewRegion = 0;
 
-}  // namespace
+} // namespace
 
 PlayVideoPage::PlayVideoPage(int cameraSlots) : TimelinePage(cameraSlots)
 {

@@ -24,13 +24,13 @@ constexpr const char* kTabIcons[kHubTabs][2] = {
 };
 constexpr int kSelectedIcon = 0, kPlainIcon = 1;
 // In the order of RemakeVideoPage::Button: name and grey region.
-constexpr const char* kButtonNames[RemakeVideoPage::kButtonCount] = {"w_charactersTitle", "w_fireTitle", "y_back",
-                                                                      "y_next"};
+constexpr const char* kButtonNames[RemakeVideoPage::kButtonCount] = {"w_charactersTitle", "w_fireTitle",
+                                                                     "y_back", "y_next"};
 constexpr int kButtonRegions[RemakeVideoPage::kButtonCount] = {4, 5, 8, 9};
 // The play window keeps this far inside the scene's time span, in seconds.
 constexpr float kPlayWindowMargin = 0.1f;
 
-}  // namespace
+} // namespace
 
 RemakeVideoPage::RemakeVideoPage(int cameraSlots) : SelectionPage(cameraSlots)
 {
@@ -54,7 +54,8 @@ bool RemakeVideoPage::Init()
     for (int k = 0; k < kStripSlots; ++k)
         categoryNames[0][k] = k < kHubTabs && k < scenes ? kTabNames[k] : "";
     // The tab of the scene the project shows is the selected one.
-    SelectedScene() = std::clamp(project ? project->currentScene : SelectedScene(), 0, std::max(scenes - 1, 0));
+    SelectedScene() =
+        std::clamp(project ? project->currentScene : SelectedScene(), 0, std::max(scenes - 1, 0));
     currentCategory = SelectedScene();
     sceneGroups.fill(nullptr);
     for (int i = 0; project && i < scenes; ++i) {
@@ -72,8 +73,8 @@ bool RemakeVideoPage::Init()
     for (int k = 0; k < kHubTabs; ++k)
         for (int form = 0; form < 2; ++form) {
             icons[k][form].Release();
-            layout.CreateImage(icons[k][form], kTabIcons[k][form], kIconColour, std::min(k, visibleCategories - 1), 0,
-                               0, 0);
+            layout.CreateImage(icons[k][form], kTabIcons[k][form], kIconColour,
+                               std::min(k, visibleCategories - 1), 0, 0, 0);
             // Over the background, with the buttons.
             icons[k][form].SetPriority(kPicturePriority);
         }
@@ -119,9 +120,10 @@ bool RemakeVideoPage::RenderViewport(const ozmViewport& view)
 {
     // The frame goes with the full-screen viewport's lines.
     if (currentViewport == 0 && currentCategory >= 0 && currentCategory < categoryCount)
-        if (const ozmLayoutRect* r = layout.GetRect(kIconColour, std::min(currentCategory, visibleCategories - 1)))
-            ozmQueueOutline(r->left - 3, r->top - 3, r->right + 2, r->bottom + 2, kFrameColour.r, kFrameColour.g,
-                            kFrameColour.b, kFrameColour.a);
+        if (const ozmLayoutRect* r =
+                layout.GetRect(kIconColour, std::min(currentCategory, visibleCategories - 1)))
+            ozmQueueOutline(r->left - 3, r->top - 3, r->right + 2, r->bottom + 2, kFrameColour.r,
+                            kFrameColour.g, kFrameColour.b, kFrameColour.a);
     return SelectionPage::RenderViewport(view);
 }
 

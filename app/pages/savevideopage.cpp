@@ -20,13 +20,13 @@ constexpr const char* kSaveButton = "y_save";
 constexpr const char* kEmptyButton = "y_empty";
 constexpr const char* kClearButton = "y_clear";
 // In the order of SaveVideoPage::Button, grey regions 7 to 10.
-constexpr const char* kPageButtons[SaveVideoPage::kButtonCount] = {"y_exportmyvideo", "y_playmyvideo", "y_back",
-                                                                    "y_backtomainmenu"};
+constexpr const char* kPageButtons[SaveVideoPage::kButtonCount] = {"y_exportmyvideo", "y_playmyvideo",
+                                                                   "y_back", "y_backtomainmenu"};
 constexpr int kFirstPageButtonRegion = 7;
 constexpr const char* kSavedNotice = "icons/misc/y_saved.bmp";
 constexpr int kNoticeRegion = 0;
 
-}  // namespace
+} // namespace
 
 SaveVideoPage::SaveVideoPage(int cameraSlots) : MenuPage(cameraSlots)
 {

@@ -17,17 +17,17 @@ struct ButtonPlace {
 };
 // In the order of ScreenOptionsPage::Button; the two mode buttons share a region.
 const ButtonPlace kButtons[ScreenOptionsPage::kButtonCount] = {
-    {"y_small", &kGrey, 0},           {"y_medium", &kGrey, 1}, {"y_large", &kGrey, 2}, {"y_back", &kGrey, 3},
-    {"y_next", &kGrey, 4},            {"y_fullscreenmode", &kYellow, 0},
+    {"y_small", &kGrey, 0},        {"y_medium", &kGrey, 1}, {"y_large", &kGrey, 2},
+    {"y_back", &kGrey, 3},         {"y_next", &kGrey, 4},   {"y_fullscreenmode", &kYellow, 0},
     {"y_windowmode", &kYellow, 0},
 };
 
 // Full-screen sizes, searched in order.
 constexpr ozmScreenSize kSmallTable[] = {{800, 600}, {640, 480}, {320, 240}, {0, 0}};
 constexpr ozmScreenSize kMediumTable[] = {{1024, 640}, {1024, 768}, {800, 600}, {640, 480}, {0, 0}};
-constexpr ozmScreenSize kLargeTable[] = {{2560, 1600}, {2048, 1280}, {1920, 1200}, {1600, 1024}, {1440, 900},
-                                         {1280, 800},  {2048, 1536}, {1600, 1200}, {1280, 960},  {1024, 768},
-                                         {0, 0}};
+constexpr ozmScreenSize kLargeTable[] = {{2560, 1600}, {2048, 1280}, {1920, 1200}, {1600, 1024},
+                                         {1440, 900},  {1280, 800},  {2048, 1536}, {1600, 1200},
+                                         {1280, 960},  {1024, 768},  {0, 0}};
 // The window modes of the settings, by size.
 constexpr int kWindowModes[ScreenOptionsPage::kSizeCount] = {-2, -3, -4};
 
@@ -37,7 +37,7 @@ bool IsFull32Bit(const ozmDisplayMode& mode)
     return mode.bitsPerPixel == 32 && (mode.format == OZM_FMT_X8R8G8B8 || mode.format == OZM_FMT_A8R8G8B8);
 }
 
-}  // namespace
+} // namespace
 
 ScreenOptionsPage::ScreenOptionsPage(int cameraSlots) : MenuPage(cameraSlots)
 {
@@ -57,8 +57,8 @@ const ozmScreenSize* ScreenOptionsPage::FullScreenTable(Size size)
     }
 }
 
-bool ScreenOptionsPage::FindFullScreenMode(const std::vector<ozmAdapterInfo>& adapters, const ozmScreenSize* table,
-                                           ozmModeLocation& out)
+bool ScreenOptionsPage::FindFullScreenMode(const std::vector<ozmAdapterInfo>& adapters,
+                                           const ozmScreenSize* table, ozmModeLocation& out)
 {
     for (const ozmScreenSize* entry = table; entry && (entry->width || entry->height); ++entry) {
         ozmModeLocation found;
@@ -99,7 +99,8 @@ void ScreenOptionsPage::CreateButtons()
     MenuPage::CreateButtons();
     for (int b = 0; b < kButtonCount; ++b) {
         pageButtons[b].Release();
-        layout.CreateButton(pageButtons[b], kButtons[b].name, *kButtons[b].colour, kButtons[b].region, 0, 0, 0);
+        layout.CreateButton(pageButtons[b], kButtons[b].name, *kButtons[b].colour, kButtons[b].region, 0, 0,
+                            0);
     }
 }
 

@@ -52,7 +52,7 @@ void RefreshPreview(int index)
     v.showCapture = 0;
 }
 
-}  // namespace
+} // namespace
 
 float TimelinePage::SongLength()
 {
@@ -86,9 +86,10 @@ void TimelinePage::CreateButtons()
     layout.CreateButton(playButton, "play", kYellow, kPlayRegion, 0, 0, 0);
     layout.CreateButton(stopButton, "stop", kYellow, kStopRegion, 0, 0, 0);
     if (zoomEnabled)
-        layout.CreateThinSlider(zoomSlider,
-                                SliderParams("icons/misc/pattern_slider_down.bmp", "icons/misc/cursor_slider2.bmp", 0.9f, false),
-                                kGrey, kZoomRegion, 0, 0);
+        layout.CreateThinSlider(
+            zoomSlider,
+            SliderParams("icons/misc/pattern_slider_down.bmp", "icons/misc/cursor_slider2.bmp", 0.9f, false),
+            kGrey, kZoomRegion, 0, 0);
 }
 
 void TimelinePage::Rewind()
@@ -129,12 +130,14 @@ void TimelinePage::SetDigit(int readout, int position, int glyph)
 
 void TimelinePage::ShowTime(int readout, int hundredths)
 {
-    const int t = hundredths < 0 ? 0 : hundredths > kMaxReadoutHundredths ? kMaxReadoutHundredths : hundredths;
+    const int t = hundredths < 0                       ? 0
+                  : hundredths > kMaxReadoutHundredths ? kMaxReadoutHundredths
+                                                       : hundredths;
     const int minutes = t / 6000;
     const int seconds = (t % 6000) / 100;
     const int rest = t % 100;
     const int glyphs[kReadoutDigits] = {minutes / 10, minutes % 10, kColonGlyph, seconds / 10,
-                                        seconds % 10, kColonGlyph, rest / 10,    rest % 10};
+                                        seconds % 10, kColonGlyph,  rest / 10,   rest % 10};
     for (int p = 0; p < kReadoutDigits; ++p)
         SetDigit(readout, p, glyphs[p]);
 }
@@ -143,8 +146,8 @@ void TimelinePage::CreateReadouts()
 {
     for (int r = 0; r < kReadouts; ++r) {
         for (int p = 0; p < kReadoutDigits; ++p)
-            layout.CreateImage(readouts[r][p], kDigitStrip, kYellow, kFirstDigitRegion + r * kReadoutDigits + p, 0, 0,
-                               0);
+            layout.CreateImage(readouts[r][p], kDigitStrip, kYellow,
+                               kFirstDigitRegion + r * kReadoutDigits + p, 0, 0, 0);
         ShowTime(r, 0);
     }
     zoomSlider.SetFraction((10.0f - zoom) / 9.0f);
@@ -184,8 +187,9 @@ void TimelinePage::DrawSwitchMarks()
             const float t = static_cast<float>(track.Pair(k).time) * 0.000001f + 0.000001f;
             if (t < windowStart || t > windowEnd)
                 continue;
-            const int x = static_cast<int>((t - windowStart) / span * static_cast<float>(bar.right - bar.left + 1)) +
-                          bar.left;
+            const int x =
+                static_cast<int>((t - windowStart) / span * static_cast<float>(bar.right - bar.left + 1)) +
+                bar.left;
             ozmLine2D line;
             line.x0 = line.x1 = x;
             line.y0 = bar.top - static_cast<int>(kMarkOverhang);
@@ -205,7 +209,8 @@ void TimelinePage::UpdateReadouts()
         return;
     const float t = gVideoProject->songDriven ? gVideoProject->time : gVideoProject->time * 100.0f;
     // Beyond the int range the readout shows its largest time anyway.
-    const float clamped = t > static_cast<float>(kMaxReadoutHundredths) ? static_cast<float>(kMaxReadoutHundredths) : t;
+    const float clamped =
+        t > static_cast<float>(kMaxReadoutHundredths) ? static_cast<float>(kMaxReadoutHundredths) : t;
     ShowTime(0, static_cast<int>(clamped));
     for (auto& readout : readouts)
         for (ImageWidget& digit : readout)
@@ -271,7 +276,8 @@ bool TimelinePage::Init()
     zoom = 1.0f;
     windowStart = 0.0f;
     windowEnd = 1.0f;
-    layout.CreateSlider(timeBar, SliderParams("icons/misc/time_pattern.bmp", "icons/misc/time_scrub.bmp", 0.8f, true),
+    layout.CreateSlider(timeBar,
+                        SliderParams("icons/misc/time_pattern.bmp", "icons/misc/time_scrub.bmp", 0.8f, true),
                         kYellow, kBarRegion, 0, 0);
     timeBar.dragging = 0;
     CreateReadouts();

@@ -137,10 +137,12 @@ void CameraPath::ReadKeys(ozmFrame* frame, int n, ozmMatrix* matrices, bool* use
     for (int i = 0; i < n && i < kKeys; ++i)
         used[i] = false;
     float largest = 0.0f;
-    const ozmRotKey* rotation = track->rotationKeys.count ? static_cast<const ozmRotKey*>(track->rotationKeys.begin())
+    const ozmRotKey* rotation = track->rotationKeys.count
+                                    ? static_cast<const ozmRotKey*>(track->rotationKeys.begin())
                                 : track->rotationSplineKeys.count ? track->rotationSplineKeys.begin()
                                                                   : nullptr;
-    const ozmPosKey* position = track->positionKeys.count ? static_cast<const ozmPosKey*>(track->positionKeys.begin())
+    const ozmPosKey* position = track->positionKeys.count
+                                    ? static_cast<const ozmPosKey*>(track->positionKeys.begin())
                                 : track->positionSplineKeys.count ? track->positionSplineKeys.begin()
                                                                   : nullptr;
     if (rotation) {

@@ -46,8 +46,8 @@ public:
                                const float* times, bool pingPong);
     // The first rotation and position key of frame's track 0 as key 0 (later keys are cut from
     // the track); keys 1 to n - 1 unused.
-    static void ReadKeys(ozmFrame* frame, int n, ozmMatrix* matrices, bool* used, float* times, float* lastKeyTime,
-                         bool* pingPong);
+    static void ReadKeys(ozmFrame* frame, int n, ozmMatrix* matrices, bool* used, float* times,
+                         float* lastKeyTime, bool* pingPong);
 
     // The 42-line block of the "camedit" file, as the take writer takes it.
     CameraPathTake ToTake() const;

@@ -5,8 +5,8 @@
 #include <string>
 
 struct MusicFile {
-    int32_t songIndex = 0;  // the index asked for, at most 99
-    std::string path;       // .wav, else .mp3 when it exists, else .snd (whether or not it exists)
+    int32_t songIndex = 0; // the index asked for, at most 99
+    std::string path;      // .wav, else .mp3 when it exists, else .snd (whether or not it exists)
 };
 
 // The file of song index (numbered index + 1).

@@ -1,8 +1,8 @@
 #include "app/project/modulecatalog.h"
 
 #include "app/project/textscanner.h"
-#include "platform/system/pathresolve.h"
 #include "platform/system/fileservices.h"
+#include "platform/system/pathresolve.h"
 
 #include <optional>
 
@@ -31,7 +31,7 @@ void ModuleCatalog::Clear()
 namespace {
 // Catalogs are short word lists; a larger file is not one.
 constexpr size_t kLargestCatalog = 4u << 20;
-}  // namespace
+} // namespace
 
 bool ModuleCatalog::Load(const std::string& folder, const std::string& name)
 {

@@ -61,4 +61,3 @@ private:
     std::vector<std::unique_ptr<CatalogGroup>> groups_;
     std::string title_;
 };
-

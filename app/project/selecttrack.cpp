@@ -14,7 +14,7 @@ constexpr int32_t kReplaceDistance = 3000;
 constexpr int32_t kResetCapacity = 5;
 constexpr int32_t kGrowth = 10;
 
-}  // namespace
+} // namespace
 
 SelectTrack::SelectTrack(const SelectTrack& other)
 {
@@ -55,9 +55,9 @@ int32_t SelectTrack::CountAtOrBefore(int32_t time) const
     if (count_ == 0)
         return 0;
     const SelectPair* end = pairs_.get() + count_;
-    return static_cast<int32_t>(
-        std::upper_bound(static_cast<const SelectPair*>(pairs_.get()), end, time, [](int32_t t, const SelectPair& p) { return t < p.time; }) -
-        pairs_.get());
+    return static_cast<int32_t>(std::upper_bound(static_cast<const SelectPair*>(pairs_.get()), end, time,
+                                                 [](int32_t t, const SelectPair& p) { return t < p.time; }) -
+                                pairs_.get());
 }
 
 int32_t SelectTrack::FindAtOrBefore(int32_t time) const
@@ -70,8 +70,8 @@ int32_t SelectTrack::FindAtOrAfter(int32_t time) const
     if (count_ == 0)
         return -1;
     const SelectPair* end = pairs_.get() + count_;
-    const SelectPair* at =
-        std::lower_bound(static_cast<const SelectPair*>(pairs_.get()), end, time, [](const SelectPair& p, int32_t t) { return p.time < t; });
+    const SelectPair* at = std::lower_bound(static_cast<const SelectPair*>(pairs_.get()), end, time,
+                                            [](const SelectPair& p, int32_t t) { return p.time < t; });
     return at == end ? -1 : static_cast<int32_t>(at - pairs_.get());
 }
 
@@ -181,7 +181,9 @@ public:
             const int64_t distance = std::llabs(static_cast<int64_t>(inEffect->first) - time);
             if (inEffect->first == time || (!exact && distance < kReplaceDistance)) {
                 // The pair in effect takes the new time and value; no pair lies between them.
-                auto changed = inEffect->first == time ? inEffect : pairs_.emplace_hint(pairs_.erase(inEffect), time, value);
+                auto changed = inEffect->first == time
+                                   ? inEffect
+                                   : pairs_.emplace_hint(pairs_.erase(inEffect), time, value);
                 changed->second = value;
                 MergeAround(changed);
                 return;
@@ -214,7 +216,7 @@ private:
     std::map<int32_t, int32_t> pairs_;
 };
 
-}  // namespace
+} // namespace
 
 void SelectTrack::ParsePairs(std::string_view text, bool exact)
 {

@@ -59,7 +59,7 @@ bool IsRegularNotLink(const std::string& path)
     return !platform::IsSymlink(path) && platform::IsRegularFile(path);
 }
 
-}  // namespace
+} // namespace
 
 void SetTakeFileFaultForTesting(TakeFileFault fault)
 {
@@ -132,7 +132,7 @@ int GenerationOf(const std::string& target, const std::string& set)
     return error == std::errc() && end == last && first != last && n >= 0 ? n : -1;
 }
 
-}  // namespace
+} // namespace
 
 // A slot saved before the links gets its pointer to an empty generation 0; its files are
 // still the regular files they were, and Switch gathers each into it before linking the name.
@@ -143,7 +143,7 @@ bool TakeFileBatch::Prepare()
     if (platform::ReadSymlink(pointer, target) && GenerationOf(target, setName_) >= 0)
         return true;
     if (platform::PathExists(pointer) || platform::IsSymlink(pointer))
-        return false;  // something else holds the pointer's name: touch nothing
+        return false; // something else holds the pointer's name: touch nothing
     const std::string first = "." + setName_ + ".0";
     const std::string generation = folder_ + "/" + first;
     if (platform::IsFolder(generation) && !platform::RemoveFolderOfFiles(generation))
@@ -175,7 +175,7 @@ bool TakeFileBatch::Switch(const std::vector<Entry>& entries)
     if (!platform::MakeFolder(generation))
         return false;
 
-    std::vector<std::string> placed;  // names that did not exist and now link
+    std::vector<std::string> placed; // names that did not exist and now link
     auto undo = [&] {
         platform::RemoveFolderOfFiles(generation);
         for (const std::string& flat : placed)
@@ -201,7 +201,7 @@ bool TakeFileBatch::Switch(const std::vector<Entry>& entries)
             continue;
         const bool existed = platform::PathExists(flat) || platform::IsSymlink(flat);
         if (existed && platform::IsFolder(flat))
-            return undo();  // a folder is not ours to replace
+            return undo(); // a folder is not ours to replace
         if (existed && platform::IsRegularFile(flat)) {
             // A plain file (or a link to one elsewhere) whose data the take in force takes.
             const std::string kept = inForce + "/" + e.name;

@@ -50,7 +50,7 @@ public:
 
 private:
     struct Entry {
-        std::string name;  // in the folder
+        std::string name; // in the folder
         std::string text;
     };
     bool Prepare();

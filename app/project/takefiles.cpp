@@ -86,15 +86,14 @@ void ParsePropFile(std::string_view text)
         in.ReadInt(number);
 }
 
-template <typename Parse>
-void ReadIfPresent(const std::string& path, Parse parse)
+template <typename Parse> void ReadIfPresent(const std::string& path, Parse parse)
 {
     std::string text;
     if (ReadTakeFile(path, text))
         parse(text);
 }
 
-}  // namespace
+} // namespace
 
 TakePlace MakeTakePlace(int32_t songIndex, int32_t slot, const std::string& projectName)
 {
@@ -152,7 +151,8 @@ std::string FormatActorStatusFile(const std::vector<TakeActor>& cast, const Modu
     return w.Str();
 }
 
-std::string FormatCameraEditFile(const std::array<int32_t, 5>& order, const std::array<CameraPathTake, 5>& paths)
+std::string FormatCameraEditFile(const std::array<int32_t, 5>& order,
+                                 const std::array<CameraPathTake, 5>& paths)
 {
     TextWriter w;
     w.Fixed(kCameraEditVersion).Text("\n");
@@ -287,7 +287,8 @@ bool LoadSceneTake(const TakePlace& place, SceneTake& scene, ModuleCatalog& acto
                    const TextureSetSwitch& switchSet)
 {
     const std::string& key = scene.locationKey;
-    ReadIfPresent(GetTakeFilePath(place, "actor", key), [&](std::string_view t) { ParseActorFile(t, scene.cast); });
+    ReadIfPresent(GetTakeFilePath(place, "actor", key),
+                  [&](std::string_view t) { ParseActorFile(t, scene.cast); });
     ReadIfPresent(GetTakeFilePath(place, "actor_status", key),
                   [&](std::string_view t) { ParseActorStatusFile(t, scene.cast, actors, switchSet); });
     ReadIfPresent(GetTakeFilePath(place, "prop", key), [](std::string_view t) { ParsePropFile(t); });
@@ -304,7 +305,8 @@ bool LoadSceneTake(const TakePlace& place, SceneTake& scene, ModuleCatalog& acto
 
 void LoadLocationsSelection(const TakePlace& place, ModuleCatalog& locations)
 {
-    ReadIfPresent(MakeTakeFilePath(place, "locationssel"), [&](std::string_view t) { ParseLocationsFile(t, locations); });
+    ReadIfPresent(MakeTakeFilePath(place, "locationssel"),
+                  [&](std::string_view t) { ParseLocationsFile(t, locations); });
 }
 
 void LoadSceneSelection(const TakePlace& place, SelectTrack& sceneTrack)
@@ -312,8 +314,8 @@ void LoadSceneSelection(const TakePlace& place, SelectTrack& sceneTrack)
     sceneTrack.LoadSceneTrack(MakeTakeFilePath(place, SceneSelectName(place)));
 }
 
-bool SaveTake(const TakePlace& place, const std::vector<const SceneTake*>& scenes, const SelectTrack& sceneTrack,
-              const ModuleCatalog& actors, const ModuleCatalog& locations)
+bool SaveTake(const TakePlace& place, const std::vector<const SceneTake*>& scenes,
+              const SelectTrack& sceneTrack, const ModuleCatalog& actors, const ModuleCatalog& locations)
 {
     TakeFileBatch batch("take" + std::to_string(place.slot));
     for (const SceneTake* scene : scenes) {
@@ -322,7 +324,8 @@ bool SaveTake(const TakePlace& place, const std::vector<const SceneTake*>& scene
         batch.Add(GetTakeFilePath(place, "actor_status", key), FormatActorStatusFile(scene->cast, actors));
         batch.Add(GetTakeFilePath(place, "camsel", key), scene->cameraTrack.FormatCameraTrack());
         batch.Add(GetTakeFilePath(place, "prop", key), std::string());
-        batch.Add(GetTakeFilePath(place, "camedit", key), FormatCameraEditFile(scene->cameraOrder, scene->cameraPaths));
+        batch.Add(GetTakeFilePath(place, "camedit", key),
+                  FormatCameraEditFile(scene->cameraOrder, scene->cameraPaths));
         batch.Add(GetTakeFilePath(place, "light", key), FormatLightFile(scene->lightingOption));
         batch.Add(GetTakeFilePath(place, "option", key), FormatOptionFile(scene->setOptionValue));
     }

@@ -25,9 +25,9 @@
 
 // Where the files of one take lie.
 struct TakePlace {
-    std::string savedFolder;           // GetUserFolder(1); empty: nowhere to read or write
-    int32_t songIndex = 3;             // the folder is music%02d with songIndex + 1
-    int32_t slot = 0;                  // the take slot
+    std::string savedFolder; // GetUserFolder(1); empty: nowhere to read or write
+    int32_t songIndex = 3;   // the folder is music%02d with songIndex + 1
+    int32_t slot = 0;        // the take slot
     std::string projectName = "korvane";
 };
 
@@ -36,8 +36,8 @@ TakePlace MakeTakePlace(int32_t songIndex, int32_t slot, const std::string& proj
 
 // One cast member as the take files see it.
 struct TakeActor {
-    std::string key;       // the attach name's suffix
-    std::string lookName;  // empty: none (the key is written instead)
+    std::string key;      // the attach name's suffix
+    std::string lookName; // empty: none (the key is written instead)
     int32_t variant = 0;
     bool enabled = true;
 };
@@ -87,7 +87,8 @@ std::string SceneSelectName(const TakePlace& place);
 // File texts.
 std::string FormatActorFile(const std::vector<TakeActor>& cast);
 std::string FormatActorStatusFile(const std::vector<TakeActor>& cast, const ModuleCatalog& actors);
-std::string FormatCameraEditFile(const std::array<int32_t, 5>& order, const std::array<CameraPathTake, 5>& paths);
+std::string FormatCameraEditFile(const std::array<int32_t, 5>& order,
+                                 const std::array<CameraPathTake, 5>& paths);
 std::string FormatLightFile(int32_t lightingOption);
 std::string FormatOptionFile(float setOptionValue);
 std::string FormatLocationsFile(const ModuleCatalog& locations);
@@ -113,8 +114,8 @@ void LoadSceneSelection(const TakePlace& place, SelectTrack& sceneTrack);
 // Writes every file of the slot in place.slot: per scene actor, actor_status, camsel, prop,
 // camedit, light, option; then locationssel, scenesel, misc. Either every file is written
 // completely or none is changed and the result is false.
-bool SaveTake(const TakePlace& place, const std::vector<const SceneTake*>& scenes, const SelectTrack& sceneTrack,
-              const ModuleCatalog& actors, const ModuleCatalog& locations);
+bool SaveTake(const TakePlace& place, const std::vector<const SceneTake*>& scenes,
+              const SelectTrack& sceneTrack, const ModuleCatalog& actors, const ModuleCatalog& locations);
 
 // Whether the slot's scene-select file can be read (a slot of -1 counts as 1).
 bool TakeExists(TakePlace place, int32_t slot);

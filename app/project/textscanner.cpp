@@ -10,7 +10,7 @@ bool IsSpace(char c)
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
 }
 
-}  // namespace
+} // namespace
 
 void TextScanner::SkipSpace()
 {
@@ -59,8 +59,8 @@ bool TextScanner::ReadFloat(float& value)
         return Fail();
     start = pos_ + (text_[pos_] == '+' ? 1 : 0);
     float v = 0.0f;
-    auto [end, ec] = std::from_chars(text_.data() + start, text_.data() + text_.size(), v,
-                                     std::chars_format::general);
+    auto [end, ec] =
+        std::from_chars(text_.data() + start, text_.data() + text_.size(), v, std::chars_format::general);
     if (ec != std::errc() || !std::isfinite(v))
         return Fail();
     value = v;

@@ -30,7 +30,11 @@ public:
 
 private:
     void SkipSpace();
-    bool Fail() { failed_ = true; return false; }
+    bool Fail()
+    {
+        failed_ = true;
+        return false;
+    }
 
     std::string_view text_;
     size_t pos_ = 0;
@@ -52,4 +56,3 @@ private:
 
 // True when the name holds '/', '\' or "..": such a name must never reach a path.
 bool NameReachesPath(std::string_view name);
-

@@ -8,7 +8,7 @@ namespace {
 // Creates every missing level of an absolute folder path, one level at a time.
 void MakeFolderChain(const std::string& path)
 {
-    for (size_t pos = path.find('/', 1); ; pos = path.find('/', pos + 1)) {
+    for (size_t pos = path.find('/', 1);; pos = path.find('/', pos + 1)) {
         platform::MakeFolder(path.substr(0, pos));
         if (pos == std::string::npos)
             break;
@@ -23,7 +23,7 @@ std::string Extend(std::string base, const char* level)
     return base;
 }
 
-}  // namespace
+} // namespace
 
 std::string GetUserFolder(int kind)
 {

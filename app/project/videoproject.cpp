@@ -1,14 +1,13 @@
 #include "app/project/videoproject.h"
 
-#include "app/sound/musicplayer.h"
 #include "app/pages/menupage.h"
 #include "app/project/datapaths.h"
 #include "app/project/findmusicfile.h"
 #include "app/project/takefiles.h"
 #include "app/project/tuningfiles.h"
+#include "app/sound/musicplayer.h"
 #include "engine/core/ozmerror.h"
 #include "engine/core/ozmframe.h"
-#include "engine/shell/ozmengine.h"
 #include "engine/load/ozmloader.h"
 #include "engine/shell/ozmengine.h"
 #include "platform/system/fileservices.h"
@@ -33,14 +32,14 @@ const ScenePreset kPresets[] = {
     {0xFF202020, false, {1, 3, 0, 4, 2}},
 };
 
-constexpr int kSceneKeys = 4;  // F1..F4 pick scenes 0..3
+constexpr int kSceneKeys = 4; // F1..F4 pick scenes 0..3
 
 MenuPage* CurrentPage()
 {
     return dynamic_cast<MenuPage*>(ozmScene::Current());
 }
 
-}  // namespace
+} // namespace
 
 VideoProject::VideoProject() = default;
 

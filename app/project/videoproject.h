@@ -17,8 +17,8 @@
 
 #include "app/project/modulecatalog.h"
 #include "app/project/objectmanager.h"
-#include "app/project/videoscene.h"
 #include "app/project/selecttrack.h"
+#include "app/project/videoscene.h"
 #include "engine/core/ozmcolor.h"
 
 #include <cstdint>

@@ -2,16 +2,15 @@
 #include "app/project/videoscene.h"
 
 #include "app/project/datapaths.h"
+#include "engine/core/ozmcamera.h"
 #include "engine/core/ozmerror.h"
 #include "engine/core/ozmfile.h"
 #include "engine/core/ozmframe.h"
-#include "engine/shell/ozmengine.h"
 #include "engine/render/material/ozmtexturemanager.h"
-#include "engine/shell/ozmengine.h"
 #include "engine/render/mesh/ozmlight.h"
 #include "engine/render/mesh/ozmmesh.h"
-#include "engine/core/ozmcamera.h"
 #include "engine/render/queue/ozmrenderqueue.h"
+#include "engine/shell/ozmengine.h"
 #include "platform/system/fileservices.h"
 
 #include <algorithm>
@@ -34,7 +33,8 @@ bool StartsWithNoCase(const std::string& text, const char* prefix)
     if (text.size() < n)
         return false;
     for (size_t i = 0; i < n; ++i)
-        if (std::tolower(static_cast<unsigned char>(text[i])) != std::tolower(static_cast<unsigned char>(prefix[i])))
+        if (std::tolower(static_cast<unsigned char>(text[i])) !=
+            std::tolower(static_cast<unsigned char>(prefix[i])))
             return false;
     return true;
 }
@@ -261,8 +261,8 @@ void VideoScene::ApplySetOptionValue(float value)
         ozmVector3 lo(p[0], p[1], p[2]);
         ozmVector3 hi = lo;
         for (int32_t i = 1; i < count; ++i) {
-            const float* v = reinterpret_cast<const float*>(reinterpret_cast<const uint8_t*>(p) +
-                                                            static_cast<size_t>(i) * static_cast<size_t>(stride));
+            const float* v = reinterpret_cast<const float*>(
+                reinterpret_cast<const uint8_t*>(p) + static_cast<size_t>(i) * static_cast<size_t>(stride));
             lo = ozmVector3(std::min(lo.x, v[0]), std::min(lo.y, v[1]), std::min(lo.z, v[2]));
             hi = ozmVector3(std::max(hi.x, v[0]), std::max(hi.y, v[1]), std::max(hi.z, v[2]));
         }
@@ -354,7 +354,8 @@ void VideoScene::SortFire()
             const ozmVector3 at(frame->worldMatrix.m[12], frame->worldMatrix.m[13], frame->worldMatrix.m[14]);
             order.emplace_back((at - eye).Length(), frame);
         }
-    std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    std::stable_sort(order.begin(), order.end(),
+                     [](const auto& a, const auto& b) { return a.first > b.first; });
     int32_t priority = 11;
     for (const auto& entry : order) {
         ForEachFrameMesh(entry.second, [&](ozmSceneMesh* mesh) {

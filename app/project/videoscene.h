@@ -13,9 +13,9 @@
 // the cast. Main thread only.
 #pragma once
 
-#include "app/project/modulecatalog.h"
 #include "app/project/camerapath.h"
 #include "app/project/modelentity.h"
+#include "app/project/modulecatalog.h"
 #include "app/project/selecttrack.h"
 #include "app/project/takefiles.h"
 #include "engine/core/ozmmatrix.h"
@@ -38,19 +38,19 @@ constexpr int kMaxCast = 16;
 
 // One cast member.
 struct ActorEntry {
-    std::string key;        // the attach frame's name after "_i_attach_"
-    ozmMatrix placement;    // the actor model's own "_i_attach" offset
-    std::string lookName;   // empty: none
+    std::string key;      // the attach frame's name after "_i_attach_"
+    ozmMatrix placement;  // the actor model's own "_i_attach" offset
+    std::string lookName; // empty: none
     int32_t variant = 0;
     ozmFrame* attachFrame = nullptr;
 };
 
 // What a scene takes from its project.
 struct SceneProjectSettings {
-    int32_t sceneIndex = 0;            // the project's current scene index
-    int32_t musicSync = 0;             // 24ths of a second the song runs ahead of the animation
-    TakePlace take;                    // where the take files lie (no saved folder: none)
-    ModuleCatalog* actors = nullptr;   // the actors catalogue (none: the cast keys are loaded)
+    int32_t sceneIndex = 0;          // the project's current scene index
+    int32_t musicSync = 0;           // 24ths of a second the song runs ahead of the animation
+    TakePlace take;                  // where the take files lie (no saved folder: none)
+    ModuleCatalog* actors = nullptr; // the actors catalogue (none: the cast keys are loaded)
 };
 
 class VideoScene : public ModelEntity {
@@ -72,7 +72,10 @@ public:
 #pragma clang diagnostic pop
 #endif
     float SetStartTime(float start);
-    float GetLength() const { return endTime - startTime; }
+    float GetLength() const
+    {
+        return endTime - startTime;
+    }
     void SetAnimationTime(float seconds);
     void StartClips(float t);
     void PauseClips();
@@ -110,11 +113,20 @@ public:
     // This scene's values as the take writer takes them.
     SceneTake MakeTake() const;
 
-    void SetSetOption(int32_t option) { setOption = option; }
-    void SetLightingOption(int32_t option) { lightingOption = option; }
+    void SetSetOption(int32_t option)
+    {
+        setOption = option;
+    }
+    void SetLightingOption(int32_t option)
+    {
+        lightingOption = option;
+    }
 
     ModelEntity* GetActor(int index) const;
-    int ActorCount() const { return static_cast<int>(actors.size()); }
+    int ActorCount() const
+    {
+        return static_cast<int>(actors.size());
+    }
     // Fire depth order for the current camera: the farthest fire draws first.
     void SortFire();
 

@@ -5,10 +5,9 @@
 #include "engine/core/ozmerror.h"
 #include "engine/core/ozmfile.h"
 #include "engine/core/ozmframe.h"
-#include "engine/shell/ozmengine.h"
 #include "engine/load/ozmloader.h"
-#include "engine/shell/ozmengine.h"
 #include "engine/render/mesh/ozmmesh.h"
+#include "engine/shell/ozmengine.h"
 
 #include <cmath>
 #include <cstdio>
@@ -183,7 +182,8 @@ bool VideoScene::SetActorTextureSet(const std::string& key, int set)
     wanted += "/geom_main.ozm";
     for (const auto& [name, file] : engine->loader->CacheEntries()) {
         const size_t last = name.find_last_of('/');
-        const size_t secondLast = last == std::string::npos || last == 0 ? std::string::npos : name.find_last_of('/', last - 1);
+        const size_t secondLast =
+            last == std::string::npos || last == 0 ? std::string::npos : name.find_last_of('/', last - 1);
         const std::string tail = secondLast == std::string::npos ? name : name.substr(secondLast + 1);
         if (!ozmTextureManager::NamesEqual(tail.c_str(), wanted.c_str()))
             continue;

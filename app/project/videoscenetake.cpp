@@ -65,8 +65,9 @@ void VideoScene::LoadActors()
         return;
     ModuleCatalog none;
     ModuleCatalog& catalogue = project.actors ? *project.actors : none;
-    ParseActorStatusFile(text, take, catalogue,
-                         [this](const std::string& key, int32_t set) { return SetActorTextureSet(key, set); });
+    ParseActorStatusFile(text, take, catalogue, [this](const std::string& key, int32_t set) {
+        return SetActorTextureSet(key, set);
+    });
     for (size_t i = 0; i < take.size() && i < actorStatus.size(); ++i)
         actorStatus[i][0] = take[i].enabled ? 1 : 0;
 }

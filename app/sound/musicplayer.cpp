@@ -1,14 +1,14 @@
 #include "app/sound/musicplayer.h"
 
-#include "app/sound/songscramble.h"
 #include "app/project/textscanner.h"
-#include "platform/system/pathresolve.h"
 #include "app/project/userfolder.h"
+#include "app/sound/songscramble.h"
 #include "engine/core/ozmerror.h"
 #include "platform/system/fileservices.h"
+#include "platform/system/pathresolve.h"
 
-#include <cmath>
 #include <climits>
+#include <cmath>
 #include <cstring>
 #include <string_view>
 
@@ -40,7 +40,7 @@ bool ReadMilliseconds(const char* reply, float& ms)
     return in.ReadFloat(ms);
 }
 
-}  // namespace
+} // namespace
 
 MusicPlayer::MusicPlayer(platform::MediaCommandTarget* media)
     : media_(media ? media : &platform::DefaultMediaControl()), packs_(std::make_unique<ozmPackList>())

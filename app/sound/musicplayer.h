@@ -27,10 +27,10 @@ struct MusicSlot {
     bool open = false;
     bool paused = false;
     bool free = true;
-    bool keep = false;               // stored, not read
+    bool keep = false; // stored, not read
     bool playing = false;
-    int32_t alias = 0;               // n of "mymusic%d"
-    float length = 0.0f;             // seconds
+    int32_t alias = 0;   // n of "mymusic%d"
+    float length = 0.0f; // seconds
 };
 
 class MusicPlayer {
@@ -73,7 +73,7 @@ private:
     bool RestoreScrambled(const std::string& name, int32_t alias, std::string& file);
 
     platform::MediaCommandTarget* media_;
-    std::unique_ptr<ozmPackList> packs_;  // recreated by Reset, not otherwise used
+    std::unique_ptr<ozmPackList> packs_; // recreated by Reset, not otherwise used
     std::array<MusicSlot, kSlots> slots_;
     MusicSlot* current_ = nullptr;
     bool selected_ = false;

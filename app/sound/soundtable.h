@@ -27,7 +27,7 @@ public:
 };
 
 struct SoundObject {
-    std::optional<std::vector<std::unique_ptr<SoundBuffer>>> buffers;  // none: never set up
+    std::optional<std::vector<std::unique_ptr<SoundBuffer>>> buffers; // none: never set up
 
     // The OR of every buffer's Stop result, or kSoundNotInitialised without a buffer array.
     int32_t StopAll();

@@ -12,7 +12,7 @@ ozmMorphKey::ozmMorphKey(ozmMorphKey&& other) noexcept : ozmKey(other), target(o
 ozmMorphKey& ozmMorphKey::operator=(const ozmMorphKey& other)
 {
     if (this != &other) {
-        ozmObject* shared = ozmShare(other.target);  // before the release: both may be one object
+        ozmObject* shared = ozmShare(other.target); // before the release: both may be one object
         static_cast<ozmKey&>(*this) = other;
         SetTarget(shared);
     }

@@ -33,7 +33,7 @@ struct ozmKey {
     uint8_t isFirst = 1;
     uint8_t isLast = 1;
     uint8_t isSpline = 0;
-    char type = 0;  // 'p' position, 'r' rotation, 's' scale, 'm' morph
+    char type = 0; // 'p' position, 'r' rotation, 's' scale, 'm' morph
 
     // Only morph keys hold anything to hand over; the key array calls this on the records it
     // leaves behind.
@@ -89,7 +89,10 @@ struct ozmPosSplineKey : ozmPosKey {
         isSpline = 1;
     }
     // Takes the linear key's time, value and marks.
-    ozmPosSplineKey(const ozmPosKey& key, const ozmSplineParams& p) : ozmPosKey(key), params(p) { isSpline = 1; }
+    ozmPosSplineKey(const ozmPosKey& key, const ozmSplineParams& p) : ozmPosKey(key), params(p)
+    {
+        isSpline = 1;
+    }
 
     bool Interpolate(float t, ozmVector3& out) const;
     // Tangents from the neighbours (either may be null); false when there is neither.
@@ -125,7 +128,10 @@ struct ozmRotSplineKey : ozmRotKey {
     {
         isSpline = 1;
     }
-    ozmRotSplineKey(const ozmRotKey& key, const ozmSplineParams& p) : ozmRotKey(key), params(p) { isSpline = 1; }
+    ozmRotSplineKey(const ozmRotKey& key, const ozmSplineParams& p) : ozmRotKey(key), params(p)
+    {
+        isSpline = 1;
+    }
 
     bool Interpolate(float t, ozmQuat& out) const;
     bool SetupTangents(const ozmRotSplineKey* previous, const ozmRotSplineKey* next);
@@ -136,7 +142,7 @@ struct ozmRotSplineKey : ozmRotKey {
 };
 
 struct ozmMorphKey : ozmKey {
-    ozmObject* target = nullptr;  // one reference owned
+    ozmObject* target = nullptr; // one reference owned
 
     ozmMorphKey() { type = 'm'; }
     // Takes over one reference to target.

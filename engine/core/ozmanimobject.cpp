@@ -13,7 +13,7 @@ float WrapDistance(float distance, float length)
     return std::isfinite(r) && r >= 0.0f ? r : 0.0f;
 }
 
-}  // namespace
+} // namespace
 
 ozmAnimObject::~ozmAnimObject()
 {
@@ -124,12 +124,12 @@ void ozmAnimObject::AdvanceTime()
         if (time >= end) {
             if (play.flags & OZM_ANIM_LOOP) {
                 if (end == 0.0f) {
-                    time = end;  // no range to loop over
+                    time = end; // no range to loop over
                 } else if (!usableRange) {
                     StopAtEnd(true);
                 } else {
                     time = start + WrapDistance(time - start, length);
-                    if (time >= end)  // rounding of start + remainder
+                    if (time >= end) // rounding of start + remainder
                         time = start;
                 }
                 if (end == 0.0f || usableRange)
@@ -138,7 +138,7 @@ void ozmAnimObject::AdvanceTime()
                 reverseRequest = 0;
                 play.direction = -1;
                 time = end - (time - end);
-                if (!(time >= start))  // bounced further than the whole range
+                if (!(time >= start)) // bounced further than the whole range
                     time = start;
                 directionChanged = 1;
             } else {

@@ -27,10 +27,10 @@
 
 // ozmAnimParams::flags
 enum : uint32_t {
-    OZM_ANIM_NO_STOP = 1,    // run past stopTime
+    OZM_ANIM_NO_STOP = 1, // run past stopTime
     OZM_ANIM_LOOP = 2,
     OZM_ANIM_PINGPONG = 4,
-    OZM_ANIM_KEEP_TIME = 8,  // keep the current time when the clip starts
+    OZM_ANIM_KEEP_TIME = 8, // keep the current time when the clip starts
     OZM_ANIM_PAUSED = 16,
 };
 
@@ -38,13 +38,13 @@ enum : uint32_t {
 struct ozmAnimParams {
     int32_t trackIndex = 0;
     uint32_t flags = 0;
-    float blendStart = 0.0f;  // clip time at which the cross-fade began
-    float rangeStart = 0.0f;  // frames
+    float blendStart = 0.0f; // clip time at which the cross-fade began
+    float rangeStart = 0.0f; // frames
     float rangeEnd = 0.0f;
     float fps = 30.0f;
     float stopTime = FLT_MAX;
     float unused[8] = {};
-    int32_t direction = 1;  // 1 forward, -1 backward
+    int32_t direction = 1; // 1 forward, -1 backward
 };
 
 // ozmAnimObject::flagWord: the object plays its own clip and runs its own clock.
@@ -89,8 +89,8 @@ public:
     ozmAnimTrack* currentTrack = nullptr;
     ozmAnimTrack* blendTrack = nullptr;
     ozmAnimSet* animSet = nullptr;
-    ozmMatrixPair* preTransform = nullptr;   // owned
-    ozmMatrixPair* postTransform = nullptr;  // owned
+    ozmMatrixPair* preTransform = nullptr;  // owned
+    ozmMatrixPair* postTransform = nullptr; // owned
     uint8_t skipMatrixPairs = 0;
 
     // Working values of the frame update.
@@ -113,7 +113,7 @@ public:
     float blendWeight = 1.0f;
     float blendFactor = 0.0f;
 
-    ozmMorphData* morph = nullptr;  // owned
+    ozmMorphData* morph = nullptr; // owned
     uint32_t flagWord = 0;
     ozmAnimParams play;
     float time = 0.0f;

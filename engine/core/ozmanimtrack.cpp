@@ -6,7 +6,8 @@
 namespace {
 
 // Moves a linear channel into its spline array (zero params) and frees the linear array.
-template <class Linear, class Spline> void ConvertToSpline(ozmKeyArray<Linear>& linear, ozmKeyArray<Spline>& spline)
+template <class Linear, class Spline>
+void ConvertToSpline(ozmKeyArray<Linear>& linear, ozmKeyArray<Spline>& spline)
 {
     if (!linear.HasBlock())
         return;
@@ -93,8 +94,8 @@ template <class Key> void ReduceChannel(ozmKeyArray<Key>& keys, float tolerance)
     keys.Append(kept.data(), static_cast<int>(kept.size()));
 }
 
-template <class Linear, class Spline> void ReduceChannel(ozmKeyArray<Linear>& linear, ozmKeyArray<Spline>& spline,
-                                                         float tolerance)
+template <class Linear, class Spline>
+void ReduceChannel(ozmKeyArray<Linear>& linear, ozmKeyArray<Spline>& spline, float tolerance)
 {
     if (linear.HasBlock())
         ReduceChannel(linear, tolerance);
@@ -108,7 +109,7 @@ template <class Key> void CopyKeys(ozmKeyArray<Key>& to, const ozmKeyArray<Key>&
         to.Append(from.keys, from.count);
 }
 
-}  // namespace
+} // namespace
 
 ozmAnimTrack::~ozmAnimTrack()
 {
@@ -155,8 +156,8 @@ ozmRotKey* ozmAnimTrack::AddRotationSplineKey(float time, const ozmQuat* q, cons
 ozmPosKey* ozmAnimTrack::AddPositionKeyRecord(const ozmPosKey& key, bool append)
 {
     if (key.isSpline || (!positionKeys.HasBlock() && positionSplineKeys.HasBlock())) {
-        ozmPosSplineKey spline = key.isSpline ? static_cast<const ozmPosSplineKey&>(key)
-                                              : ozmPosSplineKey(key, ozmSplineParams());
+        ozmPosSplineKey spline =
+            key.isSpline ? static_cast<const ozmPosSplineKey&>(key) : ozmPosSplineKey(key, ozmSplineParams());
         positionTangentsDirty = 1;
         ConvertToSpline(positionKeys, positionSplineKeys);
         return Store(positionSplineKeys, spline, append);
@@ -167,8 +168,8 @@ ozmPosKey* ozmAnimTrack::AddPositionKeyRecord(const ozmPosKey& key, bool append)
 ozmRotKey* ozmAnimTrack::AddRotationKeyRecord(const ozmRotKey& key, bool append)
 {
     if (key.isSpline || (!rotationKeys.HasBlock() && rotationSplineKeys.HasBlock())) {
-        ozmRotSplineKey spline = key.isSpline ? static_cast<const ozmRotSplineKey&>(key)
-                                              : ozmRotSplineKey(key, ozmSplineParams());
+        ozmRotSplineKey spline =
+            key.isSpline ? static_cast<const ozmRotSplineKey&>(key) : ozmRotSplineKey(key, ozmSplineParams());
         rotationTangentsDirty = 1;
         ConvertToSpline(rotationKeys, rotationSplineKeys);
         ozmRotSplineKey* stored = Store(rotationSplineKeys, spline, append);
@@ -287,7 +288,7 @@ ozmAnimTrack* ozmAnimTrack::Clone() const
     CopyKeys(copy->positionSplineKeys, positionSplineKeys);
     CopyKeys(copy->rotationSplineKeys, rotationSplineKeys);
     CopyKeys(copy->scaleSplineKeys, scaleSplineKeys);
-    CopyKeys(copy->morphKeys, morphKeys);  // each copied key shares its target
+    CopyKeys(copy->morphKeys, morphKeys); // each copied key shares its target
     return copy;
 }
 
@@ -295,5 +296,6 @@ int32_t ozmAnimTrack::GetSavedSize() const
 {
     return 4 + kSavedPosKeySize * positionKeys.count + kSavedScaleKeySize * scaleKeys.count +
            kSavedRotKeySize * rotationKeys.count + kSavedPosSplineKeySize * positionSplineKeys.count +
-           kSavedScaleSplineKeySize * scaleSplineKeys.count + kSavedRotSplineKeySize * rotationSplineKeys.count;
+           kSavedScaleSplineKeySize * scaleSplineKeys.count +
+           kSavedRotSplineKeySize * rotationSplineKeys.count;
 }

@@ -29,7 +29,8 @@ public:
     ozmPosKey* AddPositionKey(float time, const float xyz[3], bool append);
     ozmRotKey* AddRotationKey(float time, const ozmQuat* q, bool append);
     // Null params means all zero.
-    ozmPosKey* AddPositionSplineKey(float time, const float xyz[3], const ozmSplineParams* params, bool append);
+    ozmPosKey* AddPositionSplineKey(float time, const float xyz[3], const ozmSplineParams* params,
+                                    bool append);
     ozmRotKey* AddRotationSplineKey(float time, const ozmQuat* q, const ozmSplineParams* params, bool append);
     // A ready record, linear or spline (a record with isSpline set must be the spline type).
     ozmPosKey* AddPositionKeyRecord(const ozmPosKey& key, bool append);
@@ -68,7 +69,7 @@ public:
     uint8_t rotationTangentsDirty = 1;
     uint8_t positionTangentsDirty = 1;
     uint8_t scaleTangentsDirty = 1;
-    uint8_t loop = 0;  // whether the last tangent set-up closed the channels into loops
+    uint8_t loop = 0; // whether the last tangent set-up closed the channels into loops
     ozmAnimSet* owner = nullptr;
-    ozmAnimTrack* next = nullptr;  // next track of the set
+    ozmAnimTrack* next = nullptr; // next track of the set
 };

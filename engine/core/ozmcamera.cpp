@@ -55,8 +55,8 @@ ozmVector3 ozmCameraUpVector(const ozmVector3& direction)
 {
     ozmVector3 d = direction;
     d.Normalize();
-    ozmVector3 side = (d.x == 0.0f && d.z == 0.0f) ? ozmVector3(d.y, 0.0f, 0.0f)
-                                                   : ozmVector3(d.z, 0.0f, -d.x);
+    ozmVector3 side =
+        (d.x == 0.0f && d.z == 0.0f) ? ozmVector3(d.y, 0.0f, 0.0f) : ozmVector3(d.z, 0.0f, -d.x);
     ozmVector3 up;
     Vec3Cross(up, d, side);
     return up.Normalize();
@@ -239,7 +239,7 @@ void ozmCamera::BuildMatrices(int viewport)
     scale.m[5] = -height / 2.0f;
     scale.m[10] = 1.0f;
     ozmMatrix offset;
-    offset.MakeTranslation({static_cast<float>(rect.x) + width / 2.0f,
-                            static_cast<float>(rect.y) + height / 2.0f, 0.0f});
+    offset.MakeTranslation(
+        {static_cast<float>(rect.x) + width / 2.0f, static_cast<float>(rect.y) + height / 2.0f, 0.0f});
     screenMatrix.SetProduct(scale, offset);
 }

@@ -2,7 +2,7 @@
 
 ozmColor& ozmColor::FromARGB(uint32_t packed)
 {
-    constexpr float kByteScale = 0.003921569f;  // 1 / 255
+    constexpr float kByteScale = 0.003921569f; // 1 / 255
     a = static_cast<float>((packed >> 24) & 0xFF) * kByteScale;
     r = static_cast<float>((packed >> 16) & 0xFF) * kByteScale;
     g = static_cast<float>((packed >> 8) & 0xFF) * kByteScale;
@@ -14,14 +14,14 @@ namespace {
 
 uint32_t ChannelByte(float v)
 {
-    if (!(v > 0.0f))  // also NaN
+    if (!(v > 0.0f)) // also NaN
         return 0;
     if (v >= 1.0f)
         return 255;
     return static_cast<uint32_t>(v * 255.0f);
 }
 
-}  // namespace
+} // namespace
 
 uint32_t ozmColor::ToARGB() const
 {

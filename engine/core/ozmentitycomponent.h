@@ -18,8 +18,7 @@ struct ozmComponentRecord {
 };
 
 // Owns its records: they are deleted when they leave the list.
-class ozmComponentList : public ozmPtrList<ozmComponentRecord> {
-};
+class ozmComponentList : public ozmPtrList<ozmComponentRecord> {};
 
 class ozmEntityComponent {
 public:

@@ -18,7 +18,8 @@ const char* const kErrorTexts[] = {
     "DirectX7 not installed",
     "No texture name specified for Bulb objects. See ozmLightManager",
     "Reference count not null while deleting object",
-    "An Auxiliary point frame does not have a parent and therefore will not be accounted as an Auxiliary point",
+    "An Auxiliary point frame does not have a parent and therefore will not be accounted as an Auxiliary "
+    "point",
     "An Auxiliary point frame has a child and therefore will not be accounted as an Auxiliary point",
     "File Loading Aborted",
     "Not found in list",
@@ -78,7 +79,7 @@ const char* const kErrorTexts[] = {
 
 static_assert(std::size(kErrorTexts) == OZM_E_LAST + 1, "one text per error code");
 
-}  // namespace
+} // namespace
 
 void ozmErrorHandler::GetErrorText(int code, char* buffer)
 {
@@ -100,8 +101,8 @@ void ozmEngineErrorHandler::ErrorText(int32_t result, char* buffer)
 void ozmErrorHandler::Report(int code, uint32_t flags, const char* file, int line)
 {
     if (numbersOnly)
-        std::snprintf(message_, sizeof message_, (flags & OZM_ERR_CRITICAL) ? "Critical Error: %d" : "Warning: %d",
-                      code);
+        std::snprintf(message_, sizeof message_,
+                      (flags & OZM_ERR_CRITICAL) ? "Critical Error: %d" : "Warning: %d", code);
     else if (flags & OZM_ERR_DEVICE)
         ErrorText(code, message_);
     else

@@ -14,12 +14,12 @@
 
 // Report flags.
 enum : uint32_t {
-    OZM_ERR_DEVICE = 1,    // the code is a graphics device result code
-    OZM_ERR_BOX = 2,       // a message box is asked for
-    OZM_ERR_CRITICAL = 4,  // the report is critical
+    OZM_ERR_DEVICE = 1,   // the code is a graphics device result code
+    OZM_ERR_BOX = 2,      // a message box is asked for
+    OZM_ERR_CRITICAL = 4, // the report is critical
 };
-constexpr uint32_t OZM_WARNING = OZM_ERR_BOX;                        // 2
-constexpr uint32_t OZM_CRITICAL = OZM_ERR_BOX | OZM_ERR_CRITICAL;    // 6
+constexpr uint32_t OZM_WARNING = OZM_ERR_BOX;                         // 2
+constexpr uint32_t OZM_CRITICAL = OZM_ERR_BOX | OZM_ERR_CRITICAL;     // 6
 constexpr uint32_t OZM_DEVICE_FAILURE = OZM_ERR_DEVICE | OZM_ERR_BOX; // 3
 
 // The engine's error codes; their texts are the table in ozmerror.cpp, in the same order.
@@ -88,7 +88,7 @@ enum ozmErrorCode : int {
     OZM_E_LAST = OZM_E_UNALIGNED_MULTI_MATERIAL,
 };
 
-constexpr int kErrorBufferSize = 260;  // 259 characters of text and the terminator
+constexpr int kErrorBufferSize = 260; // 259 characters of text and the terminator
 
 class ozmErrorHandlerBase {
 public:
@@ -119,9 +119,9 @@ public:
     // Configuration. The program keeps the defaults; tests and tools may change them.
     void SetLogFile(const std::string& path) { logFile_ = path; }
     void SetCallback(Callback cb) { callback_ = cb; }
-    bool warningBoxes = false;  // when false only critical reports may show a box
-    bool messageBoxes = true;   // when false no report shows a box
-    bool numbersOnly = false;   // reports carry only their number
+    bool warningBoxes = false; // when false only critical reports may show a box
+    bool messageBoxes = true;  // when false no report shows a box
+    bool numbersOnly = false;  // reports carry only their number
 
     // The last composed message (without the "3DEngine: " prefix).
     const char* LastMessage() const { return message_; }

@@ -122,7 +122,8 @@ const uint8_t* ozmFileReader::HoldRest()
     // One block of the rest's size, filled by one read from the read position.
     FreeBuffer();
     ownBuffer_ = std::unique_ptr<uint8_t[]>(new (std::nothrow) uint8_t[static_cast<size_t>(left)]);
-    if (!ownBuffer_ || !file.Seek(position) || file.Read(ownBuffer_.get(), static_cast<size_t>(left)) != static_cast<size_t>(left)) {
+    if (!ownBuffer_ || !file.Seek(position) ||
+        file.Read(ownBuffer_.get(), static_cast<size_t>(left)) != static_cast<size_t>(left)) {
         FreeBuffer();
         file.Seek(position);
         return nullptr;

@@ -28,20 +28,20 @@ class ozmFile;
 class ozmFrame;
 
 // Bits of the frame's flag word.
-constexpr uint32_t OZM_FRAME_PLAYS = 0x1;            // runs its own clip clock
-constexpr uint32_t OZM_FRAME_HIDDEN = 0x2;           // meshes not queued
-constexpr uint32_t OZM_FRAME_HIDE_TREE = 0x4;        // hidden with its descendants
-constexpr uint32_t OZM_FRAME_POINTS = 0x8;           // meshes drawn as points (so is 0x10: OZM_FRAME_POINT_BITS)
+constexpr uint32_t OZM_FRAME_PLAYS = 0x1;     // runs its own clip clock
+constexpr uint32_t OZM_FRAME_HIDDEN = 0x2;    // meshes not queued
+constexpr uint32_t OZM_FRAME_HIDE_TREE = 0x4; // hidden with its descendants
+constexpr uint32_t OZM_FRAME_POINTS = 0x8;    // meshes drawn as points (so is 0x10: OZM_FRAME_POINT_BITS)
 constexpr uint32_t OZM_FRAME_WIREFRAME = 0x20;
 constexpr uint32_t OZM_FRAME_CASTS_SHADOW = 0x80;
-constexpr uint32_t OZM_FRAME_HOLD_TIME = 0x200;      // clock held (so is 0x400: OZM_FRAME_HOLD_TIME_BITS)
-constexpr uint32_t OZM_FRAME_FROZEN = 0x800;         // no clock, evaluation or matrices for this frame
-constexpr uint32_t OZM_FRAME_FREEZE_TREE = 0x1000;   // the same for its descendants too
+constexpr uint32_t OZM_FRAME_HOLD_TIME = 0x200;    // clock held (so is 0x400: OZM_FRAME_HOLD_TIME_BITS)
+constexpr uint32_t OZM_FRAME_FROZEN = 0x800;       // no clock, evaluation or matrices for this frame
+constexpr uint32_t OZM_FRAME_FREEZE_TREE = 0x1000; // the same for its descendants too
 constexpr uint32_t OZM_FRAME_DEPTH_CULL = 0x4000;
 constexpr uint32_t OZM_FRAME_MIRRORED = 0x10000;
-constexpr uint32_t OZM_FRAME_HIDDEN_TREE = 0x20000;  // hidden, passed on to every descendant
+constexpr uint32_t OZM_FRAME_HIDDEN_TREE = 0x20000; // hidden, passed on to every descendant
 constexpr uint32_t OZM_FRAME_HIDDEN_BY_PARENT = 0x40000;
-constexpr uint32_t OZM_FRAME_HOLD_TIME_IF_TOP = 0x80000;  // clock held; a child's update clears it first
+constexpr uint32_t OZM_FRAME_HOLD_TIME_IF_TOP = 0x80000; // clock held; a child's update clears it first
 constexpr uint32_t OZM_FRAME_FROZEN_BY_PARENT = 0x100000;
 constexpr uint32_t OZM_FRAME_EVALUATING_POSE = 0x400000; // ozmFile::EvaluatePose running: nothing queued
 constexpr uint32_t OZM_FRAME_RESETTING_POSE = 0x800000;  // ozmFile::ResetPose running: nothing queued
@@ -170,10 +170,10 @@ public:
     ozmEdgeRecord2 edgeRecord2;
     bool motionExtraction = false;
     bool animationChanged = false;
-    ozmMotionRecord* motion = nullptr;        // owned
+    ozmMotionRecord* motion = nullptr;         // owned
     ozmBoneVertexTables* boneTables = nullptr; // owned
     ozmDeformRecord* deformation = nullptr;    // owned
-    bool skinBone = false; // set by the skinning code for the frames its palettes use
+    bool skinBone = false;                     // set by the skinning code for the frames its palettes use
 
 private:
     void SelectTrack(int track);

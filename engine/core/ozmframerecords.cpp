@@ -20,8 +20,8 @@ void FreeBoneVertexTables(ozmBoneVertexTables*& tables)
     tables = nullptr;
 }
 
-void RemapBoneVertexIndices(ozmBoneVertexTables* tables, const int32_t* map, int32_t mapLength,
-                            int32_t first, int32_t count, bool addFirst)
+void RemapBoneVertexIndices(ozmBoneVertexTables* tables, const int32_t* map, int32_t mapLength, int32_t first,
+                            int32_t count, bool addFirst)
 {
     if (!tables || !map)
         return;

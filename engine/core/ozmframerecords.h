@@ -26,8 +26,8 @@ void FreeBoneVertexTables(ozmBoneVertexTables*& tables);
 // Every index i with first <= i < first + count (count 0: no upper bound) becomes
 // map[i - first] (+ first with addFirst). Indices whose map slot lies outside mapLength are
 // left as they are.
-void RemapBoneVertexIndices(ozmBoneVertexTables* tables, const int32_t* map, int32_t mapLength,
-                            int32_t first, int32_t count, bool addFirst);
+void RemapBoneVertexIndices(ozmBoneVertexTables* tables, const int32_t* map, int32_t mapLength, int32_t first,
+                            int32_t count, bool addFirst);
 
 // Motion extraction of a root bone.
 struct ozmMotionRecord {

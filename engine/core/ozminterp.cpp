@@ -18,7 +18,7 @@ float EaseCurve(float u, float a, float b)
     }
     float k = 1.0f / (2.0f - a - b);
     if (u < a)
-        return a > 0.0f ? (k / a) * u * u : 0.0f;  // only a time before the key reaches a <= 0 here
+        return a > 0.0f ? (k / a) * u * u : 0.0f; // only a time before the key reaches a <= 0 here
     if (u < 1.0f - b)
         return k * (2.0f * u - a);
     if (b == 0.0f)
@@ -49,8 +49,9 @@ template <class Key> ozmTcb TcbCoefficients(const Key* previous, const Key& key,
         fn = fn + a - a * fn;
     }
     float t = p.tension, b = p.bias, c = p.continuity;
-    return {(1.0f - t) * (1.0f - c) * (1.0f + b) * fp / 2.0f, (1.0f - t) * (1.0f + c) * (1.0f - b) * fp / 2.0f,
-            (1.0f - t) * (1.0f + c) * (1.0f + b) * fn / 2.0f, (1.0f - t) * (1.0f - c) * (1.0f - b) * fn / 2.0f};
+    return {
+        (1.0f - t) * (1.0f - c) * (1.0f + b) * fp / 2.0f, (1.0f - t) * (1.0f + c) * (1.0f - b) * fp / 2.0f,
+        (1.0f - t) * (1.0f + c) * (1.0f + b) * fn / 2.0f, (1.0f - t) * (1.0f - c) * (1.0f - b) * fn / 2.0f};
 }
 
 template ozmTcb TcbCoefficients(const ozmPosSplineKey*, const ozmPosSplineKey&, const ozmPosSplineKey*);
@@ -106,7 +107,8 @@ template <class Key> bool HermiteVector(const Key& key, float t, ozmVector3& out
 
 // Tangents of a position or scale spline key; mirrorMissing selects the position rule for a
 // missing neighbour (reflect the other one through the key) over the scale rule (copy it).
-template <class Key> bool SetupVectorTangents(Key& key, const Key* previous, const Key* next, bool mirrorMissing)
+template <class Key>
+bool SetupVectorTangents(Key& key, const Key* previous, const Key* next, bool mirrorMissing)
 {
     key.inTangent = ozmVector3();
     key.outTangent = ozmVector3();
@@ -150,7 +152,7 @@ ozmQuat Sum(const ozmQuat& a, const ozmQuat& b)
     return ozmQuat(a.x + b.x, a.y + b.y, a.z + b.z, a.w + b.w);
 }
 
-}  // namespace
+} // namespace
 
 bool ozmPosKey::Interpolate(float t, ozmVector3& out) const
 {

@@ -114,7 +114,7 @@ template <class Key> void ozmKeyArray<Key>::RemoveKeys(Key* key, int n)
     for (int i = from; i + n < count; ++i)
         keys[i] = std::move(keys[i + n]);
     for (int i = count - n; i < count; ++i)
-        keys[i] = Key();  // releases what the removed records held
+        keys[i] = Key(); // releases what the removed records held
     count -= n;
     if (count == 0) {
         Free();

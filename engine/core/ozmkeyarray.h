@@ -17,9 +17,9 @@
 
 // FindKey and FindKeyCached flags.
 enum : uint32_t {
-    OZM_FIND_CLAMP = 1,        // FindKeyCached: clamp the time to the first or last key
-    OZM_FIND_AT_OR_AFTER = 2,  // FindKey: the first key at or after the time
-    OZM_FIND_AFTER = 4,        // FindKey: the first key strictly after the time
+    OZM_FIND_CLAMP = 1,       // FindKeyCached: clamp the time to the first or last key
+    OZM_FIND_AT_OR_AFTER = 2, // FindKey: the first key at or after the time
+    OZM_FIND_AFTER = 4,       // FindKey: the first key strictly after the time
 };
 // What the track evaluators pass to FindKeyCached.
 constexpr uint32_t OZM_FIND_EVALUATE = 33;

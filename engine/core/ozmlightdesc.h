@@ -19,7 +19,8 @@ enum ozmLightType : int32_t {
     OZM_LIGHT_POINT = 0,
     OZM_LIGHT_SPOT = 1,
     OZM_LIGHT_DIRECTIONAL = 2,
-    OZM_LIGHT_DIRECTIONAL_UNSHADOWED = 3,  // lights as a directional one; ground shadows take no direction from it
+    OZM_LIGHT_DIRECTIONAL_UNSHADOWED =
+        3, // lights as a directional one; ground shadows take no direction from it
 };
 
 struct ozmLightDesc {

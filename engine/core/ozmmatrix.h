@@ -43,7 +43,10 @@ struct ozmMatrix {
     ozmVector3& TransformNormal(ozmVector3& out, const ozmVector3& in) const;
     // A direction through the transposed rotation part (the inverse of a pure rotation).
     ozmVector3& InverseTransformNormal(ozmVector3& out, const ozmVector3& in) const;
-    ozmVector3& InverseTransformNormal(ozmVector3& inOut) const { return InverseTransformNormal(inOut, inOut); }
+    ozmVector3& InverseTransformNormal(ozmVector3& inOut) const
+    {
+        return InverseTransformNormal(inOut, inOut);
+    }
     // this = transpose of m (m may be this).
     void SetTranspose(const ozmMatrix& m);
     // For a rotation-plus-translation matrix: the point expressed in the matrix's own frame.

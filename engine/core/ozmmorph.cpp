@@ -30,9 +30,11 @@ void ozmMorph::AddTarget(const float* positionDeltas, const float* normalDeltas,
         target.vertexCount = vertexCount;
         target.deltas.assign(static_cast<size_t>(vertexCount) * 6, 0.0f);
         for (int32_t v = 0; v < vertexCount; ++v) {
-            std::memcpy(&target.deltas[static_cast<size_t>(v) * 6], positionDeltas + v * 3, 3 * sizeof(float));
+            std::memcpy(&target.deltas[static_cast<size_t>(v) * 6], positionDeltas + v * 3,
+                        3 * sizeof(float));
             if (normalDeltas)
-                std::memcpy(&target.deltas[static_cast<size_t>(v) * 6 + 3], normalDeltas + v * 3, 3 * sizeof(float));
+                std::memcpy(&target.deltas[static_cast<size_t>(v) * 6 + 3], normalDeltas + v * 3,
+                            3 * sizeof(float));
         }
     }
     targets.push_back(std::move(target));
@@ -40,7 +42,8 @@ void ozmMorph::AddTarget(const float* positionDeltas, const float* normalDeltas,
 
 void ozmMorph::AddChannelWeight(float key, int32_t targetIndex, float weight)
 {
-    auto found = std::find_if(channels.begin(), channels.end(), [key](const ozmMorphChannel& c) { return c.key == key; });
+    auto found = std::find_if(channels.begin(), channels.end(),
+                              [key](const ozmMorphChannel& c) { return c.key == key; });
     if (found == channels.end()) {
         channels.emplace_back();
         found = channels.end() - 1;
@@ -159,12 +162,15 @@ void ozmMorph::ApplySource(int32_t s, int32_t offset, const ozmMorphChannel& cha
     float* out = source->LockMorphPositions(&stride);
     if (!out)
         return;
-    auto at = [&](int32_t v) { return reinterpret_cast<float*>(reinterpret_cast<char*>(out) + static_cast<ptrdiff_t>(v) * stride); };
+    auto at = [&](int32_t v) {
+        return reinterpret_cast<float*>(reinterpret_cast<char*>(out) + static_cast<ptrdiff_t>(v) * stride);
+    };
     if (rest)
         for (int32_t v = 0; v < n; ++v)
             std::memcpy(at(v), rest + v * 3, 3 * sizeof(float));
 
-    const int32_t pairs = std::min<int32_t>({channel.activeCount, kMaxBlend, static_cast<int32_t>(channel.weights.size())});
+    const int32_t pairs =
+        std::min<int32_t>({channel.activeCount, kMaxBlend, static_cast<int32_t>(channel.weights.size())});
     for (int32_t p = 0; p < pairs; ++p) {
         const int32_t t = channel.targets[static_cast<size_t>(p)];
         if (t < 0 || t >= static_cast<int32_t>(targets.size()))

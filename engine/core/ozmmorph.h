@@ -35,7 +35,7 @@ public:
 };
 
 struct ozmMorphTarget {
-    std::vector<float> deltas;        // six floats per vertex: position delta, normal delta
+    std::vector<float> deltas; // six floats per vertex: position delta, normal delta
     int32_t vertexCount = 0;
     std::vector<int32_t> kept;        // vertex indices over the concatenated sources
     std::vector<int32_t> sourceStart; // per source: first entry of kept

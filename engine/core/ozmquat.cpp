@@ -131,10 +131,22 @@ void ozmQuat::ToAxisAngle(ozmVector3& axis, float& angle) const
 void ozmQuat::ToMatrix(ozmMatrix& m) const
 {
     float ww = w * w, xx = x * x, yy = y * y, zz = z * z;
-    float r[16] = {ww + xx - yy - zz,    2.0f * (x * y - z * w), 2.0f * (x * z + y * w), 0.0f,
-                   2.0f * (x * y + z * w), ww - xx + yy - zz,    2.0f * (y * z - x * w), 0.0f,
-                   2.0f * (x * z - y * w), 2.0f * (y * z + x * w), ww - xx - yy + zz,    0.0f,
-                   0.0f,                 0.0f,                 0.0f,                 1.0f};
+    float r[16] = {ww + xx - yy - zz,
+                   2.0f * (x * y - z * w),
+                   2.0f * (x * z + y * w),
+                   0.0f,
+                   2.0f * (x * y + z * w),
+                   ww - xx + yy - zz,
+                   2.0f * (y * z - x * w),
+                   0.0f,
+                   2.0f * (x * z - y * w),
+                   2.0f * (y * z + x * w),
+                   ww - xx - yy + zz,
+                   0.0f,
+                   0.0f,
+                   0.0f,
+                   0.0f,
+                   1.0f};
     for (int i = 0; i < 16; ++i)
         m.m[i] = r[i];
 }

@@ -14,8 +14,8 @@
 
 #include "engine/core/ozmlinklist.h"
 
-#include <cstdint>
 #include <cstddef>
+#include <cstdint>
 #include <new>
 #include <typeinfo>
 

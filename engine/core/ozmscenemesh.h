@@ -50,7 +50,7 @@ public:
     virtual int32_t GetSystemMemorySize() const = 0;
     virtual int32_t GetVideoMemorySize() const = 0;
 
-    ozmSceneMesh* prev = nullptr;  // links in the group's list
+    ozmSceneMesh* prev = nullptr; // links in the group's list
     ozmSceneMesh* next = nullptr;
     ozmMeshGroup* group = nullptr;
     ozmFrame* frame = nullptr;

@@ -59,7 +59,8 @@ float ozmTimer::Tick(uint32_t time, bool useGivenTime)
     if (smoothedDelta != 0.0f)
         rate = 1.0f / smoothedDelta;
     if (raw != 0.0f)
-        meanRate = (static_cast<float>(frameCount - 1) * meanRate + 1.0f / raw) / static_cast<float>(frameCount);
+        meanRate =
+            (static_cast<float>(frameCount - 1) * meanRate + 1.0f / raw) / static_cast<float>(frameCount);
     delta = smoothedDelta;
     return delta;
 }

@@ -38,16 +38,16 @@ public:
     // Measures one frame ending now (or at the given time); returns the new `delta`.
     float Tick(uint32_t time, bool useGivenTime);
 
-    float delta = 0.0f;           // smoothed frame time of the last tick, seconds
-    int32_t frameCount = 0;       // ticks since the last reset
+    float delta = 0.0f;     // smoothed frame time of the last tick, seconds
+    int32_t frameCount = 0; // ticks since the last reset
     float history[kMaxHistory] = {};
-    int32_t historyLength = kMaxHistory;  // ring entries in use; kept within 1..120
+    int32_t historyLength = kMaxHistory; // ring entries in use; kept within 1..120
     float historySum = 0.0f;
-    int32_t historyIndex = 0;     // next ring slot to write
+    int32_t historyIndex = 0; // next ring slot to write
     float smoothedDelta = 0.0f;
-    float rate = 0.0f;            // frames per second, 1 / smoothedDelta
-    float meanRate = 0.0f;        // running mean of 1 / raw frame time since construction
-    float maxDelta = 1.0f;        // longest raw frame time accepted, seconds
+    float rate = 0.0f;     // frames per second, 1 / smoothedDelta
+    float meanRate = 0.0f; // running mean of 1 / raw frame time since construction
+    float maxDelta = 1.0f; // longest raw frame time accepted, seconds
     uint32_t lastTime = 0;
     uint32_t currentTime = 0;
     bool fixedMode = false;

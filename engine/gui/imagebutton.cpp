@@ -4,8 +4,8 @@
 #include "engine/gui/ozmscene.h"
 #include "engine/gui/ozmscreenqueue.h"
 #include "engine/render/material/ozmtexturemanager.h"
-#include "engine/shell/ozmengine.h"
 #include "engine/render/texture/ozmtexture.h"
+#include "engine/shell/ozmengine.h"
 
 #include <cstdio>
 #include <memory>
@@ -30,10 +30,11 @@ std::string StatePath(const char* folder, int state, const char* ext)
 bool SameBytes(const ozmColor& a, const ozmColor& b)
 {
     auto byte = [](float f) { return static_cast<int>(f * 255.0f + 0.5f); };
-    return byte(a.r) == byte(b.r) && byte(a.g) == byte(b.g) && byte(a.b) == byte(b.b) && byte(a.a) == byte(b.a);
+    return byte(a.r) == byte(b.r) && byte(a.g) == byte(b.g) && byte(a.b) == byte(b.b) &&
+           byte(a.a) == byte(b.a);
 }
 
-}  // namespace
+} // namespace
 
 void ImageButton::ResetState()
 {
@@ -100,7 +101,7 @@ bool ImageButton::CreateRecoloured(const char* file, const ozmButtonColours& tab
             return false;
         copy->ReplaceColor(k1, table.colours[0][s]);
         copy->ReplaceColor(k2, table.colours[1][s]);
-        if (haveK3)  // a picture of two colours has no third key
+        if (haveK3) // a picture of two colours has no third key
             copy->ReplaceColor(k3, table.colours[2][s]);
         ozmTextureBase* texture = ozmTexture::Make();
         char textureName[64];
@@ -187,7 +188,7 @@ bool ImageButton::Update(bool draw)
             Show(3, draw);
             clicked = 1;
             hovered = 0;
-            armed = 0;  // one release, one click
+            armed = 0; // one release, one click
         } else {
             hovered = 0;
             Show(selected ? 3 : 1, draw);
@@ -207,7 +208,8 @@ bool ImageButton::Update(bool draw)
         // Texts are placed relative to the viewport that prints them.
         int vx, vy;
         ozmCurrentViewportOrigin(vx, vy);
-        ozmQueueText(ozmText2D(l + 2 - vx, t + 2 - vy, captionText.c_str(), 0.0f, 0.0f, 0.0f, 1.0f, 12, 12, 0));
+        ozmQueueText(
+            ozmText2D(l + 2 - vx, t + 2 - vy, captionText.c_str(), 0.0f, 0.0f, 0.0f, 1.0f, 12, 12, 0));
     }
     return true;
 }

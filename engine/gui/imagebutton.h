@@ -22,8 +22,8 @@ public:
     // Pictures "%s/%d.bmp" (then .tga) of states 0-2 and 3 from folder.
     bool Create(const char* folder, int x, int y, int width, int height, int layer);
     // The four states from one picture with its three key colours replaced per state.
-    bool CreateRecoloured(const char* file, const ozmButtonColours& table, int x, int y, int width, int height,
-                          int layer);
+    bool CreateRecoloured(const char* file, const ozmButtonColours& table, int x, int y, int width,
+                          int height, int layer);
     void SetCaption(const char* text);
     bool Update(bool draw);
     void Release();

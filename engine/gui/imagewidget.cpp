@@ -1,10 +1,10 @@
 #include "engine/gui/imagewidget.h"
 
-#include "engine/render/material/ozmtexturemanager.h"
 #include "engine/gui/ozmscene.h"
-#include "engine/shell/ozmengine.h"
-#include "engine/render/queue/ozmrenderqueue.h"
 #include "engine/render/draw/ozmstagecache.h"
+#include "engine/render/material/ozmtexturemanager.h"
+#include "engine/render/queue/ozmrenderqueue.h"
+#include "engine/shell/ozmengine.h"
 
 #include <algorithm>
 
@@ -58,8 +58,8 @@ bool ImageWidget::MakeSprite()
     return true;
 }
 
-bool ImageWidget::Load(const char* file, int x, int y, int width, int height, int layerIndex, bool centredPlace,
-                       bool translucent, bool top)
+bool ImageWidget::Load(const char* file, int x, int y, int width, int height, int layerIndex,
+                       bool centredPlace, bool translucent, bool top)
 {
     if (!LoadTexture(file, 0))
         return false;
@@ -101,8 +101,8 @@ bool ImageWidget::SetTexture(ozmTextureBase* texture, bool create)
     return true;
 }
 
-bool ImageWidget::Place(int x, int y, int width, int height, int layerIndex, bool centredPlace, bool translucent,
-                        bool top)
+bool ImageWidget::Place(int x, int y, int width, int height, int layerIndex, bool centredPlace,
+                        bool translucent, bool top)
 {
     ozmWidgetRect r;
     r.left = centredPlace ? x - width / 2 : x;
@@ -112,7 +112,8 @@ bool ImageWidget::Place(int x, int y, int width, int height, int layerIndex, boo
     return SetRect(r, layerIndex, centredPlace, translucent, top);
 }
 
-bool ImageWidget::SetRect(const ozmWidgetRect& rect, int layerIndex, bool centredPlace, bool translucent, bool top)
+bool ImageWidget::SetRect(const ozmWidgetRect& rect, int layerIndex, bool centredPlace, bool translucent,
+                          bool top)
 {
     centred = centredPlace;
     left = rect.left;
@@ -239,8 +240,10 @@ bool ImageWidget::Update(bool drawNow)
             hover = 1;
             if (mouse.leftPressed) {
                 pressed = 1;
-                relX = std::clamp(static_cast<float>(mx - left) / static_cast<float>(right - left + 1), 0.0f, 1.0f);
-                relY = std::clamp(static_cast<float>(my - top) / static_cast<float>(bottom - top + 1), 0.0f, 1.0f);
+                relX = std::clamp(static_cast<float>(mx - left) / static_cast<float>(right - left + 1), 0.0f,
+                                  1.0f);
+                relY = std::clamp(static_cast<float>(my - top) / static_cast<float>(bottom - top + 1), 0.0f,
+                                  1.0f);
             }
         }
     }

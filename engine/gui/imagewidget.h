@@ -38,7 +38,7 @@ public:
     void SetOnTop(bool top) { renderBucket = top ? 6 : 1; }
 
     ozmScreenVertex vertices[4] = {};
-    ozmTextureBase* texture = nullptr;  // one reference held
+    ozmTextureBase* texture = nullptr; // one reference held
     float opacity = 1.0f;
 };
 
@@ -53,9 +53,10 @@ public:
     ImageWidget(const ImageWidget&) = delete;
     ImageWidget& operator=(const ImageWidget&) = delete;
 
-    bool Load(const char* file, int x, int y, int width, int height, int layer, bool centred, bool translucent,
-              bool onTop);
-    bool LoadAt(const char* file, const ozmWidgetRect& rect, int layer, bool centred, bool translucent, bool onTop);
+    bool Load(const char* file, int x, int y, int width, int height, int layer, bool centred,
+              bool translucent, bool onTop);
+    bool LoadAt(const char* file, const ozmWidgetRect& rect, int layer, bool centred, bool translucent,
+                bool onTop);
     // The file through the texture manager (flag 0x10 with keepTexture); false without a
     // manager or when it does not load.
     bool LoadTexture(const char* file, uint32_t flags);

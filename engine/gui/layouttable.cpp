@@ -98,7 +98,7 @@ private:
     ozmImage& image_;
 };
 
-}  // namespace
+} // namespace
 
 bool LayoutTable::Trace(ozmImage& picture, int referenceWidth, int referenceHeight, int targetWidth,
                         int targetHeight)
@@ -133,7 +133,7 @@ bool LayoutTable::Trace(ozmImage& picture, int referenceWidth, int referenceHeig
                 ++h;
             }
             if (h == 1)
-                return false;  // a line, not an outline
+                return false; // a line, not an outline
             const int bottom = y + h - 1;
             for (int bx = right - 1; bx >= x; --bx) {
                 if (!px.Is(bx, bottom, k))
@@ -157,8 +157,8 @@ bool LayoutTable::Trace(ozmImage& picture, int referenceWidth, int referenceHeig
     return true;
 }
 
-bool LayoutTable::BuildViewport(ozmViewport& out, int camera, const ozmLayoutColour& colour, int n, int offsetX,
-                                int offsetY) const
+bool LayoutTable::BuildViewport(ozmViewport& out, int camera, const ozmLayoutColour& colour, int n,
+                                int offsetX, int offsetY) const
 {
     const ozmLayoutRect* r = GetRect(colour, n);
     if (!r)
@@ -206,8 +206,8 @@ void LayoutTable::CreateImage(ImageWidget& widget, const char* file, const ozmLa
     if (!r)
         return;
     const std::string path = imageFolder + (file ? file : "");
-    widget.Load(path.c_str(), r->left + margin + offsetX, r->top + margin + offsetY, r->right - r->left - 2 * margin,
-                r->bottom - r->top - 2 * margin, 0, false, false, false);
+    widget.Load(path.c_str(), r->left + margin + offsetX, r->top + margin + offsetY,
+                r->right - r->left - 2 * margin, r->bottom - r->top - 2 * margin, 0, false, false, false);
 }
 
 void LayoutTable::CreateButton(ImageButton& button, const char* name, const ozmLayoutColour& colour, int n,
@@ -223,21 +223,21 @@ void LayoutTable::CreateButton(ImageButton& button, const char* name, const ozmL
 
 namespace {
 
-bool MakeSlider(const ozmLayoutRect* r, SliderWidget& slider, const ozmLayoutSliderParams& p, int offsetX, int offsetY,
-                bool thin)
+bool MakeSlider(const ozmLayoutRect* r, SliderWidget& slider, const ozmLayoutSliderParams& p, int offsetX,
+                int offsetY, bool thin)
 {
     if (!r)
         return false;
     auto create = thin ? &SliderWidget::CreateThin : &SliderWidget::Create;
-    return (slider.*create)(r->left + offsetX, r->right + offsetX, r->top + offsetY, r->bottom + offsetY, p.layer,
-                            p.trackPicture, p.thumbPicture, p.caption, p.fraction, p.minimum, p.maximum,
-                            p.hasStepButtons);
+    return (slider.*create)(r->left + offsetX, r->right + offsetX, r->top + offsetY, r->bottom + offsetY,
+                            p.layer, p.trackPicture, p.thumbPicture, p.caption, p.fraction, p.minimum,
+                            p.maximum, p.hasStepButtons);
 }
 
-}  // namespace
+} // namespace
 
-bool LayoutTable::CreateSlider(SliderWidget& slider, const ozmLayoutSliderParams& p, const ozmLayoutColour& colour,
-                               int n, int offsetX, int offsetY) const
+bool LayoutTable::CreateSlider(SliderWidget& slider, const ozmLayoutSliderParams& p,
+                               const ozmLayoutColour& colour, int n, int offsetX, int offsetY) const
 {
     return MakeSlider(GetRect(colour, n), slider, p, offsetX, offsetY, false);
 }

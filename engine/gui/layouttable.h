@@ -72,8 +72,8 @@ public:
     // selection.
     bool SetupLayer(int viewportIndex, int camera, const ozmLayoutColour& colour, int n, int offsetX,
                     int offsetY) const;
-    bool GetRectXYWH(int& x, int& y, int& width, int& height, const ozmLayoutColour& colour, int n, int offsetX,
-                     int offsetY) const;
+    bool GetRectXYWH(int& x, int& y, int& width, int& height, const ozmLayoutColour& colour, int n,
+                     int offsetX, int offsetY) const;
 
     // Widgets on rectangle n of a colour, shrunk by margin on every side; nothing (false) when
     // the rectangle is missing.
@@ -81,10 +81,10 @@ public:
                      int offsetX, int offsetY) const;
     void CreateButton(ImageButton& button, const char* name, const ozmLayoutColour& colour, int n, int margin,
                       int offsetX, int offsetY) const;
-    bool CreateSlider(SliderWidget& slider, const ozmLayoutSliderParams& params, const ozmLayoutColour& colour,
-                      int n, int offsetX, int offsetY) const;
-    bool CreateThinSlider(SliderWidget& slider, const ozmLayoutSliderParams& params, const ozmLayoutColour& colour,
-                          int n, int offsetX, int offsetY) const;
+    bool CreateSlider(SliderWidget& slider, const ozmLayoutSliderParams& params,
+                      const ozmLayoutColour& colour, int n, int offsetX, int offsetY) const;
+    bool CreateThinSlider(SliderWidget& slider, const ozmLayoutSliderParams& params,
+                          const ozmLayoutColour& colour, int n, int offsetX, int offsetY) const;
 
     std::vector<ozmLayoutEntry> entries;
     std::string buttonFolder;

@@ -5,8 +5,8 @@
 #include "engine/core/ozmenginecore.h"
 #include "engine/core/ozmresource.h"
 #include "engine/gui/ozmglyphorder.h"
-#include "engine/render/material/ozmtexturemanager.h"
 #include "engine/load/ozmtgareader.h"
+#include "engine/render/material/ozmtexturemanager.h"
 #include "engine/render/texture/ozmtexture.h"
 
 #include <cmath>
@@ -20,7 +20,8 @@ const uint8_t* ozmDefaultFontPicture(size_t* size)
     // The blob is compiled in (drawn by tools/fontgen); registering it lets the texture
     // loaders find it by name like any other built-in picture.
     static const bool registered = [] {
-        ozmRegisterResource("TEXTURE", ozmFont::kDefaultName, kOzmDefaultFontPicture, kOzmDefaultFontPictureSize);
+        ozmRegisterResource("TEXTURE", ozmFont::kDefaultName, kOzmDefaultFontPicture,
+                            kOzmDefaultFontPictureSize);
         return true;
     }();
     (void)registered;
@@ -89,17 +90,27 @@ struct Rgb {
 Rgb PixelAt(const ozmImage& image, int x, int y)
 {
     const int bytes = image.bitsPerPixel / 8;
-    const uint8_t* p = image.pixels + static_cast<size_t>(y) * image.pitch[0] + static_cast<size_t>(x) * bytes;
+    const uint8_t* p =
+        image.pixels + static_cast<size_t>(y) * image.pitch[0] + static_cast<size_t>(x) * bytes;
     uint32_t a, r, g, b;
     ozmReadEnginePixel(p, image.bitsPerPixel, a, r, g, b);
     return {r, g, b};
 }
 
-bool IsRed(const Rgb& c) { return c.r == 255 && c.g == 0 && c.b == 0; }
-bool IsGreen(const Rgb& c) { return c.r == 0 && c.g == 255 && c.b == 0; }
-bool IsBlack(const Rgb& c) { return c.r == 0 && c.g == 0 && c.b == 0; }
+bool IsRed(const Rgb& c)
+{
+    return c.r == 255 && c.g == 0 && c.b == 0;
+}
+bool IsGreen(const Rgb& c)
+{
+    return c.r == 0 && c.g == 255 && c.b == 0;
+}
+bool IsBlack(const Rgb& c)
+{
+    return c.r == 0 && c.g == 0 && c.b == 0;
+}
 
-}  // namespace
+} // namespace
 
 bool ozmFont::BuildGlyphs(int fontSize)
 {
@@ -109,9 +120,9 @@ bool ozmFont::BuildGlyphs(int fontSize)
         glyphs_[i].character = static_cast<unsigned char>(order_[i]);
 
     const ozmImage* picture = picture_.get();
-    const bool readable = picture && picture->pixels && !picture->raw && picture->levelCount > 0 &&
-                          (picture->bitsPerPixel == 16 || picture->bitsPerPixel == 24 ||
-                           picture->bitsPerPixel == 32);
+    const bool readable =
+        picture && picture->pixels && !picture->raw && picture->levelCount > 0 &&
+        (picture->bitsPerPixel == 16 || picture->bitsPerPixel == 24 || picture->bitsPerPixel == 32);
     if (!readable || fontSize <= 0) {
         glyphs_.clear();
         return false;
@@ -269,10 +280,11 @@ bool ozmFont::PrintString(int x, int y, const char* text, int r, int g, int b, i
     return true;
 }
 
-bool ozmFont::Print(int x, int y, const char* text, int r, int g, int b, int a, int size, int lineHeight, int flags)
+bool ozmFont::Print(int x, int y, const char* text, int r, int g, int b, int a, int size, int lineHeight,
+                    int flags)
 {
-    return PrintString(x, y + static_cast<int>(0.75f * static_cast<float>(lineHeight)), text, r, g, b, a, size,
-                       flags);
+    return PrintString(x, y + static_cast<int>(0.75f * static_cast<float>(lineHeight)), text, r, g, b, a,
+                       size, flags);
 }
 
 void ozmFont::DrawPending(int count)
@@ -301,13 +313,12 @@ void ozmFont::Release()
     currentPage_ = 0;
 }
 
-
 namespace {
 
 ozmFont gDefaultPrintFont;
 bool gDefaultPrintFontPending = true;
 
-}  // namespace
+} // namespace
 
 ozmFont* EnsureDefaultPrintFont()
 {

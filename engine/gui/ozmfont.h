@@ -84,7 +84,8 @@ public:
     // (x, y) is relative to the viewport being drawn (the engine's current viewport).
     bool PrintString(int x, int y, const char* text, int r, int g, int b, int a, int size, int flags);
     // PrintString at y + trunc(0.75 x lineHeight).
-    bool Print(int x, int y, const char* text, int r, int g, int b, int a, int size, int lineHeight, int flags);
+    bool Print(int x, int y, const char* text, int r, int g, int b, int a, int size, int lineHeight,
+               int flags);
     void Release();
 
     // The size rule of measuring and printing.

@@ -3,13 +3,13 @@
 #include "engine/core/ozmfile.h"
 #include "engine/gui/ozmstatspanels.h"
 #include "engine/gui/widgetlayer.h"
-#include "engine/render/material/ozmtexturemanager.h"
-#include "engine/shell/ozmengine.h"
 #include "engine/load/ozmloader.h"
-#include "engine/render/mesh/ozmlightmanager.h"
 #include "engine/render/draw/ozmlowlevel.h"
+#include "engine/render/material/ozmtexturemanager.h"
+#include "engine/render/mesh/ozmlightmanager.h"
 #include "engine/render/mesh/ozmmesh.h"
 #include "engine/render/queue/ozmrenderqueue.h"
+#include "engine/shell/ozmengine.h"
 #include "platform/gfx/gfxdevice.h"
 
 #include <cstdio>
@@ -20,7 +20,7 @@ ozmScene* gEnteredScene = nullptr;
 
 constexpr float kLeaveFrameRate = 30.0f;
 
-}  // namespace
+} // namespace
 
 ozmScene::ozmScene(int cameraCount)
 {
@@ -38,11 +38,20 @@ ozmScene::~ozmScene()
         gEnteredScene = nullptr;
 }
 
-ozmScene* ozmScene::Current() { return gEnteredScene; }
+ozmScene* ozmScene::Current()
+{
+    return gEnteredScene;
+}
 
-ozmRendererDX9* ozmScene::Queue() { return ozmGetMeshSettings().renderer; }
+ozmRendererDX9* ozmScene::Queue()
+{
+    return ozmGetMeshSettings().renderer;
+}
 
-ozmLightManager* ozmScene::Lights() { return gRenderEngine ? &gRenderEngine->lights : nullptr; }
+ozmLightManager* ozmScene::Lights()
+{
+    return gRenderEngine ? &gRenderEngine->lights : nullptr;
+}
 
 void ozmPrintQueuedText(const ozmText2D& t)
 {
@@ -50,8 +59,8 @@ void ozmPrintQueuedText(const ozmText2D& t)
     if (!scene)
         return;
     auto channel = [](float c) { return static_cast<int>(c * 255.0f); };
-    scene->font.Print(t.x, t.y, t.text, channel(t.r), channel(t.g), channel(t.b), channel(t.a), t.size, t.lineHeight,
-                      t.flags);
+    scene->font.Print(t.x, t.y, t.text, channel(t.r), channel(t.g), channel(t.b), channel(t.a), t.size,
+                      t.lineHeight, t.flags);
 }
 
 // ---- Cameras.
@@ -242,7 +251,8 @@ bool ozmScene::BeginScene()
     bool wBuffer = false;
     if (gRenderEngine)
         wBuffer = gRenderEngine->options.wBuffer && gRenderEngine->caps.wBuffer;
-    const gfx::Result z = device->SetRenderState(gfx::D3DRS_ZENABLE, wBuffer ? gfx::D3DZB_USEW : gfx::D3DZB_TRUE);
+    const gfx::Result z =
+        device->SetRenderState(gfx::D3DRS_ZENABLE, wBuffer ? gfx::D3DZB_USEW : gfx::D3DZB_TRUE);
     if (gfx::Failed(z)) {
         OZM_REPORT(z, OZM_DEVICE_FAILURE);
         return false;
@@ -294,7 +304,10 @@ bool ozmScene::SetViewport(const ozmViewport& v)
     return true;
 }
 
-bool ozmScene::RenderViewport(const ozmViewport&) { return FlushRenderQueue(); }
+bool ozmScene::RenderViewport(const ozmViewport&)
+{
+    return FlushRenderQueue();
+}
 
 bool ozmScene::FlushRenderQueue()
 {
@@ -309,8 +322,8 @@ void ozmScene::DrawStats()
     const ozmTimer& timer = gEngine->GetTimer();
     auto whole = [](float f) { return static_cast<int>(f); };
     auto tenth = [](float f) { return static_cast<int>(f * 10.0f) % 10; };
-    std::snprintf(frameRateText, sizeof frameRateText, "Frames/sec:%d.%d(a=%d.%d)", whole(timer.rate), tenth(timer.rate),
-                  whole(timer.meanRate), tenth(timer.meanRate));
+    std::snprintf(frameRateText, sizeof frameRateText, "Frames/sec:%d.%d(a=%d.%d)", whole(timer.rate),
+                  tenth(timer.rate), whole(timer.meanRate), tenth(timer.meanRate));
 }
 
 bool ozmScene::DrawViewport(int index, ozmViewport& v)
@@ -367,7 +380,8 @@ bool ozmScene::Render()
     for (int i = 1; i < kViewportCount; ++i)
         others = others || set.viewports[i].enabled;
     if (others) {
-        ozmViewport whole = ozmViewportSet::WholeTarget(gRenderEngine->backBufferWidth, gRenderEngine->backBufferHeight);
+        ozmViewport whole =
+            ozmViewportSet::WholeTarget(gRenderEngine->backBufferWidth, gRenderEngine->backBufferHeight);
         if (!SetViewport(whole)) {
             EndScene();
             return false;
@@ -438,9 +452,15 @@ bool ozmScene::RenderOverlays(bool nested)
             return false;
         }
         switch (i) {
-        case OZM_STATISTICS_LAYER: ozmDrawRegistryStatistics(); break;
-        case OZM_FPS_LAYER: DrawFpsPanel(); break;
-        case 2: DrawWidgetLayer(); break;
+        case OZM_STATISTICS_LAYER:
+            ozmDrawRegistryStatistics();
+            break;
+        case OZM_FPS_LAYER:
+            DrawFpsPanel();
+            break;
+        case 2:
+            DrawWidgetLayer();
+            break;
         default:
             if (set.layerCallbacks[i])
                 set.layerCallbacks[i](layer);

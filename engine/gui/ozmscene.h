@@ -19,10 +19,10 @@
 #include "engine/gui/imagewidget.h"
 #include "engine/gui/layouttable.h"
 #include "engine/gui/ozmfont.h"
-#include "engine/render/texture/ozmimage.h"
 #include "engine/render/queue/ozmoverlay.h"
-#include "engine/shell/ozmscenebase.h"
 #include "engine/render/queue/ozmscenebatch.h"
+#include "engine/render/texture/ozmimage.h"
+#include "engine/shell/ozmscenebase.h"
 #include "engine/shell/ozmviewport.h"
 
 #include <cstdint>

@@ -40,7 +40,7 @@ void RestoreStates(Device* device, ozmScreenDepth depth = ozmScreenDepth::Always
     device->SetTexture(0, nullptr);
 }
 
-}  // namespace
+} // namespace
 
 void ozmDrawScreenVertices(ozmTextureBase* texture, const ozmScreenVertex* vertices, int count,
                            ozmScreenPrimitive primitive, ozmScreenDepth depth)
@@ -51,10 +51,11 @@ void ozmDrawScreenVertices(ozmTextureBase* texture, const ozmScreenVertex* verti
     auto* deviceTexture = dynamic_cast<ozmTexture*>(texture);
     BaseTexture* bound = deviceTexture ? deviceTexture->GetDeviceTexture() : nullptr;
     if (texture && !bound)
-        return;  // a picture that is not on the device yet draws nothing
+        return; // a picture that is not on the device yet draws nothing
     SetStates(device, bound, depth);
     if (primitive == ozmScreenPrimitive::TriangleList)
-        device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, static_cast<uint32_t>(count / 3), vertices, sizeof(ozmScreenVertex));
+        device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, static_cast<uint32_t>(count / 3), vertices,
+                                sizeof(ozmScreenVertex));
     else
         device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, static_cast<uint32_t>(count - 2), vertices,
                                 sizeof(ozmScreenVertex));

@@ -2,9 +2,9 @@
 
 #include "engine/gui/ozmfont.h"
 #include "engine/gui/ozmscene.h"
-#include "engine/shell/ozmengine.h"
 #include "engine/render/draw/ozmlowlevel.h"
 #include "engine/render/queue/ozmrenderqueue.h"
+#include "engine/shell/ozmengine.h"
 
 void ozmQueueLine2D(const ozmLine2D& line)
 {

@@ -1,12 +1,12 @@
 #include "engine/gui/ozmstatspanels.h"
 
+#include "engine/core/ozmregistry.h"
 #include "engine/gui/ozmfont.h"
 #include "engine/gui/ozmscreenqueue.h"
-#include "engine/core/ozmregistry.h"
-#include "engine/shell/ozmengine.h"
-#include "engine/render/texture/ozmtexturebase.h"
-#include "platform/gfx/gfxdevice.h"
 #include "engine/render/draw/ozmlowlevel.h"
+#include "engine/render/texture/ozmtexturebase.h"
+#include "engine/shell/ozmengine.h"
+#include "platform/gfx/gfxdevice.h"
 
 #include <cstdio>
 
@@ -53,14 +53,17 @@ void Line(ozmFont& font, int x, int y, const std::string& text, int r, int g, in
     font.Print(x, y, text.c_str(), r, g, b, 255, 12, 12, 0);
 }
 
-}  // namespace
+} // namespace
 
-void ozmShowStatistics(bool show) { Show(OZM_STATISTICS_LAYER, show, 280, 280); }
+void ozmShowStatistics(bool show)
+{
+    Show(OZM_STATISTICS_LAYER, show, 280, 280);
+}
 
 void ozmToggleStatistics()
 {
     ozmShowStatistics(!ozmStatisticsShown());
-    ozmRegistry::refreshCounter = 0;  // the next draw shows today's sizes, not those of 30 draws ago
+    ozmRegistry::refreshCounter = 0; // the next draw shows today's sizes, not those of 30 draws ago
 }
 
 bool ozmStatisticsShown()
@@ -69,9 +72,15 @@ bool ozmStatisticsShown()
     return panel && panel->enabled;
 }
 
-void ShowFpsPanel(bool show) { Show(OZM_FPS_LAYER, show, 140, 100); }
+void ShowFpsPanel(bool show)
+{
+    Show(OZM_FPS_LAYER, show, 140, 100);
+}
 
-void ToggleFpsPanel() { ShowFpsPanel(!FpsPanelShown()); }
+void ToggleFpsPanel()
+{
+    ShowFpsPanel(!FpsPanelShown());
+}
 
 bool FpsPanelShown()
 {
@@ -109,7 +118,8 @@ void ozmDrawStatistics(const ozmStatisticsTotals& t)
         Line(*font, 50, 170, ozmSizeLine("VRAM", t.textureVram), 0, 0, 0);
         Line(*font, 10, 205,
              ozmSizeLine("RAM Total", static_cast<int64_t>(t.textureRam) + t.meshRam + t.frameRam), 0, 0, 0);
-        Line(*font, 10, 220, ozmSizeLine("VRAM Total", static_cast<int64_t>(t.textureVram) + t.meshVram), 0, 0, 0);
+        Line(*font, 10, 220, ozmSizeLine("VRAM Total", static_cast<int64_t>(t.textureVram) + t.meshVram), 0,
+             0, 0);
     }
     Frame(*panel);
 }

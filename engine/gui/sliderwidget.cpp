@@ -149,7 +149,8 @@ bool SliderWidget::Update()
     ozmLayerOrigin(thumb.layer, ox, oy);
     auto strictlyInside = [&](const ImageWidget& w) {
         const int l = ox + w.left, t = oy + w.top;
-        return mouse.x > l && mouse.x < l + (w.right - w.left) && mouse.y > t && mouse.y < t + (w.bottom - w.top);
+        return mouse.x > l && mouse.x < l + (w.right - w.left) && mouse.y > t &&
+               mouse.y < t + (w.bottom - w.top);
     };
     overThumb = strictlyInside(thumb);
     overTrack = strictlyInside(track);
@@ -204,15 +205,16 @@ bool SliderWidget::Update()
     thumb.GetScreenPosition(false, sx, sy);
     const int x = static_cast<int>(sx), y = static_cast<int>(sy);
     if (outlineThumb)
-        ozmQueueOutline(x, y, x + thumb.right - thumb.left, y + thumb.bottom - thumb.top, 1.0f, 1.0f, 1.0f, 1.0f);
+        ozmQueueOutline(x, y, x + thumb.right - thumb.left, y + thumb.bottom - thumb.top, 1.0f, 1.0f, 1.0f,
+                        1.0f);
     if (hasCaption) {
         LayOutCaption();
         // On the thumb whichever viewport prints it: texts are placed relative to that one.
         int vx, vy;
         ozmCurrentViewportOrigin(vx, vy);
         if (captionLaidOut)
-            ozmQueueText(ozmText2D(x + captionX - vx, y + captionY - vy, captionText.c_str(), 1.0f, 1.0f, 1.0f, 1.0f,
-                                   captionSize, captionHeight, 0));
+            ozmQueueText(ozmText2D(x + captionX - vx, y + captionY - vy, captionText.c_str(), 1.0f, 1.0f,
+                                   1.0f, 1.0f, captionSize, captionHeight, 0));
     }
     return true;
 }

@@ -37,12 +37,13 @@ bool DrawWidgetLayer()
             const std::string label(box.labelSource, strnlen(box.labelSource, ozmText2D::kMaxText));
             int vx, vy;
             ozmCurrentViewportOrigin(vx, vy);
-            ozmQueueText(ozmText2D(box.x - vx, bottom + 2 - vy, label.c_str(), 1.0f, 1.0f, 1.0f, 1.0f, 10, 12, 0));
+            ozmQueueText(
+                ozmText2D(box.x - vx, bottom + 2 - vy, label.c_str(), 1.0f, 1.0f, 1.0f, 1.0f, 10, 12, 0));
         }
     }
     if (gRenderEngine)
         if (const ozmViewport* layer = gRenderEngine->viewportSet.Layer(2))
-            ozmQueueOutline(layer->x, layer->y, layer->x + layer->width - 1, layer->y + layer->height - 1, 0.5f, 0.5f,
-                            0.5f, 1.0f);
+            ozmQueueOutline(layer->x, layer->y, layer->x + layer->width - 1, layer->y + layer->height - 1,
+                            0.5f, 0.5f, 0.5f, 1.0f);
     return true;
 }

@@ -19,7 +19,7 @@ struct InfoBox {
     ozmColor colourA{0.0f, 0.0f, 1.0f, 1.0f};
     ozmColor colourB{1.0f, 0.0f, 0.0f, 1.0f};
     uint32_t boxColour = 0x88888888u;
-    const char* labelSource = nullptr;  // the name shown under the box, or none (not owned)
+    const char* labelSource = nullptr; // the name shown under the box, or none (not owned)
     int x = 0;
     int y = 0;
     int width = 400;

@@ -15,7 +15,7 @@ constexpr uint32_t kInfoHeaderSize = 40;
 struct BmpHeader {
     uint32_t dataOffset;
     int32_t width;
-    int32_t height;  // rows, always positive here
+    int32_t height; // rows, always positive here
     bool topDown;
     int bitCount;
     uint32_t compression;
@@ -47,7 +47,10 @@ uint32_t* ImageRow(ozmImage& img, const BmpHeader& h, int32_t r)
     return reinterpret_cast<uint32_t*>(img.pixels + static_cast<size_t>(y) * img.pitch[0]);
 }
 
-uint64_t RowStride(const BmpHeader& h) { return (static_cast<uint64_t>(h.width) * h.bitCount + 31) / 32 * 4; }
+uint64_t RowStride(const BmpHeader& h)
+{
+    return (static_cast<uint64_t>(h.width) * h.bitCount + 31) / 32 * 4;
+}
 
 // Rows are never read past the data.
 bool PlainRowsFit(size_t size, const BmpHeader& h)
@@ -81,7 +84,7 @@ bool DecodePlain(const uint8_t* d, size_t size, const BmpHeader& h, const uint32
                 dst[x] = static_cast<uint32_t>(src[0]) | static_cast<uint32_t>(src[1]) << 8 |
                          static_cast<uint32_t>(src[2]) << 16;
             break;
-        default:  // 32
+        default: // 32
             std::memcpy(dst, src, static_cast<size_t>(h.width) * 4);
             break;
         }
@@ -114,7 +117,7 @@ bool DecodeRle8(const uint8_t* d, size_t size, const BmpHeader& h, const uint32_
             ++row;
             x = 0;
         } else if (value == 1) {
-            return true;  // end of picture
+            return true; // end of picture
         } else if (value == 2) {
             // Delta: the next dx pixels of this row and dy rows are skipped and keep the
             // background; a move past the last row ends the picture.
@@ -137,7 +140,7 @@ bool DecodeRle8(const uint8_t* d, size_t size, const BmpHeader& h, const uint32_
     return true;
 }
 
-}  // namespace
+} // namespace
 
 ozmImage* ozmBmpReader::Decode(const uint8_t* d, size_t size)
 {
@@ -149,9 +152,9 @@ ozmImage* ozmBmpReader::Decode(const uint8_t* d, size_t size)
         return nullptr;
     const bool rle = h.bitCount == 8 && h.compression == 1;
     if (paletted && h.compression != 0 && !rle)
-        return nullptr;  // other codings (RLE4, bit fields) would decode as noise
+        return nullptr; // other codings (RLE4, bit fields) would decode as noise
 
-    uint32_t palette[256] = {};  // unused indices read as black
+    uint32_t palette[256] = {}; // unused indices read as black
     if (paletted) {
         const uint32_t count = h.colorsUsed ? h.colorsUsed : 1u << h.bitCount;
         if (count > 256)

@@ -52,7 +52,7 @@ void EncodeRleRow(const std::vector<uint8_t>& row, std::vector<uint8_t>& out)
     }
 }
 
-}  // namespace
+} // namespace
 
 bool ozmWriteBmp(const ozmImage& img, const ozmBmpWriteOptions& o, std::vector<uint8_t>& out)
 {
@@ -97,22 +97,32 @@ bool ozmWriteBmp(const ozmImage& img, const ozmBmpWriteOptions& o, std::vector<u
                                      indices.begin() + static_cast<std::ptrdiff_t>(y + 1) * w);
             EncodeRleRow(row, data);
             data.push_back(0);
-            data.push_back(r == h - 1 ? 1 : 0);  // end of row, or end of picture after the last
+            data.push_back(r == h - 1 ? 1 : 0); // end of row, or end of picture after the last
             continue;
         }
         std::vector<uint8_t> row(stride, 0);
         for (int x = 0; x < w; ++x) {
             const uint32_t c = PixelAt(img, x, y);
             switch (bits) {
-            case 1: row[x >> 3] = static_cast<uint8_t>(row[x >> 3] | indices[static_cast<size_t>(y) * w + x] << (7 - (x & 7))); break;
-            case 4: row[x >> 1] = static_cast<uint8_t>(row[x >> 1] | indices[static_cast<size_t>(y) * w + x] << ((x & 1) ? 0 : 4)); break;
-            case 8: row[x] = indices[static_cast<size_t>(y) * w + x]; break;
+            case 1:
+                row[x >> 3] = static_cast<uint8_t>(row[x >> 3] | indices[static_cast<size_t>(y) * w + x]
+                                                                     << (7 - (x & 7)));
+                break;
+            case 4:
+                row[x >> 1] = static_cast<uint8_t>(row[x >> 1] | indices[static_cast<size_t>(y) * w + x]
+                                                                     << ((x & 1) ? 0 : 4));
+                break;
+            case 8:
+                row[x] = indices[static_cast<size_t>(y) * w + x];
+                break;
             case 24:
                 row[x * 3] = static_cast<uint8_t>(c);
                 row[x * 3 + 1] = static_cast<uint8_t>(c >> 8);
                 row[x * 3 + 2] = static_cast<uint8_t>(c >> 16);
                 break;
-            default: std::memcpy(&row[static_cast<size_t>(x) * 4], &c, 4); break;
+            default:
+                std::memcpy(&row[static_cast<size_t>(x) * 4], &c, 4);
+                break;
             }
         }
         data.insert(data.end(), row.begin(), row.end());
@@ -133,7 +143,7 @@ bool ozmWriteBmp(const ozmImage& img, const ozmBmpWriteOptions& o, std::vector<u
     ozmPutU16(out, static_cast<uint32_t>(bits));
     ozmPutU32(out, o.rle8 ? 1 : 0);
     ozmPutU32(out, static_cast<uint32_t>(data.size()));
-    ozmPutU32(out, 2835);  // 72 dots per inch
+    ozmPutU32(out, 2835); // 72 dots per inch
     ozmPutU32(out, 2835);
     ozmPutU32(out, paletted ? 1u << bits : 0);
     ozmPutU32(out, 0);

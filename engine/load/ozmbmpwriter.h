@@ -12,9 +12,9 @@
 #include <vector>
 
 struct ozmBmpWriteOptions {
-    int bitCount = 24;     // 1, 4, 8, 24 or 32
-    bool rle8 = false;     // 8 bits only
-    bool topDown = false;  // negative height, rows stored top first
+    int bitCount = 24;    // 1, 4, 8, 24 or 32
+    bool rle8 = false;    // 8 bits only
+    bool topDown = false; // negative height, rows stored top first
 };
 
 bool ozmWriteBmp(const ozmImage& image, const ozmBmpWriteOptions& options, std::vector<uint8_t>& out);

@@ -19,7 +19,8 @@ gfx::CubeTexture* ozmLoadCubeFile(gfx::Device* device, const char* name)
     const int got = reader.Read(bytes.data(), reader.GetSize());
     reader.Close(true);
     std::unique_ptr<ozmImage> faces[6];
-    if (got != static_cast<int>(bytes.size()) || !ozmDdsReader::DecodeCubeFaces(bytes.data(), bytes.size(), faces))
+    if (got != static_cast<int>(bytes.size()) ||
+        !ozmDdsReader::DecodeCubeFaces(bytes.data(), bytes.size(), faces))
         return nullptr;
 
     int32_t format = 0;
@@ -27,13 +28,15 @@ gfx::CubeTexture* ozmLoadCubeFile(gfx::Device* device, const char* name)
     if (!ozmMatchFormat(faces[0]->format, faces[0]->bitsPerPixel, format, bits))
         return nullptr;
     gfx::CubeTexture* cube = nullptr;
-    if (device->CreateCubeTexture(static_cast<uint32_t>(faces[0]->width[0]), static_cast<uint32_t>(faces[0]->levelCount), 0,
-                                  static_cast<gfx::D3DFORMAT>(format), gfx::D3DPOOL_MANAGED, &cube) != gfx::S_OK)
+    if (device->CreateCubeTexture(
+            static_cast<uint32_t>(faces[0]->width[0]), static_cast<uint32_t>(faces[0]->levelCount), 0,
+            static_cast<gfx::D3DFORMAT>(format), gfx::D3DPOOL_MANAGED, &cube) != gfx::S_OK)
         return nullptr;
     for (uint32_t face = 0; face < 6; ++face) {
         for (uint32_t level = 0; level < cube->GetLevelCount(); ++level) {
             gfx::D3DLOCKED_RECT locked{};
-            if (cube->LockRect(static_cast<gfx::D3DCUBEMAP_FACES>(face), level, &locked, nullptr, 0) != gfx::S_OK)
+            if (cube->LockRect(static_cast<gfx::D3DCUBEMAP_FACES>(face), level, &locked, nullptr, 0) !=
+                gfx::S_OK)
                 continue;
             ozmLevelTarget target;
             target.bits = static_cast<uint8_t*>(locked.pBits);

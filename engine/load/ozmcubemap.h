@@ -5,7 +5,7 @@
 namespace gfx {
 class CubeTexture;
 class Device;
-}
+} // namespace gfx
 
 // Reads the file (the engine's packs first, then the disk) and makes a managed cube texture
 // with one reference for the caller; null when the file is not a cube map the device takes.

@@ -10,11 +10,14 @@
 
 namespace {
 
-constexpr size_t kHeaderSize = 128;  // magic and the 124-byte header
+constexpr size_t kHeaderSize = 128; // magic and the 124-byte header
 constexpr uint32_t kFourCCFlag = 0x4;
-constexpr uint32_t kLuminanceFlag = 0x20000;  // the red mask field holds the grey level's mask
+constexpr uint32_t kLuminanceFlag = 0x20000; // the red mask field holds the grey level's mask
 
-uint32_t FourCC(const char* s) { return ozmGetU32(reinterpret_cast<const uint8_t*>(s)); }
+uint32_t FourCC(const char* s)
+{
+    return ozmGetU32(reinterpret_cast<const uint8_t*>(s));
+}
 
 // Whether a texture can take the file's bytes as they stand: a device format with these masks
 // and this many bits per pixel.
@@ -56,7 +59,7 @@ ozmImage* WidenLevels(const ozmImage& file, const ozmPixelFormat& masks)
     return wide.release();
 }
 
-}  // namespace
+} // namespace
 
 ozmImage* ozmDdsReader::Decode(const uint8_t* d, size_t size)
 {
@@ -66,8 +69,9 @@ ozmImage* ozmDdsReader::Decode(const uint8_t* d, size_t size)
 
 bool ozmDdsReader::DecodeCubeFaces(const uint8_t* d, size_t size, std::unique_ptr<ozmImage> faces[6])
 {
-    constexpr uint32_t kAllFaces = 0x200 | 0xFC00;  // cube map, and each of its six faces
-    if (!d || size < kHeaderSize || (ozmGetU32(d + 112) & kAllFaces) != kAllFaces || ozmGetU32(d + 12) != ozmGetU32(d + 16))
+    constexpr uint32_t kAllFaces = 0x200 | 0xFC00; // cube map, and each of its six faces
+    if (!d || size < kHeaderSize || (ozmGetU32(d + 112) & kAllFaces) != kAllFaces ||
+        ozmGetU32(d + 12) != ozmGetU32(d + 16))
         return false;
     size_t offset = kHeaderSize;
     for (int i = 0; i < 6; ++i) {
@@ -82,7 +86,8 @@ bool ozmDdsReader::DecodeCubeFaces(const uint8_t* d, size_t size, std::unique_pt
 
 ozmImage* ozmDdsReader::DecodeAt(const uint8_t* d, size_t size, size_t offset, size_t& used)
 {
-    if (!d || size < kHeaderSize || offset > size || std::memcmp(d, "DDS ", 4) != 0 || ozmGetU32(d + 4) != 124)
+    if (!d || size < kHeaderSize || offset > size || std::memcmp(d, "DDS ", 4) != 0 ||
+        ozmGetU32(d + 4) != 124)
         return nullptr;
     const int64_t height = ozmGetU32(d + 12);
     const int64_t width = ozmGetU32(d + 16);
@@ -115,19 +120,21 @@ ozmImage* ozmDdsReader::DecodeAt(const uint8_t* d, size_t size, size_t offset, s
     }
 
     // The first level must be there before any memory is set aside for the picture.
-    const uint64_t firstLevel = compressed ? static_cast<uint64_t>((width + 3) / 4) * ((height + 3) / 4) * (bpp / 8)
-                                           : static_cast<uint64_t>(width) * height * (bpp / 8);
+    const uint64_t firstLevel = compressed
+                                    ? static_cast<uint64_t>((width + 3) / 4) * ((height + 3) / 4) * (bpp / 8)
+                                    : static_cast<uint64_t>(width) * height * (bpp / 8);
     if (firstLevel > size - offset)
         return nullptr;
 
     auto img = std::make_unique<ozmImage>();
-    if (!img->Create(static_cast<int32_t>(width), static_cast<int32_t>(height), bpp, compressed ? 0.25f : 1.0f,
-                     mipCount > 1))
+    if (!img->Create(static_cast<int32_t>(width), static_cast<int32_t>(height), bpp,
+                     compressed ? 0.25f : 1.0f, mipCount > 1))
         return nullptr;
     // Only the levels the file stores: a shorter chain stays shorter rather than holding
     // levels nobody wrote.
     if (mipCount > 1)
-        img->levelCount = std::min<int32_t>(img->levelCount, static_cast<int32_t>(std::min<uint32_t>(mipCount, 16)));
+        img->levelCount =
+            std::min<int32_t>(img->levelCount, static_cast<int32_t>(std::min<uint32_t>(mipCount, 16)));
     const uint32_t total = img->GetTotalSize();
     if (total > size - offset)
         return nullptr;

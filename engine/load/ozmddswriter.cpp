@@ -15,7 +15,8 @@ ozmImage* ozmBuildMipChain(const ozmImage& src)
     if (!img->Create(src.width[0], src.height[0], 32, 1.0f, true))
         return nullptr;
     for (int y = 0; y < src.height[0]; ++y)
-        std::memcpy(img->pixels + static_cast<size_t>(y) * img->pitch[0], src.pixels + static_cast<size_t>(y) * src.pitch[0],
+        std::memcpy(img->pixels + static_cast<size_t>(y) * img->pitch[0],
+                    src.pixels + static_cast<size_t>(y) * src.pitch[0],
                     static_cast<size_t>(src.width[0]) * 4);
     for (int level = 1; level < img->levelCount; ++level) {
         const uint8_t* up = img->GetLevelData(level - 1);
@@ -26,8 +27,9 @@ ozmImage* ozmBuildMipChain(const ozmImage& src)
             for (int x = 0; x < img->width[level]; ++x) {
                 const int x0 = std::min(2 * x, uw - 1), x1 = std::min(2 * x + 1, uw - 1);
                 const int y0 = std::min(2 * y, uh - 1), y1 = std::min(2 * y + 1, uh - 1);
-                const uint8_t* p[4] = {up + y0 * img->pitch[level - 1] + x0 * 4, up + y0 * img->pitch[level - 1] + x1 * 4,
-                                       up + y1 * img->pitch[level - 1] + x0 * 4, up + y1 * img->pitch[level - 1] + x1 * 4};
+                const uint8_t* p[4] = {
+                    up + y0 * img->pitch[level - 1] + x0 * 4, up + y0 * img->pitch[level - 1] + x1 * 4,
+                    up + y1 * img->pitch[level - 1] + x0 * 4, up + y1 * img->pitch[level - 1] + x1 * 4};
                 uint8_t* q = dst + static_cast<size_t>(y) * img->pitch[level] + static_cast<size_t>(x) * 4;
                 for (int c = 0; c < 4; ++c)
                     q[c] = static_cast<uint8_t>((p[0][c] + p[1][c] + p[2][c] + p[3][c] + 2) / 4);
@@ -84,7 +86,8 @@ bool ozmWriteDds(const ozmImage& src, const ozmDdsWriteOptions& o, std::vector<u
         const int lh = chain->height[level];
         const uint8_t* pixels = chain->GetLevelData(level);
         if (compressed) {
-            const size_t size = static_cast<size_t>(std::max(1, (lw + 3) / 4)) * std::max(1, (lh + 3) / 4) * blockBytes;
+            const size_t size =
+                static_cast<size_t>(std::max(1, (lw + 3) / 4)) * std::max(1, (lh + 3) / 4) * blockBytes;
             const size_t at = out.size();
             out.resize(at + size);
             ozmEncodeDxt(kind, pixels, chain->pitch[level], lw, lh, out.data() + at);

@@ -29,8 +29,8 @@ uint32_t Pack565(int r, int g, int b)
 
 uint32_t Argb(int a, const Rgb& c)
 {
-    return static_cast<uint32_t>(a) << 24 | static_cast<uint32_t>(c.r) << 16 | static_cast<uint32_t>(c.g) << 8 |
-           static_cast<uint32_t>(c.b);
+    return static_cast<uint32_t>(a) << 24 | static_cast<uint32_t>(c.r) << 16 |
+           static_cast<uint32_t>(c.g) << 8 | static_cast<uint32_t>(c.b);
 }
 
 // The four palette colours of a colour block; alpha 0 marks DXT1's transparent entry.
@@ -74,7 +74,10 @@ void AlphaPalette(int a0, int a1, int palette[8])
     }
 }
 
-int Channel(uint32_t p, int shift) { return static_cast<int>((p >> shift) & 255); }
+int Channel(uint32_t p, int shift)
+{
+    return static_cast<int>((p >> shift) & 255);
+}
 
 int Distance(uint32_t p, uint32_t q)
 {
@@ -121,7 +124,8 @@ void PickEndPoints(const uint32_t pixels[16], const bool use[16], uint32_t& c0, 
     // exactly orthogonal to the main axis (red against blue, for one).
     const float diag[3] = {cov[0], cov[3], cov[5]};
     const int k = diag[0] >= diag[1] && diag[0] >= diag[2] ? 0 : (diag[1] >= diag[2] ? 1 : 2);
-    const float columns[3][3] = {{cov[0], cov[1], cov[2]}, {cov[1], cov[3], cov[4]}, {cov[2], cov[4], cov[5]}};
+    const float columns[3][3] = {
+        {cov[0], cov[1], cov[2]}, {cov[1], cov[3], cov[4]}, {cov[2], cov[4], cov[5]}};
     float axis[3] = {columns[k][0], columns[k][1], columns[k][2]};
     if (diag[k] <= 0.0f)
         axis[0] = axis[1] = axis[2] = 1.0f;
@@ -226,9 +230,12 @@ void EncodeAlphaBlock(const uint32_t pixels[16], uint8_t out[8])
         out[2 + i] = static_cast<uint8_t>(bits >> (8 * i));
 }
 
-}  // namespace
+} // namespace
 
-void ozmEncodeDxt1Block(const uint32_t pixels[16], uint8_t out[8]) { EncodeColorBlock(pixels, true, out); }
+void ozmEncodeDxt1Block(const uint32_t pixels[16], uint8_t out[8])
+{
+    EncodeColorBlock(pixels, true, out);
+}
 
 void ozmEncodeDxt5Block(const uint32_t pixels[16], uint8_t out[16])
 {
@@ -236,7 +243,10 @@ void ozmEncodeDxt5Block(const uint32_t pixels[16], uint8_t out[16])
     EncodeColorBlock(pixels, false, out + 8);
 }
 
-void ozmDecodeDxt1Block(const uint8_t in[8], uint32_t pixels[16]) { DecodeColorBlock(in, false, pixels); }
+void ozmDecodeDxt1Block(const uint8_t in[8], uint32_t pixels[16])
+{
+    DecodeColorBlock(in, false, pixels);
+}
 
 void ozmDecodeDxt5Block(const uint8_t in[16], uint32_t pixels[16])
 {
@@ -253,7 +263,8 @@ void ozmDecodeDxt3Block(const uint8_t in[16], uint32_t pixels[16])
     }
 }
 
-void ozmEncodeDxt(int kind, const uint8_t* pixels, int32_t pitch, int32_t width, int32_t height, uint8_t* blocks)
+void ozmEncodeDxt(int kind, const uint8_t* pixels, int32_t pitch, int32_t width, int32_t height,
+                  uint8_t* blocks)
 {
     const int blockBytes = kind == 1 ? 8 : 16;
     for (int by = 0; by < height; by += 4) {
@@ -262,7 +273,8 @@ void ozmEncodeDxt(int kind, const uint8_t* pixels, int32_t pitch, int32_t width,
             for (int i = 0; i < 16; ++i) {
                 const int x = std::min(bx + i % 4, width - 1);
                 const int y = std::min(by + i / 4, height - 1);
-                std::memcpy(&block[i], pixels + static_cast<size_t>(y) * pitch + static_cast<size_t>(x) * 4, 4);
+                std::memcpy(&block[i], pixels + static_cast<size_t>(y) * pitch + static_cast<size_t>(x) * 4,
+                            4);
             }
             if (kind == 1)
                 ozmEncodeDxt1Block(block, blocks);
@@ -273,7 +285,8 @@ void ozmEncodeDxt(int kind, const uint8_t* pixels, int32_t pitch, int32_t width,
     }
 }
 
-void ozmDecodeDxt(int kind, const uint8_t* blocks, int32_t width, int32_t height, uint8_t* pixels, int32_t pitch)
+void ozmDecodeDxt(int kind, const uint8_t* blocks, int32_t width, int32_t height, uint8_t* pixels,
+                  int32_t pitch)
 {
     const int blockBytes = kind == 1 ? 8 : 16;
     for (int by = 0; by < height; by += 4) {
@@ -290,7 +303,8 @@ void ozmDecodeDxt(int kind, const uint8_t* blocks, int32_t width, int32_t height
                 const int x = bx + i % 4;
                 const int y = by + i / 4;
                 if (x < width && y < height)
-                    std::memcpy(pixels + static_cast<size_t>(y) * pitch + static_cast<size_t>(x) * 4, &block[i], 4);
+                    std::memcpy(pixels + static_cast<size_t>(y) * pitch + static_cast<size_t>(x) * 4,
+                                &block[i], 4);
             }
         }
     }

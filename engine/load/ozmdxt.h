@@ -20,5 +20,7 @@ void ozmDecodeDxt3Block(const uint8_t in[16], uint32_t pixels[16]);
 // Whole levels: width x height A8R8G8B8 pixels (rows of `pitch` bytes) to and from rows of
 // blocks; partial blocks at the right and bottom edges repeat the last column and row.
 // kind is 1 (DXT1), 3 (DXT3, decode only) or 5 (DXT5).
-void ozmEncodeDxt(int kind, const uint8_t* pixels, int32_t pitch, int32_t width, int32_t height, uint8_t* blocks);
-void ozmDecodeDxt(int kind, const uint8_t* blocks, int32_t width, int32_t height, uint8_t* pixels, int32_t pitch);
+void ozmEncodeDxt(int kind, const uint8_t* pixels, int32_t pitch, int32_t width, int32_t height,
+                  uint8_t* blocks);
+void ozmDecodeDxt(int kind, const uint8_t* blocks, int32_t width, int32_t height, uint8_t* pixels,
+                  int32_t pitch);

@@ -5,7 +5,6 @@
 #include "engine/load/ozmddsreader.h"
 #include "engine/load/ozmtgareader.h"
 
-
 ozmImage* ozmDecodeOpenFile(ozmFileReader& reader, ozmImage* (*decode)(const uint8_t*, size_t))
 {
     ozmImage* image = nullptr;

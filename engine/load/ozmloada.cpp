@@ -58,10 +58,38 @@ struct Keyword {
 };
 
 enum KeywordId {
-    K_OBJECTS, K_CAMERA3, K_CAMERA2, K_CAMERA, K_LIGHT, K_GROUP, K_MATERIAL, K_MATERIAL_SHADER_ANM,
-    K_MATERIAL_SHADER, K_WORDS, K_INDEX, K_VERTEX, K_XS0VERTEX, K_FSKIN2, K_FSKIN, K_SKIN2, K_SKIN,
-    K_POS, K_POS_SPLINE, K_ROT, K_ROT_SPLINE, K_SCALE, K_SCALE_SPLINE, K_MORPHKEY, K_CMORPH, K_MORPH,
-    K_XS0FRAME, K_XS1FRAME, K_NODE, K_ANIM, K_PARTICLES, K_END
+    K_OBJECTS,
+    K_CAMERA3,
+    K_CAMERA2,
+    K_CAMERA,
+    K_LIGHT,
+    K_GROUP,
+    K_MATERIAL,
+    K_MATERIAL_SHADER_ANM,
+    K_MATERIAL_SHADER,
+    K_WORDS,
+    K_INDEX,
+    K_VERTEX,
+    K_XS0VERTEX,
+    K_FSKIN2,
+    K_FSKIN,
+    K_SKIN2,
+    K_SKIN,
+    K_POS,
+    K_POS_SPLINE,
+    K_ROT,
+    K_ROT_SPLINE,
+    K_SCALE,
+    K_SCALE_SPLINE,
+    K_MORPHKEY,
+    K_CMORPH,
+    K_MORPH,
+    K_XS0FRAME,
+    K_XS1FRAME,
+    K_NODE,
+    K_ANIM,
+    K_PARTICLES,
+    K_END
 };
 
 // Matching order matters: every keyword stands before the keywords that are its prefixes.
@@ -334,38 +362,101 @@ bool ozmAsciiModelReader::Read()
             int at = static_cast<int>(std::strlen(match->text));
             bool ok = false;
             switch (match->id) {
-            case K_OBJECTS: ok = ReadObjectCount(at); break;
-            case K_CAMERA3: ok = ReadCamera(at, 3); break;
-            case K_CAMERA2: ok = ReadCamera(at, 2); break;
-            case K_CAMERA: ok = ReadCamera(at, 1); break;
-            case K_LIGHT: ok = ReadLight(at); break;
-            case K_GROUP: ok = ReadMaterialGroup(at); break;
-            case K_MATERIAL: ok = ReadMaterial(at, OZM_MATERIAL_PLAIN); break;
-            case K_MATERIAL_SHADER_ANM: ok = ReadMaterial(at, OZM_MATERIAL_SHADER_ANIM); break;
-            case K_MATERIAL_SHADER: ok = ReadMaterial(at, OZM_MATERIAL_SHADER); break;
-            case K_WORDS: ok = ReadIndexList(at, true); break;
-            case K_INDEX: ok = ReadIndexList(at, false); break;
-            case K_VERTEX: ok = ReadVertexSet(at); break;
-            case K_XS0VERTEX: ok = ReadVertexSetXS0(at); break;
-            case K_FSKIN2: ok = ReadSkinning(at, 1, true); break;
-            case K_FSKIN: ok = ReadSkinning(at, 0, true); break;
-            case K_SKIN2: ok = ReadSkinning(at, 1, false); break;
-            case K_SKIN: ok = ReadSkinning(at, 0, false); break;
-            case K_POS: ok = ReadKeyList(at, OZM_KEYS_POS); break;
-            case K_POS_SPLINE: ok = ReadKeyList(at, OZM_KEYS_POS_SPLINE); break;
-            case K_ROT: ok = ReadKeyList(at, OZM_KEYS_ROT); break;
-            case K_ROT_SPLINE: ok = ReadKeyList(at, OZM_KEYS_ROT_SPLINE); break;
-            case K_SCALE: ok = ReadKeyList(at, OZM_KEYS_SCALE); break;
-            case K_SCALE_SPLINE: ok = ReadKeyList(at, OZM_KEYS_SCALE_SPLINE); break;
-            case K_MORPHKEY: ok = ReadMorphKeys(at); break;
-            case K_CMORPH: ok = ReadMorphing(at, true); break;
-            case K_MORPH: ok = ReadMorphing(at, false); break;
-            case K_XS0FRAME: ok = ReadNode(at, OZM_NODE_FRAME); break;
-            case K_XS1FRAME: ok = ReadNode(at, OZM_NODE_FRAME_XS1); break;
-            case K_NODE: ok = ReadNode(at, OZM_NODE_PLAIN); break;
-            case K_ANIM: ok = ReadClips(); break;
-            case K_PARTICLES: ok = ReadParticleSystem(at); break;
-            default: break;
+            case K_OBJECTS:
+                ok = ReadObjectCount(at);
+                break;
+            case K_CAMERA3:
+                ok = ReadCamera(at, 3);
+                break;
+            case K_CAMERA2:
+                ok = ReadCamera(at, 2);
+                break;
+            case K_CAMERA:
+                ok = ReadCamera(at, 1);
+                break;
+            case K_LIGHT:
+                ok = ReadLight(at);
+                break;
+            case K_GROUP:
+                ok = ReadMaterialGroup(at);
+                break;
+            case K_MATERIAL:
+                ok = ReadMaterial(at, OZM_MATERIAL_PLAIN);
+                break;
+            case K_MATERIAL_SHADER_ANM:
+                ok = ReadMaterial(at, OZM_MATERIAL_SHADER_ANIM);
+                break;
+            case K_MATERIAL_SHADER:
+                ok = ReadMaterial(at, OZM_MATERIAL_SHADER);
+                break;
+            case K_WORDS:
+                ok = ReadIndexList(at, true);
+                break;
+            case K_INDEX:
+                ok = ReadIndexList(at, false);
+                break;
+            case K_VERTEX:
+                ok = ReadVertexSet(at);
+                break;
+            case K_XS0VERTEX:
+                ok = ReadVertexSetXS0(at);
+                break;
+            case K_FSKIN2:
+                ok = ReadSkinning(at, 1, true);
+                break;
+            case K_FSKIN:
+                ok = ReadSkinning(at, 0, true);
+                break;
+            case K_SKIN2:
+                ok = ReadSkinning(at, 1, false);
+                break;
+            case K_SKIN:
+                ok = ReadSkinning(at, 0, false);
+                break;
+            case K_POS:
+                ok = ReadKeyList(at, OZM_KEYS_POS);
+                break;
+            case K_POS_SPLINE:
+                ok = ReadKeyList(at, OZM_KEYS_POS_SPLINE);
+                break;
+            case K_ROT:
+                ok = ReadKeyList(at, OZM_KEYS_ROT);
+                break;
+            case K_ROT_SPLINE:
+                ok = ReadKeyList(at, OZM_KEYS_ROT_SPLINE);
+                break;
+            case K_SCALE:
+                ok = ReadKeyList(at, OZM_KEYS_SCALE);
+                break;
+            case K_SCALE_SPLINE:
+                ok = ReadKeyList(at, OZM_KEYS_SCALE_SPLINE);
+                break;
+            case K_MORPHKEY:
+                ok = ReadMorphKeys(at);
+                break;
+            case K_CMORPH:
+                ok = ReadMorphing(at, true);
+                break;
+            case K_MORPH:
+                ok = ReadMorphing(at, false);
+                break;
+            case K_XS0FRAME:
+                ok = ReadNode(at, OZM_NODE_FRAME);
+                break;
+            case K_XS1FRAME:
+                ok = ReadNode(at, OZM_NODE_FRAME_XS1);
+                break;
+            case K_NODE:
+                ok = ReadNode(at, OZM_NODE_PLAIN);
+                break;
+            case K_ANIM:
+                ok = ReadClips();
+                break;
+            case K_PARTICLES:
+                ok = ReadParticleSystem(at);
+                break;
+            default:
+                break;
             }
             if (!ok)
                 return false;
@@ -851,8 +942,9 @@ bool ozmAsciiModelReader::ReadLight(int at)
         return false;
     if (!FloatsLine(light->position, 3) || !FloatsLine(light->direction, 3) || !FloatsLine(light->diffuse, 3))
         return false;
-    float* singles[7] = {&light->attenuation[0], &light->attenuation[1], &light->attenuation[2], &light->theta,
-                         &light->phi,            &light->extra[0],       &light->extra[1]};
+    float* singles[7] = {
+        &light->attenuation[0], &light->attenuation[1], &light->attenuation[2], &light->theta, &light->phi,
+        &light->extra[0],       &light->extra[1]};
     for (float* value : singles)
         if (!FloatsLine(value, 1))
             return false;

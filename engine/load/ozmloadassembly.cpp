@@ -44,7 +44,7 @@ private:
 
     ozmLoadRecords& records_;
     std::vector<ozmNodeRecord*> nodes_;
-    std::vector<ozmFrame*> frames_; // parallel to nodes_, then the particle systems
+    std::vector<ozmFrame*> frames_;                  // parallel to nodes_, then the particle systems
     std::unordered_map<std::string, size_t> byName_; // first record of each name
     std::map<const ozmMaterialData*, ozmMaterial*> materials_;
     bool done_ = false;
@@ -101,7 +101,8 @@ bool Assembly::LinkFrames()
     }
     for (size_t i = 0; i < nodes_.size(); ++i) {
         ozmFrame* other = nullptr;
-        if (!Link(nodes_[i]->data.sister, OZM_E_SISTER_FRAME_NOT_FOUND, other) || (other && !frames_[i]->AddSibling(other, true)))
+        if (!Link(nodes_[i]->data.sister, OZM_E_SISTER_FRAME_NOT_FOUND, other) ||
+            (other && !frames_[i]->AddSibling(other, true)))
             return false;
     }
     for (size_t i = 0; i < nodes_.size(); ++i) {
@@ -230,7 +231,8 @@ ozmFile* Assembly::Run(bool keepBoneMeshes)
     for (auto* n = records_.particles.head; n; n = n->next) {
         if (!n->payload)
             continue;
-        ozmParticleSystem* node = ozmMakeRecordParticles(n->name.GetText() ? n->name.GetText() : "", *n->payload);
+        ozmParticleSystem* node =
+            ozmMakeRecordParticles(n->name.GetText() ? n->name.GetText() : "", *n->payload);
         frames_.push_back(node);
         top->AddChild(node);
     }
@@ -250,7 +252,8 @@ ozmFile* Assembly::Run(bool keepBoneMeshes)
     if (records_.lightCount > 0)
         for (auto* n = records_.lights.head; n; n = n->next)
             if (n->payload)
-                file->AddLightDesc(ozmMakeRecordLight(n->name.GetText() ? n->name.GetText() : "", *n->payload), true);
+                file->AddLightDesc(
+                    ozmMakeRecordLight(n->name.GetText() ? n->name.GetText() : "", *n->payload), true);
     if (!records_.clips.empty()) {
         file->clips = std::move(records_.clips);
         records_.clips.clear();

@@ -16,8 +16,8 @@ uint32_t LittleEndian(const uint8_t* b, int n)
     return v;
 }
 
-constexpr uint32_t kAllowedFormatBits = OZM_VF_POSITION | OZM_VF_NORMAL | OZM_VF_COLOR | OZM_VF_TEX1 | OZM_VF_TEX2 |
-                                        OZM_VF_TEX3 | OZM_VF_TEX4;
+constexpr uint32_t kAllowedFormatBits =
+    OZM_VF_POSITION | OZM_VF_NORMAL | OZM_VF_COLOR | OZM_VF_TEX1 | OZM_VF_TEX2 | OZM_VF_TEX3 | OZM_VF_TEX4;
 
 // Only the bits the vertex reader fills, positions always, at most one texture-set bit.
 bool FormatReadable(uint32_t format)
@@ -35,8 +35,7 @@ bool ozmBinaryModelReader::Bytes(void* out, int n)
     return file_.Read(out, n) == n;
 }
 
-template <typename T>
-bool ozmBinaryModelReader::Int(T& out)
+template <typename T> bool ozmBinaryModelReader::Int(T& out)
 {
     uint8_t b[sizeof(T)];
     if (!Bytes(b, sizeof(T)))
@@ -154,14 +153,22 @@ bool ozmBinaryModelReader::Record(uint16_t id)
     case OZM_REC_FORMATTED_SKINNING:
     case OZM_REC_FORMATTED_SKINNING2:
         return ReadSkinning(id);
-    case OZM_REC_POSKEYS: return ReadKeyList(OZM_KEYS_POS);
-    case OZM_REC_ROTKEYS: return ReadKeyList(OZM_KEYS_ROT);
-    case OZM_REC_SCALEKEYS: return ReadKeyList(OZM_KEYS_SCALE);
-    case OZM_REC_POSSPLINE: return ReadKeyList(OZM_KEYS_POS_SPLINE);
-    case OZM_REC_ROTSPLINE: return ReadKeyList(OZM_KEYS_ROT_SPLINE);
-    case OZM_REC_SCALESPLINE: return ReadKeyList(OZM_KEYS_SCALE_SPLINE);
-    case OZM_REC_MORPHKEYS: return ReadMorphKeys();
-    case OZM_REC_CLIPS: return ReadClips();
+    case OZM_REC_POSKEYS:
+        return ReadKeyList(OZM_KEYS_POS);
+    case OZM_REC_ROTKEYS:
+        return ReadKeyList(OZM_KEYS_ROT);
+    case OZM_REC_SCALEKEYS:
+        return ReadKeyList(OZM_KEYS_SCALE);
+    case OZM_REC_POSSPLINE:
+        return ReadKeyList(OZM_KEYS_POS_SPLINE);
+    case OZM_REC_ROTSPLINE:
+        return ReadKeyList(OZM_KEYS_ROT_SPLINE);
+    case OZM_REC_SCALESPLINE:
+        return ReadKeyList(OZM_KEYS_SCALE_SPLINE);
+    case OZM_REC_MORPHKEYS:
+        return ReadMorphKeys();
+    case OZM_REC_CLIPS:
+        return ReadClips();
     case OZM_REC_CAMERA:
     case OZM_REC_CAMERA3:
         return ReadCamera(id);
@@ -175,8 +182,10 @@ bool ozmBinaryModelReader::Record(uint16_t id)
     case OZM_REC_MORPHING:
     case OZM_REC_MORPHING_COMPRESSED:
         return ReadMorphing(id);
-    case OZM_REC_LIGHT: return ReadLight();
-    case OZM_REC_PARTICLES: return ReadParticleSystem();
+    case OZM_REC_LIGHT:
+        return ReadLight();
+    case OZM_REC_PARTICLES:
+        return ReadParticleSystem();
     default:
         OZM_REPORT(OZM_E_UNKNOWN_DATA_TYPE, OZM_CRITICAL);
         return false;
@@ -189,7 +198,9 @@ bool ozmBinaryModelReader::ReadNode(uint16_t id)
     if (!node)
         return false;
     ozmNodeData& d = node->data;
-    d.kind = id == OZM_REC_FRAME ? OZM_NODE_FRAME : id == OZM_REC_FRAME_XS1 ? OZM_NODE_FRAME_XS1 : OZM_NODE_PLAIN;
+    d.kind = id == OZM_REC_FRAME       ? OZM_NODE_FRAME
+             : id == OZM_REC_FRAME_XS1 ? OZM_NODE_FRAME_XS1
+                                       : OZM_NODE_PLAIN;
     if (id != OZM_REC_NODE && !F32s(d.position, 3))
         return false;
     if (!RefName(d.materialGroup) || !RefName(d.vertexSet) || !RefName(d.indexList))
@@ -211,7 +222,7 @@ bool ozmBinaryModelReader::ReadMaterial(uint16_t id)
     auto* m = NewRecord(records_.materials);
     if (!m)
         return false;
-    m->kind = id == OZM_REC_MATERIAL ? OZM_MATERIAL_PLAIN
+    m->kind = id == OZM_REC_MATERIAL          ? OZM_MATERIAL_PLAIN
               : id == OZM_REC_MATERIAL_SHADER ? OZM_MATERIAL_SHADER
                                               : OZM_MATERIAL_SHADER_ANIM;
     for (auto& texture : m->textures)
@@ -559,7 +570,8 @@ bool ozmBinaryModelReader::ReadMorphing(uint16_t id)
     for (uint16_t t = 0; t < targets; ++t) {
         ozmMorphArrays arrays;
         uint32_t m = 0;
-        if (!Int(m) || !readArray(arrays.first, m) || !readArray(arrays.second, k) || !readArray(arrays.third, k))
+        if (!Int(m) || !readArray(arrays.first, m) || !readArray(arrays.second, k) ||
+            !readArray(arrays.third, k))
             return false;
         d.arrays.push_back(std::move(arrays));
     }

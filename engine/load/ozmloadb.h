@@ -63,12 +63,11 @@ public:
 
 private:
     bool Bytes(void* out, int n);
-    template <typename T>
-    bool Int(T& out); // a little-endian 16- or 32-bit integer
+    template <typename T> bool Int(T& out); // a little-endian 16- or 32-bit integer
     bool F32(float& out);
     bool F32s(float* out, int n);
-    bool Name(std::string& out);      // as stored
-    bool RefName(std::string& out);   // "" for an empty name or "NULL"
+    bool Name(std::string& out);    // as stored
+    bool RefName(std::string& out); // "" for an empty name or "NULL"
     // Reads a record's name and appends a new record of that name to table; null when the data
     // ends first.
     template <class T> T* NewRecord(ozmList<T*>& table);

@@ -26,7 +26,8 @@ bool EndsWithNoCase(const char* name, const char* suffix)
     if (n < s)
         return false;
     for (size_t i = 0; i < s; ++i)
-        if (std::tolower(static_cast<unsigned char>(name[n - s + i])) != std::tolower(static_cast<unsigned char>(suffix[i])))
+        if (std::tolower(static_cast<unsigned char>(name[n - s + i])) !=
+            std::tolower(static_cast<unsigned char>(suffix[i])))
             return false;
     return true;
 }

@@ -32,13 +32,13 @@ class ozmFile;
 
 // Flags of a load.
 enum : uint32_t {
-    OZM_LOAD_SHARE = 1,             // exactly 1: a cached model is shared, not cloned
-    OZM_LOAD_NO_CACHE = 0x2,        // the cache is not consulted
-    OZM_LOAD_FRAME_FLAG = 0x40,     // every frame gets frame flag 0x2000
-    OZM_LOAD_TRACK_OFFSETS = 0x80,  // track offsets are set up after loading
+    OZM_LOAD_SHARE = 1,            // exactly 1: a cached model is shared, not cloned
+    OZM_LOAD_NO_CACHE = 0x2,       // the cache is not consulted
+    OZM_LOAD_FRAME_FLAG = 0x40,    // every frame gets frame flag 0x2000
+    OZM_LOAD_TRACK_OFFSETS = 0x80, // track offsets are set up after loading
     OZM_LOAD_KEEP_BONE_MESHES = 0x100,
     OZM_LOAD_NO_AUX_POINTS = 0x200,
-    OZM_LOAD_NO_PREPARE = 0x800,    // the meshes are not prepared
+    OZM_LOAD_NO_PREPARE = 0x800, // the meshes are not prepared
 };
 
 // The model kinds the loader tells apart.

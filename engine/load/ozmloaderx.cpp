@@ -16,7 +16,7 @@ ozmFile* LoadX(ozmLoader& loader, ozmXEncoding encoding)
     return BuildXFile(model, encoding);
 }
 
-}  // namespace
+} // namespace
 
 ozmFile* ozmLoader::LoadXText()
 {

@@ -3,10 +3,10 @@
 #include "engine/core/ozmerror.h"
 #include "engine/core/ozmframe.h"
 #include "engine/render/draw/ozmindexbuffer.h"
+#include "engine/render/draw/ozmvertexbufferdx9.h"
 #include "engine/render/material/ozmmaterial.h"
 #include "engine/render/mesh/ozmmesh.h"
 #include "engine/render/mesh/ozmskinning.h"
-#include "engine/render/draw/ozmvertexbufferdx9.h"
 
 #include <algorithm>
 #include <memory>
@@ -118,7 +118,8 @@ bool BuildSkins(const ozmSkinningData& skinning, const std::vector<Piece>& piece
                 part.influenceCounts.push_back(static_cast<int32_t>(last - first));
                 part.boneIndices.insert(part.boneIndices.end(), record.boneIndices.begin() + first,
                                         record.boneIndices.begin() + last);
-                part.weights.insert(part.weights.end(), record.weights.begin() + first, record.weights.begin() + last);
+                part.weights.insert(part.weights.end(), record.weights.begin() + first,
+                                    record.weights.begin() + last);
             }
             if (remap.empty())
                 continue;
@@ -209,7 +210,8 @@ bool ozmBuildNodeMeshes(ozmFrame* frame, const ozmVertexSetData& vertices, const
         for (uint32_t i : indices.indices)
             ok = ok && i < vertexCount;
         if (ok && indices.indices.size() > skip) {
-            ozmIndexBuffer* ib = MakeIndexBuffer(indices.indices.data() + skip, indices.indices.size() - skip);
+            ozmIndexBuffer* ib =
+                MakeIndexBuffer(indices.indices.data() + skip, indices.indices.size() - skip);
             ozmVertexBufferDX9* vb = ib ? static_cast<ozmVertexBufferDX9*>(source->Duplicate()) : nullptr;
             if (!ib || !vb) {
                 if (ib)

@@ -70,8 +70,9 @@ ozmNodeRecord::~ozmNodeRecord()
 bool operator==(const ozmAnimParams& a, const ozmAnimParams& b)
 {
     return a.trackIndex == b.trackIndex && a.flags == b.flags && a.blendStart == b.blendStart &&
-           a.rangeStart == b.rangeStart && a.rangeEnd == b.rangeEnd && a.fps == b.fps && a.stopTime == b.stopTime &&
-           std::memcmp(a.unused, b.unused, sizeof a.unused) == 0 && a.direction == b.direction;
+           a.rangeStart == b.rangeStart && a.rangeEnd == b.rangeEnd && a.fps == b.fps &&
+           a.stopTime == b.stopTime && std::memcmp(a.unused, b.unused, sizeof a.unused) == 0 &&
+           a.direction == b.direction;
 }
 
 void ozmLoadRecords::Clear()
@@ -106,7 +107,8 @@ void ozmLoadRecords::UpdateProgress(int32_t position, int32_t size)
 
 namespace {
 
-template <class T, class R, class F> void DescribeTable(std::vector<ozmNamed<T>>& out, const ozmList<R*>& table, F take)
+template <class T, class R, class F>
+void DescribeTable(std::vector<ozmNamed<T>>& out, const ozmList<R*>& table, F take)
 {
     for (auto* node = table.head; node; node = node->next)
         out.push_back({node->name.GetText() ? node->name.GetText() : "", take(*node->payload)});
@@ -118,12 +120,14 @@ ozmModelDesc ozmDescribeRecords(const ozmLoadRecords& records)
 {
     ozmModelDesc desc;
     DescribeTable(desc.materials, records.materials, [](const ozmMaterialData& r) { return r; });
-    DescribeTable(desc.materialGroups, records.materialGroups, [](const ozmMaterialGroupRecord& r) { return r.data; });
+    DescribeTable(desc.materialGroups, records.materialGroups,
+                  [](const ozmMaterialGroupRecord& r) { return r.data; });
     DescribeTable(desc.vertexSets, records.vertexSets, [](const ozmVertexSetRecord& r) { return r.data; });
     DescribeTable(desc.indexLists, records.indexLists, [](const ozmIndexListRecord& r) { return r.data; });
     DescribeTable(desc.skinnings, records.skinnings, [](const ozmSkinningData& r) { return r; });
     for (int kind = 0; kind < OZM_KEY_KINDS; ++kind)
-        DescribeTable(desc.keyLists[kind], records.keyLists[kind], [](const ozmKeyListRecord& r) { return r.data; });
+        DescribeTable(desc.keyLists[kind], records.keyLists[kind],
+                      [](const ozmKeyListRecord& r) { return r.data; });
     for (auto* node = records.morphings.head; node; node = node->next) {
         // A morphing a frame took over is found on that frame.
         const char* name = node->name.GetText() ? node->name.GetText() : "";
@@ -185,8 +189,9 @@ void AddKey(ozmAnimTrack& track, int channel, bool spline, const ozmKeyData& k)
 
 } // namespace
 
-ozmAnimSet* ozmBuildAnimSet(const ozmKeyListData* position, bool positionSpline, const ozmKeyListData* rotation,
-                            bool rotationSpline, const ozmKeyListData* scale, bool scaleSpline)
+ozmAnimSet* ozmBuildAnimSet(const ozmKeyListData* position, bool positionSpline,
+                            const ozmKeyListData* rotation, bool rotationSpline, const ozmKeyListData* scale,
+                            bool scaleSpline)
 {
     auto* set = new ozmAnimSet;
     const ozmKeyListData* lists[3] = {position, rotation, scale};
@@ -257,7 +262,8 @@ bool FindKeyList(ozmLoadRecords& records, const std::string& name, int linear, c
 int ozmLinkNodeRecord(ozmLoadRecords& records, ozmNodeRecord& node)
 {
     const ozmNodeData& d = node.data;
-    if (!d.materialGroup.empty() && !(node.materialGroup = FindPayload(records.materialGroups, d.materialGroup)))
+    if (!d.materialGroup.empty() &&
+        !(node.materialGroup = FindPayload(records.materialGroups, d.materialGroup)))
         return OZM_E_MATERIAL_TABLE_REFERENCE_NOT_FOUND;
     if (!d.vertexSet.empty() && !(node.vertexSet = FindPayload(records.vertexSets, d.vertexSet)))
         return OZM_E_VERTEX_REFERENCE_NOT_FOUND;
@@ -312,7 +318,8 @@ void ozmAddClip(ozmLoadRecords& records, ozmAnimParams clip)
     records.clips.push_back(clip);
 }
 
-bool ozmAddMorphKey(ozmLoadRecords& records, ozmKeyListRecord& list, const ozmKeyData& key, ozmKeyThinner& thinner)
+bool ozmAddMorphKey(ozmLoadRecords& records, ozmKeyListRecord& list, const ozmKeyData& key,
+                    ozmKeyThinner& thinner)
 {
     const ozmVertexSetRecord* source = nullptr;
     if (!key.target.empty() && !(source = FindPayload(records.vertexSets, key.target)))

@@ -57,8 +57,8 @@ struct ozmTimeValue {
 struct ozmVertexSetData {
     uint32_t format = OZM_VF_POSITION | OZM_VF_NORMAL;
     int32_t vertexCount = 0;
-    std::vector<float> values;    // vertexCount x ozmVertexFloatCount(format)
-    std::vector<uint32_t> colors; // one per vertex with OZM_VF_COLOR, else empty
+    std::vector<float> values;                   // vertexCount x ozmVertexFloatCount(format)
+    std::vector<uint32_t> colors;                // one per vertex with OZM_VF_COLOR, else empty
     std::vector<std::vector<int32_t>> boneLists; // per bone, the vertices it moves
     bool operator==(const ozmVertexSetData&) const = default;
 };
@@ -222,9 +222,9 @@ public:
 
 // Frame record kinds.
 enum : int32_t {
-    OZM_NODE_FRAME = 0,      // "XS0Frame", id 1
-    OZM_NODE_FRAME_XS1 = 1,  // "XS1Frame", id 18: one more line (name) after the index list
-    OZM_NODE_PLAIN = 2,      // "node", id 27: no position
+    OZM_NODE_FRAME = 0,     // "XS0Frame", id 1
+    OZM_NODE_FRAME_XS1 = 1, // "XS1Frame", id 18: one more line (name) after the index list
+    OZM_NODE_PLAIN = 2,     // "node", id 27: no position
 };
 
 struct ozmNodeData {
@@ -250,7 +250,7 @@ public:
     ozmVertexSetRecord* vertexSet = nullptr;
     ozmIndexListRecord* indexList = nullptr;
     ozmSkinningData* skinning = nullptr;
-    ozmAnimSet* animSet = nullptr; // one reference held
+    ozmAnimSet* animSet = nullptr;   // one reference held
     ozmMorphRecord* morph = nullptr; // owned
 };
 
@@ -287,11 +287,15 @@ struct ozmLightData {
 // The particle system's parameters in file order. Each slot is one of: 'i' a 32-bit integer,
 // 'h' an integer stored in 16 bits by the binary form, 'w' a 4-byte integer, 'f' a float,
 // 'b' a flag (0 or 1).
-constexpr char kOzmParticleLayout[] = "ifffffhfb" "ffffffffffffhb" "hffffffffffb" "fhwffb" "b";
+constexpr char kOzmParticleLayout[] = "ifffffhfb"
+                                      "ffffffffffffhb"
+                                      "hffffffffffb"
+                                      "fhwffb"
+                                      "b";
 constexpr int kOzmParticleParams = sizeof(kOzmParticleLayout) - 1;
 
 struct ozmParticleData {
-    std::array<int32_t, kOzmParticleParams> ints{};  // slots 'i', 'h', 'w', 'b'
+    std::array<int32_t, kOzmParticleParams> ints{}; // slots 'i', 'h', 'w', 'b'
     std::array<float, kOzmParticleParams> floats{}; // slots 'f'
     std::vector<std::string> emitters;              // node names (only found ones as read)
     bool operator==(const ozmParticleData&) const = default;
@@ -387,8 +391,9 @@ private:
 
 // Builds a frame's animation set from its three key lists (null for none), cutting each at its
 // clip separators into tracks 0, 1, ... Null when no track results.
-ozmAnimSet* ozmBuildAnimSet(const ozmKeyListData* position, bool positionSpline, const ozmKeyListData* rotation,
-                            bool rotationSpline, const ozmKeyListData* scale, bool scaleSpline);
+ozmAnimSet* ozmBuildAnimSet(const ozmKeyListData* position, bool positionSpline,
+                            const ozmKeyListData* rotation, bool rotationSpline, const ozmKeyListData* scale,
+                            bool scaleSpline);
 
 // Resolves a node record's references by name against the tables: material group, vertex set,
 // index list, skinning, the three key lists (built into the record's animation set) and the
@@ -419,7 +424,8 @@ void ozmAddClip(ozmLoadRecords& records, ozmAnimParams clip);
 
 // Appends a morph key if the thinner keeps it; a named target ("" for none) is copied from the
 // vertex-set table into the key list. False when the target is not in the table.
-bool ozmAddMorphKey(ozmLoadRecords& records, ozmKeyListRecord& list, const ozmKeyData& key, ozmKeyThinner& thinner);
+bool ozmAddMorphKey(ozmLoadRecords& records, ozmKeyListRecord& list, const ozmKeyData& key,
+                    ozmKeyThinner& thinner);
 
 // A type-1 camera's eye and target nodes: names not in the node table are left empty; an eye
 // without a target looks along the eye frame.

@@ -91,7 +91,8 @@ ozmMorph* ozmMakeRecordMorph(const ozmMorphRecord& record)
     for (const ozmVertexSetRecord* target : record.targets) {
         const ozmVertexSetData* set = target ? &target->data : nullptr;
         const int floats = set ? ozmVertexFloatCount(set->format) : 0;
-        if (!set || set->vertexCount <= 0 || set->values.size() != static_cast<size_t>(set->vertexCount) * floats) {
+        if (!set || set->vertexCount <= 0 ||
+            set->values.size() != static_cast<size_t>(set->vertexCount) * floats) {
             morph->AddTarget(nullptr, nullptr, 0);
             continue;
         }

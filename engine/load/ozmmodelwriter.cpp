@@ -11,10 +11,11 @@
 
 namespace {
 
-const char* const kKeyKeywords[OZM_KEY_KINDS] = {"poskey",          "rotkey",          "sclkey",   "XS0PosSplineKey",
-                                                 "XS0RotSplineKey", "XS0SclSplineKey", "morphkey"};
-const uint16_t kKeyIds[OZM_KEY_KINDS] = {OZM_REC_POSKEYS,   OZM_REC_ROTKEYS,   OZM_REC_SCALEKEYS, OZM_REC_POSSPLINE,
-                                         OZM_REC_ROTSPLINE, OZM_REC_SCALESPLINE, OZM_REC_MORPHKEYS};
+const char* const kKeyKeywords[OZM_KEY_KINDS] = {
+    "poskey", "rotkey", "sclkey", "XS0PosSplineKey", "XS0RotSplineKey", "XS0SclSplineKey", "morphkey"};
+const uint16_t kKeyIds[OZM_KEY_KINDS] = {OZM_REC_POSKEYS,   OZM_REC_ROTKEYS,   OZM_REC_SCALEKEYS,
+                                         OZM_REC_POSSPLINE, OZM_REC_ROTSPLINE, OZM_REC_SCALESPLINE,
+                                         OZM_REC_MORPHKEYS};
 constexpr int kNumbersPerLine = 8;
 
 // What both forms demand of a description.
@@ -80,7 +81,8 @@ public:
             bool colors = (v.data.format & OZM_VF_COLOR) != 0;
             uint32_t tex = v.data.format & 0xF00;
             if (!(v.data.format & OZM_VF_POSITION) || (v.data.format & ~0xF23u) || (tex & (tex - 1)) ||
-                v.data.vertexCount < 0 || v.data.values.size() != stride * static_cast<size_t>(v.data.vertexCount) ||
+                v.data.vertexCount < 0 ||
+                v.data.values.size() != stride * static_cast<size_t>(v.data.vertexCount) ||
                 v.data.colors.size() != (colors ? static_cast<size_t>(v.data.vertexCount) : 0))
                 return Fail("vertex set " + v.name + " does not match its format and count");
         }
@@ -110,8 +112,9 @@ public:
                 if (!Name(l.name, "key list"))
                     return false;
                 for (auto& k : l.data.keys) {
-                    if (k.time == kKeyListEndTime || !Floats(&k.time, 1, l.name) || !Floats(k.value, 4, l.name) ||
-                        !Floats(k.spline, 5, l.name) || !Ref(k.target, "morph target"))
+                    if (k.time == kKeyListEndTime || !Floats(&k.time, 1, l.name) ||
+                        !Floats(k.value, 4, l.name) || !Floats(k.spline, 5, l.name) ||
+                        !Ref(k.target, "morph target"))
                         return Fail("unwritable key in " + l.name);
                 }
             }
@@ -139,8 +142,9 @@ public:
             const ozmNodeData& x = n.data;
             if (!Name(n.name, "node") || !Floats(x.position, 3, n.name))
                 return false;
-            for (const std::string* ref : {&x.materialGroup, &x.vertexSet, &x.indexList, &x.skinning, &x.posKeys,
-                                           &x.rotKeys, &x.scaleKeys, &x.morphing, &x.parent, &x.child, &x.sister})
+            for (const std::string* ref :
+                 {&x.materialGroup, &x.vertexSet, &x.indexList, &x.skinning, &x.posKeys, &x.rotKeys,
+                  &x.scaleKeys, &x.morphing, &x.parent, &x.child, &x.sister})
                 if (!Ref(*ref, "reference"))
                     return false;
             if (x.kind < OZM_NODE_FRAME || x.kind > OZM_NODE_PLAIN)
@@ -156,13 +160,15 @@ public:
                 return Fail("camera " + c.name + " has an unknown version");
         }
         for (auto& l : d.lights)
-            if (!Name(l.name, "light") || !Ref(l.data.bulbTexture, "texture") || !Floats(l.data.position, 3, l.name) ||
-                !Floats(l.data.direction, 3, l.name) || !Floats(l.data.diffuse, 3, l.name) ||
-                !Floats(l.data.attenuation, 3, l.name) || !Floats(&l.data.theta, 1, l.name) ||
-                !Floats(&l.data.phi, 1, l.name) || !Floats(l.data.extra, 2, l.name))
+            if (!Name(l.name, "light") || !Ref(l.data.bulbTexture, "texture") ||
+                !Floats(l.data.position, 3, l.name) || !Floats(l.data.direction, 3, l.name) ||
+                !Floats(l.data.diffuse, 3, l.name) || !Floats(l.data.attenuation, 3, l.name) ||
+                !Floats(&l.data.theta, 1, l.name) || !Floats(&l.data.phi, 1, l.name) ||
+                !Floats(l.data.extra, 2, l.name))
                 return false;
         for (auto& p : d.particles) {
-            if (!Name(p.name, "particle system") || !Floats(p.data.floats.data(), p.data.floats.size(), p.name))
+            if (!Name(p.name, "particle system") ||
+                !Floats(p.data.floats.data(), p.data.floats.size(), p.name))
                 return false;
             for (auto& e : p.data.emitters)
                 if (!Name(e, "emitter"))
@@ -170,7 +176,8 @@ public:
         }
         for (auto& clip : d.clips)
             if (!Floats(&clip.rangeStart, 1, "clip") || !Floats(&clip.rangeEnd, 1, "clip") ||
-                !Floats(&clip.fps, 1, "clip") || !Floats(&clip.stopTime, 1, "clip") || !Floats(clip.unused, 8, "clip"))
+                !Floats(&clip.fps, 1, "clip") || !Floats(&clip.stopTime, 1, "clip") ||
+                !Floats(clip.unused, 8, "clip"))
                 return false;
         return true;
     }
@@ -474,7 +481,8 @@ bool WriteText(const ozmModelDesc& d, std::string& out, Checker& check)
         t.Line(Join(x.position, 3));
         t.Line(Join(x.direction, 3));
         t.Line(Join(x.diffuse, 3));
-        for (float v : {x.attenuation[0], x.attenuation[1], x.attenuation[2], x.theta, x.phi, x.extra[0], x.extra[1]})
+        for (float v :
+             {x.attenuation[0], x.attenuation[1], x.attenuation[2], x.theta, x.phi, x.extra[0], x.extra[1]})
             t.Line(TextOut::Num(v));
         for (uint8_t flag : x.flags)
             t.Line(std::to_string(flag ? 1 : 0));
@@ -587,7 +595,8 @@ bool WriteBinary(const ozmModelDesc& d, std::vector<uint8_t>& out, Checker& chec
     b.U16(OZM_REC_OBJECT_COUNT);
     b.U32(static_cast<uint32_t>(RecordCount(d)));
 
-    static const uint16_t kMaterialIds[] = {OZM_REC_MATERIAL, OZM_REC_MATERIAL_SHADER, OZM_REC_MATERIAL_SHADER_ANM};
+    static const uint16_t kMaterialIds[] = {OZM_REC_MATERIAL, OZM_REC_MATERIAL_SHADER,
+                                            OZM_REC_MATERIAL_SHADER_ANM};
     for (auto& m : d.materials) {
         if (m.data.kind > OZM_MATERIAL_SHADER_ANIM)
             return check.Fail("material " + m.name + " has an unknown kind");
@@ -662,7 +671,8 @@ bool WriteBinary(const ozmModelDesc& d, std::vector<uint8_t>& out, Checker& chec
             wide = wide || index > 0xFFFF;
         if (l.data.strip && l.data.indices.empty())
             return check.Fail("strip " + l.name + " is empty: the binary form has no empty strips");
-        b.U16(l.data.strip ? (wide ? OZM_REC_STRIP32 : OZM_REC_STRIP16) : (wide ? OZM_REC_INDEX32 : OZM_REC_INDEX16));
+        b.U16(l.data.strip ? (wide ? OZM_REC_STRIP32 : OZM_REC_STRIP16)
+                           : (wide ? OZM_REC_INDEX32 : OZM_REC_INDEX16));
         b.Name(l.name);
         b.U32(static_cast<uint32_t>(l.data.indices.size()));
         for (uint32_t index : l.data.indices) {
@@ -814,14 +824,20 @@ bool WriteBinary(const ozmModelDesc& d, std::vector<uint8_t>& out, Checker& chec
         for (int i = 0; i < kOzmParticleParams; ++i) {
             const size_t s = static_cast<size_t>(i);
             switch (kOzmParticleLayout[i]) {
-            case 'f': b.F32(p.data.floats[s]); break;
+            case 'f':
+                b.F32(p.data.floats[s]);
+                break;
             case 'h':
                 if (!Fits16(p.data.ints[s], true))
                     return check.Fail("particle parameter out of the binary form's range");
                 b.U16(static_cast<uint32_t>(static_cast<uint16_t>(p.data.ints[s])));
                 break;
-            case 'b': b.U16(p.data.ints[s] ? 1 : 0); break;
-            default: b.U32(static_cast<uint32_t>(p.data.ints[s])); break;
+            case 'b':
+                b.U16(p.data.ints[s] ? 1 : 0);
+                break;
+            default:
+                b.U32(static_cast<uint32_t>(p.data.ints[s]));
+                break;
             }
         }
         if (p.data.emitters.size() > 65535)
@@ -876,7 +892,8 @@ bool ozmSaveModel(const std::string& path, const ozmModelDesc& desc, bool binary
     bool ok = false;
     if (binary) {
         std::vector<uint8_t> bytes;
-        ok = ozmWriteModelBinary(desc, bytes, error) && platform::WriteWholeFile(path, bytes.data(), bytes.size());
+        ok = ozmWriteModelBinary(desc, bytes, error) &&
+             platform::WriteWholeFile(path, bytes.data(), bytes.size());
     } else {
         std::string text;
         ok = ozmWriteModelText(desc, text, error) && platform::WriteWholeFile(path, text.data(), text.size());

@@ -23,4 +23,5 @@ bool ozmWriteModelText(const ozmModelDesc& desc, std::string& out, std::string* 
 bool ozmWriteModelBinary(const ozmModelDesc& desc, std::vector<uint8_t>& out, std::string* error = nullptr);
 
 // Writes the file in the chosen form (through the platform's whole-file write).
-bool ozmSaveModel(const std::string& path, const ozmModelDesc& desc, bool binary, std::string* error = nullptr);
+bool ozmSaveModel(const std::string& path, const ozmModelDesc& desc, bool binary,
+                  std::string* error = nullptr);

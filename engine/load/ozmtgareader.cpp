@@ -46,7 +46,7 @@ bool DecodeRunRow(const uint8_t* d, size_t size, size_t& pos, int bytes, uint32_
     return true;
 }
 
-}  // namespace
+} // namespace
 
 ozmImage* ozmTgaReader::Decode(const uint8_t* d, size_t size)
 {
@@ -61,7 +61,8 @@ ozmImage* ozmTgaReader::Decode(const uint8_t* d, size_t size)
     // its right end.
     const bool topFirst = (d[17] & 0x20) != 0;
     const bool rightFirst = (d[17] & 0x10) != 0;
-    if (d[1] != 0 || (type != 2 && type != 10) || (depth != 24 && depth != 32) || !ozmImageSizeAllowed(width, height))
+    if (d[1] != 0 || (type != 2 && type != 10) || (depth != 24 && depth != 32) ||
+        !ozmImageSizeAllowed(width, height))
         return nullptr;
     const int bytes = depth / 8;
     size_t pos = kHeaderSize + idLength;
@@ -84,7 +85,7 @@ ozmImage* ozmTgaReader::Decode(const uint8_t* d, size_t size)
         if (type == 2) {
             const uint8_t* src = d + pos;
             if (bytes == 4)
-                std::memcpy(dst, src, static_cast<size_t>(width) * 4);  // already blue, green, red, alpha
+                std::memcpy(dst, src, static_cast<size_t>(width) * 4); // already blue, green, red, alpha
             else
                 for (int32_t x = 0; x < width; ++x, src += 3)
                     dst[x] = ReadPixel(src, 3);
@@ -98,7 +99,8 @@ ozmImage* ozmTgaReader::Decode(const uint8_t* d, size_t size)
 
     if (depth == 32) {
         const uint32_t* p = reinterpret_cast<const uint32_t*>(img->pixels);
-        img->hasAlpha = std::any_of(p, p + static_cast<size_t>(width) * height, [](uint32_t v) { return v < 0xFF000000u; });
+        img->hasAlpha = std::any_of(p, p + static_cast<size_t>(width) * height,
+                                    [](uint32_t v) { return v < 0xFF000000u; });
     }
     return img.release();
 }

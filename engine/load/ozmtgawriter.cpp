@@ -15,8 +15,8 @@ bool ozmWriteTga(const ozmImage& img, const ozmTgaWriteOptions& o, std::vector<u
     const size_t bytes = static_cast<size_t>(o.depth / 8);
 
     out.clear();
-    out.push_back(0);  // no ID field
-    out.push_back(0);  // no colour map
+    out.push_back(0); // no ID field
+    out.push_back(0); // no colour map
     out.push_back(o.rle ? 10 : 2);
     out.insert(out.end(), 5, 0);
     ozmPutU16(out, 0);
@@ -55,7 +55,8 @@ bool ozmWriteTga(const ozmImage& img, const ozmTgaWriteOptions& o, std::vector<u
                 continue;
             }
             int lit = 1;
-            while (x + lit < w && lit < 128 && !(x + lit + 1 < w && pixelAt(x + lit, y) == pixelAt(x + lit + 1, y)))
+            while (x + lit < w && lit < 128 &&
+                   !(x + lit + 1 < w && pixelAt(x + lit, y) == pixelAt(x + lit + 1, y)))
                 ++lit;
             out.push_back(static_cast<uint8_t>(lit - 1));
             for (int k = 0; k < lit; ++k)

@@ -11,9 +11,9 @@
 #include <vector>
 
 struct ozmTgaWriteOptions {
-    int depth = 32;         // 24 or 32
-    bool rle = false;       // type 10 instead of type 2
-    bool topFirst = false;  // descriptor bit 5
+    int depth = 32;        // 24 or 32
+    bool rle = false;      // type 10 instead of type 2
+    bool topFirst = false; // descriptor bit 5
 };
 
 bool ozmWriteTga(const ozmImage& image, const ozmTgaWriteOptions& options, std::vector<uint8_t>& out);

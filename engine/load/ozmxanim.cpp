@@ -2,9 +2,9 @@
 
 #include "engine/core/ozmquat.h"
 
-#include <cstring>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <map>
 
 namespace {
@@ -36,8 +36,7 @@ const ozmXSkinWeights* FindSkin(const std::vector<ozmXFrame>& frames, const std:
 
 // The key times of a track's first channel that has keys: position, rotation, scale, linear
 // before spline.
-template <typename F>
-void ForEachKeyTime(const ozmAnimTrack& track, F f)
+template <typename F> void ForEachKeyTime(const ozmAnimTrack& track, F f)
 {
     auto each = [&](const auto& array) {
         if (!array.HasBlock() || array.count == 0)
@@ -103,7 +102,7 @@ struct Converter {
     }
 };
 
-}  // namespace
+} // namespace
 
 void ConvertXHandedness(float m[16])
 {
@@ -222,11 +221,12 @@ bool IsRigid(const ozmMatrix& m)
     auto near = [&](float a, float b) { return std::fabs(a - b) <= kTolerance; };
     ozmVector3 xy;
     Vec3Cross(xy, x, y);
-    return near(Vec3Dot(x, x), 1) && near(Vec3Dot(y, y), 1) && near(Vec3Dot(z, z), 1) && near(Vec3Dot(x, y), 0) &&
-           near(Vec3Dot(y, z), 0) && near(Vec3Dot(x, z), 0) && Vec3Dot(xy, z) > 0.0f;
+    return near(Vec3Dot(x, x), 1) && near(Vec3Dot(y, y), 1) && near(Vec3Dot(z, z), 1) &&
+           near(Vec3Dot(x, y), 0) && near(Vec3Dot(y, z), 0) && near(Vec3Dot(x, z), 0) &&
+           Vec3Dot(xy, z) > 0.0f;
 }
 
-}  // namespace
+} // namespace
 
 ozmAnimTrack* MakeXPoseTrack(const ozmMatrix& local)
 {

@@ -27,7 +27,7 @@ constexpr float kXTimeScale = 0.033333335f;
 
 struct ozmXFrameAnimSet {
     std::string frameName;
-    ozmAnimSet* set = nullptr;  // one reference owned by the holder
+    ozmAnimSet* set = nullptr; // one reference owned by the holder
 };
 
 // Turns the matrix into the engine's handedness, keeping its translation (scale is lost).

@@ -8,7 +8,7 @@ namespace {
 
 constexpr size_t kHeaderSize = 16;
 
-}  // namespace
+} // namespace
 
 ozmXBinarySource::ozmXBinarySource(const uint8_t* data, size_t size) : cursor_(data), end_(data + size)
 {

@@ -23,11 +23,11 @@ enum : uint16_t {
     kXTokenFloatList = 7,
     kXTokenOpenBrace = 10,
     kXTokenCloseBrace = 11,
-    kXTokenFirstPunctuation = 12,  // ( ) [ ] < > . , ;
+    kXTokenFirstPunctuation = 12, // ( ) [ ] < > . , ;
     kXTokenSemicolon = 20,
     kXTokenLastPunctuation = 20,
     kXTokenTemplate = 31,
-    kXTokenFirstKeyword = 40,  // WORD DWORD FLOAT ... array ...
+    kXTokenFirstKeyword = 40, // WORD DWORD FLOAT ... array ...
     kXTokenLastKeyword = 55,
 };
 
@@ -43,7 +43,7 @@ private:
     ozmXToken Stop(ozmXToken::Kind kind);
     const uint8_t* cursor_;
     const uint8_t* end_;
-    uint32_t listLeft_ = 0;  // numbers still to hand out of the current list
+    uint32_t listLeft_ = 0; // numbers still to hand out of the current list
     bool listIsFloat_ = false;
     bool stopped_ = false;
     ozmXToken::Kind stopKind_ = ozmXToken::End;

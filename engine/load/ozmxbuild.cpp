@@ -7,8 +7,8 @@
 #include "engine/load/ozmxmaterial.h"
 #include "engine/load/ozmxmesh.h"
 #include "engine/render/draw/ozmindexbuffer.h"
-#include "engine/render/mesh/ozmmesh.h"
 #include "engine/render/draw/ozmvertexbufferdx9.h"
+#include "engine/render/mesh/ozmmesh.h"
 
 #include <cfloat>
 #include <vector>
@@ -41,7 +41,7 @@ ozmMesh* MakeMesh(const ozmXMeshPart& part, ozmMaterial* material)
     ozmMesh* mesh = NewMeshArray(1);
     mesh->SetVertexBuffer(vb);
     mesh->SetIndexBuffer(ib);
-    material->AddRef(1);  // the mesh takes this one over
+    material->AddRef(1); // the mesh takes this one over
     mesh->SetMaterial(material, false);
     return mesh;
 }
@@ -61,7 +61,7 @@ ozmFrame* BuildFrame(const ozmXFrame& source, ozmFrame* parent, ozmXEncoding enc
     if (encoding == ozmXEncoding::Binary && !frame->GetMesh(0)) {
         if (ozmAnimTrack* pose = MakeXPoseTrack(frame->localMatrix)) {
             auto* set = new ozmAnimSet;
-            set->AddTrack(pose);  // the set takes over the track's reference
+            set->AddTrack(pose); // the set takes over the track's reference
             frame->SetAnimSet(set);
         }
     }
@@ -112,7 +112,7 @@ void AddTextAnimation(ozmFile* file, ozmXModel& model)
     file->PlayClip(0, 0.0f);
 }
 
-}  // namespace
+} // namespace
 
 void BuildXMesh(ozmFrame* frame, const ozmXMesh& mesh)
 {

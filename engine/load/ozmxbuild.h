@@ -14,9 +14,9 @@
 // The encodings differ in what follows the tree. A text file gets one clip (track 0, 30 frames a
 // second, its range ending at the largest key time) and its matrix keys become tracks on the
 // frames they name, re-expressed relative to the parent frame (ozmxanim.h); the animated
-// frames' local matrices end as the poses the conversion leaves, the others keep the file's. A binary file carries no animation: each
-// frame without meshes whose transform is a turn and a move other than the identity keeps that
-// transform as a one-key pose track (a scaling or mirroring one stays the frame's local
+// frames' local matrices end as the poses the conversion leaves, the others keep the file's. A binary file
+// carries no animation: each frame without meshes whose transform is a turn and a move other than the
+// identity keeps that transform as a one-key pose track (a scaling or mirroring one stays the frame's local
 // matrix), and the loader adds the default clip.
 //
 // The returned file is new (one reference for the caller), not yet named, cached or set up.

@@ -46,18 +46,20 @@ std::vector<uint32_t> CornerNormals(const ozmXMesh& mesh, size_t cornerCount)
     return corners;
 }
 
-}  // namespace
+} // namespace
 
 std::vector<ozmXMeshPart> BuildXMeshParts(const ozmXMesh& mesh)
 {
     std::vector<ozmXMeshPart> parts;
     const size_t faceCount = mesh.faceSizes.size();
     if (mesh.faceMaterials.size() != faceCount)
-        return parts;  // no material list: nothing to draw with
+        return parts; // no material list: nothing to draw with
 
     // The vertex records stay in the frame's own space (the frame places them when drawn).
     const std::vector<uint32_t> cornerNormals = CornerNormals(mesh, mesh.faceIndices.size());
-    auto texCoord = [&](size_t i, int c) { return 2 * i + 1 < mesh.texCoords.size() ? mesh.texCoords[2 * i + c] : 0.0f; };
+    auto texCoord = [&](size_t i, int c) {
+        return 2 * i + 1 < mesh.texCoords.size() ? mesh.texCoords[2 * i + c] : 0.0f;
+    };
 
     std::vector<size_t> faceStarts(faceCount);
     for (size_t f = 0, at = 0; f < faceCount; at += mesh.faceSizes[f], ++f)

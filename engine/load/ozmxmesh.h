@@ -32,7 +32,7 @@ struct ozmXMeshPart {
     uint32_t format = kXPartFormatPositionNormal;
     // Per vertex: x, y, z, nx, ny, nz and, with the texture format, u, v.
     std::vector<float> vertices;
-    std::vector<uint32_t> indices;  // three per triangle, into this part's vertices
+    std::vector<uint32_t> indices; // three per triangle, into this part's vertices
 
     int FloatsPerVertex() const { return format == kXPartFormatPositionNormalTex1 ? 8 : 6; }
     size_t VertexCount() const { return vertices.size() / static_cast<size_t>(FloatsPerVertex()); }

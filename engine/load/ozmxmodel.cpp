@@ -42,7 +42,7 @@ int CountIn(const ozmXFrame& frame)
     return n;
 }
 
-}  // namespace
+} // namespace
 
 bool ozmXSkinWeights::operator==(const ozmXSkinWeights& o) const
 {
@@ -55,8 +55,9 @@ bool ozmXMesh::operator==(const ozmXMesh& o) const
     return name == o.name && SameVectors(positions, o.positions) && faceSizes == o.faceSizes &&
            faceIndices == o.faceIndices && hasNormals == o.hasNormals && SameVectors(normals, o.normals) &&
            normalFaceSizes == o.normalFaceSizes && normalFaceIndices == o.normalFaceIndices &&
-           hasTexCoords == o.hasTexCoords && texCoords == o.texCoords && hasMaterialList == o.hasMaterialList &&
-           faceMaterials == o.faceMaterials && materials == o.materials && hasSkinHeader == o.hasSkinHeader &&
+           hasTexCoords == o.hasTexCoords && texCoords == o.texCoords &&
+           hasMaterialList == o.hasMaterialList && faceMaterials == o.faceMaterials &&
+           materials == o.materials && hasSkinHeader == o.hasSkinHeader &&
            std::memcmp(skinHeader, o.skinHeader, sizeof skinHeader) == 0 && skins == o.skins;
 }
 

@@ -25,21 +25,21 @@ constexpr size_t kXMaxNameLength = 2047;
 constexpr int kXMaxDepth = 64;
 
 struct ozmXMaterial {
-    std::string name;           // the object's name, or the referenced name
-    bool isReference = false;   // "{ name }" in a material list: the material keeps its defaults
-    float diffuse[4] = {1.0f, 1.0f, 1.0f, 1.0f};  // face colour red, green, blue, alpha
+    std::string name;         // the object's name, or the referenced name
+    bool isReference = false; // "{ name }" in a material list: the material keeps its defaults
+    float diffuse[4] = {1.0f, 1.0f, 1.0f, 1.0f}; // face colour red, green, blue, alpha
     float power = 0.0f;
     float specular[3] = {0.0f, 0.0f, 0.0f};
     float emissive[3] = {0.0f, 0.0f, 0.0f};
-    std::string textureName;    // the first TextureFilename, as the file spells it
+    std::string textureName; // the first TextureFilename, as the file spells it
     bool operator==(const ozmXMaterial&) const = default;
 };
 
 struct ozmXSkinWeights {
     std::string boneName;
     std::vector<uint32_t> vertexIndices;
-    std::vector<float> weights;  // one per vertex index
-    ozmMatrix offset;            // as the file holds it
+    std::vector<float> weights; // one per vertex index
+    ozmMatrix offset;           // as the file holds it
     bool operator==(const ozmXSkinWeights& o) const;
 };
 
@@ -51,23 +51,23 @@ struct ozmXMesh {
     std::vector<uint32_t> faceIndices;
     bool hasNormals = false;
     std::vector<ozmVector3> normals;
-    std::vector<uint32_t> normalFaceSizes;    // the face-normal part, kept for writing back
+    std::vector<uint32_t> normalFaceSizes; // the face-normal part, kept for writing back
     std::vector<uint32_t> normalFaceIndices;
     bool hasTexCoords = false;
-    std::vector<float> texCoords;             // u, v per entry
+    std::vector<float> texCoords; // u, v per entry
     bool hasMaterialList = false;
-    std::vector<uint32_t> faceMaterials;      // one per face once read (see the readers)
+    std::vector<uint32_t> faceMaterials; // one per face once read (see the readers)
     std::vector<ozmXMaterial> materials;
     bool hasSkinHeader = false;
-    uint32_t skinHeader[3] = {0, 0, 0};       // weights per vertex, per face, bones
+    uint32_t skinHeader[3] = {0, 0, 0}; // weights per vertex, per face, bones
     std::vector<ozmXSkinWeights> skins;
     bool operator==(const ozmXMesh& o) const;
 };
 
 struct ozmXFrame {
-    std::string name;       // after the frame name rule
+    std::string name; // after the frame name rule
     bool hasTransform = false;
-    ozmMatrix transform;    // FrameTransformMatrix as it stands; identity without one
+    ozmMatrix transform; // FrameTransformMatrix as it stands; identity without one
     std::vector<ozmXMesh> meshes;
     std::vector<ozmXFrame> children;
     bool operator==(const ozmXFrame& o) const;
@@ -76,15 +76,15 @@ struct ozmXFrame {
 // One AnimationKey object: type 0 rotation (w, x, y, z), 1 scale, 2 position, 4 matrix.
 struct ozmXAnimKeys {
     uint32_t type = 0;
-    std::vector<float> times;         // in the file's ticks
+    std::vector<float> times;          // in the file's ticks
     std::vector<uint32_t> valueCounts; // per key
-    std::vector<float> values;        // all keys' values in order
+    std::vector<float> values;         // all keys' values in order
     bool operator==(const ozmXAnimKeys&) const = default;
 };
 
 struct ozmXAnimation {
     std::string name;
-    std::string frameName;  // the "{ name }" target; empty when there is none
+    std::string frameName; // the "{ name }" target; empty when there is none
     std::vector<ozmXAnimKeys> keys;
     bool operator==(const ozmXAnimation&) const = default;
 };
@@ -99,7 +99,7 @@ struct ozmXModel {
     // The top-level frames in file order; the first is the model's top frame.
     std::vector<ozmXFrame> frames;
     bool hasAnimSet = false;
-    ozmXAnimSet animSet;  // the file's first AnimationSet
+    ozmXAnimSet animSet; // the file's first AnimationSet
     bool operator==(const ozmXModel& o) const;
 
     // Depth-first (a frame before its children) search by exact name; null when none.

@@ -9,7 +9,10 @@
 namespace {
 
 // Object keywords are compared without regard to case ("TextureFileName" is common).
-bool Is(std::string_view type, std::string_view keyword) { return platform::EqualIgnoringCase(type, keyword); }
+bool Is(std::string_view type, std::string_view keyword)
+{
+    return platform::EqualIgnoringCase(type, keyword);
+}
 
 class Parser {
 public:
@@ -53,7 +56,7 @@ public:
             case ozmXToken::Number:
             case ozmXToken::String:
             case ozmXToken::Close:
-                break;  // stray data or braces at the top level carry nothing (exporters write them)
+                break; // stray data or braces at the top level carry nothing (exporters write them)
             default:
                 return false;
             }
@@ -185,8 +188,7 @@ private:
     // The rest of an object after its data: nested objects, each handed to child (which reads
     // it from after its '{' to its '}' and returns false on failure) or skipped when child
     // returns false without failing, up to the object's '}'. References go to reference.
-    template <typename Child, typename Reference>
-    bool ReadChildren(Child child, Reference reference)
+    template <typename Child, typename Reference> bool ReadChildren(Child child, Reference reference)
     {
         for (;;) {
             ozmXToken t = source_.Next();
@@ -211,7 +213,7 @@ private:
             }
             case ozmXToken::Number:
             case ozmXToken::String:
-                break;  // data beyond what the template holds
+                break; // data beyond what the template holds
             default:
                 return false;
             }
@@ -347,8 +349,8 @@ private:
 
     bool ReadMaterial(ozmXMaterial& material)
     {
-        if (!ReadFloats(material.diffuse, 4) || !ReadFloat(material.power) || !ReadFloats(material.specular, 3) ||
-            !ReadFloats(material.emissive, 3))
+        if (!ReadFloats(material.diffuse, 4) || !ReadFloat(material.power) ||
+            !ReadFloats(material.specular, 3) || !ReadFloats(material.emissive, 3))
             return false;
         return ReadChildren(
             [&](const std::string& type, const std::string&) {
@@ -437,7 +439,7 @@ private:
     int depth_ = 0;
 };
 
-}  // namespace
+} // namespace
 
 bool ParseXModel(ozmXTokenSource& source, ozmXModel& model)
 {

@@ -48,7 +48,7 @@ bool Finish(bool ok, ozmXModel& model)
     return true;
 }
 
-}  // namespace
+} // namespace
 
 bool IsXBinaryHeader(const uint8_t* data, size_t size)
 {

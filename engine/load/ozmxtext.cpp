@@ -7,14 +7,20 @@
 
 namespace {
 
-bool IsSpace(char c) { return static_cast<unsigned char>(c) <= 32; }
+bool IsSpace(char c)
+{
+    return static_cast<unsigned char>(c) <= 32;
+}
 
 bool EndsWord(char c)
 {
     return IsSpace(c) || c == '{' || c == '}' || c == ';' || c == ',' || c == '<' || c == '>' || c == '"';
 }
 
-bool StartsNumber(char c) { return (c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.'; }
+bool StartsNumber(char c)
+{
+    return (c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.';
+}
 
 // The whole word as a number, or false.
 bool ParseNumber(std::string_view word, double& value, bool& isInteger)
@@ -22,7 +28,7 @@ bool ParseNumber(std::string_view word, double& value, bool& isInteger)
     const char* first = word.data();
     const char* last = word.data() + word.size();
     if (first < last && *first == '+')
-        ++first;  // from_chars takes no plus sign
+        ++first; // from_chars takes no plus sign
     if (first == last)
         return false;
     isInteger = word.find_first_of(".eE") == std::string_view::npos;
@@ -45,7 +51,7 @@ bool ParseNumber(std::string_view word, double& value, bool& isInteger)
     return true;
 }
 
-}  // namespace
+} // namespace
 
 ozmXTextSource::ozmXTextSource(const uint8_t* data, size_t size)
     : cursor_(reinterpret_cast<const char*>(data)), end_(reinterpret_cast<const char*>(data) + size)
@@ -124,7 +130,8 @@ ozmXToken ozmXTextSource::Next()
         if (static_cast<size_t>(cursor_ - start) > kXMaxNameLength)
             return Finish(ozmXToken::Bad);
         t.text = std::string_view(start, static_cast<size_t>(cursor_ - start));
-        t.kind = StartsNumber(c) && ParseNumber(t.text, t.number, t.isInteger) ? ozmXToken::Number : ozmXToken::Name;
+        t.kind = StartsNumber(c) && ParseNumber(t.text, t.number, t.isInteger) ? ozmXToken::Number
+                                                                               : ozmXToken::Name;
         return t;
     }
 }

@@ -13,18 +13,18 @@
 
 struct ozmXToken {
     enum Kind {
-        End,     // the data ended
-        Bad,     // the data cannot be a .X file here (the read fails)
-        Name,    // a keyword or an object name
-        Number,  // number holds the value
-        String,  // a quoted string (text without the quotes)
+        End,    // the data ended
+        Bad,    // the data cannot be a .X file here (the read fails)
+        Name,   // a keyword or an object name
+        Number, // number holds the value
+        String, // a quoted string (text without the quotes)
         Open,
         Close,
     };
     Kind kind = End;
-    std::string_view text;  // names and strings; for text numbers their spelling
+    std::string_view text; // names and strings; for text numbers their spelling
     double number = 0.0;
-    bool isInteger = false;  // the number was written without fraction or exponent
+    bool isInteger = false; // the number was written without fraction or exponent
 };
 
 class ozmXTokenSource {

@@ -49,7 +49,8 @@ public:
     {
         Line(depth, std::to_string(v.size()) + ";");
         for (size_t i = 0; i < v.size(); ++i)
-            Line(depth, Float(v[i].x) + ";" + Float(v[i].y) + ";" + Float(v[i].z) + (i + 1 < v.size() ? ";," : ";;"));
+            Line(depth, Float(v[i].x) + ";" + Float(v[i].y) + ";" + Float(v[i].z) +
+                            (i + 1 < v.size() ? ";," : ";;"));
     }
 
     void Faces(int depth, const std::vector<uint32_t>& sizes, const std::vector<uint32_t>& indices)
@@ -157,7 +158,8 @@ public:
                 for (size_t k = 0; k < keys.times.size(); ++k) {
                     uint32_t n = keys.valueCounts[k];
                     Line(3, Float(keys.times[k]) + ";" + std::to_string(n) + ";" +
-                                Floats(keys.values.data() + at, n, ",", ";;") + (k + 1 < keys.times.size() ? "," : ";"));
+                                Floats(keys.values.data() + at, n, ",", ";;") +
+                                (k + 1 < keys.times.size() ? "," : ";"));
                     at += n;
                 }
                 Line(2, "}");
@@ -169,7 +171,6 @@ public:
 };
 
 // ---- binary ----
-
 
 class BinaryWriter {
 public:
@@ -193,7 +194,7 @@ public:
         U32(static_cast<uint32_t>(text.size()));
         out.insert(out.end(), text.begin(), text.end());
         if (code == kXTokenString)
-            U16(kXTokenSemicolon);  // the files end each string with its separator token
+            U16(kXTokenSemicolon); // the files end each string with its separator token
     }
 
     void Ints(const std::vector<uint32_t>& values)
@@ -361,7 +362,7 @@ public:
     }
 };
 
-}  // namespace
+} // namespace
 
 std::string WriteXText(const ozmXModel& model)
 {

@@ -15,7 +15,8 @@ public:
     bool Present() override;
     bool Clear(uint32_t colour, bool setViewport) override;
     bool Enumerate() override;
-    bool CreateDevice(ozmAdapterInfo* adapter, ozmDeviceInfo* device, ozmDisplayMode* mode, int kind) override;
+    bool CreateDevice(ozmAdapterInfo* adapter, ozmDeviceInfo* device, ozmDisplayMode* mode,
+                      int kind) override;
     bool ReleaseDevice() override;
     bool FindDefaultMode(ozmDisplayMode& mode) override;
 

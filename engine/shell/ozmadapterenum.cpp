@@ -19,21 +19,42 @@ struct FormatChoice {
     int32_t depthFormat = OZM_FMT_UNKNOWN;
 };
 
-}  // namespace
+} // namespace
 
 int FormatBits(int32_t format)
 {
     switch (format) {
     case OZM_FMT_R8G8B8:
         return 24;
-    case OZM_FMT_A8R8G8B8: case OZM_FMT_X8R8G8B8: case OZM_FMT_X8L8V8U8: case OZM_FMT_Q8W8V8U8:
-    case OZM_FMT_V16U16: case OZM_FMT_D32: case OZM_FMT_D24S8: case OZM_FMT_D24X8: case OZM_FMT_D24X4S4:
+    case OZM_FMT_A8R8G8B8:
+    case OZM_FMT_X8R8G8B8:
+    case OZM_FMT_X8L8V8U8:
+    case OZM_FMT_Q8W8V8U8:
+    case OZM_FMT_V16U16:
+    case OZM_FMT_D32:
+    case OZM_FMT_D24S8:
+    case OZM_FMT_D24X8:
+    case OZM_FMT_D24X4S4:
         return 32;
-    case OZM_FMT_R5G6B5: case OZM_FMT_X1R5G5B5: case OZM_FMT_A1R5G5B5: case OZM_FMT_A4R4G4B4:
-    case OZM_FMT_A8R3G3B2: case OZM_FMT_X4R4G4B4: case OZM_FMT_A8L8: case OZM_FMT_V8U8: case OZM_FMT_L6V5U5:
-    case OZM_FMT_D16_LOCKABLE: case OZM_FMT_D15S1: case OZM_FMT_D16:
+    case OZM_FMT_R5G6B5:
+    case OZM_FMT_X1R5G5B5:
+    case OZM_FMT_A1R5G5B5:
+    case OZM_FMT_A4R4G4B4:
+    case OZM_FMT_A8R3G3B2:
+    case OZM_FMT_X4R4G4B4:
+    case OZM_FMT_A8L8:
+    case OZM_FMT_V8U8:
+    case OZM_FMT_L6V5U5:
+    case OZM_FMT_D16_LOCKABLE:
+    case OZM_FMT_D15S1:
+    case OZM_FMT_D16:
         return 16;
-    case OZM_FMT_R3G3B2: case OZM_FMT_A8: case OZM_FMT_A8P8: case OZM_FMT_P8: case OZM_FMT_L8: case OZM_FMT_A4L4:
+    case OZM_FMT_R3G3B2:
+    case OZM_FMT_A8:
+    case OZM_FMT_A8P8:
+    case OZM_FMT_P8:
+    case OZM_FMT_L8:
+    case OZM_FMT_A4L4:
         return 8;
     default:
         return 0;
@@ -49,8 +70,8 @@ bool CompareDisplayModes(const ozmDisplayMode& a, const ozmDisplayMode& b)
     return a.bitsPerPixel > b.bitsPerPixel;
 }
 
-bool ozmAdapter::FindDepthStencil(int adapter, ozmDevType type, int32_t format, int32_t& depthFormat, int& depth,
-                                  int& stencil)
+bool ozmAdapter::FindDepthStencil(int adapter, ozmDevType type, int32_t format, int32_t& depthFormat,
+                                  int& depth, int& stencil)
 {
     ozmGraphicsSystem* sys = System();
     if (!sys)
@@ -109,8 +130,8 @@ uint32_t ozmAdapter::BehaviourFlags(const ozmDeviceCaps& c) const
     return flags | OZM_CREATE_MULTITHREADED;
 }
 
-bool ozmAdapter::AcceptFormat(ozmAdapterInfo& adapter, ozmDeviceInfo& device, int32_t format, int32_t& depthFormat,
-                              int& stencil)
+bool ozmAdapter::AcceptFormat(ozmAdapterInfo& adapter, ozmDeviceInfo& device, int32_t format,
+                              int32_t& depthFormat, int& stencil)
 {
     ozmGraphicsSystem* sys = System();
     static constexpr struct {
@@ -164,14 +185,16 @@ bool ozmAdapter::Enumerate()
         for (int32_t format : kModeFormats) {
             const int modeCount = sys->GetAdapterModeCount(a, format);
             for (int m = 0; m < modeCount; ++m) {
-                if (static_cast<int>(formats.size()) >= kMaxFormats || static_cast<int>(kept.size()) >= kMaxScratchModes)
+                if (static_cast<int>(formats.size()) >= kMaxFormats ||
+                    static_cast<int>(kept.size()) >= kMaxScratchModes)
                     break;
                 ozmModeDesc desc;
                 if (!sys->EnumAdapterModes(a, format, m, desc))
                     continue;
                 const int index = ozmGetModeIndex(settings, desc.width, desc.height);
                 const int bits = FormatBits(desc.format);
-                if (index == kModeIndexOther || index < settings.modeIndexMin || index > settings.modeIndexMax)
+                if (index == kModeIndexOther || index < settings.modeIndexMin ||
+                    index > settings.modeIndexMax)
                     continue;
                 if (bits < settings.minColourBits || bits > settings.maxColourBits)
                     continue;
@@ -186,8 +209,9 @@ bool ozmAdapter::Enumerate()
                 mode.bitsPerPixel = bits;
                 mode.format = desc.format;
                 kept.push_back(mode);
-                const bool known = std::any_of(formats.begin(), formats.end(),
-                                               [&](const FormatChoice& f) { return f.format == desc.format; });
+                const bool known = std::any_of(formats.begin(), formats.end(), [&](const FormatChoice& f) {
+                    return f.format == desc.format;
+                });
                 if (!known)
                     formats.push_back({desc.format});
             }
@@ -251,8 +275,8 @@ bool ozmAdapter::FindDefaultMode(ozmDisplayMode& mode)
                 mode.bumpFormat = m.bumpFormat;
                 mode.depthFormat = m.depthFormat;
                 copied = true;
-                if (m.depthFormat == OZM_FMT_D32 || m.depthFormat == OZM_FMT_D24S8 || m.depthFormat == OZM_FMT_D24X8 ||
-                    m.depthFormat == OZM_FMT_D32F_LOCKABLE)
+                if (m.depthFormat == OZM_FMT_D32 || m.depthFormat == OZM_FMT_D24S8 ||
+                    m.depthFormat == OZM_FMT_D24X8 || m.depthFormat == OZM_FMT_D32F_LOCKABLE)
                     return true;
             }
             if (copied)

@@ -8,7 +8,7 @@ namespace {
 
 constexpr float kInitialFrameRate = 30.0f;
 
-}  // namespace
+} // namespace
 
 ozmApplication::ozmApplication() = default;
 
@@ -144,8 +144,8 @@ bool ozmApplication::ResetDisplay()
     engine.viewportSet.Reset();
     if (!engine.ResetDevice())
         return false;
-    engine.viewportSet.SetViewport(0, ozmViewportSet::WholeTarget(engine.backBufferWidth, engine.backBufferHeight),
-                                   true);
+    engine.viewportSet.SetViewport(
+        0, ozmViewportSet::WholeTarget(engine.backBufferWidth, engine.backBufferHeight), true);
     return true;
 }
 

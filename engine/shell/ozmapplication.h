@@ -50,11 +50,11 @@ public:
     ozmViewportSet& Viewports() { return engine.viewportSet; }
 
     ozmPCEngine engine;
-    std::vector<ozmSceneBase*> scenes;  // not owned
+    std::vector<ozmSceneBase*> scenes; // not owned
     std::vector<int> sceneIds;
     ozmSceneBase* current = nullptr;
     void* window = nullptr;
-    int fixedStepMs = 0;  // 0 = real time; else each tick advances exactly this much
+    int fixedStepMs = 0; // 0 = real time; else each tick advances exactly this much
 
 private:
     void ResetFrameTimer();

@@ -15,7 +15,7 @@ std::string Format(const char* format, int a, int b = 0)
     return text;
 }
 
-}  // namespace
+} // namespace
 
 const ozmEngineConfigDialog::Item* ozmEngineConfigDialog::List::Selected() const
 {
@@ -85,11 +85,13 @@ void ozmEngineConfigDialog::Fill()
     const ozmDeviceInfo* dev = engine_.CurrentDevice();
     if (!dev)
         return;
-    const ozmDisplayMode* current =
-        engine_.currentMode >= 0 && engine_.currentMode < dev->ModeCount() ? &dev->modes[engine_.currentMode] : nullptr;
+    const ozmDisplayMode* current = engine_.currentMode >= 0 && engine_.currentMode < dev->ModeCount()
+                                        ? &dev->modes[engine_.currentMode]
+                                        : nullptr;
     for (int i = 0; i < dev->ModeCount(); ++i) {
         const ozmDisplayMode& m = dev->modes[i];
-        const bool sizeListed = i > 0 && dev->modes[i - 1].width == m.width && dev->modes[i - 1].height == m.height;
+        const bool sizeListed =
+            i > 0 && dev->modes[i - 1].width == m.width && dev->modes[i - 1].height == m.height;
         if (!sizeListed) {
             if (current && current->width == m.width && current->height == m.height)
                 mode.selected = static_cast<int>(mode.items.size());
@@ -105,8 +107,11 @@ void ozmEngineConfigDialog::Fill()
 
 void ozmEngineConfigDialog::Select(Control list, int item)
 {
-    const List* l = list == kDriver ? &driver : list == kDevice ? &device : list == kMode ? &mode
-                  : list == kColourDepth ? &colourDepth : nullptr;
+    const List* l = list == kDriver        ? &driver
+                    : list == kDevice      ? &device
+                    : list == kMode        ? &mode
+                    : list == kColourDepth ? &colourDepth
+                                           : nullptr;
     if (!l || item < 0 || item >= static_cast<int>(l->items.size()))
         return;
     Command(list, l->items[item].data);
@@ -144,8 +149,8 @@ void ozmEngineConfigDialog::Command(Control id, int data)
         if (data != -1) {
             int chosen = data;
             const ozmDeviceInfo* dev = engine_.CurrentDevice();
-            if (engine_.fullScreen && dev && engine_.currentMode >= 0 && engine_.currentMode < dev->ModeCount() &&
-                data < dev->ModeCount()) {
+            if (engine_.fullScreen && dev && engine_.currentMode >= 0 &&
+                engine_.currentMode < dev->ModeCount() && data < dev->ModeCount()) {
                 // Keep the colour depth when the new size offers it.
                 const int bits = dev->modes[engine_.currentMode].bitsPerPixel;
                 const ozmDisplayMode& first = dev->modes[data];
@@ -210,7 +215,8 @@ bool ozmEngineConfigDialog::Run(ozmPCEngine& engine)
     while (!dialog.Done()) {
         auto shown = [](const List& l) { return l.Selected() ? l.Selected()->text : std::string("-"); };
         const std::string text = "Driver: " + shown(dialog.driver) + "\nDevice: " + shown(dialog.device) +
-                                 "\nMode: " + shown(dialog.mode) + "\nColour depth: " + shown(dialog.colourDepth) +
+                                 "\nMode: " + shown(dialog.mode) +
+                                 "\nColour depth: " + shown(dialog.colourDepth) +
                                  "\nWindowed: " + (dialog.windowedChecked ? "yes" : "no");
         std::vector<std::string> buttons = {"Driver", "Device", "Mode", "Colour depth"};
         if (dialog.windowedEnabled)
@@ -218,7 +224,8 @@ bool ozmEngineConfigDialog::Run(ozmPCEngine& engine)
         buttons.push_back("Validate");
         buttons.push_back("Cancel");
         const int count = static_cast<int>(buttons.size());
-        const int picked = platform::ShowChoiceBox("ozm Engine Configuration", text, buttons, count - 2, count - 1);
+        const int picked =
+            platform::ShowChoiceBox("ozm Engine Configuration", text, buttons, count - 2, count - 1);
         if (picked < 0 || picked == count - 1) {
             dialog.Press(kCancel);
         } else if (picked == count - 2) {

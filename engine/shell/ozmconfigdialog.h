@@ -71,4 +71,3 @@ private:
     int entryMode_ = 0;
     bool entryFullScreen_ = false;
 };
-

@@ -13,7 +13,7 @@ bool RetryWithNextRate(gfx::Result r)
     return r == gfx::D3DERR_INVALIDCALL || r == gfx::D3DERR_NOTAVAILABLE;
 }
 
-}  // namespace
+} // namespace
 
 bool ozmAdapter::Present()
 {
@@ -60,7 +60,7 @@ void ConnectDevice(gfx::Device* device, const ozmDisplayMode* mode, int maxWidth
     gfx::SetDeviceErrorSink(device ? toReporter : nullptr);
 }
 
-}  // namespace
+} // namespace
 
 bool ozmAdapter::ReleaseDevice()
 {
@@ -108,7 +108,8 @@ void ozmAdapter::ChooseBumpFormat(ozmAdapterInfo& adapter, ozmDeviceInfo& device
     if (!(ops & 0x16) || !(ops & 0x17))
         return;
     for (int32_t format : {OZM_FMT_V8U8, OZM_FMT_L6V5U5, OZM_FMT_X8L8V8U8}) {
-        if (gfx::Succeeded(System()->CheckDeviceFormat(adapter.ordinal, device.type, mode.format, false, format))) {
+        if (gfx::Succeeded(
+                System()->CheckDeviceFormat(adapter.ordinal, device.type, mode.format, false, format))) {
             mode.bumpFormat = format;
             caps.sampler.bumpMapping = 1;
             return;
@@ -134,9 +135,9 @@ bool ozmAdapter::CreateDevice(ozmAdapterInfo* adapter, ozmDeviceInfo* device, oz
     backBufferHeight = mode->height;
 
     int samples = options.multiSampleType >= 2 ? options.multiSampleType : 0;
-    if (samples && (lockableBackBuffer ||
-                    gfx::Failed(sys->CheckDeviceMultiSampleType(adapter->ordinal, device->type, mode->format,
-                                                                !fullScreen, samples))))
+    if (samples &&
+        (lockableBackBuffer || gfx::Failed(sys->CheckDeviceMultiSampleType(
+                                   adapter->ordinal, device->type, mode->format, !fullScreen, samples))))
         samples = 0;
 
     ozmPresentParams& p = presentParams;

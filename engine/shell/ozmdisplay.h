@@ -28,13 +28,13 @@ struct ozmDisplayMode {
     int bitsPerPixel = 0;
     int stencilBits = 0;
     int32_t format = OZM_FMT_UNKNOWN;
-    int32_t bumpFormat = OZM_FMT_UNKNOWN;   // filled by CreateDevice
+    int32_t bumpFormat = OZM_FMT_UNKNOWN; // filled by CreateDevice
     int32_t depthFormat = OZM_FMT_UNKNOWN;
-    bool desktopFormat = false;             // the default-mode mark of the full-screen choice
+    bool desktopFormat = false; // the default-mode mark of the full-screen choice
 };
 
 struct ozmDeviceInfo {
-    std::string name;  // "HAL", "SOFTWARE" or "REFERENCE"
+    std::string name; // "HAL", "SOFTWARE" or "REFERENCE"
     ozmDeviceCaps caps;
     ozmDevType type = OZM_DEVTYPE_HAL;
     std::vector<ozmDisplayMode> modes;
@@ -47,9 +47,9 @@ struct ozmDeviceInfo {
 
 struct ozmAdapterInfo {
     int ordinal = 0;
-    std::string name;  // at most 63 characters
+    std::string name; // at most 63 characters
     ozmModeDesc desktop;
-    std::vector<ozmDeviceInfo> devices;  // at most 8
+    std::vector<ozmDeviceInfo> devices; // at most 8
 
     int DeviceCount() const { return static_cast<int>(devices.size()); }
 };
@@ -71,7 +71,8 @@ public:
     ~ozmDisplay() override;
 
     virtual bool Enumerate() = 0;
-    virtual bool CreateDevice(ozmAdapterInfo* adapter, ozmDeviceInfo* device, ozmDisplayMode* mode, int kind) = 0;
+    virtual bool CreateDevice(ozmAdapterInfo* adapter, ozmDeviceInfo* device, ozmDisplayMode* mode,
+                              int kind) = 0;
     virtual bool ReleaseDevice() = 0;
     virtual bool FindDefaultMode(ozmDisplayMode& mode) = 0;
 
@@ -94,15 +95,15 @@ public:
     int AdapterCount() const { return static_cast<int>(adapters.size()); }
 
     ozmViewportSet viewportSet;
-    ozmDisplaySettings settings;    // what the engine's start asked for (mode ranges, sizes)
+    ozmDisplaySettings settings; // what the engine's start asked for (mode ranges, sizes)
     ozmDeviceOptions caps = ozmDeviceOptions::Cleared();
     ozmDeviceOptions options;
-    int stencilBits = 0;            // requested
+    int stencilBits = 0; // requested
     bool lockableBackBuffer = false;
     std::vector<ozmAdapterInfo> adapters;
-    int currentAdapter = -1;        // indices into the records; -1 = none
+    int currentAdapter = -1; // indices into the records; -1 = none
     int currentDevice = -1;
-    int currentMode = 0;            // a mode index, or a negative window mode
+    int currentMode = 0; // a mode index, or a negative window mode
     bool autoDepthStencil = true;
     ozmPresentParams presentParams;
     ozmDeviceCaps deviceCaps;
@@ -110,8 +111,8 @@ public:
     int backBufferHeight = 0;
     bool fullScreen = false;
     void* window = nullptr;
-    int depthBits = 0;              // requested, copied from the settings record
-    int modeStencilBits = 0;        // of the created mode
+    int depthBits = 0;       // requested, copied from the settings record
+    int modeStencilBits = 0; // of the created mode
     int modeBits = 0;
     int maxAnisotropy = 0;
     int maxVertexBlendMatrices = 0;

@@ -13,7 +13,7 @@ constexpr ModeSize kStandardModes[] = {
 };
 constexpr int kStandardCount = static_cast<int>(sizeof kStandardModes / sizeof kStandardModes[0]);
 
-}  // namespace
+} // namespace
 
 int ozmGetModeIndex(const ozmDisplaySettings& settings, int width, int height)
 {

@@ -9,13 +9,13 @@
 #include <cstdint>
 
 struct ozmDisplaySettings {
-    void* instance = nullptr;        // module instance (unused on this platform)
-    void* window = nullptr;          // main window; null = the application creates one
+    void* instance = nullptr; // module instance (unused on this platform)
+    void* window = nullptr;   // main window; null = the application creates one
     bool showConfigDialog = true;
     int adapter = 0;
-    int device = 0;                  // negative: the adapter's default (its last) device
-    int mode = -1;                   // >= 0 full-screen mode; -2/-3/-4 small/medium/large window
-    int modeIndexMin = 2;            // enumeration keeps modes whose index lies in min..max
+    int device = 0;       // negative: the adapter's default (its last) device
+    int mode = -1;        // >= 0 full-screen mode; -2/-3/-4 small/medium/large window
+    int modeIndexMin = 2; // enumeration keeps modes whose index lies in min..max
     int modeIndexMax = 15;
     int preferredModeIndex = 3;
     int smallWindowMode = 2;
@@ -24,9 +24,9 @@ struct ozmDisplaySettings {
     int minColourBits = 16;
     int maxColourBits = 32;
     int preferredColourBits = 16;
-    int width = 640;                 // the size that mode index 17 stands for
+    int width = 640; // the size that mode index 17 stands for
     int height = 480;
-    uint8_t allowWindowed = 1;       // read by the configuration dialog: clear forces full screen
+    uint8_t allowWindowed = 1; // read by the configuration dialog: clear forces full screen
     uint8_t matchPreferredMode = 1;
     uint8_t immediatePresent = 1;
     uint8_t windowed = 1;

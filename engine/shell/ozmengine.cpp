@@ -3,12 +3,12 @@
 #include "engine/load/ozmimagefile.h"
 #include "engine/load/ozmloader.h"
 #include "engine/render/draw/ozmjoinpath.h"
-#include "engine/render/mesh/ozmlight.h"
 #include "engine/render/draw/ozmlowlevel.h"
 #include "engine/render/material/ozmmaterial.h"
+#include "engine/render/mesh/ozmlight.h"
 #include "engine/render/mesh/ozmmesh.h"
-#include "engine/render/texture/ozmtexture.h"
 #include "engine/render/mesh/ozmshadowtexture.h"
+#include "engine/render/texture/ozmtexture.h"
 
 ozmEngine* gRenderEngine = nullptr;
 

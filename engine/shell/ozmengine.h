@@ -22,14 +22,14 @@
 // texture manager last.
 #pragma once
 
-#include "engine/render/material/ozmtexturemanager.h"
-#include "engine/shell/ozmadapter.h"
 #include "engine/render/draw/ozmeffectlist.h"
-#include "engine/shell/ozmengineeffects.h"
-#include "engine/shell/ozminputmap.h"
+#include "engine/render/draw/ozmresourceregistry.h"
+#include "engine/render/material/ozmtexturemanager.h"
 #include "engine/render/mesh/ozmlightmanager.h"
 #include "engine/render/queue/ozmrenderqueue.h"
-#include "engine/render/draw/ozmresourceregistry.h"
+#include "engine/shell/ozmadapter.h"
+#include "engine/shell/ozmengineeffects.h"
+#include "engine/shell/ozminputmap.h"
 
 #include <memory>
 #include <string>

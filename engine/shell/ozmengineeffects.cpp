@@ -1,9 +1,9 @@
 #include "engine/shell/ozmengineeffects.h"
 
 #include "engine/core/ozmframe.h"
-#include "engine/shell/ozmengine.h"
 #include "engine/render/mesh/ozmmesh.h"
 #include "engine/render/texture/ozmtexture.h"
+#include "engine/shell/ozmengine.h"
 #include "platform/gfx/gfxresources.h"
 
 #include <algorithm>
@@ -18,7 +18,8 @@ gfx::BaseTexture* ozmEngineEffectServices::LoadTexture(const char* file, bool cu
 {
     if (!file || !*file)
         return nullptr;
-    ozmTextureBase* texture = engine_.textures.Load(file, 0, cube ? uint32_t{OZM_TEX_CUBE_MAP} : 0u, true, true);
+    ozmTextureBase* texture =
+        engine_.textures.Load(file, 0, cube ? uint32_t{OZM_TEX_CUBE_MAP} : 0u, true, true);
     if (!texture)
         return nullptr;
     auto* deviceTexture = dynamic_cast<ozmTexture*>(texture);

@@ -84,7 +84,7 @@ struct ozmDeviceCaps {
     uint32_t rasterCaps = 0;
     uint32_t textureFilterCaps = 0;
     uint32_t textureOpCaps = 0;
-    int vertexShaderVersion = 0;   // major * 256 + minor
+    int vertexShaderVersion = 0; // major * 256 + minor
     int maxSimultaneousTextures = 0;
     int maxAnisotropy = 0;
     int maxVertexBlendMatrices = 0;
@@ -141,19 +141,20 @@ public:
     virtual bool EnumAdapterModes(int adapter, int32_t format, int index, ozmModeDesc& out) = 0;
 
     // Format and device-type checks; S_OK when supported.
-    virtual gfx::Result CheckDeviceType(int adapter, ozmDevType type, int32_t displayFormat, int32_t backFormat,
-                                        bool windowed) = 0;
+    virtual gfx::Result CheckDeviceType(int adapter, ozmDevType type, int32_t displayFormat,
+                                        int32_t backFormat, bool windowed) = 0;
     // usageDepthStencil: the candidate is asked for as a depth-stencil surface, else as a texture.
     virtual gfx::Result CheckDeviceFormat(int adapter, ozmDevType type, int32_t adapterFormat,
                                           bool usageDepthStencil, int32_t checkFormat) = 0;
     virtual gfx::Result CheckDepthStencilMatch(int adapter, ozmDevType type, int32_t adapterFormat,
                                                int32_t targetFormat, int32_t depthFormat) = 0;
-    virtual gfx::Result CheckDeviceMultiSampleType(int adapter, ozmDevType type, int32_t format, bool windowed,
-                                                   int samples) = 0;
+    virtual gfx::Result CheckDeviceMultiSampleType(int adapter, ozmDevType type, int32_t format,
+                                                   bool windowed, int samples) = 0;
     virtual gfx::Result GetDeviceCaps(int adapter, ozmDevType type, ozmDeviceCaps& out) = 0;
 
     virtual gfx::Result CreateDevice(int adapter, ozmDevType type, void* window, uint32_t behaviour,
-                                     const ozmPresentParams& params, std::unique_ptr<ozmGraphicsDevice>& out) = 0;
+                                     const ozmPresentParams& params,
+                                     std::unique_ptr<ozmGraphicsDevice>& out) = 0;
 
     // Window services the device set-up needs: a window with the given client size, centred
     // on the screen and shown.

@@ -9,11 +9,11 @@ namespace {
 constexpr int kJoyButtonFlag = 0x800;
 
 constexpr int kDefaultCodes[kBindingCount] = {
-    27, 13, 32,                              // Escape, Return, Space
-    38, 40, 37, 39, 38, 40, 37, 39, 38, 40, 37, 39,  // three sets of arrows
-    112, 113, 114, 115, 116, 117, 118, 119, 120, 121, 122, 123,  // F1..F12
-    -1, 38, 40,                              // axis X; right and left click
-    -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
+    27,  13,  32,                                               // Escape, Return, Space
+    38,  40,  37,  39,  38,  40,  37,  39,  38,  40,  37,  39,  // three sets of arrows
+    112, 113, 114, 115, 116, 117, 118, 119, 120, 121, 122, 123, // F1..F12
+    -1,  38,  40,                                               // axis X; right and left click
+    -1,  -1,  -1,  -1,  -1,  -1,  -1,  -1,  -1,  -1,  -1,  -1,  -1, -1, -1, -1,
 };
 
 int ButtonOf(int code)
@@ -84,7 +84,7 @@ void SetValue(ozmInputBinding& b, float value)
     b.raw = value != 0.0f ? 1 : 0;
 }
 
-}  // namespace
+} // namespace
 
 ozmInputBinding ozmInputBinding::Bound(int code)
 {

@@ -26,7 +26,7 @@ struct ozmInputBinding {
     float offValue = 0.0f;
     float onValue = 1.0f;
     float heldTime = 0.0f;
-    int raw = -1;  // 1 down, 0 up, -1 unbound
+    int raw = -1; // 1 down, 0 up, -1 unbound
 
     // The record as the default table leaves it, with the given code.
     static ozmInputBinding Bound(int code);

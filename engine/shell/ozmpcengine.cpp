@@ -7,7 +7,8 @@
 #include <filesystem>
 #include <system_error>
 
-ozmPCEngine::ozmPCEngine() : configDialog([](ozmPCEngine& engine) { return ozmEngineConfigDialog::Run(engine); })
+ozmPCEngine::ozmPCEngine()
+    : configDialog([](ozmPCEngine& engine) { return ozmEngineConfigDialog::Run(engine); })
 {
     SetBaseFolder();
 }

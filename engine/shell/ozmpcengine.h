@@ -25,7 +25,7 @@ public:
     // the user cancels. The program's dialog unless replaced.
     std::function<bool(ozmPCEngine&)> configDialog;
 
-    void* lastModeWindow = nullptr;  // the window of the last display-mode change
+    void* lastModeWindow = nullptr; // the window of the last display-mode change
 
 private:
     void ResetRenderQueue();

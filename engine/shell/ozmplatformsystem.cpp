@@ -44,7 +44,7 @@ gfx::D3DPRESENT_PARAMETERS ToParams(const ozmPresentParams& p)
     out.Flags = p.lockableBackBuffer ? static_cast<gfx::DWORD>(gfx::D3DPRESENTFLAG_LOCKABLE_BACKBUFFER) : 0u;
     out.FullScreen_RefreshRateInHz = static_cast<uint32_t>(p.refreshRate);
     out.PresentationInterval = static_cast<gfx::DWORD>(p.immediatePresent ? gfx::D3DPRESENT_INTERVAL_IMMEDIATE
-                                                                     : gfx::D3DPRESENT_INTERVAL_DEFAULT);
+                                                                          : gfx::D3DPRESENT_INTERVAL_DEFAULT);
     return out;
 }
 
@@ -82,7 +82,7 @@ private:
     gfx::Device* device_;
 };
 
-}  // namespace
+} // namespace
 
 ozmPlatformSystem::ozmPlatformSystem() = default;
 
@@ -163,7 +163,8 @@ gfx::Result ozmPlatformSystem::CheckDeviceType(int, ozmDevType type, int32_t dis
     return known ? gfx::S_OK : gfx::D3DERR_NOTAVAILABLE;
 }
 
-gfx::Result ozmPlatformSystem::CheckDeviceFormat(int, ozmDevType, int32_t, bool usageDepthStencil, int32_t check)
+gfx::Result ozmPlatformSystem::CheckDeviceFormat(int, ozmDevType, int32_t, bool usageDepthStencil,
+                                                 int32_t check)
 {
     if (!usageDepthStencil)
         return gfx::D3DERR_NOTAVAILABLE;
@@ -178,7 +179,8 @@ gfx::Result ozmPlatformSystem::GetDeviceCaps(int, ozmDevType, ozmDeviceCaps& out
     return gfx::S_OK;
 }
 
-gfx::Result ozmPlatformSystem::CreateDevice(int, ozmDevType, void* window, uint32_t, const ozmPresentParams& params,
+gfx::Result ozmPlatformSystem::CreateDevice(int, ozmDevType, void* window, uint32_t,
+                                            const ozmPresentParams& params,
                                             std::unique_ptr<ozmGraphicsDevice>& out)
 {
     platform::Window* w = AsWindow(window);

@@ -34,14 +34,18 @@ public:
                                 bool windowed) override;
     gfx::Result CheckDeviceFormat(int adapter, ozmDevType type, int32_t adapterFormat, bool usageDepthStencil,
                                   int32_t checkFormat) override;
-    gfx::Result CheckDepthStencilMatch(int, ozmDevType, int32_t, int32_t, int32_t) override { return gfx::S_OK; }
+    gfx::Result CheckDepthStencilMatch(int, ozmDevType, int32_t, int32_t, int32_t) override
+    {
+        return gfx::S_OK;
+    }
     gfx::Result CheckDeviceMultiSampleType(int, ozmDevType, int32_t, bool, int) override
     {
         return gfx::D3DERR_NOTAVAILABLE;
     }
     gfx::Result GetDeviceCaps(int adapter, ozmDevType type, ozmDeviceCaps& out) override;
     gfx::Result CreateDevice(int adapter, ozmDevType type, void* window, uint32_t behaviour,
-                             const ozmPresentParams& params, std::unique_ptr<ozmGraphicsDevice>& out) override;
+                             const ozmPresentParams& params,
+                             std::unique_ptr<ozmGraphicsDevice>& out) override;
     void PlaceWindow(void* window, int width, int height) override;
     void GetClientSize(void* window, int& width, int& height) override;
     void ShowCursor(bool show) override;

@@ -17,16 +17,16 @@ struct ozmViewport {
     int y = 0;
     int width = 0;
     int height = 0;
-    int camera = 0;            // scene camera slot; negative or out of range = none
-    uint32_t clearColour = 0;  // ARGB
+    int camera = 0;           // scene camera slot; negative or out of range = none
+    uint32_t clearColour = 0; // ARGB
     uint8_t enabled = 0;
-    uint8_t once = 0;          // draw at the next frame only
-    uint8_t capture = 0;       // copy the pixels into the scene's image of this index
-    uint8_t advanceTime = 0;   // the scene update for this viewport consumes the frame time
+    uint8_t once = 0;        // draw at the next frame only
+    uint8_t capture = 0;     // copy the pixels into the scene's image of this index
+    uint8_t advanceTime = 0; // the scene update for this viewport consumes the frame time
     uint8_t noClear = 0;
     uint8_t no3D = 0;
     uint8_t showCapture = 0;
-    int order = 10;            // drawing-order key, smaller first
+    int order = 10; // drawing-order key, smaller first
 };
 
 constexpr int kViewportCount = 24;

@@ -27,14 +27,14 @@ enum : uint32_t {
 struct ozmWindowMessage {
     uint32_t message = 0;
     uint32_t wParam = 0;
-    uint32_t lParam = 0;  // mouse: x in the low word, y in the high word
+    uint32_t lParam = 0; // mouse: x in the low word, y in the high word
 };
 
 struct ozmJoystickState {
     int x = 0;
     int y = 0;
     int rz = 0;
-    bool buttons[32] = {};  // buttons[0] is button 1
+    bool buttons[32] = {}; // buttons[0] is button 1
 };
 
 class ozmWindowSystem {

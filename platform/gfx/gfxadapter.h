@@ -28,8 +28,8 @@ public:
     uint32_t GetAdapterModeCount(uint32_t adapter, D3DFORMAT format) const;
     Result EnumAdapterModes(uint32_t adapter, D3DFORMAT format, uint32_t index, D3DDISPLAYMODE* mode) const;
 
-    Result CheckDeviceType(uint32_t adapter, D3DDEVTYPE type, D3DFORMAT displayFormat, D3DFORMAT backBufferFormat,
-                           bool windowed) const;
+    Result CheckDeviceType(uint32_t adapter, D3DDEVTYPE type, D3DFORMAT displayFormat,
+                           D3DFORMAT backBufferFormat, bool windowed) const;
     Result CheckDeviceFormat(uint32_t adapter, D3DDEVTYPE type, D3DFORMAT adapterFormat, DWORD usage,
                              D3DRESOURCETYPE resourceType, D3DFORMAT format) const;
     Result CheckDepthStencilMatch(uint32_t adapter, D3DDEVTYPE type, D3DFORMAT adapterFormat,
@@ -47,4 +47,4 @@ private:
     Direct3D() = default;
 };
 
-}  // namespace gfx
+} // namespace gfx

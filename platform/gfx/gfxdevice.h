@@ -30,7 +30,7 @@ namespace gfx {
 struct DrawCall {
     D3DPRIMITIVETYPE type = D3DPT_TRIANGLELIST;
     uint32_t primitiveCount = 0;
-    uint32_t indexOrVertexCount = 0;  // vertices read (non-indexed) or indices read (indexed)
+    uint32_t indexOrVertexCount = 0; // vertices read (non-indexed) or indices read (indexed)
     bool indexed = false;
     DWORD fvf = 0;
     // Vertices: a buffer, or caller memory for the "UP" draws.
@@ -38,9 +38,9 @@ struct DrawCall {
     const void* vertexData = nullptr;
     uint32_t vertexDataBytes = 0;
     uint32_t stride = 0;
-    uint32_t streamOffset = 0;  // bytes
+    uint32_t streamOffset = 0; // bytes
     int32_t baseVertex = 0;
-    uint32_t startVertex = 0;   // non-indexed
+    uint32_t startVertex = 0; // non-indexed
     // Indices.
     IndexBuffer* indexBuffer = nullptr;
     const void* indexData = nullptr;
@@ -136,7 +136,8 @@ public:
     Result DrawPrimitive(D3DPRIMITIVETYPE type, uint32_t startVertex, uint32_t primitiveCount);
     Result DrawIndexedPrimitive(D3DPRIMITIVETYPE type, int32_t baseVertexIndex, uint32_t minIndex,
                                 uint32_t numVertices, uint32_t startIndex, uint32_t primitiveCount);
-    Result DrawPrimitiveUP(D3DPRIMITIVETYPE type, uint32_t primitiveCount, const void* vertices, uint32_t stride);
+    Result DrawPrimitiveUP(D3DPRIMITIVETYPE type, uint32_t primitiveCount, const void* vertices,
+                           uint32_t stride);
     Result DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE type, uint32_t minIndex, uint32_t numVertices,
                                   uint32_t primitiveCount, const void* indices, D3DFORMAT indexFormat,
                                   const void* vertices, uint32_t stride);
@@ -158,7 +159,8 @@ public:
     // Pixels of the current render target, top row first, 4 bytes B, G, R, A per pixel.
     Result ReadPixels(const RECT& rect, void* bgra, int32_t pitch);
     // An image (top row first, BGRA) written to the current target with its top-left at (x, y).
-    Result WritePixels(int32_t x, int32_t y, uint32_t width, uint32_t height, const void* bgra, int32_t pitch);
+    Result WritePixels(int32_t x, int32_t y, uint32_t width, uint32_t height, const void* bgra,
+                       int32_t pitch);
 
     // Current target size.
     uint32_t TargetWidth() const;
@@ -202,20 +204,18 @@ protected:
     // State for implementations.
     D3DPRESENT_PARAMETERS params_;
     D3DCAPS9 caps_;
-    Surface* renderTarget_ = nullptr;  // null = the back buffer
+    Surface* renderTarget_ = nullptr; // null = the back buffer
     Surface* backBuffer_ = nullptr;
     bool inScene_ = false;
     Effect* effect_ = nullptr;  // begun and not yet ended
-    std::set<Effect*> effects_;  // alive; forgotten when the device goes
+    std::set<Effect*> effects_; // alive; forgotten when the device goes
     std::vector<D3DVERTEXELEMENT9> declaration_;
 
 private:
     friend class Effect;
-    template <class T>
-    void Bind(T*& slot, T* value);
+    template <class T> void Bind(T*& slot, T* value);
     // Lets the implementation create its objects for a new resource and hands it out.
-    template <class T>
-    Result Adopt(T* resource, T** out);
+    template <class T> Result Adopt(T* resource, T** out);
     Result Draw(DrawCall& call);
     Result ValidateIndexRange(const DrawCall& call, uint32_t vertexCount) const;
 
@@ -225,4 +225,4 @@ private:
 
 D3DMATRIX IdentityMatrix();
 
-}  // namespace gfx
+} // namespace gfx

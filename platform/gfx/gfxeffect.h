@@ -57,12 +57,15 @@ public:
 
     // Splits effect file text into the "Default" technique's vertex and fragment code; false
     // (with a reason in error) when a section is missing.
-    static bool Split(const std::string& text, std::string& vertex, std::string& fragment, std::string& error);
+    static bool Split(const std::string& text, std::string& vertex, std::string& fragment,
+                      std::string& error);
 
 private:
     friend class Device;
     Effect(Device* device, std::string vertex, std::string fragment)
-        : device_(device), vertex_(std::move(vertex)), fragment_(std::move(fragment)) {}
+        : device_(device), vertex_(std::move(vertex)), fragment_(std::move(fragment))
+    {
+    }
     Param& Slot(const char* name);
 
     Device* device_;
@@ -77,4 +80,4 @@ uint32_t DeclarationExtent(const std::vector<D3DVERTEXELEMENT9>& elements);
 // Bytes of one element of a declaration type.
 uint32_t DeclarationTypeSize(uint8_t type);
 
-}  // namespace gfx
+} // namespace gfx

@@ -25,4 +25,4 @@ int FormatBits(D3DFORMAT format);
 // One row of an uncompressed format to BGRA bytes.
 void ConvertRowToBGRA(D3DFORMAT format, const uint8_t* src, uint8_t* dst, uint32_t width);
 
-}  // namespace gfx
+} // namespace gfx

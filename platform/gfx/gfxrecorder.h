@@ -36,7 +36,8 @@ protected:
     Result OnClear(const RECT& rect, DWORD flags, D3DCOLOR colour, float z, DWORD stencil) override;
     Result OnDraw(const DrawCall& call) override;
     Result OnReadPixels(const RECT& rect, void* bgra, int32_t pitch) override;
-    Result OnWritePixels(int32_t x, int32_t y, uint32_t width, uint32_t height, const void* bgra, int32_t pitch) override;
+    Result OnWritePixels(int32_t x, int32_t y, uint32_t width, uint32_t height, const void* bgra,
+                         int32_t pitch) override;
 
 private:
     void Record(std::string line) { calls_.push_back(std::move(line)); }
@@ -44,4 +45,4 @@ private:
     D3DCOLOR clearColour_ = 0;
 };
 
-}  // namespace gfx
+} // namespace gfx

@@ -11,16 +11,19 @@ Resource::Resource(Device* owner, D3DRESOURCETYPE type) : owner_(owner), type_(t
 
 Resource::~Resource() = default;
 
-uint32_t Resource::Release() {
+uint32_t Resource::Release()
+{
     const uint32_t left = --refs_;
     if (left == 0) {
-        if (owner_ != nullptr) owner_->ResourceDestroyed(this);
+        if (owner_ != nullptr)
+            owner_->ResourceDestroyed(this);
         delete this;
     }
     return left;
 }
 
-void DirtyRange::Add(uint32_t b, uint32_t e) {
+void DirtyRange::Add(uint32_t b, uint32_t e)
+{
     if (Empty()) {
         begin = b;
         end = e;
@@ -31,17 +34,23 @@ void DirtyRange::Add(uint32_t b, uint32_t e) {
 }
 
 Buffer::Buffer(Device* owner, D3DRESOURCETYPE type, uint32_t length, DWORD usage)
-    : Resource(owner, type), data_(length, 0), usage_(usage) {}
+    : Resource(owner, type), data_(length, 0), usage_(usage)
+{
+}
 
-Result Buffer::Lock(uint32_t offset, uint32_t size, void** data, DWORD flags) {
-    if (data == nullptr || locked_) return D3DERR_INVALIDCALL;
+Result Buffer::Lock(uint32_t offset, uint32_t size, void** data, DWORD flags)
+{
+    if (data == nullptr || locked_)
+        return D3DERR_INVALIDCALL;
     *data = nullptr;
     const uint64_t length = data_.size();
     if (size == 0) {
-        if (offset > length) return D3DERR_INVALIDCALL;
+        if (offset > length)
+            return D3DERR_INVALIDCALL;
         size = static_cast<uint32_t>(length - offset);
     }
-    if (static_cast<uint64_t>(offset) + size > length) return D3DERR_INVALIDCALL;
+    if (static_cast<uint64_t>(offset) + size > length)
+        return D3DERR_INVALIDCALL;
     locked_ = true;
     lockWrites_ = (flags & D3DLOCK_READONLY) == 0;
     lockBegin_ = offset;
@@ -50,17 +59,21 @@ Result Buffer::Lock(uint32_t offset, uint32_t size, void** data, DWORD flags) {
     return S_OK;
 }
 
-Result Buffer::Unlock() {
-    if (!locked_) return D3DERR_INVALIDCALL;
+Result Buffer::Unlock()
+{
+    if (!locked_)
+        return D3DERR_INVALIDCALL;
     locked_ = false;
-    if (lockWrites_ && lockEnd_ > lockBegin_) dirty.Add(lockBegin_, lockEnd_);
+    if (lockWrites_ && lockEnd_ > lockBegin_)
+        dirty.Add(lockBegin_, lockEnd_);
     return S_OK;
 }
 
 BaseTexture::BaseTexture(Device* owner, D3DRESOURCETYPE type, uint32_t faces, uint32_t width, uint32_t height,
                          uint32_t levels, DWORD usage, D3DFORMAT format, D3DPOOL pool)
     : Resource(owner, type), faces_(faces), width_(width), height_(height), levels_(levels), usage_(usage),
-      format_(format), pool_(pool) {
+      format_(format), pool_(pool)
+{
     for (uint32_t f = 0; f < faces; ++f) {
         for (uint32_t l = 0; l < levels; ++l) {
             data_.emplace_back(FormatLevelBytes(format, LevelWidth(l), LevelHeight(l)), 0);
@@ -71,15 +84,24 @@ BaseTexture::BaseTexture(Device* owner, D3DRESOURCETYPE type, uint32_t faces, ui
     dirty = true;
 }
 
-uint32_t BaseTexture::LevelWidth(uint32_t level) const { return std::max(1u, width_ >> level); }
-uint32_t BaseTexture::LevelHeight(uint32_t level) const { return std::max(1u, height_ >> level); }
+uint32_t BaseTexture::LevelWidth(uint32_t level) const
+{
+    return std::max(1u, width_ >> level);
+}
+uint32_t BaseTexture::LevelHeight(uint32_t level) const
+{
+    return std::max(1u, height_ >> level);
+}
 
-const std::vector<uint8_t>& BaseTexture::LevelData(uint32_t face, uint32_t level) const {
+const std::vector<uint8_t>& BaseTexture::LevelData(uint32_t face, uint32_t level) const
+{
     return data_[Index(face, level)];
 }
 
-Result BaseTexture::GetLevelDesc(uint32_t level, D3DSURFACE_DESC* desc) const {
-    if (desc == nullptr || level >= levels_) return D3DERR_INVALIDCALL;
+Result BaseTexture::GetLevelDesc(uint32_t level, D3DSURFACE_DESC* desc) const
+{
+    if (desc == nullptr || level >= levels_)
+        return D3DERR_INVALIDCALL;
     desc->Format = format_;
     desc->Type = D3DRTYPE_SURFACE;
     desc->Usage = usage_;
@@ -89,10 +111,14 @@ Result BaseTexture::GetLevelDesc(uint32_t level, D3DSURFACE_DESC* desc) const {
     return S_OK;
 }
 
-Result BaseTexture::LockFace(uint32_t face, uint32_t level, D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags) {
-    if (locked == nullptr || face >= faces_ || level >= levels_) return D3DERR_INVALIDCALL;
+Result BaseTexture::LockFace(uint32_t face, uint32_t level, D3DLOCKED_RECT* locked, const RECT* rect,
+                             DWORD flags)
+{
+    if (locked == nullptr || face >= faces_ || level >= levels_)
+        return D3DERR_INVALIDCALL;
     const uint32_t i = Index(face, level);
-    if (lockFlags_[i] >= 0) return D3DERR_INVALIDCALL;
+    if (lockFlags_[i] >= 0)
+        return D3DERR_INVALIDCALL;
     const uint32_t w = LevelWidth(level);
     const uint32_t h = LevelHeight(level);
     uint32_t x0 = 0, y0 = 0;
@@ -103,22 +129,28 @@ Result BaseTexture::LockFace(uint32_t face, uint32_t level, D3DLOCKED_RECT* lock
         }
         x0 = static_cast<uint32_t>(rect->left);
         y0 = static_cast<uint32_t>(rect->top);
-        if (IsCompressedFormat(format_) && ((x0 | y0) & 3) != 0) return D3DERR_INVALIDCALL;
+        if (IsCompressedFormat(format_) && ((x0 | y0) & 3) != 0)
+            return D3DERR_INVALIDCALL;
     }
-    if (cardNewer && GetDevice() != nullptr) GetDevice()->SyncTextureForRead(this);
+    if (cardNewer && GetDevice() != nullptr)
+        GetDevice()->SyncTextureForRead(this);
     const uint32_t pitch = FormatPitch(format_, w);
-    const uint32_t offset = IsCompressedFormat(format_) ? (y0 / 4) * pitch + (x0 / 4) * FormatUnitBytes(format_)
-                                                        : y0 * pitch + x0 * FormatUnitBytes(format_);
+    const uint32_t offset = IsCompressedFormat(format_)
+                                ? (y0 / 4) * pitch + (x0 / 4) * FormatUnitBytes(format_)
+                                : y0 * pitch + x0 * FormatUnitBytes(format_);
     locked->Pitch = static_cast<int32_t>(pitch);
     locked->pBits = data_[i].data() + offset;
     lockFlags_[i] = static_cast<int>(flags);
     return S_OK;
 }
 
-Result BaseTexture::UnlockFace(uint32_t face, uint32_t level) {
-    if (face >= faces_ || level >= levels_) return D3DERR_INVALIDCALL;
+Result BaseTexture::UnlockFace(uint32_t face, uint32_t level)
+{
+    if (face >= faces_ || level >= levels_)
+        return D3DERR_INVALIDCALL;
     const uint32_t i = Index(face, level);
-    if (lockFlags_[i] < 0) return D3DERR_INVALIDCALL;
+    if (lockFlags_[i] < 0)
+        return D3DERR_INVALIDCALL;
     if ((static_cast<DWORD>(lockFlags_[i]) & D3DLOCK_READONLY) == 0) {
         levelDirty[i] = true;
         dirty = true;
@@ -127,27 +159,38 @@ Result BaseTexture::UnlockFace(uint32_t face, uint32_t level) {
     return S_OK;
 }
 
-Result Texture::GetSurfaceLevel(uint32_t level, Surface** surface) {
-    if (surface == nullptr || level >= GetLevelCount()) return D3DERR_INVALIDCALL;
+Result Texture::GetSurfaceLevel(uint32_t level, Surface** surface)
+{
+    if (surface == nullptr || level >= GetLevelCount())
+        return D3DERR_INVALIDCALL;
     *surface = new Surface(GetDevice(), this, level);
-    if (GetDevice() != nullptr) GetDevice()->RegisterResource(*surface);
+    if (GetDevice() != nullptr)
+        GetDevice()->RegisterResource(*surface);
     return S_OK;
 }
 
 Surface::Surface(Device* owner, Texture* texture, uint32_t level)
-    : Resource(owner, D3DRTYPE_SURFACE), texture_(texture), level_(level) {
-    if (texture_ != nullptr) texture_->AddRef();
+    : Resource(owner, D3DRTYPE_SURFACE), texture_(texture), level_(level)
+{
+    if (texture_ != nullptr)
+        texture_->AddRef();
 }
 
-Surface::~Surface() {
-    if (texture_ != nullptr) texture_->Release();
+Surface::~Surface()
+{
+    if (texture_ != nullptr)
+        texture_->Release();
 }
 
-Result Surface::GetDesc(D3DSURFACE_DESC* desc) const {
-    if (desc == nullptr) return D3DERR_INVALIDCALL;
-    if (texture_ != nullptr) return texture_->GetLevelDesc(level_, desc);
+Result Surface::GetDesc(D3DSURFACE_DESC* desc) const
+{
+    if (desc == nullptr)
+        return D3DERR_INVALIDCALL;
+    if (texture_ != nullptr)
+        return texture_->GetLevelDesc(level_, desc);
     Device* d = GetDevice();
-    if (d == nullptr) return D3DERR_INVALIDCALL;
+    if (d == nullptr)
+        return D3DERR_INVALIDCALL;
     *desc = D3DSURFACE_DESC{};
     desc->Format = d->GetPresentParameters().BackBufferFormat;
     desc->Usage = D3DUSAGE_RENDERTARGET;
@@ -156,4 +199,4 @@ Result Surface::GetDesc(D3DSURFACE_DESC* desc) const {
     return S_OK;
 }
 
-}  // namespace gfx
+} // namespace gfx

@@ -22,9 +22,9 @@ class Device;
 
 // Objects the device implementation keeps for a resource (GL names).
 struct BackendObjects {
-    uint32_t object = 0;        // buffer or texture
-    uint32_t framebuffer = 0;   // render targets
-    uint32_t depthStencil = 0;  // render targets
+    uint32_t object = 0;       // buffer or texture
+    uint32_t framebuffer = 0;  // render targets
+    uint32_t depthStencil = 0; // render targets
 };
 
 class Resource {
@@ -34,7 +34,7 @@ public:
     D3DRESOURCETYPE GetType() const { return type_; }
     Device* GetDevice() const { return owner_; }
 
-    BackendObjects backend;  // owned by the device implementation
+    BackendObjects backend; // owned by the device implementation
 
 protected:
     Resource(Device* owner, D3DRESOURCETYPE type);
@@ -87,7 +87,9 @@ public:
 private:
     friend class Device;
     VertexBuffer(Device* owner, uint32_t length, DWORD usage, DWORD fvf)
-        : Buffer(owner, D3DRTYPE_VERTEXBUFFER, length, usage), fvf_(fvf) {}
+        : Buffer(owner, D3DRTYPE_VERTEXBUFFER, length, usage), fvf_(fvf)
+    {
+    }
     DWORD fvf_;
 };
 
@@ -99,7 +101,9 @@ public:
 private:
     friend class Device;
     IndexBuffer(Device* owner, uint32_t length, DWORD usage, D3DFORMAT format)
-        : Buffer(owner, D3DRTYPE_INDEXBUFFER, length, usage), format_(format) {}
+        : Buffer(owner, D3DRTYPE_INDEXBUFFER, length, usage), format_(format)
+    {
+    }
     D3DFORMAT format_;
 };
 
@@ -118,9 +122,9 @@ public:
     uint32_t LevelHeight(uint32_t level) const;
     const std::vector<uint8_t>& LevelData(uint32_t face, uint32_t level) const;
 
-    bool dirty = false;               // some level was written since the last upload
-    bool cardNewer = false;           // a render target was drawn into since the last read-back
-    std::vector<bool> levelDirty;     // per face and level
+    bool dirty = false;           // some level was written since the last upload
+    bool cardNewer = false;       // a render target was drawn into since the last read-back
+    std::vector<bool> levelDirty; // per face and level
 
 protected:
     BaseTexture(Device* owner, D3DRESOURCETYPE type, uint32_t faces, uint32_t width, uint32_t height,
@@ -132,7 +136,7 @@ private:
     friend class Device;
     uint32_t Index(uint32_t face, uint32_t level) const { return face * levels_ + level; }
     std::vector<std::vector<uint8_t>> data_;
-    std::vector<int> lockFlags_;  // -1 = not locked
+    std::vector<int> lockFlags_; // -1 = not locked
     uint32_t faces_, width_, height_, levels_;
     DWORD usage_;
     D3DFORMAT format_;
@@ -141,7 +145,8 @@ private:
 
 class Texture : public BaseTexture {
 public:
-    Result LockRect(uint32_t level, D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags) {
+    Result LockRect(uint32_t level, D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags)
+    {
         return LockFace(0, level, locked, rect, flags);
     }
     Result UnlockRect(uint32_t level) { return UnlockFace(0, level); }
@@ -152,12 +157,16 @@ private:
     friend class Device;
     Texture(Device* owner, uint32_t width, uint32_t height, uint32_t levels, DWORD usage, D3DFORMAT format,
             D3DPOOL pool)
-        : BaseTexture(owner, D3DRTYPE_TEXTURE, 1, width, height, levels, usage, format, pool) {}
+        : BaseTexture(owner, D3DRTYPE_TEXTURE, 1, width, height, levels, usage, format, pool)
+    {
+    }
 };
 
 class CubeTexture : public BaseTexture {
 public:
-    Result LockRect(D3DCUBEMAP_FACES face, uint32_t level, D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags) {
+    Result LockRect(D3DCUBEMAP_FACES face, uint32_t level, D3DLOCKED_RECT* locked, const RECT* rect,
+                    DWORD flags)
+    {
         return LockFace(face, level, locked, rect, flags);
     }
     Result UnlockRect(D3DCUBEMAP_FACES face, uint32_t level) { return UnlockFace(face, level); }
@@ -165,14 +174,16 @@ public:
 private:
     friend class Device;
     CubeTexture(Device* owner, uint32_t edge, uint32_t levels, DWORD usage, D3DFORMAT format, D3DPOOL pool)
-        : BaseTexture(owner, D3DRTYPE_CUBETEXTURE, 6, edge, edge, levels, usage, format, pool) {}
+        : BaseTexture(owner, D3DRTYPE_CUBETEXTURE, 6, edge, edge, levels, usage, format, pool)
+    {
+    }
 };
 
 // The back buffer, or a level of a texture. Holds a reference to its texture.
 class Surface : public Resource {
 public:
     Result GetDesc(D3DSURFACE_DESC* desc) const;
-    Texture* GetTexture() const { return texture_; }  // null for the back buffer
+    Texture* GetTexture() const { return texture_; } // null for the back buffer
     uint32_t Level() const { return level_; }
 
 private:
@@ -184,4 +195,4 @@ private:
     uint32_t level_;
 };
 
-}  // namespace gfx
+} // namespace gfx

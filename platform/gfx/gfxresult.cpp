@@ -45,20 +45,27 @@ const char* ResultName(Result r)
 
 namespace {
 
-void DefaultSink(Result r, const char* text) {
+void DefaultSink(Result r, const char* text)
+{
     const char* name = ResultName(r);
-    std::string line = std::string("graphics device: ") + (name != nullptr ? name : "error") + ": " + text + "\n";
+    std::string line =
+        std::string("graphics device: ") + (name != nullptr ? name : "error") + ": " + text + "\n";
     platform::DebugOutput(line.c_str());
 }
 
 DeviceErrorSink gSink = DefaultSink;
 
-}  // namespace
+} // namespace
 
-void SetDeviceErrorSink(DeviceErrorSink sink) { gSink = sink != nullptr ? sink : DefaultSink; }
-
-void ReportDeviceFailure(Result r, const char* text) {
-    if (gSink != nullptr) gSink(r, text);
+void SetDeviceErrorSink(DeviceErrorSink sink)
+{
+    gSink = sink != nullptr ? sink : DefaultSink;
 }
 
-}  // namespace gfx
+void ReportDeviceFailure(Result r, const char* text)
+{
+    if (gSink != nullptr)
+        gSink(r, text);
+}
+
+} // namespace gfx

@@ -8,7 +8,10 @@ namespace gfx {
 
 using Result = int32_t;
 
-constexpr Result MakeDeviceResult(int code) { return static_cast<Result>(0x88760000u | static_cast<uint32_t>(code)); }
+constexpr Result MakeDeviceResult(int code)
+{
+    return static_cast<Result>(0x88760000u | static_cast<uint32_t>(code));
+}
 
 constexpr Result S_OK = 0;
 constexpr Result E_FAIL = static_cast<Result>(0x80004005u);
@@ -35,8 +38,14 @@ constexpr Result D3DERR_NOTAVAILABLE = MakeDeviceResult(2154);
 constexpr Result D3DERR_INVALIDDEVICE = MakeDeviceResult(2155);
 constexpr Result D3DERR_INVALIDCALL = MakeDeviceResult(2156);
 
-constexpr bool Failed(Result r) { return r < 0; }
-constexpr bool Succeeded(Result r) { return r >= 0; }
+constexpr bool Failed(Result r)
+{
+    return r < 0;
+}
+constexpr bool Succeeded(Result r)
+{
+    return r >= 0;
+}
 
 // The symbol of a known result ("D3DERR_INVALIDCALL"), or null for any other value.
 const char* ResultName(Result r);
@@ -49,4 +58,4 @@ void SetDeviceErrorSink(DeviceErrorSink sink);
 // Hands one failure to the sink.
 void ReportDeviceFailure(Result r, const char* text);
 
-}  // namespace gfx
+} // namespace gfx

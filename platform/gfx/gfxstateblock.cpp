@@ -2,38 +2,52 @@
 
 namespace gfx {
 
-uint32_t StateBlock::Release() {
+uint32_t StateBlock::Release()
+{
     const uint32_t left = --refs_;
-    if (left == 0) delete this;
+    if (left == 0)
+        delete this;
     return left;
 }
 
-StateBlock::~StateBlock() { DropReferences(); }
+StateBlock::~StateBlock()
+{
+    DropReferences();
+}
 
-void StateBlock::DropReferences() {
+void StateBlock::DropReferences()
+{
     for (BaseTexture*& t : textures_) {
-        if (t != nullptr) t->Release();
+        if (t != nullptr)
+            t->Release();
         t = nullptr;
     }
-    if (stream_ != nullptr) stream_->Release();
-    if (indices_ != nullptr) indices_->Release();
+    if (stream_ != nullptr)
+        stream_->Release();
+    if (indices_ != nullptr)
+        indices_->Release();
     stream_ = nullptr;
     indices_ = nullptr;
 }
 
-Result StateBlock::Capture() {
+Result StateBlock::Capture()
+{
     const Device& d = *device_;
     DropReferences();
     static_cast<DeviceState&>(*this) = d;
     for (BaseTexture* t : textures_) {
-        if (t != nullptr) t->AddRef();
+        if (t != nullptr)
+            t->AddRef();
     }
-    if (stream_ != nullptr) stream_->AddRef();
-    if (indices_ != nullptr) indices_->AddRef();
+    if (stream_ != nullptr)
+        stream_->AddRef();
+    if (indices_ != nullptr)
+        indices_->AddRef();
     return S_OK;
 }
 
-Result StateBlock::Apply() {
+Result StateBlock::Apply()
+{
     Device& d = *device_;
     for (DWORD s = 0; s < kRenderStateCount; ++s) {
         d.SetRenderState(static_cast<D3DRENDERSTATETYPE>(s), renderStates_[s]);
@@ -63,14 +77,17 @@ Result StateBlock::Apply() {
     return S_OK;
 }
 
-Result Device::CreateStateBlock(D3DSTATEBLOCKTYPE type, StateBlock** out) {
-    if (out == nullptr) return D3DERR_INVALIDCALL;
+Result Device::CreateStateBlock(D3DSTATEBLOCKTYPE type, StateBlock** out)
+{
+    if (out == nullptr)
+        return D3DERR_INVALIDCALL;
     *out = nullptr;
-    if (type != D3DSBT_ALL) return D3DERR_INVALIDCALL;
+    if (type != D3DSBT_ALL)
+        return D3DERR_INVALIDCALL;
     auto* block = new StateBlock(this);
     block->Capture();
     *out = block;
     return S_OK;
 }
 
-}  // namespace gfx
+} // namespace gfx

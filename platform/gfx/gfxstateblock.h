@@ -29,4 +29,4 @@ private:
     uint32_t refs_ = 1;
 };
 
-}  // namespace gfx
+} // namespace gfx

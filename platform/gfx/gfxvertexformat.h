@@ -61,4 +61,4 @@ uint32_t FVFStride(DWORD fvf);
 // The declaration of a mask, ending with D3DDECL_END.
 std::vector<D3DVERTEXELEMENT9> VertexMaskDeclaration(uint32_t mask);
 
-}  // namespace gfx
+} // namespace gfx

@@ -18,10 +18,14 @@
 namespace gfx {
 namespace {
 
-void ReportFailure(Result r, const char* text) { ReportDeviceFailure(r, text); }
+void ReportFailure(Result r, const char* text)
+{
+    ReportDeviceFailure(r, text);
+}
 
 // GL errors are looked for in debug builds only: glGetError stalls the pipeline.
-void CheckGL([[maybe_unused]] const char* where) {
+void CheckGL([[maybe_unused]] const char* where)
+{
 #ifndef NDEBUG
     for (GLenum e = glGetError(); e != GL_NO_ERROR; e = glGetError()) {
         std::string text = std::string("GL error 0x") + std::to_string(e) + " in " + where;
@@ -30,89 +34,136 @@ void CheckGL([[maybe_unused]] const char* where) {
 #endif
 }
 
-GLenum CompareFunc(DWORD f) {
-    static const GLenum map[] = {GL_ALWAYS, GL_NEVER, GL_LESS, GL_EQUAL, GL_LEQUAL, GL_GREATER, GL_NOTEQUAL, GL_GEQUAL, GL_ALWAYS};
+GLenum CompareFunc(DWORD f)
+{
+    static const GLenum map[] = {GL_ALWAYS,  GL_NEVER,    GL_LESS,   GL_EQUAL, GL_LEQUAL,
+                                 GL_GREATER, GL_NOTEQUAL, GL_GEQUAL, GL_ALWAYS};
     return f <= 8 ? map[f] : GL_ALWAYS;
 }
 
-GLenum StencilOp(DWORD op) {
+GLenum StencilOp(DWORD op)
+{
     switch (op) {
-    case D3DSTENCILOP_ZERO: return GL_ZERO;
-    case D3DSTENCILOP_REPLACE: return GL_REPLACE;
-    case D3DSTENCILOP_INCRSAT: return GL_INCR;
-    case D3DSTENCILOP_DECRSAT: return GL_DECR;
-    case D3DSTENCILOP_INVERT: return GL_INVERT;
-    case D3DSTENCILOP_INCR: return GL_INCR_WRAP;
-    case D3DSTENCILOP_DECR: return GL_DECR_WRAP;
-    default: return GL_KEEP;
+    case D3DSTENCILOP_ZERO:
+        return GL_ZERO;
+    case D3DSTENCILOP_REPLACE:
+        return GL_REPLACE;
+    case D3DSTENCILOP_INCRSAT:
+        return GL_INCR;
+    case D3DSTENCILOP_DECRSAT:
+        return GL_DECR;
+    case D3DSTENCILOP_INVERT:
+        return GL_INVERT;
+    case D3DSTENCILOP_INCR:
+        return GL_INCR_WRAP;
+    case D3DSTENCILOP_DECR:
+        return GL_DECR_WRAP;
+    default:
+        return GL_KEEP;
     }
 }
 
-GLenum BlendFactor(DWORD b) {
+GLenum BlendFactor(DWORD b)
+{
     switch (b) {
-    case D3DBLEND_ZERO: return GL_ZERO;
-    case D3DBLEND_SRCCOLOR: return GL_SRC_COLOR;
-    case D3DBLEND_INVSRCCOLOR: return GL_ONE_MINUS_SRC_COLOR;
-    case D3DBLEND_SRCALPHA: return GL_SRC_ALPHA;
-    case D3DBLEND_INVSRCALPHA: return GL_ONE_MINUS_SRC_ALPHA;
-    case D3DBLEND_DESTALPHA: return GL_DST_ALPHA;
-    case D3DBLEND_INVDESTALPHA: return GL_ONE_MINUS_DST_ALPHA;
-    case D3DBLEND_DESTCOLOR: return GL_DST_COLOR;
-    case D3DBLEND_INVDESTCOLOR: return GL_ONE_MINUS_DST_COLOR;
-    default: return GL_ONE;
+    case D3DBLEND_ZERO:
+        return GL_ZERO;
+    case D3DBLEND_SRCCOLOR:
+        return GL_SRC_COLOR;
+    case D3DBLEND_INVSRCCOLOR:
+        return GL_ONE_MINUS_SRC_COLOR;
+    case D3DBLEND_SRCALPHA:
+        return GL_SRC_ALPHA;
+    case D3DBLEND_INVSRCALPHA:
+        return GL_ONE_MINUS_SRC_ALPHA;
+    case D3DBLEND_DESTALPHA:
+        return GL_DST_ALPHA;
+    case D3DBLEND_INVDESTALPHA:
+        return GL_ONE_MINUS_DST_ALPHA;
+    case D3DBLEND_DESTCOLOR:
+        return GL_DST_COLOR;
+    case D3DBLEND_INVDESTCOLOR:
+        return GL_ONE_MINUS_DST_COLOR;
+    default:
+        return GL_ONE;
     }
 }
 
-GLenum BlendOp(DWORD op) {
+GLenum BlendOp(DWORD op)
+{
     switch (op) {
-    case D3DBLENDOP_SUBTRACT: return GL_FUNC_SUBTRACT;
-    case D3DBLENDOP_REVSUBTRACT: return GL_FUNC_REVERSE_SUBTRACT;
-    case D3DBLENDOP_MIN: return GL_MIN;
-    case D3DBLENDOP_MAX: return GL_MAX;
-    default: return GL_FUNC_ADD;
+    case D3DBLENDOP_SUBTRACT:
+        return GL_FUNC_SUBTRACT;
+    case D3DBLENDOP_REVSUBTRACT:
+        return GL_FUNC_REVERSE_SUBTRACT;
+    case D3DBLENDOP_MIN:
+        return GL_MIN;
+    case D3DBLENDOP_MAX:
+        return GL_MAX;
+    default:
+        return GL_FUNC_ADD;
     }
 }
 
-GLenum PrimitiveMode(D3DPRIMITIVETYPE t) {
+GLenum PrimitiveMode(D3DPRIMITIVETYPE t)
+{
     switch (t) {
-    case D3DPT_POINTLIST: return GL_POINTS;
-    case D3DPT_LINELIST: return GL_LINES;
-    case D3DPT_LINESTRIP: return GL_LINE_STRIP;
-    case D3DPT_TRIANGLESTRIP: return GL_TRIANGLE_STRIP;
-    case D3DPT_TRIANGLEFAN: return GL_TRIANGLE_FAN;
-    default: return GL_TRIANGLES;
+    case D3DPT_POINTLIST:
+        return GL_POINTS;
+    case D3DPT_LINELIST:
+        return GL_LINES;
+    case D3DPT_LINESTRIP:
+        return GL_LINE_STRIP;
+    case D3DPT_TRIANGLESTRIP:
+        return GL_TRIANGLE_STRIP;
+    case D3DPT_TRIANGLEFAN:
+        return GL_TRIANGLE_FAN;
+    default:
+        return GL_TRIANGLES;
     }
 }
 
-GLenum AddressMode(DWORD a) {
+GLenum AddressMode(DWORD a)
+{
     switch (a) {
-    case D3DTADDRESS_MIRROR: return GL_MIRRORED_REPEAT;
-    case D3DTADDRESS_CLAMP: return GL_CLAMP_TO_EDGE;
-    case D3DTADDRESS_BORDER: return GL_CLAMP_TO_BORDER;
-    default: return GL_REPEAT;
+    case D3DTADDRESS_MIRROR:
+        return GL_MIRRORED_REPEAT;
+    case D3DTADDRESS_CLAMP:
+        return GL_CLAMP_TO_EDGE;
+    case D3DTADDRESS_BORDER:
+        return GL_CLAMP_TO_BORDER;
+    default:
+        return GL_REPEAT;
     }
 }
 
-GLenum CompressedFormat(D3DFORMAT f) {
+GLenum CompressedFormat(D3DFORMAT f)
+{
     switch (f) {
-    case D3DFMT_DXT1: return GL_COMPRESSED_RGBA_S3TC_DXT1_EXT;
+    case D3DFMT_DXT1:
+        return GL_COMPRESSED_RGBA_S3TC_DXT1_EXT;
     case D3DFMT_DXT2:
-    case D3DFMT_DXT3: return GL_COMPRESSED_RGBA_S3TC_DXT3_EXT;
-    default: return GL_COMPRESSED_RGBA_S3TC_DXT5_EXT;
+    case D3DFMT_DXT3:
+        return GL_COMPRESSED_RGBA_S3TC_DXT3_EXT;
+    default:
+        return GL_COMPRESSED_RGBA_S3TC_DXT5_EXT;
     }
 }
 
-D3DCOLORVALUE ColourOf(D3DCOLOR c) {
+D3DCOLORVALUE ColourOf(D3DCOLOR c)
+{
     return D3DCOLORVALUE{((c >> 16) & 0xFF) / 255.0f, ((c >> 8) & 0xFF) / 255.0f, (c & 0xFF) / 255.0f,
                          ((c >> 24) & 0xFF) / 255.0f};
 }
 
-D3DMATRIX Multiply(const D3DMATRIX& a, const D3DMATRIX& b) {
+D3DMATRIX Multiply(const D3DMATRIX& a, const D3DMATRIX& b)
+{
     D3DMATRIX r;
     for (int i = 0; i < 4; ++i) {
         for (int j = 0; j < 4; ++j) {
             float s = 0;
-            for (int k = 0; k < 4; ++k) s += a.m[i][k] * b.m[k][j];
+            for (int k = 0; k < 4; ++k)
+                s += a.m[i][k] * b.m[k][j];
             r.m[i][j] = s;
         }
     }
@@ -120,7 +171,8 @@ D3DMATRIX Multiply(const D3DMATRIX& a, const D3DMATRIX& b) {
 }
 
 // Upper 3x3 of the inverse transpose, laid out for GL (normals are row vectors times it).
-void NormalMatrix(const D3DMATRIX& m, float out[9]) {
+void NormalMatrix(const D3DMATRIX& m, float out[9])
+{
     const float a = m.m[0][0], b = m.m[0][1], c = m.m[0][2];
     const float d = m.m[1][0], e = m.m[1][1], f = m.m[1][2];
     const float g = m.m[2][0], h = m.m[2][1], i = m.m[2][2];
@@ -128,23 +180,27 @@ void NormalMatrix(const D3DMATRIX& m, float out[9]) {
     const float D = -(b * i - c * h), E = a * i - c * g, F = -(a * h - b * g);
     const float G = b * f - c * e, H = -(a * f - c * d), I = a * e - b * d;
     float det = a * A + b * B + c * C;
-    if (std::fabs(det) < 1e-20f) det = 1.0f;
+    if (std::fabs(det) < 1e-20f)
+        det = 1.0f;
     const float inv = 1.0f / det;
     // Row-vector normals transform by (M^-1)^T = cofactors / det; stored by rows, like every
     // matrix handed to GL unchanged.
     const float cof[3][3] = {{A, B, C}, {D, E, F}, {G, H, I}};
     for (int r = 0; r < 3; ++r) {
-        for (int col = 0; col < 3; ++col) out[r * 3 + col] = cof[r][col] * inv;
+        for (int col = 0; col < 3; ++col)
+            out[r * 3 + col] = cof[r][col] * inv;
     }
 }
 
-D3DVECTOR TransformPoint(const D3DVECTOR& p, const D3DMATRIX& m) {
+D3DVECTOR TransformPoint(const D3DVECTOR& p, const D3DMATRIX& m)
+{
     return D3DVECTOR{p.x * m.m[0][0] + p.y * m.m[1][0] + p.z * m.m[2][0] + m.m[3][0],
                      p.x * m.m[0][1] + p.y * m.m[1][1] + p.z * m.m[2][1] + m.m[3][1],
                      p.x * m.m[0][2] + p.y * m.m[1][2] + p.z * m.m[2][2] + m.m[3][2]};
 }
 
-D3DVECTOR TransformDirection(const D3DVECTOR& p, const D3DMATRIX& m) {
+D3DVECTOR TransformDirection(const D3DVECTOR& p, const D3DMATRIX& m)
+{
     D3DVECTOR v{p.x * m.m[0][0] + p.y * m.m[1][0] + p.z * m.m[2][0],
                 p.x * m.m[0][1] + p.y * m.m[1][1] + p.z * m.m[2][1],
                 p.x * m.m[0][2] + p.y * m.m[1][2] + p.z * m.m[2][2]};
@@ -164,14 +220,17 @@ struct Program {
     GLuint id = 0;
     GLint worldViewProj = -1, worldView = -1, normalMatrix = -1, yFlip = -1, viewport = -1;
     GLint tfactor = -1, alphaRef = -1;
-    bool lit = false;  // the program computes lighting (from the lighting block)
+    bool lit = false; // the program computes lighting (from the lighting block)
     uint64_t seenTransforms = 0, seenMisc = 0;
 };
 
 class GLDevice final : public Device {
 public:
-    GLDevice(SDL_Window* window, SDL_GLContext context, const D3DPRESENT_PARAMETERS& params, const D3DCAPS9& caps)
-        : Device(params, caps), window_(window), context_(context) {}
+    GLDevice(SDL_Window* window, SDL_GLContext context, const D3DPRESENT_PARAMETERS& params,
+             const D3DCAPS9& caps)
+        : Device(params, caps), window_(window), context_(context)
+    {
+    }
     ~GLDevice() override;
 
     Result Init();
@@ -184,8 +243,16 @@ protected:
     void OnTexture(DWORD stage) override;
     void OnTransform(D3DTRANSFORMSTATETYPE state) override;
     void OnMaterial() override { ++lightingGen_; }
-    void OnLight(DWORD) override { ++lightingGen_; keyDirty_ = true; }
-    void OnViewport() override { viewportDirty_ = true; ++miscGen_; }
+    void OnLight(DWORD) override
+    {
+        ++lightingGen_;
+        keyDirty_ = true;
+    }
+    void OnViewport() override
+    {
+        viewportDirty_ = true;
+        ++miscGen_;
+    }
     void OnRenderTarget() override;
     void OnStatesRestored() override;
     Result OnReset() override;
@@ -197,15 +264,18 @@ protected:
     Result OnCreateEffect(Effect& effect, std::string* log) override;
     void OnDestroyEffect(Effect& effect) override;
     Result OnReadPixels(const RECT& rect, void* bgra, int32_t pitch) override;
-    Result OnWritePixels(int32_t x, int32_t y, uint32_t width, uint32_t height, const void* bgra, int32_t pitch) override;
+    Result OnWritePixels(int32_t x, int32_t y, uint32_t width, uint32_t height, const void* bgra,
+                         int32_t pitch) override;
 
 private:
     bool Flipped() const { return renderTarget_ != nullptr; }
     // The framebuffer the back buffer lives in: the window's drawable (0), or our own when the
     // drawable cannot follow the window's size.
     GLuint BackBufferFramebuffer() const { return backFbo_; }
-    GLuint TargetFramebuffer() const {
-        return renderTarget_ != nullptr ? renderTarget_->GetTexture()->backend.framebuffer : BackBufferFramebuffer();
+    GLuint TargetFramebuffer() const
+    {
+        return renderTarget_ != nullptr ? renderTarget_->GetTexture()->backend.framebuffer
+                                        : BackBufferFramebuffer();
     }
     void SizeOwnBackBuffer(int width, int height);
     void DropOwnBackBuffer();
@@ -247,7 +317,7 @@ private:
     StreamBuffer vertexStream_, indexStream_;
     GLintptr Stream(StreamBuffer& sb, GLenum target, const void* data, GLsizeiptr bytes, uint32_t alignment);
     GLuint lightingUbo_ = 0;
-    uint64_t uploadedLighting_ = 0;  // lightingGen_ of the block's contents
+    uint64_t uploadedLighting_ = 0; // lightingGen_ of the block's contents
     bool lightingUboMade_ = false;
     GLuint samplers_[kShaderStages] = {};
     GLuint blitTexture_ = 0, blitFbo_ = 0;
@@ -256,7 +326,7 @@ private:
     GLuint backFbo_ = 0, backColour_ = 0, backDepth_ = 0;
     std::unordered_map<ShaderKey, Program, ShaderKeyHash> programs_;
     Program* program_ = nullptr;
-    DWORD programFvf_ = 0;  // the vertex format program_ was chosen for
+    DWORD programFvf_ = 0; // the vertex format program_ was chosen for
     bool keyDirty_ = true;
     bool viewportDirty_ = true;
     uint32_t samplerDirty_ = 0xF;
@@ -267,7 +337,7 @@ private:
     GLuint unitTexture_[kShaderStages] = {};
     bool stageSamplersBound_ = false;
     GLuint arrayBuffer_ = 0, elementBuffer_ = 0;
-    uint8_t stageKind_[kShaderStages] = {};  // texture kind per stage as the program key has it
+    uint8_t stageKind_[kShaderStages] = {}; // texture kind per stage as the program key has it
     // Last attribute set-up, to skip repeating it.
     GLuint boundVbo_ = 0;
     DWORD boundFvf_ = 0;
@@ -275,10 +345,12 @@ private:
     uintptr_t boundBase_ = ~uintptr_t(0);
 };
 
-GLDevice::~GLDevice() {
+GLDevice::~GLDevice()
+{
     DetachResources();
     SDL_GL_MakeCurrent(window_, context_);
-    for (auto& [key, p] : programs_) glDeleteProgram(p.id);
+    for (auto& [key, p] : programs_)
+        glDeleteProgram(p.id);
     glDeleteSamplers(kShaderStages, samplers_);
     glDeleteBuffers(1, &vertexStream_.id);
     glDeleteBuffers(1, &indexStream_.id);
@@ -292,7 +364,8 @@ GLDevice::~GLDevice() {
     SDL_GL_DeleteContext(context_);
 }
 
-Result GLDevice::Init() {
+Result GLDevice::Init()
+{
     clipControl_ = epoxy_gl_version() >= 45 || epoxy_has_gl_extension("GL_ARB_clip_control");
     s3tc_ = epoxy_has_gl_extension("GL_EXT_texture_compression_s3tc");
     anisotropy_ = epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic") ||
@@ -312,8 +385,10 @@ Result GLDevice::Init() {
     return S_OK;
 }
 
-void GLDevice::OnStatesRestored() {
-    if (vao_ == 0) return;  // before Init
+void GLDevice::OnStatesRestored()
+{
+    if (vao_ == 0)
+        return; // before Init
     viewport_ = D3DVIEWPORT9{0, 0, TargetWidth(), TargetHeight(), 0.0f, 1.0f};
     ApplyAllRenderStates();
     keyDirty_ = true;
@@ -333,32 +408,38 @@ namespace {
 // The size of the surface GL draws into for the window. The headless driver's surface is made
 // once with the window and keeps that size however the window is resized later; elsewhere the
 // drawable follows the window.
-void DrawableSize(SDL_Window* window, int& width, int& height) {
+void DrawableSize(SDL_Window* window, int& width, int& height)
+{
     SDL_GL_GetDrawableSize(window, &width, &height);
     const char* driver = SDL_GetCurrentVideoDriver();
-    if (driver == nullptr || std::strcmp(driver, "offscreen") != 0) return;
+    if (driver == nullptr || std::strcmp(driver, "offscreen") != 0)
+        return;
     const EGLDisplay display = eglGetCurrentDisplay();
     const EGLSurface surface = eglGetCurrentSurface(EGL_DRAW);
     EGLint w = 0, h = 0;
-    if (display != EGL_NO_DISPLAY && surface != EGL_NO_SURFACE && eglQuerySurface(display, surface, EGL_WIDTH, &w) &&
+    if (display != EGL_NO_DISPLAY && surface != EGL_NO_SURFACE &&
+        eglQuerySurface(display, surface, EGL_WIDTH, &w) &&
         eglQuerySurface(display, surface, EGL_HEIGHT, &h) && w > 0 && h > 0) {
         width = w;
         height = h;
     }
 }
 
-}  // namespace
+} // namespace
 
 // The back buffer is the window's drawable: a windowed device asking for another size resizes
 // the window, and the parameters then tell the size that was obtained. Where the drawable
 // cannot grow with the window, the device draws into a framebuffer of its own of that size.
-void GLDevice::AdoptBackBufferSize() {
+void GLDevice::AdoptBackBufferSize()
+{
     int w = 0, h = 0;
     SDL_GL_GetDrawableSize(window_, &w, &h);
     const bool asked = params_.BackBufferWidth != 0 && params_.BackBufferHeight != 0;
-    if (asked && params_.Windowed && (static_cast<uint32_t>(w) != params_.BackBufferWidth ||
-                                      static_cast<uint32_t>(h) != params_.BackBufferHeight)) {
-        SDL_SetWindowSize(window_, static_cast<int>(params_.BackBufferWidth), static_cast<int>(params_.BackBufferHeight));
+    if (asked && params_.Windowed &&
+        (static_cast<uint32_t>(w) != params_.BackBufferWidth ||
+         static_cast<uint32_t>(h) != params_.BackBufferHeight)) {
+        SDL_SetWindowSize(window_, static_cast<int>(params_.BackBufferWidth),
+                          static_cast<int>(params_.BackBufferHeight));
         SDL_GL_GetDrawableSize(window_, &w, &h);
     }
     params_.BackBufferWidth = static_cast<uint32_t>(w);
@@ -374,8 +455,10 @@ void GLDevice::AdoptBackBufferSize() {
     }
 }
 
-void GLDevice::DropOwnBackBuffer() {
-    if (backFbo_ == 0) return;
+void GLDevice::DropOwnBackBuffer()
+{
+    if (backFbo_ == 0)
+        return;
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glDeleteFramebuffers(1, &backFbo_);
     glDeleteRenderbuffers(1, &backColour_);
@@ -383,7 +466,8 @@ void GLDevice::DropOwnBackBuffer() {
     backFbo_ = backColour_ = backDepth_ = 0;
 }
 
-void GLDevice::SizeOwnBackBuffer(int width, int height) {
+void GLDevice::SizeOwnBackBuffer(int width, int height)
+{
     if (backFbo_ == 0) {
         glGenFramebuffers(1, &backFbo_);
         glGenRenderbuffers(1, &backColour_);
@@ -408,7 +492,8 @@ void GLDevice::SizeOwnBackBuffer(int width, int height) {
 
 // A framebuffer just made starts black with the far depth and a zero stencil; the write masks
 // go back to the device's states.
-void GLDevice::ClearNewFramebuffer() {
+void GLDevice::ClearNewFramebuffer()
+{
     glDisable(GL_SCISSOR_TEST);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glDepthMask(GL_TRUE);
@@ -424,10 +509,12 @@ void GLDevice::ClearNewFramebuffer() {
 
 // GL state that never changes while the device runs; a reset sets it again, in case other code
 // shared the context.
-void GLDevice::ApplyFixedGLState() {
-    if (clipControl_) glClipControl(GL_LOWER_LEFT, GL_ZERO_TO_ONE);
+void GLDevice::ApplyFixedGLState()
+{
+    if (clipControl_)
+        glClipControl(GL_LOWER_LEFT, GL_ZERO_TO_ONE);
     glBindVertexArray(vao_);
-    glProvokingVertex(GL_FIRST_VERTEX_CONVENTION);  // flat shading takes the first vertex
+    glProvokingVertex(GL_FIRST_VERTEX_CONVENTION); // flat shading takes the first vertex
     glFrontFace(GL_CW);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
@@ -437,66 +524,83 @@ void GLDevice::ApplyFixedGLState() {
     boundFvf_ = 0;
     boundStride_ = 0;
     boundBase_ = ~uintptr_t(0);
-    for (auto& [key, p] : programs_) p.seenTransforms = p.seenMisc = 0;
+    for (auto& [key, p] : programs_)
+        p.seenTransforms = p.seenMisc = 0;
     uploadedLighting_ = 0;
     glBindBufferBase(GL_UNIFORM_BUFFER, 0, lightingUbo_);
     ForgetBindings();
 }
 
 // After other code may have used the context: bind everything again on the next draw.
-void GLDevice::ForgetBindings() {
+void GLDevice::ForgetBindings()
+{
     usedProgram_ = 0;
     glUseProgram(0);
     activeUnit_ = ~0u;
-    for (GLuint& t : unitTexture_) t = 0;
+    for (GLuint& t : unitTexture_)
+        t = 0;
     stageSamplersBound_ = false;
     arrayBuffer_ = elementBuffer_ = 0;
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
 }
 
-void GLDevice::UseProgram(GLuint id) {
-    if (usedProgram_ == id) return;
+void GLDevice::UseProgram(GLuint id)
+{
+    if (usedProgram_ == id)
+        return;
     usedProgram_ = id;
     glUseProgram(id);
 }
 
-void GLDevice::ActiveUnit(GLuint unit) {
-    if (activeUnit_ == unit) return;
+void GLDevice::ActiveUnit(GLuint unit)
+{
+    if (activeUnit_ == unit)
+        return;
     activeUnit_ = unit;
     glActiveTexture(GL_TEXTURE0 + unit);
 }
 
-void GLDevice::BindStageTexture(uint32_t stage, const BaseTexture* t) {
-    if (unitTexture_[stage] == t->backend.object) return;
+void GLDevice::BindStageTexture(uint32_t stage, const BaseTexture* t)
+{
+    if (unitTexture_[stage] == t->backend.object)
+        return;
     unitTexture_[stage] = t->backend.object;
     ActiveUnit(stage);
     // A unit holds a 2D and a cube binding side by side; the program samples the kind it has.
     glBindTexture(t->FaceCount() == 6 ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D, t->backend.object);
 }
 
-void GLDevice::BindBuffer(GLenum target, GLuint id) {
+void GLDevice::BindBuffer(GLenum target, GLuint id)
+{
     GLuint& bound = target == GL_ARRAY_BUFFER ? arrayBuffer_ : elementBuffer_;
-    if (bound == id) return;
+    if (bound == id)
+        return;
     bound = id;
     glBindBuffer(target, id);
 }
 
-void GLDevice::OnTexture(DWORD stage) {
+void GLDevice::OnTexture(DWORD stage)
+{
     const BaseTexture* t = textures_[stage];
     const uint8_t kind = t == nullptr ? 0 : (t->FaceCount() == 6 ? 2 : 1);
-    if (stage < static_cast<DWORD>(kShaderStages) && stageKind_[stage] == kind) return;  // same program
-    if (stage < static_cast<DWORD>(kShaderStages)) stageKind_[stage] = kind;
+    if (stage < static_cast<DWORD>(kShaderStages) && stageKind_[stage] == kind)
+        return; // same program
+    if (stage < static_cast<DWORD>(kShaderStages))
+        stageKind_[stage] = kind;
     keyDirty_ = true;
 }
 
-void GLDevice::OnTransform(D3DTRANSFORMSTATETYPE state) {
+void GLDevice::OnTransform(D3DTRANSFORMSTATETYPE state)
+{
     ++transformGen_;
     // Lights are handed to the programs in view space.
-    if (state == D3DTS_VIEW) ++lightingGen_;
+    if (state == D3DTS_VIEW)
+        ++lightingGen_;
 }
 
-Result GLDevice::OnReset() {
+Result GLDevice::OnReset()
+{
     ApplyFixedGLState();
     AdoptBackBufferSize();
     glBindFramebuffer(GL_FRAMEBUFFER, BackBufferFramebuffer());
@@ -504,15 +608,19 @@ Result GLDevice::OnReset() {
     return S_OK;
 }
 
-void GLDevice::ApplyAllRenderStates() {
+void GLDevice::ApplyAllRenderStates()
+{
     static const D3DRENDERSTATETYPE all[] = {
-        D3DRS_ZENABLE, D3DRS_FILLMODE, D3DRS_ZWRITEENABLE, D3DRS_CULLMODE, D3DRS_ZFUNC, D3DRS_ALPHABLENDENABLE,
-        D3DRS_SRCBLEND, D3DRS_STENCILENABLE, D3DRS_COLORWRITEENABLE, D3DRS_BLENDOP, D3DRS_SCISSORTESTENABLE,
+        D3DRS_ZENABLE,           D3DRS_FILLMODE, D3DRS_ZWRITEENABLE,  D3DRS_CULLMODE,         D3DRS_ZFUNC,
+        D3DRS_ALPHABLENDENABLE,  D3DRS_SRCBLEND, D3DRS_STENCILENABLE, D3DRS_COLORWRITEENABLE, D3DRS_BLENDOP,
+        D3DRS_SCISSORTESTENABLE,
     };
-    for (D3DRENDERSTATETYPE s : all) OnRenderState(s, renderStates_[s]);
+    for (D3DRENDERSTATETYPE s : all)
+        OnRenderState(s, renderStates_[s]);
 }
 
-void GLDevice::ApplyCull() {
+void GLDevice::ApplyCull()
+{
     const DWORD mode = renderStates_[D3DRS_CULLMODE];
     if (mode == D3DCULL_NONE) {
         glDisable(GL_CULL_FACE);
@@ -524,62 +632,106 @@ void GLDevice::ApplyCull() {
     glCullFace(cullCounterClockwise ? GL_BACK : GL_FRONT);
 }
 
-void GLDevice::ApplyStencil() {
-    glStencilFunc(CompareFunc(renderStates_[D3DRS_STENCILFUNC]), static_cast<GLint>(renderStates_[D3DRS_STENCILREF]),
-                  renderStates_[D3DRS_STENCILMASK]);
+void GLDevice::ApplyStencil()
+{
+    glStencilFunc(CompareFunc(renderStates_[D3DRS_STENCILFUNC]),
+                  static_cast<GLint>(renderStates_[D3DRS_STENCILREF]), renderStates_[D3DRS_STENCILMASK]);
     glStencilOp(StencilOp(renderStates_[D3DRS_STENCILFAIL]), StencilOp(renderStates_[D3DRS_STENCILZFAIL]),
                 StencilOp(renderStates_[D3DRS_STENCILPASS]));
     glStencilMask(renderStates_[D3DRS_STENCILWRITEMASK]);
 }
 
-void GLDevice::OnRenderState(D3DRENDERSTATETYPE state, DWORD v) {
+void GLDevice::OnRenderState(D3DRENDERSTATETYPE state, DWORD v)
+{
     switch (state) {
-    case D3DRS_ZENABLE: v ? glEnable(GL_DEPTH_TEST) : glDisable(GL_DEPTH_TEST); break;
-    case D3DRS_ZWRITEENABLE: glDepthMask(v ? GL_TRUE : GL_FALSE); break;
-    case D3DRS_ZFUNC: glDepthFunc(CompareFunc(v)); break;
-    case D3DRS_FILLMODE:
-        glPolygonMode(GL_FRONT_AND_BACK, v == D3DFILL_POINT ? GL_POINT : v == D3DFILL_WIREFRAME ? GL_LINE : GL_FILL);
+    case D3DRS_ZENABLE:
+        v ? glEnable(GL_DEPTH_TEST) : glDisable(GL_DEPTH_TEST);
         break;
-    case D3DRS_CULLMODE: ApplyCull(); break;
-    case D3DRS_ALPHABLENDENABLE: v ? glEnable(GL_BLEND) : glDisable(GL_BLEND); break;
+    case D3DRS_ZWRITEENABLE:
+        glDepthMask(v ? GL_TRUE : GL_FALSE);
+        break;
+    case D3DRS_ZFUNC:
+        glDepthFunc(CompareFunc(v));
+        break;
+    case D3DRS_FILLMODE:
+        glPolygonMode(GL_FRONT_AND_BACK, v == D3DFILL_POINT       ? GL_POINT
+                                         : v == D3DFILL_WIREFRAME ? GL_LINE
+                                                                  : GL_FILL);
+        break;
+    case D3DRS_CULLMODE:
+        ApplyCull();
+        break;
+    case D3DRS_ALPHABLENDENABLE:
+        v ? glEnable(GL_BLEND) : glDisable(GL_BLEND);
+        break;
     case D3DRS_SRCBLEND:
     case D3DRS_DESTBLEND: {
         const DWORD s = renderStates_[D3DRS_SRCBLEND];
         GLenum src = BlendFactor(s);
         GLenum dst = BlendFactor(renderStates_[D3DRS_DESTBLEND]);
-        if (s == D3DBLEND_BOTHSRCALPHA) { src = GL_SRC_ALPHA; dst = GL_ONE_MINUS_SRC_ALPHA; }
-        if (s == D3DBLEND_BOTHINVSRCALPHA) { src = GL_ONE_MINUS_SRC_ALPHA; dst = GL_SRC_ALPHA; }
+        if (s == D3DBLEND_BOTHSRCALPHA) {
+            src = GL_SRC_ALPHA;
+            dst = GL_ONE_MINUS_SRC_ALPHA;
+        }
+        if (s == D3DBLEND_BOTHINVSRCALPHA) {
+            src = GL_ONE_MINUS_SRC_ALPHA;
+            dst = GL_SRC_ALPHA;
+        }
         glBlendFunc(src, dst);
         break;
     }
-    case D3DRS_BLENDOP: glBlendEquation(BlendOp(v)); break;
+    case D3DRS_BLENDOP:
+        glBlendEquation(BlendOp(v));
+        break;
     case D3DRS_STENCILENABLE:
         v ? glEnable(GL_STENCIL_TEST) : glDisable(GL_STENCIL_TEST);
         ApplyStencil();
         break;
-    case D3DRS_STENCILFAIL: case D3DRS_STENCILZFAIL: case D3DRS_STENCILPASS: case D3DRS_STENCILFUNC:
-    case D3DRS_STENCILREF: case D3DRS_STENCILMASK: case D3DRS_STENCILWRITEMASK:
+    case D3DRS_STENCILFAIL:
+    case D3DRS_STENCILZFAIL:
+    case D3DRS_STENCILPASS:
+    case D3DRS_STENCILFUNC:
+    case D3DRS_STENCILREF:
+    case D3DRS_STENCILMASK:
+    case D3DRS_STENCILWRITEMASK:
         ApplyStencil();
         break;
     case D3DRS_COLORWRITEENABLE:
         glColorMask((v & 1) != 0, (v & 2) != 0, (v & 4) != 0, (v & 8) != 0);
         break;
-    case D3DRS_SCISSORTESTENABLE: break;  // no scissor rectangle is offered
-    case D3DRS_ALPHAREF: case D3DRS_TEXTUREFACTOR: case D3DRS_AMBIENT: ++miscGen_; ++lightingGen_; break;
-    case D3DRS_SHADEMODE: case D3DRS_LIGHTING: case D3DRS_SPECULARENABLE: case D3DRS_NORMALIZENORMALS:
-    case D3DRS_ALPHATESTENABLE: case D3DRS_ALPHAFUNC: case D3DRS_COLORVERTEX: case D3DRS_LOCALVIEWER:
-    case D3DRS_DIFFUSEMATERIALSOURCE: case D3DRS_SPECULARMATERIALSOURCE: case D3DRS_AMBIENTMATERIALSOURCE:
+    case D3DRS_SCISSORTESTENABLE:
+        break; // no scissor rectangle is offered
+    case D3DRS_ALPHAREF:
+    case D3DRS_TEXTUREFACTOR:
+    case D3DRS_AMBIENT:
+        ++miscGen_;
+        ++lightingGen_;
+        break;
+    case D3DRS_SHADEMODE:
+    case D3DRS_LIGHTING:
+    case D3DRS_SPECULARENABLE:
+    case D3DRS_NORMALIZENORMALS:
+    case D3DRS_ALPHATESTENABLE:
+    case D3DRS_ALPHAFUNC:
+    case D3DRS_COLORVERTEX:
+    case D3DRS_LOCALVIEWER:
+    case D3DRS_DIFFUSEMATERIALSOURCE:
+    case D3DRS_SPECULARMATERIALSOURCE:
+    case D3DRS_AMBIENTMATERIALSOURCE:
     case D3DRS_EMISSIVEMATERIALSOURCE:
         keyDirty_ = true;
         break;
-    default: break;  // kept by the base, no effect here (fog stays off)
+    default:
+        break; // kept by the base, no effect here (fog stays off)
     }
 }
 
-void GLDevice::OnRenderTarget() {
+void GLDevice::OnRenderTarget()
+{
     if (renderTarget_ != nullptr) {
         BaseTexture* t = renderTarget_->GetTexture();
-        if (t->dirty) UploadTexture(t);
+        if (t->dirty)
+            UploadTexture(t);
         glBindFramebuffer(GL_FRAMEBUFFER, t->backend.framebuffer);
     } else {
         glBindFramebuffer(GL_FRAMEBUFFER, BackBufferFramebuffer());
@@ -589,7 +741,8 @@ void GLDevice::OnRenderTarget() {
     ++miscGen_;
 }
 
-void GLDevice::ApplyViewport() {
+void GLDevice::ApplyViewport()
+{
     const GLint x = static_cast<GLint>(viewport_.X);
     const GLint h = static_cast<GLint>(viewport_.Height);
     const GLint y = Flipped() ? static_cast<GLint>(viewport_.Y)
@@ -599,7 +752,8 @@ void GLDevice::ApplyViewport() {
     viewportDirty_ = false;
 }
 
-Result GLDevice::OnCreateResource(Resource* r) {
+Result GLDevice::OnCreateResource(Resource* r)
+{
     switch (r->GetType()) {
     case D3DRTYPE_VERTEXBUFFER:
     case D3DRTYPE_INDEXBUFFER: {
@@ -614,25 +768,29 @@ Result GLDevice::OnCreateResource(Resource* r) {
     case D3DRTYPE_TEXTURE:
     case D3DRTYPE_CUBETEXTURE: {
         auto* t = static_cast<BaseTexture*>(r);
-        if (IsCompressedFormat(t->Format()) && !s3tc_) return D3DERR_WRONGTEXTUREFORMAT;
+        if (IsCompressedFormat(t->Format()) && !s3tc_)
+            return D3DERR_WRONGTEXTUREFORMAT;
         const GLenum target = t->FaceCount() == 6 ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D;
         glGenTextures(1, &t->backend.object);
-        ActiveUnit(kShaderStages);  // a unit no stage uses
+        ActiveUnit(kShaderStages); // a unit no stage uses
         glBindTexture(target, t->backend.object);
         glTexParameteri(target, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(t->GetLevelCount() - 1));
         UploadTexture(t);
         if (t->IsRenderTarget()) {
             glGenRenderbuffers(1, &t->backend.depthStencil);
             glBindRenderbuffer(GL_RENDERBUFFER, t->backend.depthStencil);
-            glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, static_cast<GLsizei>(t->LevelWidth(0)),
+            glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8,
+                                  static_cast<GLsizei>(t->LevelWidth(0)),
                                   static_cast<GLsizei>(t->LevelHeight(0)));
             glGenFramebuffers(1, &t->backend.framebuffer);
             glBindFramebuffer(GL_FRAMEBUFFER, t->backend.framebuffer);
             glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t->backend.object, 0);
-            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, t->backend.depthStencil);
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
+                                      t->backend.depthStencil);
             const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
-            if (status == GL_FRAMEBUFFER_COMPLETE) ClearNewFramebuffer();
-            OnRenderTarget();  // back to the current target
+            if (status == GL_FRAMEBUFFER_COMPLETE)
+                ClearNewFramebuffer();
+            OnRenderTarget(); // back to the current target
             if (status != GL_FRAMEBUFFER_COMPLETE) {
                 OnDestroyResource(r);
                 return D3DERR_NOTAVAILABLE;
@@ -647,17 +805,22 @@ Result GLDevice::OnCreateResource(Resource* r) {
     return S_OK;
 }
 
-void GLDevice::OnDestroyResource(Resource* r) {
+void GLDevice::OnDestroyResource(Resource* r)
+{
     BackendObjects& b = r->backend;
     // GL unbinds what it deletes, and may hand the name out again.
     if (r->GetType() == D3DRTYPE_VERTEXBUFFER || r->GetType() == D3DRTYPE_INDEXBUFFER) {
-        if (b.object == boundVbo_) boundVbo_ = 0;
-        if (b.object == arrayBuffer_) arrayBuffer_ = 0;
-        if (b.object == elementBuffer_) elementBuffer_ = 0;
+        if (b.object == boundVbo_)
+            boundVbo_ = 0;
+        if (b.object == arrayBuffer_)
+            arrayBuffer_ = 0;
+        if (b.object == elementBuffer_)
+            elementBuffer_ = 0;
         glDeleteBuffers(1, &b.object);
     } else if (r->GetType() == D3DRTYPE_TEXTURE || r->GetType() == D3DRTYPE_CUBETEXTURE) {
         for (GLuint& t : unitTexture_) {
-            if (t == b.object) t = 0;
+            if (t == b.object)
+                t = 0;
         }
         glDeleteTextures(1, &b.object);
         glDeleteFramebuffers(1, &b.framebuffer);
@@ -666,15 +829,19 @@ void GLDevice::OnDestroyResource(Resource* r) {
     b = BackendObjects{};
 }
 
-void GLDevice::UploadBuffer(Buffer* b, GLenum target) {
+void GLDevice::UploadBuffer(Buffer* b, GLenum target)
+{
     BindBuffer(target, b->backend.object);
-    if (b->dirty.Empty()) return;
+    if (b->dirty.Empty())
+        return;
     // Into the storage the buffer has: no new allocation per refill.
     glBufferSubData(target, b->dirty.begin, b->dirty.end - b->dirty.begin, b->Data() + b->dirty.begin);
     b->dirty.Clear();
 }
 
-GLintptr GLDevice::Stream(StreamBuffer& sb, GLenum target, const void* data, GLsizeiptr bytes, uint32_t alignment) {
+GLintptr GLDevice::Stream(StreamBuffer& sb, GLenum target, const void* data, GLsizeiptr bytes,
+                          uint32_t alignment)
+{
     BindBuffer(target, sb.id);
     const auto align = static_cast<GLsizeiptr>(std::max<uint32_t>(alignment, 1));
     GLsizeiptr at = (sb.used + align - 1) / align * align;
@@ -685,7 +852,8 @@ GLintptr GLDevice::Stream(StreamBuffer& sb, GLenum target, const void* data, GLs
         at = 0;
     }
     // Unsynchronised: no draw reads this range of the current storage.
-    void* p = glMapBufferRange(target, at, bytes, GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_RANGE_BIT | GL_MAP_UNSYNCHRONIZED_BIT);
+    void* p = glMapBufferRange(target, at, bytes,
+                               GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_RANGE_BIT | GL_MAP_UNSYNCHRONIZED_BIT);
     if (p != nullptr) {
         std::memcpy(p, data, static_cast<size_t>(bytes));
         glUnmapBuffer(target);
@@ -696,24 +864,26 @@ GLintptr GLDevice::Stream(StreamBuffer& sb, GLenum target, const void* data, GLs
     return at;
 }
 
-void GLDevice::UploadTexture(BaseTexture* t) {
+void GLDevice::UploadTexture(BaseTexture* t)
+{
     const bool cube = t->FaceCount() == 6;
     const GLenum target = cube ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D;
-    ActiveUnit(kShaderStages);  // a unit no stage uses
+    ActiveUnit(kShaderStages); // a unit no stage uses
     glBindTexture(target, t->backend.object);
     std::vector<uint8_t> rgba;
     for (uint32_t face = 0; face < t->FaceCount(); ++face) {
         const GLenum faceTarget = cube ? GL_TEXTURE_CUBE_MAP_POSITIVE_X + face : GL_TEXTURE_2D;
         for (uint32_t level = 0; level < t->GetLevelCount(); ++level) {
             const size_t index = face * t->GetLevelCount() + level;
-            if (!t->levelDirty[index]) continue;
+            if (!t->levelDirty[index])
+                continue;
             t->levelDirty[index] = false;
             const auto w = static_cast<GLsizei>(t->LevelWidth(level));
             const auto h = static_cast<GLsizei>(t->LevelHeight(level));
             const std::vector<uint8_t>& data = t->LevelData(face, level);
             if (IsCompressedFormat(t->Format())) {
-                glCompressedTexImage2D(faceTarget, static_cast<GLint>(level), CompressedFormat(t->Format()), w, h, 0,
-                                       static_cast<GLsizei>(data.size()), data.data());
+                glCompressedTexImage2D(faceTarget, static_cast<GLint>(level), CompressedFormat(t->Format()),
+                                       w, h, 0, static_cast<GLsizei>(data.size()), data.data());
                 continue;
             }
             rgba.resize(static_cast<size_t>(w) * h * 4);
@@ -723,38 +893,46 @@ void GLDevice::UploadTexture(BaseTexture* t) {
                                  rgba.data() + static_cast<size_t>(y) * w * 4, static_cast<uint32_t>(w));
             }
             // Row 0 of the picture is row 0 of the texture: v = 0 is the top.
-            glTexImage2D(faceTarget, static_cast<GLint>(level), GL_RGBA8, w, h, 0, GL_BGRA, GL_UNSIGNED_BYTE, rgba.data());
+            glTexImage2D(faceTarget, static_cast<GLint>(level), GL_RGBA8, w, h, 0, GL_BGRA, GL_UNSIGNED_BYTE,
+                         rgba.data());
         }
     }
     t->dirty = false;
     CheckGL("texture upload");
 }
 
-void GLDevice::SyncTextureForRead(BaseTexture* t) {
+void GLDevice::SyncTextureForRead(BaseTexture* t)
+{
     // Render targets are 32-bit; their GL rows are already top first.
-    if (!t->IsRenderTarget() || t->backend.framebuffer == 0) return;
+    if (!t->IsRenderTarget() || t->backend.framebuffer == 0)
+        return;
     glBindFramebuffer(GL_READ_FRAMEBUFFER, t->backend.framebuffer);
     auto& data = const_cast<std::vector<uint8_t>&>(t->LevelData(0, 0));
-    glReadPixels(0, 0, static_cast<GLsizei>(t->LevelWidth(0)), static_cast<GLsizei>(t->LevelHeight(0)), GL_BGRA,
-                 GL_UNSIGNED_BYTE, data.data());
+    glReadPixels(0, 0, static_cast<GLsizei>(t->LevelWidth(0)), static_cast<GLsizei>(t->LevelHeight(0)),
+                 GL_BGRA, GL_UNSIGNED_BYTE, data.data());
     glBindFramebuffer(GL_READ_FRAMEBUFFER, TargetFramebuffer());
     t->cardNewer = false;
     CheckGL("render target read-back");
 }
 
-Result GLDevice::OnPresent() {
-    if (renderTarget_ != nullptr) glBindFramebuffer(GL_FRAMEBUFFER, 0);
+Result GLDevice::OnPresent()
+{
+    if (renderTarget_ != nullptr)
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
     SDL_GL_SwapWindow(window_);
-    if (renderTarget_ != nullptr) glBindFramebuffer(GL_FRAMEBUFFER, renderTarget_->GetTexture()->backend.framebuffer);
+    if (renderTarget_ != nullptr)
+        glBindFramebuffer(GL_FRAMEBUFFER, renderTarget_->GetTexture()->backend.framebuffer);
     CheckGL("present");
     return S_OK;
 }
 
-Result GLDevice::OnClear(const RECT& rect, DWORD flags, D3DCOLOR colour, float z, DWORD stencil) {
+Result GLDevice::OnClear(const RECT& rect, DWORD flags, D3DCOLOR colour, float z, DWORD stencil)
+{
     const GLint h = rect.bottom - rect.top;
     const GLint y = Flipped() ? rect.top : static_cast<GLint>(TargetHeight()) - rect.bottom;
     // A clear of the whole target goes without the scissor: drivers clear whole targets faster.
-    const bool whole = rect.left == 0 && rect.top == 0 && static_cast<uint32_t>(rect.right) == TargetWidth() &&
+    const bool whole = rect.left == 0 && rect.top == 0 &&
+                       static_cast<uint32_t>(rect.right) == TargetWidth() &&
                        static_cast<uint32_t>(rect.bottom) == TargetHeight();
     if (!whole) {
         glEnable(GL_SCISSOR_TEST);
@@ -778,17 +956,20 @@ Result GLDevice::OnClear(const RECT& rect, DWORD flags, D3DCOLOR colour, float z
         mask |= GL_STENCIL_BUFFER_BIT;
     }
     glClear(mask);
-    if (!whole) glDisable(GL_SCISSOR_TEST);
+    if (!whole)
+        glDisable(GL_SCISSOR_TEST);
     // Clearing ignores the write masks; put them back.
     OnRenderState(D3DRS_COLORWRITEENABLE, renderStates_[D3DRS_COLORWRITEENABLE]);
     OnRenderState(D3DRS_ZWRITEENABLE, renderStates_[D3DRS_ZWRITEENABLE]);
     glStencilMask(renderStates_[D3DRS_STENCILWRITEMASK]);
-    if (renderTarget_ != nullptr) renderTarget_->GetTexture()->cardNewer = true;
+    if (renderTarget_ != nullptr)
+        renderTarget_->GetTexture()->cardNewer = true;
     CheckGL("clear");
     return S_OK;
 }
 
-void GLDevice::ApplySampler(uint32_t stage) {
+void GLDevice::ApplySampler(uint32_t stage)
+{
     const auto& s = samplerStates_[stage];
     const GLuint smp = samplers_[stage];
     glSamplerParameteri(smp, GL_TEXTURE_WRAP_S, static_cast<GLint>(AddressMode(s[D3DSAMP_ADDRESSU])));
@@ -798,20 +979,25 @@ void GLDevice::ApplySampler(uint32_t stage) {
     glSamplerParameteri(smp, GL_TEXTURE_MAG_FILTER, mag == D3DTEXF_POINT ? GL_NEAREST : GL_LINEAR);
     const bool minLinear = min != D3DTEXF_POINT;
     GLint minFilter = minLinear ? GL_LINEAR : GL_NEAREST;
-    if (mip == D3DTEXF_POINT) minFilter = minLinear ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
-    if (mip == D3DTEXF_LINEAR) minFilter = minLinear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
+    if (mip == D3DTEXF_POINT)
+        minFilter = minLinear ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
+    if (mip == D3DTEXF_LINEAR)
+        minFilter = minLinear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
     glSamplerParameteri(smp, GL_TEXTURE_MIN_FILTER, minFilter);
     float bias = 0;
     std::memcpy(&bias, &s[D3DSAMP_MIPMAPLODBIAS], sizeof bias);
     glSamplerParameterf(smp, GL_TEXTURE_LOD_BIAS, std::isfinite(bias) ? bias : 0.0f);
     if (anisotropy_) {
         const bool aniso = min == D3DTEXF_ANISOTROPIC || mag == D3DTEXF_ANISOTROPIC;
-        glSamplerParameterf(smp, GL_TEXTURE_MAX_ANISOTROPY_EXT, aniso ? static_cast<float>(s[D3DSAMP_MAXANISOTROPY]) : 1.0f);
+        glSamplerParameterf(smp, GL_TEXTURE_MAX_ANISOTROPY_EXT,
+                            aniso ? static_cast<float>(s[D3DSAMP_MAXANISOTROPY]) : 1.0f);
     }
 }
 
-Program* GLDevice::CurrentProgram() {
-    if (!keyDirty_ && program_ != nullptr && programFvf_ == fvf_) return program_;
+Program* GLDevice::CurrentProgram()
+{
+    if (!keyDirty_ && program_ != nullptr && programFvf_ == fvf_)
+        return program_;
     programFvf_ = fvf_;
     ShaderKey k;
     const DWORD fvf = fvf_;
@@ -831,11 +1017,14 @@ Program* GLDevice::CurrentProgram() {
     k.emissiveSource = static_cast<uint8_t>(renderStates_[D3DRS_EMISSIVEMATERIALSOURCE]);
     if (k.lighting) {
         for (int i = 0; i < kShaderLights; ++i) {
-            k.lightTypes[i] = lightEnabled_[static_cast<size_t>(i)] ? static_cast<uint8_t>(lights_[static_cast<size_t>(i)].Type) : 0;
+            k.lightTypes[i] = lightEnabled_[static_cast<size_t>(i)]
+                                  ? static_cast<uint8_t>(lights_[static_cast<size_t>(i)].Type)
+                                  : 0;
         }
     }
     k.flat = renderStates_[D3DRS_SHADEMODE] == D3DSHADE_FLAT;
-    k.alphaFunc = renderStates_[D3DRS_ALPHATESTENABLE] ? static_cast<uint8_t>(renderStates_[D3DRS_ALPHAFUNC]) : static_cast<uint8_t>(D3DCMP_ALWAYS);
+    k.alphaFunc = renderStates_[D3DRS_ALPHATESTENABLE] ? static_cast<uint8_t>(renderStates_[D3DRS_ALPHAFUNC])
+                                                       : static_cast<uint8_t>(D3DCMP_ALWAYS);
     k.clipZeroToOne = clipControl_;
     for (int i = 0; i < kShaderStages; ++i) {
         const auto& st = stageStates_[static_cast<size_t>(i)];
@@ -853,7 +1042,8 @@ Program* GLDevice::CurrentProgram() {
     // Stages after the first disabled one do not run.
     for (int i = 0; i < kShaderStages; ++i) {
         if (k.stages[i].colorOp == D3DTOP_DISABLE) {
-            for (int j = i; j < kShaderStages; ++j) k.stages[j] = ShaderStage{};
+            for (int j = i; j < kShaderStages; ++j)
+                k.stages[j] = ShaderStage{};
             break;
         }
     }
@@ -865,7 +1055,8 @@ Program* GLDevice::CurrentProgram() {
 
 // A compiled shader, or 0: the compiler's words go to failureLog when given, else they are
 // reported with the source.
-GLuint Compile(GLenum type, const std::string& source, std::string* failureLog = nullptr) {
+GLuint Compile(GLenum type, const std::string& source, std::string* failureLog = nullptr)
+{
     const GLuint s = glCreateShader(type);
     const char* text = source.c_str();
     glShaderSource(s, 1, &text, nullptr);
@@ -878,7 +1069,8 @@ GLuint Compile(GLenum type, const std::string& source, std::string* failureLog =
         if (failureLog != nullptr) {
             *failureLog = log;
         } else {
-            ReportFailure(D3DERR_DRIVERINTERNALERROR, (std::string("shader: ") + log + "\n" + source).c_str());
+            ReportFailure(D3DERR_DRIVERINTERNALERROR,
+                          (std::string("shader: ") + log + "\n" + source).c_str());
         }
         glDeleteShader(s);
         return 0;
@@ -886,7 +1078,8 @@ GLuint Compile(GLenum type, const std::string& source, std::string* failureLog =
     return s;
 }
 
-Program* GLDevice::BuildProgram(const ShaderKey& key) {
+Program* GLDevice::BuildProgram(const ShaderKey& key)
+{
     const GLuint vs = Compile(GL_VERTEX_SHADER, GenerateVertexShader(key));
     const GLuint fs = Compile(GL_FRAGMENT_SHADER, GenerateFragmentShader(key));
     if (vs == 0 || fs == 0) {
@@ -918,26 +1111,30 @@ Program* GLDevice::BuildProgram(const ShaderKey& key) {
     p.yFlip = loc("uYFlip");
     p.viewport = loc("uViewport");
     const GLuint block = glGetUniformBlockIndex(p.id, kLightingBlockName);
-    if (block != GL_INVALID_INDEX) glUniformBlockBinding(p.id, block, 0);
+    if (block != GL_INVALID_INDEX)
+        glUniformBlockBinding(p.id, block, 0);
     p.tfactor = loc("uTFactor");
     p.alphaRef = loc("uAlphaRef");
     UseProgram(p.id);
     for (int i = 0; i < kShaderStages; ++i) {
         const GLint t = loc(("uTex" + std::to_string(i)).c_str());
-        if (t >= 0) glUniform1i(t, i);
+        if (t >= 0)
+            glUniform1i(t, i);
     }
     CheckGL("program build");
     return &programs_.emplace(key, p).first->second;
 }
 
-void GLDevice::UploadUniforms(Program& p) {
+void GLDevice::UploadUniforms(Program& p)
+{
     if (p.seenTransforms != transformGen_) {
         p.seenTransforms = transformGen_;
         const D3DMATRIX wv = Multiply(world_, view_);
         const D3DMATRIX wvp = Multiply(wv, projection_);
         // Row-vector matrices read column-major are their own transposes: upload unchanged.
         glUniformMatrix4fv(p.worldViewProj, 1, GL_FALSE, &wvp.m[0][0]);
-        if (p.worldView >= 0) glUniformMatrix4fv(p.worldView, 1, GL_FALSE, &wv.m[0][0]);
+        if (p.worldView >= 0)
+            glUniformMatrix4fv(p.worldView, 1, GL_FALSE, &wv.m[0][0]);
         if (p.normalMatrix >= 0) {
             float n[9];
             NormalMatrix(wv, n);
@@ -952,8 +1149,10 @@ void GLDevice::UploadUniforms(Program& p) {
                         static_cast<float>(viewport_.Width), static_cast<float>(viewport_.Height));
         }
         const D3DCOLORVALUE tf = ColourOf(renderStates_[D3DRS_TEXTUREFACTOR]);
-        if (p.tfactor >= 0) glUniform4f(p.tfactor, tf.r, tf.g, tf.b, tf.a);
-        if (p.alphaRef >= 0) glUniform1f(p.alphaRef, static_cast<float>(renderStates_[D3DRS_ALPHAREF] & 0xFF));
+        if (p.tfactor >= 0)
+            glUniform4f(p.tfactor, tf.r, tf.g, tf.b, tf.a);
+        if (p.alphaRef >= 0)
+            glUniform1f(p.alphaRef, static_cast<float>(renderStates_[D3DRS_ALPHAREF] & 0xFF));
     }
     if (p.lit && uploadedLighting_ != lightingGen_) {
         uploadedLighting_ = lightingGen_;
@@ -973,11 +1172,18 @@ void GLDevice::UploadUniforms(Program& p) {
             // Lights are given in world space; lighting runs in view space.
             const D3DVECTOR p3 = TransformPoint(l.Position, view_);
             const D3DVECTOR d3 = TransformDirection(l.Direction, view_);
-            b.lightPos[i][0] = p3.x; b.lightPos[i][1] = p3.y; b.lightPos[i][2] = p3.z;
-            b.lightDir[i][0] = d3.x; b.lightDir[i][1] = d3.y; b.lightDir[i][2] = d3.z;
-            b.lightAtten[i][0] = l.Attenuation0; b.lightAtten[i][1] = l.Attenuation1; b.lightAtten[i][2] = l.Attenuation2;
+            b.lightPos[i][0] = p3.x;
+            b.lightPos[i][1] = p3.y;
+            b.lightPos[i][2] = p3.z;
+            b.lightDir[i][0] = d3.x;
+            b.lightDir[i][1] = d3.y;
+            b.lightDir[i][2] = d3.z;
+            b.lightAtten[i][0] = l.Attenuation0;
+            b.lightAtten[i][1] = l.Attenuation1;
+            b.lightAtten[i][2] = l.Attenuation2;
             b.lightAtten[i][3] = l.Range;
-            b.lightSpot[i][0] = std::cos(l.Theta * 0.5f); b.lightSpot[i][1] = std::cos(l.Phi * 0.5f);
+            b.lightSpot[i][0] = std::cos(l.Theta * 0.5f);
+            b.lightSpot[i][1] = std::cos(l.Phi * 0.5f);
             b.lightSpot[i][2] = l.Falloff;
         }
         glBindBuffer(GL_UNIFORM_BUFFER, lightingUbo_);
@@ -990,8 +1196,10 @@ void GLDevice::UploadUniforms(Program& p) {
     }
 }
 
-void GLDevice::SetupAttributes(DWORD fvf, uint32_t stride, uintptr_t base) {
-    if (arrayBuffer_ == boundVbo_ && fvf == boundFvf_ && stride == boundStride_ && base == boundBase_) return;
+void GLDevice::SetupAttributes(DWORD fvf, uint32_t stride, uintptr_t base)
+{
+    if (arrayBuffer_ == boundVbo_ && fvf == boundFvf_ && stride == boundStride_ && base == boundBase_)
+        return;
     boundVbo_ = arrayBuffer_;
     boundFvf_ = fvf;
     boundStride_ = stride;
@@ -1008,7 +1216,8 @@ void GLDevice::SetupAttributes(DWORD fvf, uint32_t stride, uintptr_t base) {
         glVertexAttribPointer(kAttrPosition, 3, GL_FLOAT, GL_FALSE, s, at(0));
         offset = 12 + (pos >= D3DFVF_XYZB1 && pos <= D3DFVF_XYZB5 ? (pos - D3DFVF_XYZ) / 2 * 4 : 0);
     }
-    if (fvf & D3DFVF_LASTBETA_UBYTE4) offset += 4;
+    if (fvf & D3DFVF_LASTBETA_UBYTE4)
+        offset += 4;
     auto attr = [&](GLuint index, bool present, GLint size, GLenum type, bool norm, uintptr_t bytes) {
         if (!present) {
             glDisableVertexAttribArray(index);
@@ -1023,45 +1232,56 @@ void GLDevice::SetupAttributes(DWORD fvf, uint32_t stride, uintptr_t base) {
     attr(kAttrDiffuse, (fvf & D3DFVF_DIFFUSE) != 0, GL_BGRA, GL_UNSIGNED_BYTE, true, 4);
     attr(kAttrSpecular, (fvf & D3DFVF_SPECULAR) != 0, GL_BGRA, GL_UNSIGNED_BYTE, true, 4);
     const DWORD sets = (fvf & D3DFVF_TEXCOUNT_MASK) >> D3DFVF_TEXCOUNT_SHIFT;
-    for (DWORD i = 0; i < 4; ++i) attr(kAttrTex0 + i, i < sets, 2, GL_FLOAT, false, 8);
+    for (DWORD i = 0; i < 4; ++i)
+        attr(kAttrTex0 + i, i < sets, 2, GL_FLOAT, false, 8);
 }
 
-Result GLDevice::OnDraw(const DrawCall& call) {
+Result GLDevice::OnDraw(const DrawCall& call)
+{
     Program* p = call.effect != nullptr ? nullptr : CurrentProgram();
-    if (p == nullptr && call.effect == nullptr) return D3DERR_DRIVERINTERNALERROR;
-    if (viewportDirty_) ApplyViewport();
+    if (p == nullptr && call.effect == nullptr)
+        return D3DERR_DRIVERINTERNALERROR;
+    if (viewportDirty_)
+        ApplyViewport();
     if (samplerDirty_ != 0) {
         for (uint32_t i = 0; i < kShaderStages; ++i) {
-            if (samplerDirty_ & (1u << i)) ApplySampler(i);
+            if (samplerDirty_ & (1u << i))
+                ApplySampler(i);
         }
         samplerDirty_ = 0;
     }
     if (!stageSamplersBound_) {
         // Each stage's unit keeps its own sampler object for good.
-        for (uint32_t i = 0; i < kShaderStages; ++i) glBindSampler(i, samplers_[i]);
+        for (uint32_t i = 0; i < kShaderStages; ++i)
+            glBindSampler(i, samplers_[i]);
         stageSamplersBound_ = true;
     }
     for (uint32_t i = 0; i < kShaderStages; ++i) {
         BaseTexture* t = textures_[i];
-        if (t == nullptr) continue;
-        if (t->dirty) UploadTexture(t);
+        if (t == nullptr)
+            continue;
+        if (t->dirty)
+            UploadTexture(t);
         BindStageTexture(i, t);
     }
     if (call.effect != nullptr) {
-        if (!UseEffect(*call.effect)) return D3DERR_INVALIDCALL;
+        if (!UseEffect(*call.effect))
+            return D3DERR_INVALIDCALL;
     } else {
         UseProgram(p->id);
         UploadUniforms(*p);
     }
 
     uintptr_t base = 0;
-    int32_t streamFirst = 0;  // the caller's vertex 0 in the stream buffer
+    int32_t streamFirst = 0; // the caller's vertex 0 in the stream buffer
     if (call.vertexBuffer != nullptr) {
-        if (call.vertexBuffer->backend.object == 0) return D3DERR_INVALIDCALL;  // outlived its device
+        if (call.vertexBuffer->backend.object == 0)
+            return D3DERR_INVALIDCALL; // outlived its device
         UploadBuffer(call.vertexBuffer, GL_ARRAY_BUFFER);
         base = call.streamOffset;
     } else {
-        const GLintptr at = Stream(vertexStream_, GL_ARRAY_BUFFER, call.vertexData, call.vertexDataBytes, call.stride);
+        const GLintptr at =
+            Stream(vertexStream_, GL_ARRAY_BUFFER, call.vertexData, call.vertexDataBytes, call.stride);
         streamFirst = static_cast<int32_t>(at / call.stride);
     }
     if (call.effect != nullptr) {
@@ -1078,11 +1298,13 @@ Result GLDevice::OnDraw(const DrawCall& call) {
         const GLenum type = call.indexSize == 4 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT;
         uintptr_t first = static_cast<uintptr_t>(call.startIndex) * call.indexSize;
         if (call.indexBuffer != nullptr) {
-            if (call.indexBuffer->backend.object == 0) return D3DERR_INVALIDCALL;
+            if (call.indexBuffer->backend.object == 0)
+                return D3DERR_INVALIDCALL;
             UploadBuffer(call.indexBuffer, GL_ELEMENT_ARRAY_BUFFER);
         } else {
             first = static_cast<uintptr_t>(Stream(indexStream_, GL_ELEMENT_ARRAY_BUFFER, call.indexData,
-                                                  static_cast<GLsizeiptr>(count) * call.indexSize, call.indexSize));
+                                                  static_cast<GLsizeiptr>(count) * call.indexSize,
+                                                  call.indexSize));
         }
         const GLint baseVertex = call.baseVertex + streamFirst;
         if (baseVertex == 0) {
@@ -1093,17 +1315,20 @@ Result GLDevice::OnDraw(const DrawCall& call) {
     }
     if (call.effect != nullptr) {
         // The next fixed-function draw sets its attributes and program again.
-        for (GLuint i = 0; i < kEffectAttributes; ++i) glDisableVertexAttribArray(i);
+        for (GLuint i = 0; i < kEffectAttributes; ++i)
+            glDisableVertexAttribArray(i);
         boundVbo_ = 0;
         boundFvf_ = ~DWORD(0);
         keyDirty_ = true;
     }
-    if (renderTarget_ != nullptr) renderTarget_->GetTexture()->cardNewer = true;
+    if (renderTarget_ != nullptr)
+        renderTarget_->GetTexture()->cardNewer = true;
     CheckGL("draw");
     return S_OK;
 }
 
-Result GLDevice::OnReadPixels(const RECT& rect, void* bgra, int32_t pitch) {
+Result GLDevice::OnReadPixels(const RECT& rect, void* bgra, int32_t pitch)
+{
     const GLsizei w = rect.right - rect.left;
     const GLsizei h = rect.bottom - rect.top;
     std::vector<uint8_t> rows(static_cast<size_t>(w) * h * 4);
@@ -1120,16 +1345,19 @@ Result GLDevice::OnReadPixels(const RECT& rect, void* bgra, int32_t pitch) {
     return S_OK;
 }
 
-Result GLDevice::OnWritePixels(int32_t x, int32_t y, uint32_t width, uint32_t height, const void* bgra, int32_t pitch) {
+Result GLDevice::OnWritePixels(int32_t x, int32_t y, uint32_t width, uint32_t height, const void* bgra,
+                               int32_t pitch)
+{
     std::vector<uint8_t> rows(static_cast<size_t>(width) * height * 4);
     for (uint32_t r = 0; r < height; ++r) {
         std::memcpy(rows.data() + static_cast<size_t>(r) * width * 4,
-                    static_cast<const uint8_t*>(bgra) + static_cast<size_t>(r) * pitch, static_cast<size_t>(width) * 4);
+                    static_cast<const uint8_t*>(bgra) + static_cast<size_t>(r) * pitch,
+                    static_cast<size_t>(width) * 4);
     }
     ActiveUnit(kShaderStages);
     glBindTexture(GL_TEXTURE_2D, blitTexture_);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, static_cast<GLsizei>(width), static_cast<GLsizei>(height), 0, GL_BGRA,
-                 GL_UNSIGNED_BYTE, rows.data());
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, static_cast<GLsizei>(width), static_cast<GLsizei>(height), 0,
+                 GL_BGRA, GL_UNSIGNED_BYTE, rows.data());
     glBindFramebuffer(GL_READ_FRAMEBUFFER, blitFbo_);
     glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, blitTexture_, 0);
     const auto w = static_cast<GLint>(width);
@@ -1142,34 +1370,37 @@ Result GLDevice::OnWritePixels(int32_t x, int32_t y, uint32_t width, uint32_t he
         glBlitFramebuffer(0, h, w, 0, x, bottom, x + w, bottom + h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     }
     glBindFramebuffer(GL_READ_FRAMEBUFFER, TargetFramebuffer());
-    if (renderTarget_ != nullptr) renderTarget_->GetTexture()->cardNewer = true;
+    if (renderTarget_ != nullptr)
+        renderTarget_->GetTexture()->cardNewer = true;
     CheckGL("write pixels");
     return S_OK;
 }
 
-}  // namespace
+} // namespace
 
-
-D3DCAPS9 QueryGLCaps() {
+D3DCAPS9 QueryGLCaps()
+{
     D3DCAPS9 c;
     c.DeviceType = D3DDEVTYPE_HAL;
     c.DevCaps = D3DDEVCAPS_HWTRANSFORMANDLIGHT | D3DDEVCAPS_HWRASTERIZATION | D3DDEVCAPS_PUREDEVICE;
-    c.VertexProcessingCaps = D3DVTXPCAPS_DIRECTIONALLIGHTS | D3DVTXPCAPS_POSITIONALLIGHTS | D3DVTXPCAPS_LOCALVIEWER;
-    c.RasterCaps = D3DPRASTERCAPS_MIPMAPLODBIAS;  // no W-buffer, no fog
+    c.VertexProcessingCaps =
+        D3DVTXPCAPS_DIRECTIONALLIGHTS | D3DVTXPCAPS_POSITIONALLIGHTS | D3DVTXPCAPS_LOCALVIEWER;
+    c.RasterCaps = D3DPRASTERCAPS_MIPMAPLODBIAS; // no W-buffer, no fog
     c.TextureCaps = D3DPTEXTURECAPS_ALPHA | D3DPTEXTURECAPS_CUBEMAP | D3DPTEXTURECAPS_MIPMAP;
     c.TextureFilterCaps = D3DPTFILTERCAPS_MINFPOINT | D3DPTFILTERCAPS_MINFLINEAR | D3DPTFILTERCAPS_MIPFPOINT |
                           D3DPTFILTERCAPS_MIPFLINEAR | D3DPTFILTERCAPS_MAGFPOINT | D3DPTFILTERCAPS_MAGFLINEAR;
     c.StencilCaps = 0xFF;
-    c.TextureOpCaps = D3DTEXOPCAPS_DISABLE | D3DTEXOPCAPS_SELECTARG1 | D3DTEXOPCAPS_SELECTARG2 | D3DTEXOPCAPS_MODULATE |
-                      D3DTEXOPCAPS_MODULATE2X | D3DTEXOPCAPS_MODULATE4X | D3DTEXOPCAPS_ADD | D3DTEXOPCAPS_ADDSIGNED |
-                      D3DTEXOPCAPS_SUBTRACT | D3DTEXOPCAPS_BLENDDIFFUSEALPHA | D3DTEXOPCAPS_BLENDTEXTUREALPHA |
+    c.TextureOpCaps = D3DTEXOPCAPS_DISABLE | D3DTEXOPCAPS_SELECTARG1 | D3DTEXOPCAPS_SELECTARG2 |
+                      D3DTEXOPCAPS_MODULATE | D3DTEXOPCAPS_MODULATE2X | D3DTEXOPCAPS_MODULATE4X |
+                      D3DTEXOPCAPS_ADD | D3DTEXOPCAPS_ADDSIGNED | D3DTEXOPCAPS_SUBTRACT |
+                      D3DTEXOPCAPS_BLENDDIFFUSEALPHA | D3DTEXOPCAPS_BLENDTEXTUREALPHA |
                       D3DTEXOPCAPS_BLENDFACTORALPHA | D3DTEXOPCAPS_BLENDCURRENTALPHA;
     c.MaxTextureWidth = c.MaxTextureHeight = 2048;
     c.MaxAnisotropy = 1;
     c.MaxTextureBlendStages = kShaderStages;
     c.MaxSimultaneousTextures = kShaderStages;
     c.MaxActiveLights = kMaxActiveLights;
-    c.MaxVertexBlendMatrices = 0;  // skinning runs on the CPU
+    c.MaxVertexBlendMatrices = 0; // skinning runs on the CPU
     c.MaxVertexBlendMatrixIndex = 0;
     c.MaxPrimitiveCount = 0xFFFFFF;
     c.MaxVertexIndex = 0xFFFFFF;
@@ -1179,7 +1410,8 @@ D3DCAPS9 QueryGLCaps() {
     if (SDL_GL_GetCurrentContext() != nullptr) {
         GLint size = 0;
         glGetIntegerv(GL_MAX_TEXTURE_SIZE, &size);
-        if (size > 0) c.MaxTextureWidth = c.MaxTextureHeight = static_cast<DWORD>(size);
+        if (size > 0)
+            c.MaxTextureWidth = c.MaxTextureHeight = static_cast<DWORD>(size);
         if (epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic") ||
             epoxy_has_gl_extension("GL_ARB_texture_filter_anisotropic")) {
             GLfloat a = 1;
@@ -1204,26 +1436,37 @@ struct EffectAttribute {
     uint8_t index;
 };
 constexpr EffectAttribute kEffectAttributeNames[] = {
-    {"inPosition", D3DDECLUSAGE_POSITION, 0},   {"inNormal", D3DDECLUSAGE_NORMAL, 0},
-    {"inColor0", D3DDECLUSAGE_COLOR, 0},        {"inColor1", D3DDECLUSAGE_COLOR, 1},
-    {"inTexCoord0", D3DDECLUSAGE_TEXCOORD, 0},  {"inTexCoord1", D3DDECLUSAGE_TEXCOORD, 1},
-    {"inTexCoord2", D3DDECLUSAGE_TEXCOORD, 2},  {"inTexCoord3", D3DDECLUSAGE_TEXCOORD, 3},
-    {"inBlendWeight", D3DDECLUSAGE_BLENDWEIGHT, 0}, {"inBlendIndices", D3DDECLUSAGE_BLENDINDICES, 0},
-    {"inTangent", D3DDECLUSAGE_TANGENT, 0},     {"inBinormal", D3DDECLUSAGE_BINORMAL, 0},
-    {"inPositionT", D3DDECLUSAGE_POSITIONT, 0}, {"inColor2", D3DDECLUSAGE_COLOR, 2},
-    {"inTexCoord4", D3DDECLUSAGE_TEXCOORD, 4},  {"inTexCoord5", D3DDECLUSAGE_TEXCOORD, 5},
+    {"inPosition", D3DDECLUSAGE_POSITION, 0},
+    {"inNormal", D3DDECLUSAGE_NORMAL, 0},
+    {"inColor0", D3DDECLUSAGE_COLOR, 0},
+    {"inColor1", D3DDECLUSAGE_COLOR, 1},
+    {"inTexCoord0", D3DDECLUSAGE_TEXCOORD, 0},
+    {"inTexCoord1", D3DDECLUSAGE_TEXCOORD, 1},
+    {"inTexCoord2", D3DDECLUSAGE_TEXCOORD, 2},
+    {"inTexCoord3", D3DDECLUSAGE_TEXCOORD, 3},
+    {"inBlendWeight", D3DDECLUSAGE_BLENDWEIGHT, 0},
+    {"inBlendIndices", D3DDECLUSAGE_BLENDINDICES, 0},
+    {"inTangent", D3DDECLUSAGE_TANGENT, 0},
+    {"inBinormal", D3DDECLUSAGE_BINORMAL, 0},
+    {"inPositionT", D3DDECLUSAGE_POSITIONT, 0},
+    {"inColor2", D3DDECLUSAGE_COLOR, 2},
+    {"inTexCoord4", D3DDECLUSAGE_TEXCOORD, 4},
+    {"inTexCoord5", D3DDECLUSAGE_TEXCOORD, 5},
 };
 
-int EffectAttributeLocation(uint8_t usage, uint8_t index) {
+int EffectAttributeLocation(uint8_t usage, uint8_t index)
+{
     for (size_t i = 0; i < std::size(kEffectAttributeNames); ++i) {
-        if (kEffectAttributeNames[i].usage == usage && kEffectAttributeNames[i].index == index) return static_cast<int>(i);
+        if (kEffectAttributeNames[i].usage == usage && kEffectAttributeNames[i].index == index)
+            return static_cast<int>(i);
     }
     return -1;
 }
 
-}  // namespace
+} // namespace
 
-Result GLDevice::OnCreateEffect(Effect& effect, std::string* log) {
+Result GLDevice::OnCreateEffect(Effect& effect, std::string* log)
+{
     SDL_GL_MakeCurrent(window_, context_);
     // The effect's main runs first; then the device's conventions: clip depth and the flip of
     // render targets, as for the generated programs.
@@ -1253,7 +1496,8 @@ Result GLDevice::OnCreateEffect(Effect& effect, std::string* log) {
     if (!ok) {
         char buffer[2048] = {};
         glGetProgramInfoLog(program, sizeof buffer, nullptr, buffer);
-        if (log != nullptr) *log = buffer;
+        if (log != nullptr)
+            *log = buffer;
         glDeleteProgram(program);
         return D3DERR_INVALIDCALL;
     }
@@ -1261,27 +1505,34 @@ Result GLDevice::OnCreateEffect(Effect& effect, std::string* log) {
     return S_OK;
 }
 
-void GLDevice::OnDestroyEffect(Effect& effect) {
+void GLDevice::OnDestroyEffect(Effect& effect)
+{
     if (effect.backend != 0) {
         SDL_GL_MakeCurrent(window_, context_);
-        if (usedProgram_ == static_cast<GLuint>(effect.backend)) usedProgram_ = 0;
+        if (usedProgram_ == static_cast<GLuint>(effect.backend))
+            usedProgram_ = 0;
         glDeleteProgram(static_cast<GLuint>(effect.backend));
     }
     effect.backend = 0;
 }
 
-bool GLDevice::UseEffect(const Effect& effect) {
+bool GLDevice::UseEffect(const Effect& effect)
+{
     const auto program = static_cast<GLuint>(effect.backend);
-    if (program == 0) return false;
+    if (program == 0)
+        return false;
     UseProgram(program);
-    GLint unit = kShaderStages + 1;  // after the fixed stages and the image-write unit
+    GLint unit = kShaderStages + 1; // after the fixed stages and the image-write unit
     for (const Effect::Param& param : effect.Params()) {
         const GLint loc = glGetUniformLocation(program, param.name.c_str());
-        if (loc < 0) continue;
+        if (loc < 0)
+            continue;
         if (param.isTexture) {
             BaseTexture* t = param.texture;
-            if (t == nullptr) continue;
-            if (t->dirty) UploadTexture(t);
+            if (t == nullptr)
+                continue;
+            if (t->dirty)
+                UploadTexture(t);
             ActiveUnit(static_cast<GLuint>(unit));
             glBindTexture(t->FaceCount() == 6 ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D, t->backend.object);
             glBindSampler(static_cast<GLuint>(unit), samplers_[0]);
@@ -1289,40 +1540,80 @@ bool GLDevice::UseEffect(const Effect& effect) {
             continue;
         }
         switch (param.count) {
-        case 16: glUniformMatrix4fv(loc, 1, GL_FALSE, param.values); break;
-        case 1: glUniform1f(loc, param.values[0]); break;
-        case 2: glUniform2fv(loc, 1, param.values); break;
-        case 3: glUniform3fv(loc, 1, param.values); break;
-        case 4: glUniform4fv(loc, 1, param.values); break;
-        default: glUniform1fv(loc, static_cast<GLsizei>(param.count), param.values); break;
+        case 16:
+            glUniformMatrix4fv(loc, 1, GL_FALSE, param.values);
+            break;
+        case 1:
+            glUniform1f(loc, param.values[0]);
+            break;
+        case 2:
+            glUniform2fv(loc, 1, param.values);
+            break;
+        case 3:
+            glUniform3fv(loc, 1, param.values);
+            break;
+        case 4:
+            glUniform4fv(loc, 1, param.values);
+            break;
+        default:
+            glUniform1fv(loc, static_cast<GLsizei>(param.count), param.values);
+            break;
         }
     }
     glUniform1f(glGetUniformLocation(program, "ozmYFlip"), Flipped() ? -1.0f : 1.0f);
     glUniform1f(glGetUniformLocation(program, "ozmClipZ"), clipControl_ ? 0.0f : 1.0f);
-    program_ = nullptr;  // the fixed-function program must be bound again
+    program_ = nullptr; // the fixed-function program must be bound again
     return true;
 }
 
-void GLDevice::SetupDeclaration(const std::vector<D3DVERTEXELEMENT9>& elements, uint32_t stride, uintptr_t base) {
-    for (GLuint i = 0; i < kEffectAttributes; ++i) glDisableVertexAttribArray(i);
+void GLDevice::SetupDeclaration(const std::vector<D3DVERTEXELEMENT9>& elements, uint32_t stride,
+                                uintptr_t base)
+{
+    for (GLuint i = 0; i < kEffectAttributes; ++i)
+        glDisableVertexAttribArray(i);
     for (const D3DVERTEXELEMENT9& e : elements) {
-        if (e.Stream == 0xFF) break;
+        if (e.Stream == 0xFF)
+            break;
         const int loc = EffectAttributeLocation(e.Usage, e.UsageIndex);
-        if (loc < 0) continue;
+        if (loc < 0)
+            continue;
         GLint size = 4;
         GLenum type = GL_FLOAT;
         GLboolean norm = GL_FALSE;
         switch (e.Type) {
-        case D3DDECLTYPE_FLOAT1: size = 1; break;
-        case D3DDECLTYPE_FLOAT2: size = 2; break;
-        case D3DDECLTYPE_FLOAT3: size = 3; break;
-        case D3DDECLTYPE_FLOAT4: size = 4; break;
-        case D3DDECLTYPE_D3DCOLOR: size = GL_BGRA; type = GL_UNSIGNED_BYTE; norm = GL_TRUE; break;
-        case D3DDECLTYPE_UBYTE4: type = GL_UNSIGNED_BYTE; break;
-        case D3DDECLTYPE_UBYTE4N: type = GL_UNSIGNED_BYTE; norm = GL_TRUE; break;
-        case D3DDECLTYPE_SHORT2: size = 2; type = GL_SHORT; break;
-        case D3DDECLTYPE_SHORT4: type = GL_SHORT; break;
-        default: continue;
+        case D3DDECLTYPE_FLOAT1:
+            size = 1;
+            break;
+        case D3DDECLTYPE_FLOAT2:
+            size = 2;
+            break;
+        case D3DDECLTYPE_FLOAT3:
+            size = 3;
+            break;
+        case D3DDECLTYPE_FLOAT4:
+            size = 4;
+            break;
+        case D3DDECLTYPE_D3DCOLOR:
+            size = GL_BGRA;
+            type = GL_UNSIGNED_BYTE;
+            norm = GL_TRUE;
+            break;
+        case D3DDECLTYPE_UBYTE4:
+            type = GL_UNSIGNED_BYTE;
+            break;
+        case D3DDECLTYPE_UBYTE4N:
+            type = GL_UNSIGNED_BYTE;
+            norm = GL_TRUE;
+            break;
+        case D3DDECLTYPE_SHORT2:
+            size = 2;
+            type = GL_SHORT;
+            break;
+        case D3DDECLTYPE_SHORT4:
+            type = GL_SHORT;
+            break;
+        default:
+            continue;
         }
         glEnableVertexAttribArray(static_cast<GLuint>(loc));
         glVertexAttribPointer(static_cast<GLuint>(loc), size, type, norm, static_cast<GLsizei>(stride),
@@ -1330,10 +1621,13 @@ void GLDevice::SetupDeclaration(const std::vector<D3DVERTEXELEMENT9>& elements, 
     }
 }
 
-Result CreateGLDevice(SDL_Window* window, const D3DPRESENT_PARAMETERS& params, Device** out) {
-    if (out == nullptr) return D3DERR_INVALIDCALL;
+Result CreateGLDevice(SDL_Window* window, const D3DPRESENT_PARAMETERS& params, Device** out)
+{
+    if (out == nullptr)
+        return D3DERR_INVALIDCALL;
     *out = nullptr;
-    if (window == nullptr) return D3DERR_INVALIDCALL;
+    if (window == nullptr)
+        return D3DERR_INVALIDCALL;
     SDL_GLContext context = SDL_GL_CreateContext(window);
     if (context == nullptr) {
         ReportFailure(D3DERR_NOTAVAILABLE, SDL_GetError());
@@ -1354,4 +1648,4 @@ Result CreateGLDevice(SDL_Window* window, const D3DPRESENT_PARAMETERS& params, D
     return S_OK;
 }
 
-}  // namespace gfx
+} // namespace gfx

@@ -23,4 +23,4 @@ Result CreateGLDevice(SDL_Window* window, const D3DPRESENT_PARAMETERS& params, D
 // none is current.
 D3DCAPS9 QueryGLCaps();
 
-}  // namespace gfx
+} // namespace gfx

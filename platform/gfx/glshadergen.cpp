@@ -6,56 +6,75 @@
 
 namespace gfx {
 
-size_t ShaderKey::Hash() const {
+size_t ShaderKey::Hash() const
+{
     // Every member is one byte wide, so the key is its bytes (FNV-1a over them).
     static_assert(sizeof(ShaderKey) == 17 + kShaderLights + kShaderStages * sizeof(ShaderStage));
     const auto* bytes = reinterpret_cast<const unsigned char*>(this);
     uint64_t h = 1469598103934665603ull;
-    for (size_t i = 0; i < sizeof(ShaderKey); ++i) h = (h ^ bytes[i]) * 1099511628211ull;
+    for (size_t i = 0; i < sizeof(ShaderKey); ++i)
+        h = (h ^ bytes[i]) * 1099511628211ull;
     return static_cast<size_t>(h);
 }
 
 namespace {
 
-bool UsesTexture(const ShaderKey& k, int stage) {
+bool UsesTexture(const ShaderKey& k, int stage)
+{
     return k.stages[stage].textureKind != 0;
 }
 
 // Number of stages that run: the cascade ends at the first disabled colour operation.
-int ActiveStages(const ShaderKey& k) {
+int ActiveStages(const ShaderKey& k)
+{
     int n = 0;
-    while (n < kShaderStages && k.stages[n].colorOp != D3DTOP_DISABLE) ++n;
+    while (n < kShaderStages && k.stages[n].colorOp != D3DTOP_DISABLE)
+        ++n;
     return n;
 }
 
-const char* Interp(const ShaderKey& k) { return k.flat ? "flat " : ""; }
+const char* Interp(const ShaderKey& k)
+{
+    return k.flat ? "flat " : "";
+}
 
 // A material colour source: the material itself or one of the vertex colours.
-std::string Source(const ShaderKey& k, uint8_t source, const char* material) {
-    if (k.colorVertex && source == D3DMCS_COLOR1 && k.hasDiffuse) return "aDiffuse";
-    if (k.colorVertex && source == D3DMCS_COLOR2 && k.hasSpecular) return "aSpecular";
+std::string Source(const ShaderKey& k, uint8_t source, const char* material)
+{
+    if (k.colorVertex && source == D3DMCS_COLOR1 && k.hasDiffuse)
+        return "aDiffuse";
+    if (k.colorVertex && source == D3DMCS_COLOR2 && k.hasSpecular)
+        return "aSpecular";
     return material;
 }
 
-}  // namespace
+} // namespace
 
-std::string GenerateVertexShader(const ShaderKey& k) {
+std::string GenerateVertexShader(const ShaderKey& k)
+{
     std::ostringstream s;
     s << "#version 330 core\n";
     s << "layout(location=0) in vec4 aPosition;\n";
-    if (k.hasNormal) s << "layout(location=1) in vec3 aNormal;\n";
-    if (k.hasDiffuse) s << "layout(location=2) in vec4 aDiffuse;\n";
-    if (k.hasSpecular) s << "layout(location=3) in vec4 aSpecular;\n";
-    for (int i = 0; i < k.texSets; ++i) s << "layout(location=" << (kAttrTex0 + i) << ") in vec2 aTex" << i << ";\n";
+    if (k.hasNormal)
+        s << "layout(location=1) in vec3 aNormal;\n";
+    if (k.hasDiffuse)
+        s << "layout(location=2) in vec4 aDiffuse;\n";
+    if (k.hasSpecular)
+        s << "layout(location=3) in vec4 aSpecular;\n";
+    for (int i = 0; i < k.texSets; ++i)
+        s << "layout(location=" << (kAttrTex0 + i) << ") in vec2 aTex" << i << ";\n";
     s << "uniform mat4 uWorldViewProj;\nuniform mat4 uWorldView;\nuniform mat3 uNormalMatrix;\n"
          "uniform float uYFlip;\nuniform vec4 uViewport;\n";
     // Material and lights change far less often than the matrices: they live in a block of
     // their own, so that a new world matrix does not send them again.
-    if (k.lighting && !k.pretransformed) s << kLightingBlock;
+    if (k.lighting && !k.pretransformed)
+        s << kLightingBlock;
     s << Interp(k) << "out vec4 vDiffuse;\n" << Interp(k) << "out vec4 vSpecular;\n";
     for (int i = 0; i < kShaderStages; ++i) {
-        if (k.stages[i].textureKind == 1) s << "out vec2 vTex" << i << ";\n";
-        if (k.stages[i].textureKind == 2) s << "out vec3 vTex" << i << ";\n";
+        if (k.stages[i].textureKind == 1)
+            s << "out vec2 vTex" << i << ";\n";
+        if (k.stages[i].textureKind == 2)
+            s << "out vec3 vTex" << i << ";\n";
     }
     s << "void main() {\n";
     if (k.pretransformed) {
@@ -65,17 +84,21 @@ std::string GenerateVertexShader(const ShaderKey& k) {
         s << "  float w = aPosition.w != 0.0 ? 1.0 / aPosition.w : 1.0;\n"
              "  vec2 p = (aPosition.xy + (0.5 - 1.0 / 128.0) - uViewport.xy) / uViewport.zw;\n"
              "  vec2 ndc = vec2(p.x * 2.0 - 1.0, 1.0 - p.y * 2.0);\n";
-        if (k.clipZeroToOne) s << "  float z = aPosition.z;\n";
-        else s << "  float z = aPosition.z * 2.0 - 1.0;\n";
+        if (k.clipZeroToOne)
+            s << "  float z = aPosition.z;\n";
+        else
+            s << "  float z = aPosition.z * 2.0 - 1.0;\n";
         s << "  gl_Position = vec4(ndc * w, z * w, w);\n"
              "  vec3 posView = vec3(0.0);\n  vec3 nView = vec3(0.0, 0.0, -1.0);\n";
     } else {
         s << "  vec4 pos = vec4(aPosition.xyz, 1.0);\n  gl_Position = uWorldViewProj * pos;\n";
-        if (!k.clipZeroToOne) s << "  gl_Position.z = gl_Position.z * 2.0 - gl_Position.w;\n";
+        if (!k.clipZeroToOne)
+            s << "  gl_Position.z = gl_Position.z * 2.0 - gl_Position.w;\n";
         s << "  vec3 posView = (uWorldView * pos).xyz;\n";
         if (k.hasNormal) {
             s << "  vec3 nView = uNormalMatrix * aNormal;\n";
-            if (k.normalize) s << "  nView = normalize(nView);\n";
+            if (k.normalize)
+                s << "  nView = normalize(nView);\n";
         } else {
             s << "  vec3 nView = vec3(0.0);\n";
         }
@@ -91,37 +114,48 @@ std::string GenerateVertexShader(const ShaderKey& k) {
         s << "  vec3 toEye = " << (k.localViewer ? "normalize(-posView)" : "vec3(0.0, 0.0, -1.0)") << ";\n";
         for (int i = 0; i < kShaderLights; ++i) {
             const uint8_t t = k.lightTypes[i];
-            if (t == 0) continue;
+            if (t == 0)
+                continue;
             s << "  {\n    vec3 L; float att = 1.0;\n";
             if (t == D3DLIGHT_DIRECTIONAL) {
                 s << "    L = -uLightDir[" << i << "].xyz;\n";
             } else {
-                s << "    vec3 d = uLightPos[" << i << "].xyz - posView;\n    float dist = length(d);\n"
+                s << "    vec3 d = uLightPos[" << i
+                  << "].xyz - posView;\n    float dist = length(d);\n"
                      "    L = dist > 0.0 ? d / dist : vec3(0.0, 0.0, 1.0);\n"
-                     "    vec4 a = uLightAtten[" << i << "];\n"
+                     "    vec4 a = uLightAtten["
+                  << i
+                  << "];\n"
                      "    float den = a.x + a.y * dist + a.z * dist * dist;\n"
                      "    att = dist > a.w ? 0.0 : (den > 0.0 ? 1.0 / den : 1.0);\n";
                 if (t == D3DLIGHT_SPOT) {
-                    s << "    vec4 sp = uLightSpot[" << i << "];\n"
-                         "    float rho = dot(-L, uLightDir[" << i << "].xyz);\n"
+                    s << "    vec4 sp = uLightSpot[" << i
+                      << "];\n"
+                         "    float rho = dot(-L, uLightDir["
+                      << i
+                      << "].xyz);\n"
                          "    float spot = rho > sp.x ? 1.0 : (rho <= sp.y ? 0.0 : "
                          "pow(max((rho - sp.y) / max(sp.x - sp.y, 1e-6), 0.0), sp.z));\n"
                          "    att *= spot;\n";
                 }
             }
             s << "    float ndl = max(dot(nView, L), 0.0);\n"
-                 "    dsum += uLightDiffuse[" << i << "].rgb * ndl * att;\n"
-                 "    asum += uLightAmbient[" << i << "].rgb * att;\n";
+                 "    dsum += uLightDiffuse["
+              << i
+              << "].rgb * ndl * att;\n"
+                 "    asum += uLightAmbient["
+              << i << "].rgb * att;\n";
             if (k.specularEnable) {
                 s << "    vec3 h = normalize(toEye + L);\n"
                      "    float ndh = max(dot(nView, h), 0.0);\n"
-                     "    if (ndl > 0.0 && uMatPower > 0.0) ssum += uLightSpecular[" << i
-                  << "].rgb * pow(ndh, uMatPower) * att;\n";
+                     "    if (ndl > 0.0 && uMatPower > 0.0) ssum += uLightSpecular["
+                  << i << "].rgb * pow(ndh, uMatPower) * att;\n";
             }
             s << "  }\n";
         }
         s << "  vec4 md = " << diffuseSrc << ";\n"
-          << "  vec3 col = " << emissiveSrc << ".rgb + " << ambientSrc << ".rgb * (uAmbient.rgb + asum) + md.rgb * dsum;\n"
+          << "  vec3 col = " << emissiveSrc << ".rgb + " << ambientSrc
+          << ".rgb * (uAmbient.rgb + asum) + md.rgb * dsum;\n"
           << "  vDiffuse = vec4(clamp(col, 0.0, 1.0), md.a);\n"
           << "  vSpecular = vec4(clamp(" << specularSrc << ".rgb * ssum, 0.0, 1.0), 0.0);\n";
     } else {
@@ -131,11 +165,14 @@ std::string GenerateVertexShader(const ShaderKey& k) {
     for (int i = 0; i < kShaderStages; ++i) {
         const ShaderStage& st = k.stages[i];
         if (st.textureKind == 1) {
-            if (st.texCoord < k.texSets) s << "  vTex" << i << " = aTex" << int(st.texCoord) << ";\n";
-            else s << "  vTex" << i << " = vec2(0.0);\n";
+            if (st.texCoord < k.texSets)
+                s << "  vTex" << i << " = aTex" << int(st.texCoord) << ";\n";
+            else
+                s << "  vTex" << i << " = vec2(0.0);\n";
         } else if (st.textureKind == 2) {
             // A cube map in a stage looks up the view-space reflection vector.
-            s << "  vTex" << i << " = reflect(normalize(posView), normalize(nView + vec3(0.0, 0.0, 1e-6)));\n";
+            s << "  vTex" << i
+              << " = reflect(normalize(posView), normalize(nView + vec3(0.0, 0.0, 1e-6)));\n";
         }
     }
     s << "}\n";
@@ -144,83 +181,129 @@ std::string GenerateVertexShader(const ShaderKey& k) {
 
 namespace {
 
-std::string Arg(const ShaderKey& k, int stage, uint8_t arg, bool alpha) {
+std::string Arg(const ShaderKey& k, int stage, uint8_t arg, bool alpha)
+{
     std::string v;
     switch (arg & D3DTA_SELECTMASK) {
-    case D3DTA_DIFFUSE: v = "vDiffuse"; break;
-    case D3DTA_CURRENT: v = stage == 0 ? "vDiffuse" : "cur"; break;
-    case D3DTA_TEXTURE: v = UsesTexture(k, stage) ? "t" + std::to_string(stage) : "vec4(1.0)"; break;
-    case D3DTA_TFACTOR: v = "uTFactor"; break;
-    case D3DTA_SPECULAR: v = "vSpecular"; break;
-    default: v = "vec4(1.0)"; break;
+    case D3DTA_DIFFUSE:
+        v = "vDiffuse";
+        break;
+    case D3DTA_CURRENT:
+        v = stage == 0 ? "vDiffuse" : "cur";
+        break;
+    case D3DTA_TEXTURE:
+        v = UsesTexture(k, stage) ? "t" + std::to_string(stage) : "vec4(1.0)";
+        break;
+    case D3DTA_TFACTOR:
+        v = "uTFactor";
+        break;
+    case D3DTA_SPECULAR:
+        v = "vSpecular";
+        break;
+    default:
+        v = "vec4(1.0)";
+        break;
     }
-    if (arg & D3DTA_ALPHAREPLICATE) v = "vec4(" + v + ".a)";
-    if (arg & D3DTA_COMPLEMENT) v = "(vec4(1.0) - " + v + ")";
+    if (arg & D3DTA_ALPHAREPLICATE)
+        v = "vec4(" + v + ".a)";
+    if (arg & D3DTA_COMPLEMENT)
+        v = "(vec4(1.0) - " + v + ")";
     return alpha ? "(" + v + ").a" : "(" + v + ").rgb";
 }
 
-std::string Op(const ShaderKey& k, int stage, uint8_t op, const std::string& a1, const std::string& a2, bool alpha) {
+std::string Op(const ShaderKey& k, int stage, uint8_t op, const std::string& a1, const std::string& a2,
+               bool alpha)
+{
     const std::string one = alpha ? "1.0" : "vec3(1.0)";
     const std::string half = alpha ? "0.5" : "vec3(0.5)";
     auto blend = [&](const std::string& f) { return "mix(" + a2 + ", " + a1 + ", " + f + ")"; };
     switch (op) {
-    case D3DTOP_SELECTARG1: return a1;
-    case D3DTOP_SELECTARG2: return a2;
-    case D3DTOP_MODULATE: return a1 + " * " + a2;
-    case D3DTOP_MODULATE2X: return "clamp(" + a1 + " * " + a2 + " * 2.0, 0.0, 1.0)";
-    case D3DTOP_MODULATE4X: return "clamp(" + a1 + " * " + a2 + " * 4.0, 0.0, 1.0)";
-    case D3DTOP_ADD: return "clamp(" + a1 + " + " + a2 + ", 0.0, 1.0)";
-    case D3DTOP_ADDSIGNED: return "clamp(" + a1 + " + " + a2 + " - " + half + ", 0.0, 1.0)";
-    case D3DTOP_SUBTRACT: return "clamp(" + a1 + " - " + a2 + ", 0.0, 1.0)";
-    case D3DTOP_BLENDDIFFUSEALPHA: return blend("vDiffuse.a");
-    case D3DTOP_BLENDTEXTUREALPHA: return blend(UsesTexture(k, stage) ? "t" + std::to_string(stage) + ".a" : "1.0");
-    case D3DTOP_BLENDFACTORALPHA: return blend("uTFactor.a");
-    case D3DTOP_BLENDCURRENTALPHA: return blend(stage == 0 ? "vDiffuse.a" : "cur.a");
-    default: return one;
+    case D3DTOP_SELECTARG1:
+        return a1;
+    case D3DTOP_SELECTARG2:
+        return a2;
+    case D3DTOP_MODULATE:
+        return a1 + " * " + a2;
+    case D3DTOP_MODULATE2X:
+        return "clamp(" + a1 + " * " + a2 + " * 2.0, 0.0, 1.0)";
+    case D3DTOP_MODULATE4X:
+        return "clamp(" + a1 + " * " + a2 + " * 4.0, 0.0, 1.0)";
+    case D3DTOP_ADD:
+        return "clamp(" + a1 + " + " + a2 + ", 0.0, 1.0)";
+    case D3DTOP_ADDSIGNED:
+        return "clamp(" + a1 + " + " + a2 + " - " + half + ", 0.0, 1.0)";
+    case D3DTOP_SUBTRACT:
+        return "clamp(" + a1 + " - " + a2 + ", 0.0, 1.0)";
+    case D3DTOP_BLENDDIFFUSEALPHA:
+        return blend("vDiffuse.a");
+    case D3DTOP_BLENDTEXTUREALPHA:
+        return blend(UsesTexture(k, stage) ? "t" + std::to_string(stage) + ".a" : "1.0");
+    case D3DTOP_BLENDFACTORALPHA:
+        return blend("uTFactor.a");
+    case D3DTOP_BLENDCURRENTALPHA:
+        return blend(stage == 0 ? "vDiffuse.a" : "cur.a");
+    default:
+        return one;
     }
 }
 
-const char* Compare(uint8_t func) {
+const char* Compare(uint8_t func)
+{
     switch (func) {
-    case D3DCMP_NEVER: return "false";
-    case D3DCMP_LESS: return "a < r";
-    case D3DCMP_EQUAL: return "a == r";
-    case D3DCMP_LESSEQUAL: return "a <= r";
-    case D3DCMP_GREATER: return "a > r";
-    case D3DCMP_NOTEQUAL: return "a != r";
-    case D3DCMP_GREATEREQUAL: return "a >= r";
-    default: return "true";
+    case D3DCMP_NEVER:
+        return "false";
+    case D3DCMP_LESS:
+        return "a < r";
+    case D3DCMP_EQUAL:
+        return "a == r";
+    case D3DCMP_LESSEQUAL:
+        return "a <= r";
+    case D3DCMP_GREATER:
+        return "a > r";
+    case D3DCMP_NOTEQUAL:
+        return "a != r";
+    case D3DCMP_GREATEREQUAL:
+        return "a >= r";
+    default:
+        return "true";
     }
 }
 
-}  // namespace
+} // namespace
 
-std::string GenerateFragmentShader(const ShaderKey& k) {
+std::string GenerateFragmentShader(const ShaderKey& k)
+{
     std::ostringstream s;
     s << "#version 330 core\n";
     s << Interp(k) << "in vec4 vDiffuse;\n" << Interp(k) << "in vec4 vSpecular;\n";
     s << "uniform vec4 uTFactor;\nuniform float uAlphaRef;\n";
     for (int i = 0; i < kShaderStages; ++i) {
-        if (k.stages[i].textureKind == 1) s << "in vec2 vTex" << i << ";\nuniform sampler2D uTex" << i << ";\n";
-        if (k.stages[i].textureKind == 2) s << "in vec3 vTex" << i << ";\nuniform samplerCube uTex" << i << ";\n";
+        if (k.stages[i].textureKind == 1)
+            s << "in vec2 vTex" << i << ";\nuniform sampler2D uTex" << i << ";\n";
+        if (k.stages[i].textureKind == 2)
+            s << "in vec3 vTex" << i << ";\nuniform samplerCube uTex" << i << ";\n";
     }
     s << "out vec4 fragColour;\nvoid main() {\n  vec4 cur = vDiffuse;\n";
     const int n = ActiveStages(k);
     for (int i = 0; i < n; ++i) {
         const ShaderStage& st = k.stages[i];
-        if (st.textureKind != 0) s << "  vec4 t" << i << " = texture(uTex" << i << ", vTex" << i << ");\n";
-        s << "  {\n    vec3 c = " << Op(k, i, st.colorOp, Arg(k, i, st.colorArg1, false), Arg(k, i, st.colorArg2, false), false)
+        if (st.textureKind != 0)
+            s << "  vec4 t" << i << " = texture(uTex" << i << ", vTex" << i << ");\n";
+        s << "  {\n    vec3 c = "
+          << Op(k, i, st.colorOp, Arg(k, i, st.colorArg1, false), Arg(k, i, st.colorArg2, false), false)
           << ";\n";
         // A disabled alpha operation keeps the alpha the previous stage left.
         if (st.alphaOp == D3DTOP_DISABLE) {
             s << "    float a = cur.a;\n";
         } else {
-            s << "    float a = " << Op(k, i, st.alphaOp, Arg(k, i, st.alphaArg1, true), Arg(k, i, st.alphaArg2, true), true)
+            s << "    float a = "
+              << Op(k, i, st.alphaOp, Arg(k, i, st.alphaArg1, true), Arg(k, i, st.alphaArg2, true), true)
               << ";\n";
         }
         s << "    cur = vec4(c, a);\n  }\n";
     }
-    if (k.specularEnable) s << "  cur.rgb = clamp(cur.rgb + vSpecular.rgb, 0.0, 1.0);\n";
+    if (k.specularEnable)
+        s << "  cur.rgb = clamp(cur.rgb + vSpecular.rgb, 0.0, 1.0);\n";
     if (k.alphaFunc != D3DCMP_ALWAYS) {
         // The reference is compared in 0..255 steps, as the byte the state holds.
         s << "  float a = floor(cur.a * 255.0 + 0.5);\n  float r = uAlphaRef;\n"
@@ -230,4 +313,4 @@ std::string GenerateFragmentShader(const ShaderKey& k) {
     return s.str();
 }
 
-}  // namespace gfx
+} // namespace gfx

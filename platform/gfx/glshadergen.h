@@ -14,12 +14,12 @@ constexpr int kShaderStages = 4;
 constexpr int kShaderLights = 8;
 
 struct ShaderStage {
-    uint8_t colorOp = 1;  // D3DTOP_DISABLE
+    uint8_t colorOp = 1; // D3DTOP_DISABLE
     uint8_t colorArg1 = 0, colorArg2 = 0;
     uint8_t alphaOp = 1;
     uint8_t alphaArg1 = 0, alphaArg2 = 0;
-    uint8_t texCoord = 0;       // coordinate set
-    uint8_t textureKind = 0;    // 0 none, 1 2D, 2 cube
+    uint8_t texCoord = 0;    // coordinate set
+    uint8_t textureKind = 0; // 0 none, 1 2D, 2 cube
 
     bool operator==(const ShaderStage&) const = default;
 };
@@ -36,14 +36,14 @@ struct ShaderKey {
     bool localViewer = true;
     bool colorVertex = true;
     uint8_t diffuseSource = 1, specularSource = 2, ambientSource = 0, emissiveSource = 0;
-    uint8_t lightTypes[kShaderLights] = {};  // 0 off, else the light type
+    uint8_t lightTypes[kShaderLights] = {}; // 0 off, else the light type
     bool flat = false;
-    uint8_t alphaFunc = 8;  // D3DCMP_ALWAYS = no test
-    bool clipZeroToOne = true;  // the context maps clip z 0..1 to depth itself
+    uint8_t alphaFunc = 8;     // D3DCMP_ALWAYS = no test
+    bool clipZeroToOne = true; // the context maps clip z 0..1 to depth itself
     ShaderStage stages[kShaderStages];
 
     bool operator==(const ShaderKey&) const = default;
-    size_t Hash() const;  // for the program cache
+    size_t Hash() const; // for the program cache
 };
 
 struct ShaderKeyHash {
@@ -56,7 +56,7 @@ enum ShaderAttribute : uint32_t {
     kAttrNormal = 1,
     kAttrDiffuse = 2,
     kAttrSpecular = 3,
-    kAttrTex0 = 4,  // sets 0..3 at 4..7
+    kAttrTex0 = 4, // sets 0..3 at 4..7
 };
 
 // The uniform block of lit programs (std140), filled from ShaderLighting.
@@ -64,7 +64,8 @@ constexpr const char* kLightingBlockName = "ozmLighting";
 constexpr const char* kLightingBlock =
     "layout(std140) uniform ozmLighting {\n"
     "  vec4 uMatDiffuse, uMatAmbient, uMatSpecular, uMatEmissive, uAmbient;\n"
-    "  vec4 uLightDiffuse[8], uLightSpecular[8], uLightAmbient[8], uLightPos[8], uLightDir[8], uLightAtten[8],"
+    "  vec4 uLightDiffuse[8], uLightSpecular[8], uLightAmbient[8], uLightPos[8], uLightDir[8], "
+    "uLightAtten[8],"
     " uLightSpot[8];\n"
     "  float uMatPower;\n"
     "};\n";
@@ -81,4 +82,4 @@ struct ShaderLighting {
 std::string GenerateVertexShader(const ShaderKey& key);
 std::string GenerateFragmentShader(const ShaderKey& key);
 
-}  // namespace gfx
+} // namespace gfx

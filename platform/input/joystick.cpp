@@ -6,21 +6,27 @@
 
 namespace platform {
 
-int ScaleJoystickAxis(int16_t value) {
+int ScaleJoystickAxis(int16_t value)
+{
     const int scaled = static_cast<int>(value) * 1000 / 32767;
     return std::clamp(scaled, -1000, 1000);
 }
 
-Joystick::~Joystick() { Close(); }
+Joystick::~Joystick()
+{
+    Close();
+}
 
-bool Joystick::Open() {
+bool Joystick::Open()
+{
     lost_ = false;
     reopenAttempts_ = 0;
     pollsSinceLoss_ = 0;
     return OpenDevice();
 }
 
-bool Joystick::OpenDevice() {
+bool Joystick::OpenDevice()
+{
     Close();
     if (injected_) {
         if (!injectedPresent_) {
@@ -46,7 +52,8 @@ bool Joystick::OpenDevice() {
     return true;
 }
 
-void Joystick::Close() {
+void Joystick::Close()
+{
     if (device_ != nullptr) {
         SDL_JoystickClose(device_);
         device_ = nullptr;
@@ -56,7 +63,8 @@ void Joystick::Close() {
     axisCount_ = 0;
 }
 
-bool Joystick::TryReopen() {
+bool Joystick::TryReopen()
+{
     if (reopenAttempts_ >= kMaxReopenAttempts || ++pollsSinceLoss_ < kReopenInterval) {
         return false;
     }
@@ -70,7 +78,8 @@ bool Joystick::TryReopen() {
     return true;
 }
 
-bool Joystick::Poll(JoystickState& out) {
+bool Joystick::Poll(JoystickState& out)
+{
     out = JoystickState{};
     if (!open_) {
         if (!lost_ || !TryReopen()) {
@@ -92,16 +101,20 @@ bool Joystick::Poll(JoystickState& out) {
         lost_ = true;
         return false;
     }
-    if (axisCount_ > 0) out.x = ScaleJoystickAxis(SDL_JoystickGetAxis(device_, 0));
-    if (axisCount_ > 1) out.y = ScaleJoystickAxis(SDL_JoystickGetAxis(device_, 1));
-    if (axisCount_ > 2) out.rz = ScaleJoystickAxis(SDL_JoystickGetAxis(device_, 2));
+    if (axisCount_ > 0)
+        out.x = ScaleJoystickAxis(SDL_JoystickGetAxis(device_, 0));
+    if (axisCount_ > 1)
+        out.y = ScaleJoystickAxis(SDL_JoystickGetAxis(device_, 1));
+    if (axisCount_ > 2)
+        out.rz = ScaleJoystickAxis(SDL_JoystickGetAxis(device_, 2));
     for (int b = 0; b < buttonCount_; ++b) {
         out.buttons[static_cast<size_t>(b)] = SDL_JoystickGetButton(device_, b) != 0;
     }
     return true;
 }
 
-void Joystick::UseInjectedDevice(int buttonCount) {
+void Joystick::UseInjectedDevice(int buttonCount)
+{
     Close();
     injected_ = true;
     injectedPresent_ = true;
@@ -109,19 +122,27 @@ void Joystick::UseInjectedDevice(int buttonCount) {
     injectedState_ = JoystickState{};
 }
 
-void Joystick::InjectAxes(int x, int y, int rz) {
+void Joystick::InjectAxes(int x, int y, int rz)
+{
     injectedState_.x = std::clamp(x, -1000, 1000);
     injectedState_.y = std::clamp(y, -1000, 1000);
     injectedState_.rz = std::clamp(rz, -1000, 1000);
 }
 
-void Joystick::InjectButton(int button, bool down) {
+void Joystick::InjectButton(int button, bool down)
+{
     if (button >= 1 && button <= injectedButtons_) {
         injectedState_.buttons[static_cast<size_t>(button - 1)] = down;
     }
 }
 
-void Joystick::InjectLoss() { injectedPresent_ = false; }
-void Joystick::InjectReturn() { injectedPresent_ = true; }
+void Joystick::InjectLoss()
+{
+    injectedPresent_ = false;
+}
+void Joystick::InjectReturn()
+{
+    injectedPresent_ = true;
+}
 
-}  // namespace platform
+} // namespace platform

@@ -23,7 +23,7 @@ struct JoystickState {
     int x = 0;
     int y = 0;
     int rz = 0;
-    std::array<bool, kJoystickMaxButtons> buttons{};  // buttons[0] is button 1
+    std::array<bool, kJoystickMaxButtons> buttons{}; // buttons[0] is button 1
 };
 
 class Joystick {
@@ -52,7 +52,7 @@ public:
     void InjectAxes(int x, int y, int rz = 0);
     void InjectButton(int button, bool down);
     void InjectLoss();
-    void InjectReturn();  // the lost test device can be found again
+    void InjectReturn(); // the lost test device can be found again
 
 private:
     bool OpenDevice();
@@ -75,4 +75,4 @@ private:
 // SDL's axis value (-32768..32767) as -1000..1000.
 int ScaleJoystickAxis(int16_t value);
 
-}  // namespace platform
+} // namespace platform

@@ -9,7 +9,8 @@ namespace {
 
 std::array<bool, 256> gInjected{};
 
-SDL_Scancode ScancodeOf(int vk) {
+SDL_Scancode ScancodeOf(int vk)
+{
     if (vk >= 'A' && vk <= 'Z') {
         return static_cast<SDL_Scancode>(SDL_SCANCODE_A + (vk - 'A'));
     }
@@ -20,21 +21,33 @@ SDL_Scancode ScancodeOf(int vk) {
         return static_cast<SDL_Scancode>(SDL_SCANCODE_F1 + (vk - VK_F1));
     }
     switch (vk) {
-    case '0': return SDL_SCANCODE_0;
-    case VK_BACK: return SDL_SCANCODE_BACKSPACE;
-    case VK_TAB: return SDL_SCANCODE_TAB;
-    case VK_RETURN: return SDL_SCANCODE_RETURN;
-    case VK_ESCAPE: return SDL_SCANCODE_ESCAPE;
-    case VK_SPACE: return SDL_SCANCODE_SPACE;
-    case VK_LEFT: return SDL_SCANCODE_LEFT;
-    case VK_UP: return SDL_SCANCODE_UP;
-    case VK_RIGHT: return SDL_SCANCODE_RIGHT;
-    case VK_DOWN: return SDL_SCANCODE_DOWN;
-    default: return SDL_SCANCODE_UNKNOWN;
+    case '0':
+        return SDL_SCANCODE_0;
+    case VK_BACK:
+        return SDL_SCANCODE_BACKSPACE;
+    case VK_TAB:
+        return SDL_SCANCODE_TAB;
+    case VK_RETURN:
+        return SDL_SCANCODE_RETURN;
+    case VK_ESCAPE:
+        return SDL_SCANCODE_ESCAPE;
+    case VK_SPACE:
+        return SDL_SCANCODE_SPACE;
+    case VK_LEFT:
+        return SDL_SCANCODE_LEFT;
+    case VK_UP:
+        return SDL_SCANCODE_UP;
+    case VK_RIGHT:
+        return SDL_SCANCODE_RIGHT;
+    case VK_DOWN:
+        return SDL_SCANCODE_DOWN;
+    default:
+        return SDL_SCANCODE_UNKNOWN;
     }
 }
 
-bool SdlKeyDown(int vk) {
+bool SdlKeyDown(int vk)
+{
     if (SDL_WasInit(SDL_INIT_VIDEO) == 0) {
         return false;
     }
@@ -50,9 +63,10 @@ bool SdlKeyDown(int vk) {
     return down(ScancodeOf(vk));
 }
 
-}  // namespace
+} // namespace
 
-int16_t GetAsyncKeyState(int virtualKey) {
+int16_t GetAsyncKeyState(int virtualKey)
+{
     if (virtualKey < 0 || virtualKey > 255) {
         return 0;
     }
@@ -60,12 +74,16 @@ int16_t GetAsyncKeyState(int virtualKey) {
     return down ? static_cast<int16_t>(0x8000) : 0;
 }
 
-void InjectKey(int virtualKey, bool down) {
+void InjectKey(int virtualKey, bool down)
+{
     if (virtualKey >= 0 && virtualKey <= 255) {
         gInjected[static_cast<size_t>(virtualKey)] = down;
     }
 }
 
-void ReleaseInjectedKeys() { gInjected.fill(false); }
+void ReleaseInjectedKeys()
+{
+    gInjected.fill(false);
+}
 
-}  // namespace platform
+} // namespace platform

@@ -32,4 +32,4 @@ int16_t GetAsyncKeyState(int virtualKey);
 void InjectKey(int virtualKey, bool down);
 void ReleaseInjectedKeys();
 
-}  // namespace platform
+} // namespace platform

@@ -79,4 +79,4 @@ public:
     void AdvanceMilliseconds(int64_t ms) { AdvanceNanoseconds(ms * 1000000); }
 };
 
-}  // namespace platform
+} // namespace platform

@@ -23,4 +23,4 @@ using CodecHolder = std::unique_ptr<AVCodecContext, CodecFreer>;
 using PacketHolder = std::unique_ptr<AVPacket, PacketFreer>;
 using FrameHolder = std::unique_ptr<AVFrame, FrameFreer>;
 
-}  // namespace platform
+} // namespace platform

@@ -44,7 +44,7 @@ bool SplitWords(std::string_view text, std::vector<std::string>& words)
     return true;
 }
 
-}  // namespace
+} // namespace
 
 bool ParseMediaCommand(const char* text, MediaCommand& command)
 {
@@ -116,4 +116,4 @@ bool ParseMediaCommand(const char* text, MediaCommand& command)
     return true;
 }
 
-}  // namespace platform
+} // namespace platform

@@ -21,13 +21,13 @@ enum class SeekTarget { Time, Start, End };
 
 struct MediaCommand {
     MediaVerb verb = MediaVerb::Play;
-    std::string alias;      // lower-case
-    std::string file;       // open
+    std::string alias; // lower-case
+    std::string file;  // open
     SeekTarget target = SeekTarget::Time;
-    int64_t milliseconds = 0;  // seek to a time
+    int64_t milliseconds = 0; // seek to a time
 };
 
 // False when the text is not one of the forms above.
 bool ParseMediaCommand(const char* text, MediaCommand& command);
 
-}  // namespace platform
+} // namespace platform

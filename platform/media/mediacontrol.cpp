@@ -132,4 +132,4 @@ MediaControl& DefaultMediaControl()
     return control;
 }
 
-}  // namespace platform
+} // namespace platform

@@ -27,11 +27,11 @@ namespace platform {
 // Result codes of SendString (0 is success).
 enum MediaResult : int {
     kMediaOk = 0,
-    kMediaBadCommand = 1,     // not a command of the language
-    kMediaUnknownAlias = 2,   // no song is open under that alias
-    kMediaAliasInUse = 3,     // open under an alias that is taken
-    kMediaCannotOpen = 4,     // the file is missing or holds no song
-    kMediaReplyTooSmall = 5,  // the answer does not fit the reply buffer
+    kMediaBadCommand = 1,    // not a command of the language
+    kMediaUnknownAlias = 2,  // no song is open under that alias
+    kMediaAliasInUse = 3,    // open under an alias that is taken
+    kMediaCannotOpen = 4,    // the file is missing or holds no song
+    kMediaReplyTooSmall = 5, // the answer does not fit the reply buffer
 };
 
 // Anything that takes media command strings (the service, or a test's recorder around it).
@@ -73,4 +73,4 @@ private:
 // The process's service.
 MediaControl& DefaultMediaControl();
 
-}  // namespace platform
+} // namespace platform

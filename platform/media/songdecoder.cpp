@@ -14,7 +14,7 @@ namespace platform {
 
 namespace {
 
-constexpr int kReadSamples = 8192;  // stereo frames decoded per step
+constexpr int kReadSamples = 8192; // stereo frames decoded per step
 
 bool TooLong(std::string& error, const std::string& path)
 {
@@ -47,7 +47,7 @@ bool Decode(const std::string& path, int rate, std::vector<int16_t>& stereo, std
     }
 }
 
-}  // namespace
+} // namespace
 
 bool DecodeSong(const std::string& path, int rate, std::vector<int16_t>& stereo, std::string& error)
 {
@@ -60,4 +60,4 @@ bool DecodeSong(const std::string& path, int rate, std::vector<int16_t>& stereo,
     return true;
 }
 
-}  // namespace platform
+} // namespace platform

@@ -15,4 +15,4 @@ namespace platform {
 // On failure returns false with a short reason in error (which file, which step).
 bool DecodeSong(const std::string& path, int rate, std::vector<int16_t>& stereo, std::string& error);
 
-}  // namespace platform
+} // namespace platform

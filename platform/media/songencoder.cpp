@@ -27,7 +27,8 @@ struct OutputCloser {
 
 class Encoder {
 public:
-    bool Run(const std::string& path, const std::vector<int16_t>& stereo, int rate, int bitRate, std::string& error)
+    bool Run(const std::string& path, const std::vector<int16_t>& stereo, int rate, int bitRate,
+             std::string& error)
     {
         const AVCodec* lame = avcodec_find_encoder_by_name("libmp3lame");
         if (!lame)
@@ -92,7 +93,7 @@ private:
         AVFrame* f = frame_.get();
         av_frame_unref(f);
         f->format = AV_SAMPLE_FMT_S16P;
-        f->nb_samples = frameSize;  // the last frame is padded with silence
+        f->nb_samples = frameSize; // the last frame is padded with silence
         f->sample_rate = codec_->sample_rate;
         if (av_channel_layout_copy(&f->ch_layout, &codec_->ch_layout) < 0 || av_frame_get_buffer(f, 0) < 0)
             return false;
@@ -136,7 +137,7 @@ private:
     AVStream* stream_ = nullptr;
 };
 
-}  // namespace
+} // namespace
 
 bool EncodeMp3Song(const std::string& path, const std::vector<int16_t>& stereo, int rate, int bitRate,
                    std::string& error)
@@ -145,4 +146,4 @@ bool EncodeMp3Song(const std::string& path, const std::vector<int16_t>& stereo, 
     return encoder.Run(path, stereo, rate, bitRate, error);
 }
 
-}  // namespace platform
+} // namespace platform

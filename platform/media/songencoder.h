@@ -16,4 +16,4 @@ namespace platform {
 bool EncodeMp3Song(const std::string& path, const std::vector<int16_t>& stereo, int rate, int bitRate,
                    std::string& error);
 
-}  // namespace platform
+} // namespace platform

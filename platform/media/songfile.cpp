@@ -27,7 +27,7 @@ constexpr const char* kAnalyzeMicroseconds = "5000000";
 // gigabytes; no song or video frame needs a block this large.
 constexpr size_t kLargestBlock = 256u << 20;
 
-}  // namespace
+} // namespace
 
 int OpenSongInput(const std::string& path, AVFormatContext** input)
 {
@@ -59,4 +59,4 @@ bool SongTooLong(const AVFormatContext* input)
     return input->duration != AV_NOPTS_VALUE && input->duration > kLongestSongMs * (AV_TIME_BASE / 1000);
 }
 
-}  // namespace platform
+} // namespace platform

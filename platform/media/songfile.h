@@ -28,4 +28,4 @@ bool IsSongDecoder(const AVCodec* codec);
 // Whether the container states a length beyond the longest song.
 bool SongTooLong(const AVFormatContext* input);
 
-}  // namespace platform
+} // namespace platform

@@ -147,4 +147,4 @@ void SongMixer::Advance(int64_t frames)
     }
 }
 
-}  // namespace platform
+} // namespace platform

@@ -52,8 +52,8 @@ private:
         std::vector<int16_t> samples;
         int64_t frames = 0;
         int64_t cursor = 0;
-        int64_t lastMixed = 0;    // frames handed out by the latest Mix (still being heard)
-        int64_t floor = 0;        // position never reported below this while playing
+        int64_t lastMixed = 0; // frames handed out by the latest Mix (still being heard)
+        int64_t floor = 0;     // position never reported below this while playing
         bool playing = false;
     };
 
@@ -66,4 +66,4 @@ private:
     Clock::time_point lastMix_{};
 };
 
-}  // namespace platform
+} // namespace platform

@@ -60,9 +60,9 @@ private:
 };
 
 constexpr int kInitialSamples = 4608;
-constexpr int64_t kSeekLeadMs = 250;  // several MP3 frames at any rate
+constexpr int64_t kSeekLeadMs = 250; // several MP3 frames at any rate
 
-}  // namespace
+} // namespace
 
 struct SongStream::State {
     ~State() { av_channel_layout_uninit(&inLayout); }
@@ -76,9 +76,9 @@ struct SongStream::State {
     SampleBuffer converted;
     int stream = -1;
     int64_t startMs = 0;
-    bool positioned = false;  // the first decoded frame has set how much to drop
-    int64_t dropSamples = 0;  // output samples still to drop before the start point
-    bool decoded = false;     // the decoder has given everything it had
+    bool positioned = false; // the first decoded frame has set how much to drop
+    int64_t dropSamples = 0; // output samples still to drop before the start point
+    bool decoded = false;    // the decoder has given everything it had
 
     int outRate = 0;
     AVSampleFormat outFormat = AV_SAMPLE_FMT_NONE;
@@ -110,12 +110,13 @@ bool Fail(std::string& error, std::string text)
 AVChannelLayout LayoutOf(const AVFrame* frame)
 {
     AVChannelLayout layout{};
-    if (frame->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC || av_channel_layout_copy(&layout, &frame->ch_layout) < 0)
+    if (frame->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC ||
+        av_channel_layout_copy(&layout, &frame->ch_layout) < 0)
         av_channel_layout_default(&layout, frame->ch_layout.nb_channels);
     return layout;
 }
 
-}  // namespace
+} // namespace
 
 SongStream::SongStream() = default;
 
@@ -160,7 +161,8 @@ bool SongStream::Open(const std::string& path, int64_t startMs, std::string& err
     s->decoder.reset(avcodec_alloc_context3(codec));
     s->packet.reset(av_packet_alloc());
     s->frame.reset(av_frame_alloc());
-    if (!s->decoder || !s->packet || !s->frame || avcodec_parameters_to_context(s->decoder.get(), stream->codecpar) < 0)
+    if (!s->decoder || !s->packet || !s->frame ||
+        avcodec_parameters_to_context(s->decoder.get(), stream->codecpar) < 0)
         return fail(SongOpenFailure::CannotDecode, 0, "cannot decode the audio of " + path);
     s->decoder->pkt_timebase = stream->time_base;
     result = avcodec_open2(s->decoder.get(), codec, nullptr);
@@ -247,7 +249,8 @@ int SongStream::Read(uint8_t* const* planes, int samples, std::string& error)
         return 0;
     if (!state_->Fill(samples, error))
         return -1;
-    const int got = av_audio_fifo_read(state_->queue.get(), reinterpret_cast<void**>(const_cast<uint8_t**>(planes)), samples);
+    const int got = av_audio_fifo_read(state_->queue.get(),
+                                       reinterpret_cast<void**>(const_cast<uint8_t**>(planes)), samples);
     return std::max(got, 0);
 }
 
@@ -294,8 +297,9 @@ bool SongStream::State::Queue(const AVFrame* decoded, std::string& error)
     const int room = swr_get_out_samples(conversion.get(), decoded->nb_samples);
     if (room < 0 || !converted.Reserve(outChannels, outFormat, room))
         return Fail(error, "cannot convert the song's samples");
-    const int produced = swr_convert(conversion.get(), converted.Planes(), converted.Capacity(),
-                                     const_cast<const uint8_t**>(decoded->extended_data), decoded->nb_samples);
+    const int produced =
+        swr_convert(conversion.get(), converted.Planes(), converted.Capacity(),
+                    const_cast<const uint8_t**>(decoded->extended_data), decoded->nb_samples);
     if (produced < 0)
         return Fail(error, "cannot convert the song's samples");
     return Push(produced, error);
@@ -326,7 +330,8 @@ bool SongStream::State::Prepare(const AVFrame* decoded, std::string& error)
     AVChannelLayout out{};
     av_channel_layout_default(&out, outChannels);
     SwrContext* swr = nullptr;
-    const int result = swr_alloc_set_opts2(&swr, &out, outFormat, outRate, &inLayout, inFormat, inRate, 0, nullptr);
+    const int result =
+        swr_alloc_set_opts2(&swr, &out, outFormat, outRate, &inLayout, inFormat, inRate, 0, nullptr);
     av_channel_layout_uninit(&out);
     if (result < 0 || swr_init(swr) < 0) {
         swr_free(&swr);
@@ -357,9 +362,10 @@ void SongStream::State::Position(const AVFrame* decoded)
 bool SongStream::State::Flush(std::string& error)
 {
     if (!conversion)
-        return true;  // a song without samples
+        return true; // a song without samples
     for (;;) {
-        const int produced = swr_convert(conversion.get(), converted.Planes(), converted.Capacity(), nullptr, 0);
+        const int produced =
+            swr_convert(conversion.get(), converted.Planes(), converted.Capacity(), nullptr, 0);
         if (produced < 0)
             return Fail(error, "cannot convert the song's samples");
         if (produced == 0)
@@ -384,4 +390,4 @@ bool SongStream::State::Push(int samples, std::string& error)
     return true;
 }
 
-}  // namespace platform
+} // namespace platform

@@ -24,13 +24,13 @@ namespace platform {
 // Why a song did not open.
 enum class SongOpenFailure {
     None,
-    NotAFile,       // missing, or no regular file
-    NotASong,       // neither an MP3 nor a WAV file
-    NoStreamInfo,   // the container cannot be measured
-    NoSongAudio,    // no audio stream
-    NoSongDecoder,  // audio, but of a kind songs do not use
-    TooLong,        // longer than the longest song taken, by its header
-    CannotDecode,   // the decoder does not open
+    NotAFile,      // missing, or no regular file
+    NotASong,      // neither an MP3 nor a WAV file
+    NoStreamInfo,  // the container cannot be measured
+    NoSongAudio,   // no audio stream
+    NoSongDecoder, // audio, but of a kind songs do not use
+    TooLong,       // longer than the longest song taken, by its header
+    CannotDecode,  // the decoder does not open
 };
 
 class SongStream {
@@ -45,13 +45,13 @@ public:
     void Close();
     bool IsOpen() const;
     SongOpenFailure Failure() const { return failure_; }
-    int FailureCode() const { return failureCode_; }  // the library's result for the failed step
+    int FailureCode() const { return failureCode_; } // the library's result for the failed step
 
     // The song as stored.
     int SourceRate() const;
     int SourceChannels() const;
-    int64_t SourceBitRate() const;     // of the sound, bits per second; 0 when unknown
-    int64_t StatedMicroseconds() const;  // the length the container states; 0 when unknown
+    int64_t SourceBitRate() const;      // of the sound, bits per second; 0 when unknown
+    int64_t StatedMicroseconds() const; // the length the container states; 0 when unknown
 
     // sampleFormat is a libavutil sample format; the channels take their usual layout.
     bool SetOutput(int rate, int sampleFormat, int channels, std::string& error);
@@ -71,4 +71,4 @@ private:
     int failureCode_ = 0;
 };
 
-}  // namespace platform
+} // namespace platform

@@ -12,13 +12,16 @@ namespace platform {
 
 namespace {
 
-constexpr int64_t kDefaultFrameMs = 40;  // when the movie states no frame rate
+constexpr int64_t kDefaultFrameMs = 40; // when the movie states no frame rate
 
-}  // namespace
+} // namespace
 
 MovieDecoder::MovieDecoder() = default;
 
-MovieDecoder::~MovieDecoder() { Close(); }
+MovieDecoder::~MovieDecoder()
+{
+    Close();
+}
 
 bool MovieDecoder::OpenFile(const std::string& path, std::string& error)
 {
@@ -73,11 +76,13 @@ bool MovieDecoder::Start(const std::string& name, std::string& error)
 
     const int32_t width = stream->codecpar->width;
     const int32_t height = stream->codecpar->height;
-    mediaType_.formatType = picture_.Resize(width, height) ? MovieFormatType::VideoInfo : MovieFormatType::None;
+    mediaType_.formatType =
+        picture_.Resize(width, height) ? MovieFormatType::VideoInfo : MovieFormatType::None;
     mediaType_.majorType = MovieMajorType::Video;
-    mediaType_.subtype = MoviePicture::CanConvert(codec_->pix_fmt) ? MovieSubtype::Rgb24 : MovieSubtype::Other;
+    mediaType_.subtype =
+        MoviePicture::CanConvert(codec_->pix_fmt) ? MovieSubtype::Rgb24 : MovieSubtype::Other;
     mediaType_.width = width;
-    mediaType_.height = -height;  // pictures are handed on top row first
+    mediaType_.height = -height; // pictures are handed on top row first
     startPts_ = stream->start_time;
     return true;
 }
@@ -114,7 +119,7 @@ MovieRead MovieDecoder::ReadFrame(MovieSample& sample)
             const bool delivered = Deliver(sample);
             av_frame_unref(frame_);
             if (!delivered)
-                continue;  // a picture the converter cannot read is skipped
+                continue; // a picture the converter cannot read is skipped
             return sample.timeMs > kLongestMovieMs ? MovieRead::End : MovieRead::Frame;
         }
         if (received == AVERROR_EOF)
@@ -128,7 +133,7 @@ MovieRead MovieDecoder::ReadFrame(MovieSample& sample)
             continue;
         }
         if (packet_->stream_index == stream_)
-            avcodec_send_packet(codec_, packet_);  // a damaged packet is skipped, as players do
+            avcodec_send_packet(codec_, packet_); // a damaged packet is skipped, as players do
         av_packet_unref(packet_);
     }
 }
@@ -151,9 +156,10 @@ bool MovieDecoder::Deliver(MovieSample& sample)
     sample.pixels = picture_.Pixels();
     sample.size = picture_.Size();
     sample.timeMs = lastMs_;
-    sample.durationMs = frame_->pkt_duration > 0
-                            ? std::max<int64_t>(av_rescale_q(frame_->pkt_duration, timeBase, AVRational{1, 1000}), 1)
-                            : FrameDurationMs();
+    sample.durationMs =
+        frame_->pkt_duration > 0
+            ? std::max<int64_t>(av_rescale_q(frame_->pkt_duration, timeBase, AVRational{1, 1000}), 1)
+            : FrameDurationMs();
     return true;
 }
 
@@ -181,4 +187,4 @@ bool MovieDecoder::Rewind()
     return true;
 }
 
-}  // namespace platform
+} // namespace platform

@@ -26,7 +26,7 @@ struct AVPacket;
 
 namespace platform {
 
-enum class MovieFormatType { None, VideoInfo };  // VideoInfo: a picture header with a usable size
+enum class MovieFormatType { None, VideoInfo }; // VideoInfo: a picture header with a usable size
 enum class MovieMajorType { Other, Video, Audio };
 enum class MovieSubtype { Other, Rgb24 };
 
@@ -35,15 +35,15 @@ struct MovieMediaType {
     MovieMajorType majorType = MovieMajorType::Other;
     MovieSubtype subtype = MovieSubtype::Other;
     int32_t width = 0;
-    int32_t height = 0;  // negative when the rows run top first, positive when bottom first
+    int32_t height = 0; // negative when the rows run top first, positive when bottom first
 };
 
 // A decoded picture, valid until the next ReadFrame, Rewind or Close.
 struct MovieSample {
     const uint8_t* pixels = nullptr;
-    size_t size = 0;          // bytes at pixels
-    int64_t timeMs = 0;       // when it is shown, from the movie's start
-    int64_t durationMs = 0;   // how long it stays
+    size_t size = 0;        // bytes at pixels
+    int64_t timeMs = 0;     // when it is shown, from the movie's start
+    int64_t durationMs = 0; // how long it stays
 };
 
 enum class MovieRead { Frame, End, Error };
@@ -85,8 +85,8 @@ private:
     int stream_ = -1;
     bool hasAudio_ = false;
     bool draining_ = false;
-    int64_t startPts_ = 0;  // stream time of the movie's start
-    int64_t lastMs_ = -1;   // time of the picture delivered last
+    int64_t startPts_ = 0; // stream time of the movie's start
+    int64_t lastMs_ = -1;  // time of the picture delivered last
 };
 
-}  // namespace platform
+} // namespace platform

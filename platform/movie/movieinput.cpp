@@ -29,14 +29,14 @@ constexpr int kBufferBytes = 32 * 1024;
 // The largest single block the library may allocate (as for songs).
 constexpr size_t kLargestBlock = 256u << 20;
 
-}  // namespace
+} // namespace
 
 // The bytes of the movie, read by the library through the callbacks below.
 class MovieInput::Source {
 public:
     virtual ~Source() = default;
     virtual int Read(uint8_t* to, int count) = 0;
-    virtual int64_t Seek(int64_t offset) = 0;  // from the start; the new position or -1
+    virtual int64_t Seek(int64_t offset) = 0; // from the start; the new position or -1
     virtual int64_t Size() const = 0;
     int64_t position = 0;
 
@@ -121,11 +121,14 @@ private:
     int64_t size_ = -1;
 };
 
-}  // namespace
+} // namespace
 
 MovieInput::MovieInput() = default;
 
-MovieInput::~MovieInput() { Close(); }
+MovieInput::~MovieInput()
+{
+    Close();
+}
 
 int MovieInput::OpenFile(const std::string& path)
 {
@@ -209,4 +212,4 @@ bool MovieTooLong(const AVFormatContext* input)
     return input->duration != AV_NOPTS_VALUE && input->duration > kLongestMovieMs * (AV_TIME_BASE / 1000);
 }
 
-}  // namespace platform
+} // namespace platform

@@ -53,4 +53,4 @@ bool IsMovieDecoder(const AVCodec* codec);
 // Whether the container states a length beyond the longest movie.
 bool MovieTooLong(const AVFormatContext* input);
 
-}  // namespace platform
+} // namespace platform

@@ -15,9 +15,12 @@ namespace {
 // The converter's vector code may write a little past the last row's end.
 constexpr size_t kSlack = 64;
 
-}  // namespace
+} // namespace
 
-MoviePicture::~MoviePicture() { sws_freeContext(scaler_); }
+MoviePicture::~MoviePicture()
+{
+    sws_freeContext(scaler_);
+}
 
 bool MoviePicture::CanConvert(int pixelFormat)
 {
@@ -42,8 +45,9 @@ bool MoviePicture::Convert(const AVFrame* frame)
     if (pixels_.empty() || !frame || frame->width < 1 || frame->height < 1 || !CanConvert(frame->format))
         return false;
     // The decoder may change the picture's size or layout midway; the result keeps the movie's.
-    scaler_ = sws_getCachedContext(scaler_, frame->width, frame->height, static_cast<AVPixelFormat>(frame->format),
-                                   width_, height_, AV_PIX_FMT_BGR24, SWS_BILINEAR, nullptr, nullptr, nullptr);
+    scaler_ =
+        sws_getCachedContext(scaler_, frame->width, frame->height, static_cast<AVPixelFormat>(frame->format),
+                             width_, height_, AV_PIX_FMT_BGR24, SWS_BILINEAR, nullptr, nullptr, nullptr);
     if (!scaler_)
         return false;
     uint8_t* const planes[4] = {pixels_.data(), nullptr, nullptr, nullptr};
@@ -51,4 +55,4 @@ bool MoviePicture::Convert(const AVFrame* frame)
     return sws_scale(scaler_, frame->data, frame->linesize, 0, frame->height, planes, strides) == height_;
 }
 
-}  // namespace platform
+} // namespace platform

@@ -46,4 +46,4 @@ private:
     SwsContext* scaler_ = nullptr;
 };
 
-}  // namespace platform
+} // namespace platform

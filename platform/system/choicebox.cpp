@@ -44,4 +44,4 @@ int ShowChoiceBox(const char* caption, const std::string& text, const std::vecto
     return picked;
 }
 
-}  // namespace platform
+} // namespace platform

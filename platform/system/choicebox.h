@@ -15,4 +15,4 @@ namespace platform {
 int ShowChoiceBox(const char* caption, const std::string& text, const std::vector<std::string>& buttons,
                   int defaultButton, int escapeButton);
 
-}  // namespace platform
+} // namespace platform

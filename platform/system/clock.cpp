@@ -16,4 +16,4 @@ Clock& GetSystemClock()
     return clock;
 }
 
-}  // namespace platform
+} // namespace platform

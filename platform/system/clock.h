@@ -23,4 +23,4 @@ public:
 // The process's system clock (lives for the whole run).
 Clock& GetSystemClock();
 
-}  // namespace platform
+} // namespace platform

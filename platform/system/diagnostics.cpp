@@ -20,7 +20,7 @@ bool DisplayAvailable()
     return std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0;
 }
 
-}  // namespace
+} // namespace
 
 void DebugOutput(const char* text)
 {
@@ -45,4 +45,4 @@ bool MessageBoxesEnabled()
     return gBoxesEnabled;
 }
 
-}  // namespace platform
+} // namespace platform

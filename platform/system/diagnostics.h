@@ -16,4 +16,4 @@ void ShowMessageBox(const char* caption, const char* text);
 void SetMessageBoxesEnabled(bool enabled);
 bool MessageBoxesEnabled();
 
-}  // namespace platform
+} // namespace platform

@@ -23,7 +23,7 @@ bool SyncDescriptorOf(const std::string& path, int flags)
     return ::close(fd) == 0 && ok;
 }
 
-}  // namespace
+} // namespace
 
 bool WriteWholeFileDurably(const std::string& path, const void* data, size_t size)
 {
@@ -61,7 +61,8 @@ bool IsSymlink(const std::string& path)
 
 bool MakeHardLink(const std::string& existing, const std::string& path)
 {
-    return !IsUnsafeWritePath(existing) && !IsUnsafeWritePath(path) && ::link(existing.c_str(), path.c_str()) == 0;
+    return !IsUnsafeWritePath(existing) && !IsUnsafeWritePath(path) &&
+           ::link(existing.c_str(), path.c_str()) == 0;
 }
 
 std::vector<std::string> ListFolder(const std::string& path)
@@ -96,4 +97,4 @@ bool RemoveFolderOfFiles(const std::string& path)
     return ::rmdir(path.c_str()) == 0;
 }
 
-}  // namespace platform
+} // namespace platform

@@ -32,4 +32,4 @@ std::vector<std::string> ListFolder(const std::string& path);
 // Deletes the regular files and links directly in the folder, then the folder.
 bool RemoveFolderOfFiles(const std::string& path);
 
-}  // namespace platform
+} // namespace platform

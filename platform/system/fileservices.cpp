@@ -60,7 +60,8 @@ int OpenRegularFileForReading(const std::string& path)
         return -1;
     struct stat st;
     int flags = ::fcntl(fd, F_GETFL);
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || flags < 0 ||
+        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
         ::close(fd);
         return -1;
     }
@@ -141,4 +142,4 @@ bool DeleteOneFile(const std::string& path)
     return ::unlink(path.c_str()) == 0;
 }
 
-}  // namespace platform
+} // namespace platform

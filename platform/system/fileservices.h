@@ -45,4 +45,4 @@ bool DeleteOneFile(const std::string& path);
 // True for the paths the writing operations refuse (empty, "/", or an entry directly in "/").
 bool IsUnsafeWritePath(const std::string& path);
 
-}  // namespace platform
+} // namespace platform

@@ -25,7 +25,7 @@ struct Reaped {
 
 Reaped& ReapedChildren()
 {
-    static Reaped* reaped = new Reaped;  // lives past exit: waiter threads may still report
+    static Reaped* reaped = new Reaped; // lives past exit: waiter threads may still report
     return *reaped;
 }
 
@@ -44,7 +44,7 @@ void Reap(pid_t pid)
     reaped.changed.notify_all();
 }
 
-}  // namespace
+} // namespace
 
 int SpawnProgram(const std::vector<std::string>& args)
 {
@@ -72,4 +72,4 @@ int WaitForSpawned(int pid, int timeoutMs)
     return ended ? reaped.status[pid] : -1;
 }
 
-}  // namespace platform
+} // namespace platform

@@ -16,4 +16,4 @@ namespace platform {
 int SpawnProgram(const std::vector<std::string>& args);
 int WaitForSpawned(int pid, int timeoutMs);
 
-}  // namespace platform
+} // namespace platform

@@ -44,7 +44,8 @@ std::string UserDirEntry(const std::string& home, const char* key)
     while (std::getline(lines, line)) {
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
-        if (line.compare(0, prefix.size(), prefix) != 0 || line.size() < prefix.size() + 1 || line.back() != '"')
+        if (line.compare(0, prefix.size(), prefix) != 0 || line.size() < prefix.size() + 1 ||
+            line.back() != '"')
             continue;
         std::string value = line.substr(prefix.size(), line.size() - prefix.size() - 1);
         if (value.compare(0, 5, "$HOME") == 0)
@@ -68,7 +69,7 @@ std::string UserDir(const char* key, const char* fallback)
     return dir.empty() ? home + "/" + fallback : dir;
 }
 
-}  // namespace
+} // namespace
 
 std::string UserDocumentsFolder()
 {
@@ -89,4 +90,4 @@ std::string UserDataFolder()
     return data.empty() || data == "/" ? home + "/.local/share" : data;
 }
 
-}  // namespace platform
+} // namespace platform

@@ -14,4 +14,4 @@ std::string UserDocumentsFolder();
 std::string UserVideosFolder();
 std::string UserDataFolder();
 
-}  // namespace platform
+} // namespace platform

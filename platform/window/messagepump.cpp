@@ -19,15 +19,17 @@ struct PressHistory {
 struct PumpState {
     std::deque<WindowMessage> queue;
     PressHistory lastPress;
-    uint32_t buttons = 0;  // MK_ flags of the buttons held
+    uint32_t buttons = 0; // MK_ flags of the buttons held
 };
 
-PumpState& State() {
+PumpState& State()
+{
     static PumpState state;
     return state;
 }
 
-void Push(uint32_t message, uint32_t wParam, uint32_t lParam) {
+void Push(uint32_t message, uint32_t wParam, uint32_t lParam)
+{
     WindowMessage m;
     m.message = message;
     m.wParam = wParam;
@@ -35,11 +37,13 @@ void Push(uint32_t message, uint32_t wParam, uint32_t lParam) {
     State().queue.push_back(m);
 }
 
-void TranslateMove(int x, int y) {
+void TranslateMove(int x, int y)
+{
     Push(WM_MOUSEMOVE, State().buttons, MakeMousePos(x, y));
 }
 
-void TranslateButton(MouseButton button, bool down, int x, int y, uint32_t timeMs) {
+void TranslateButton(MouseButton button, bool down, int x, int y, uint32_t timeMs)
+{
     PumpState& s = State();
     const bool left = button == MouseButton::Left;
     const uint32_t flag = left ? MK_LBUTTON : MK_RBUTTON;
@@ -50,32 +54,41 @@ void TranslateButton(MouseButton button, bool down, int x, int y, uint32_t timeM
     }
     s.buttons |= flag;
     const PressHistory& last = s.lastPress;
-    const bool doubleClick = last.valid && last.button == button &&
-                             timeMs - last.timeMs <= kDoubleClickTimeMs &&
-                             std::abs(x - last.x) <= kDoubleClickDistance &&
-                             std::abs(y - last.y) <= kDoubleClickDistance;
+    const bool doubleClick =
+        last.valid && last.button == button && timeMs - last.timeMs <= kDoubleClickTimeMs &&
+        std::abs(x - last.x) <= kDoubleClickDistance && std::abs(y - last.y) <= kDoubleClickDistance;
     uint32_t message = left ? WM_LBUTTONDOWN : WM_RBUTTONDOWN;
     if (doubleClick) {
         message = left ? WM_LBUTTONDBLCLK : WM_RBUTTONDBLCLK;
-        s.lastPress.valid = false;  // a third press starts a new pair
+        s.lastPress.valid = false; // a third press starts a new pair
     } else {
         s.lastPress = PressHistory{true, button, timeMs, x, y};
     }
     Push(message, s.buttons, MakeMousePos(x, y));
 }
 
-void TranslateSdlEvent(const SDL_Event& e) {
+void TranslateSdlEvent(const SDL_Event& e)
+{
     switch (e.type) {
     case SDL_QUIT:
         Push(WM_CLOSE, 0, 0);
         break;
     case SDL_WINDOWEVENT:
         switch (e.window.event) {
-        case SDL_WINDOWEVENT_CLOSE: Push(WM_CLOSE, 0, 0); break;
-        case SDL_WINDOWEVENT_EXPOSED: Push(WM_PAINT, 0, 0); break;
-        case SDL_WINDOWEVENT_FOCUS_GAINED: Push(WM_ACTIVATEAPP, 1, 0); break;
-        case SDL_WINDOWEVENT_FOCUS_LOST: Push(WM_ACTIVATEAPP, 0, 0); break;
-        default: break;
+        case SDL_WINDOWEVENT_CLOSE:
+            Push(WM_CLOSE, 0, 0);
+            break;
+        case SDL_WINDOWEVENT_EXPOSED:
+            Push(WM_PAINT, 0, 0);
+            break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+            Push(WM_ACTIVATEAPP, 1, 0);
+            break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            Push(WM_ACTIVATEAPP, 0, 0);
+            break;
+        default:
+            break;
         }
         break;
     case SDL_MOUSEMOTION:
@@ -93,7 +106,8 @@ void TranslateSdlEvent(const SDL_Event& e) {
     }
 }
 
-void ReadSdlEvents() {
+void ReadSdlEvents()
+{
     if (SDL_WasInit(SDL_INIT_VIDEO) == 0) {
         return;
     }
@@ -103,9 +117,10 @@ void ReadSdlEvents() {
     }
 }
 
-}  // namespace
+} // namespace
 
-bool PeekWindowMessage(WindowMessage& out) {
+bool PeekWindowMessage(WindowMessage& out)
+{
     PumpState& s = State();
     if (s.queue.empty()) {
         ReadSdlEvents();
@@ -118,20 +133,42 @@ bool PeekWindowMessage(WindowMessage& out) {
     return true;
 }
 
-void PostWindowMessage(const WindowMessage& message) { State().queue.push_back(message); }
+void PostWindowMessage(const WindowMessage& message)
+{
+    State().queue.push_back(message);
+}
 
-void PostQuitMessage(int exitCode) { Push(WM_QUIT, static_cast<uint32_t>(exitCode), 0); }
+void PostQuitMessage(int exitCode)
+{
+    Push(WM_QUIT, static_cast<uint32_t>(exitCode), 0);
+}
 
-void InjectMouseMove(int x, int y) { TranslateMove(x, y); }
+void InjectMouseMove(int x, int y)
+{
+    TranslateMove(x, y);
+}
 
-void InjectMouseButton(MouseButton button, bool down, int x, int y, uint32_t timeMs) {
+void InjectMouseButton(MouseButton button, bool down, int x, int y, uint32_t timeMs)
+{
     TranslateButton(button, down, x, y, timeMs);
 }
 
-void InjectCloseRequest() { Push(WM_CLOSE, 0, 0); }
-void InjectActivation(bool active) { Push(WM_ACTIVATEAPP, active ? 1u : 0u, 0); }
-void InjectPaint() { Push(WM_PAINT, 0, 0); }
+void InjectCloseRequest()
+{
+    Push(WM_CLOSE, 0, 0);
+}
+void InjectActivation(bool active)
+{
+    Push(WM_ACTIVATEAPP, active ? 1u : 0u, 0);
+}
+void InjectPaint()
+{
+    Push(WM_PAINT, 0, 0);
+}
 
-void ResetMessagePump() { State() = PumpState{}; }
+void ResetMessagePump()
+{
+    State() = PumpState{};
+}
 
-}  // namespace platform
+} // namespace platform

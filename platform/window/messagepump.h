@@ -17,7 +17,7 @@
 namespace platform {
 
 constexpr uint32_t kDoubleClickTimeMs = 500;
-constexpr int kDoubleClickDistance = 2;  // pixels either side of the first press
+constexpr int kDoubleClickDistance = 2; // pixels either side of the first press
 
 // Takes the next message, reading pending SDL events first when the queue is empty.
 // False when there is no message.
@@ -38,4 +38,4 @@ void InjectPaint();
 // Forgets queued messages and the double-click history.
 void ResetMessagePump();
 
-}  // namespace platform
+} // namespace platform

@@ -5,20 +5,22 @@
 #include <algorithm>
 #include <string>
 
-#include "platform/window/messagepump.h"
 #include "platform/system/diagnostics.h"
+#include "platform/window/messagepump.h"
 
 namespace platform {
 namespace {
 
-void ReportSdl(const char* what) {
+void ReportSdl(const char* what)
+{
     std::string text = std::string(what) + ": " + SDL_GetError() + "\n";
     DebugOutput(text.c_str());
 }
 
-}  // namespace
+} // namespace
 
-bool InitVideo() {
+bool InitVideo()
+{
     if (SDL_WasInit(SDL_INIT_VIDEO) != 0) {
         return true;
     }
@@ -31,7 +33,8 @@ bool InitVideo() {
     return true;
 }
 
-std::unique_ptr<Window> Window::Create(const char* title, int clientWidth, int clientHeight) {
+std::unique_ptr<Window> Window::Create(const char* title, int clientWidth, int clientHeight)
+{
     if (!InitVideo()) {
         return nullptr;
     }
@@ -49,9 +52,9 @@ std::unique_ptr<Window> Window::Create(const char* title, int clientWidth, int c
     SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
-    SDL_Window* w = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                     std::max(1, clientWidth), std::max(1, clientHeight),
-                                     SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    SDL_Window* w =
+        SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, std::max(1, clientWidth),
+                         std::max(1, clientHeight), SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
     if (w == nullptr) {
         ReportSdl("Window creation failed");
         return nullptr;
@@ -59,19 +62,22 @@ std::unique_ptr<Window> Window::Create(const char* title, int clientWidth, int c
     return std::unique_ptr<Window>(new Window(w));
 }
 
-Window::~Window() {
+Window::~Window()
+{
     if (window_ != nullptr) {
         SDL_DestroyWindow(window_);
     }
 }
 
-void Window::SetTitle(const char* title) {
+void Window::SetTitle(const char* title)
+{
     if (window_ != nullptr) {
         SDL_SetWindowTitle(window_, title);
     }
 }
 
-bool Window::SetIcon(const uint32_t* argb, int width, int height) {
+bool Window::SetIcon(const uint32_t* argb, int width, int height)
+{
     if (window_ == nullptr || argb == nullptr || width <= 0 || height <= 0) {
         return false;
     }
@@ -85,20 +91,23 @@ bool Window::SetIcon(const uint32_t* argb, int width, int height) {
     return true;
 }
 
-void Window::SetClientSize(int width, int height) {
+void Window::SetClientSize(int width, int height)
+{
     if (window_ != nullptr) {
         SDL_SetWindowSize(window_, std::max(1, width), std::max(1, height));
     }
 }
 
-void Window::GetClientSize(int& width, int& height) const {
+void Window::GetClientSize(int& width, int& height) const
+{
     width = height = 0;
     if (window_ != nullptr) {
         SDL_GetWindowSize(window_, &width, &height);
     }
 }
 
-bool Window::SetFullScreen(const DisplayMode& mode) {
+bool Window::SetFullScreen(const DisplayMode& mode)
+{
     if (window_ == nullptr) {
         return false;
     }
@@ -118,30 +127,35 @@ bool Window::SetFullScreen(const DisplayMode& mode) {
     return true;
 }
 
-void Window::SetWindowed() {
+void Window::SetWindowed()
+{
     if (window_ != nullptr) {
         SDL_SetWindowFullscreen(window_, 0);
     }
     fullScreen_ = false;
 }
 
-void Window::Centre() {
+void Window::Centre()
+{
     if (window_ != nullptr) {
         SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
     }
 }
 
-void Window::Show() {
+void Window::Show()
+{
     if (window_ != nullptr) {
         SDL_ShowWindow(window_);
     }
 }
 
-bool Window::IsVisible() const {
+bool Window::IsVisible() const
+{
     return window_ != nullptr && (SDL_GetWindowFlags(window_) & SDL_WINDOW_SHOWN) != 0;
 }
 
-void Window::Destroy() {
+void Window::Destroy()
+{
     if (window_ == nullptr) {
         return;
     }
@@ -153,7 +167,8 @@ void Window::Destroy() {
     PostWindowMessage(m);
 }
 
-bool GetDesktopSize(int& width, int& height) {
+bool GetDesktopSize(int& width, int& height)
+{
     width = height = 0;
     SDL_DisplayMode mode{};
     if (!InitVideo() || SDL_GetDesktopDisplayMode(0, &mode) != 0) {
@@ -167,13 +182,15 @@ bool GetDesktopSize(int& width, int& height) {
 namespace {
 
 // 8 bits per channel in a 32-bit pixel counts as 32 bits.
-int BitsOf(uint32_t format) {
+int BitsOf(uint32_t format)
+{
     return SDL_BYTESPERPIXEL(format) == 4 ? 32 : static_cast<int>(SDL_BITSPERPIXEL(format));
 }
 
-}  // namespace
+} // namespace
 
-std::vector<DisplayMode> GetDisplayModes(int bitsPerPixel) {
+std::vector<DisplayMode> GetDisplayModes(int bitsPerPixel)
+{
     std::vector<DisplayMode> listed;
     if (!InitVideo()) {
         return listed;
@@ -211,11 +228,15 @@ std::vector<DisplayMode> GetDisplayModes(int bitsPerPixel) {
 namespace {
 bool gCursorShown = true;
 CursorShape gCursorShape = CursorShape::Arrow;
+} // namespace
+
+CursorShape CurrentCursorShape()
+{
+    return gCursorShape;
 }
 
-CursorShape CurrentCursorShape() { return gCursorShape; }
-
-void SetCursorShape(CursorShape shape) {
+void SetCursorShape(CursorShape shape)
+{
     gCursorShape = shape;
     if (!InitVideo()) {
         return;
@@ -224,20 +245,25 @@ void SetCursorShape(CursorShape shape) {
     static SDL_Cursor* wait = nullptr;
     SDL_Cursor*& c = shape == CursorShape::Arrow ? arrow : wait;
     if (c == nullptr) {
-        c = SDL_CreateSystemCursor(shape == CursorShape::Arrow ? SDL_SYSTEM_CURSOR_ARROW : SDL_SYSTEM_CURSOR_WAIT);
+        c = SDL_CreateSystemCursor(shape == CursorShape::Arrow ? SDL_SYSTEM_CURSOR_ARROW
+                                                               : SDL_SYSTEM_CURSOR_WAIT);
     }
     if (c != nullptr) {
         SDL_SetCursor(c);
     }
 }
 
-void ShowCursor(bool show) {
+void ShowCursor(bool show)
+{
     gCursorShown = show;
     if (SDL_WasInit(SDL_INIT_VIDEO) != 0) {
         SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE);
     }
 }
 
-bool CursorShown() { return gCursorShown; }
+bool CursorShown()
+{
+    return gCursorShown;
+}
 
-}  // namespace platform
+} // namespace platform

@@ -20,7 +20,7 @@ struct DisplayMode {
     int width = 0;
     int height = 0;
     int bitsPerPixel = 0;
-    int refreshRate = 0;  // Hz, 0 = unknown
+    int refreshRate = 0; // Hz, 0 = unknown
 };
 
 class Window {
@@ -76,4 +76,4 @@ CursorShape CurrentCursorShape();
 void ShowCursor(bool show);
 bool CursorShown();
 
-}  // namespace platform
+} // namespace platform

@@ -30,15 +30,16 @@ enum : uint32_t {
 
 struct WindowMessage {
     uint32_t message = 0;
-    uint32_t wParam = 0;  // WM_ACTIVATEAPP: 1 active, 0 inactive; mouse: MK_ flags; WM_QUIT: exit code
-    uint32_t lParam = 0;  // mouse: x in the low word, y in the high word (client pixels)
+    uint32_t wParam = 0; // WM_ACTIVATEAPP: 1 active, 0 inactive; mouse: MK_ flags; WM_QUIT: exit code
+    uint32_t lParam = 0; // mouse: x in the low word, y in the high word (client pixels)
 
     int X() const { return static_cast<int>(lParam & 0xFFFFu); }
     int Y() const { return static_cast<int>(lParam >> 16); }
 };
 
-constexpr uint32_t MakeMousePos(int x, int y) {
+constexpr uint32_t MakeMousePos(int x, int y)
+{
     return (static_cast<uint32_t>(y) << 16) | (static_cast<uint32_t>(x) & 0xFFFFu);
 }
 
-}  // namespace platform
+} // namespace platform

@@ -26,7 +26,7 @@ void WriteStub(const fs::path& folder, const std::string& tool)
     fs::permissions(script, fs::perms::owner_all);
 }
 
-}  // namespace
+} // namespace
 
 void ExportScreenTest::SetUp()
 {
@@ -58,7 +58,7 @@ void ExportScreenTest::SetVideosFolder(const fs::path& folder)
     const fs::path config = fs::path(home->Path()) / "config";
     fs::create_directories(config);
     std::ofstream(config / "user-dirs.dirs") << "XDG_DOCUMENTS_DIR=\"" << docs.string() << "\"\n"
-                                            << "XDG_VIDEOS_DIR=\"" << folder.string() << "\"\n";
+                                             << "XDG_VIDEOS_DIR=\"" << folder.string() << "\"\n";
     setenv("XDG_CONFIG_HOME", config.c_str(), 1);
 }
 
@@ -115,7 +115,8 @@ std::vector<std::array<int, 3>> MeanColours(const std::string& video)
 std::vector<std::string> PictureChecksums(const std::string& video)
 {
     std::string text;
-    exporttest::Run("ffmpeg -nostdin -v quiet -i " + exporttest::Quote(video) + " -map 0:v:0 -f framemd5 -", &text);
+    exporttest::Run("ffmpeg -nostdin -v quiet -i " + exporttest::Quote(video) + " -map 0:v:0 -f framemd5 -",
+                    &text);
     std::vector<std::string> sums;
     std::istringstream lines(text);
     for (std::string line; std::getline(lines, line);)
@@ -124,4 +125,4 @@ std::vector<std::string> PictureChecksums(const std::string& video)
     return sums;
 }
 
-}  // namespace zmtest
+} // namespace zmtest

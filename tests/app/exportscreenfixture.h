@@ -41,4 +41,4 @@ std::vector<std::array<int, 3>> MeanColours(const std::string& video);
 // The checksum of every decoded picture.
 std::vector<std::string> PictureChecksums(const std::string& video);
 
-}  // namespace zmtest
+} // namespace zmtest

@@ -25,8 +25,9 @@ inline uint32_t TexturePixel(ozmTexture& texture, int x, int y)
         return 0xDEAD00u;
     const ozmImage& image = *texture.GetImage();
     uint32_t v = 0;
-    std::memcpy(&v, image.GetLevelData(0) + static_cast<size_t>(y) * image.pitch[0] + static_cast<size_t>(x) * 4, 4);
+    std::memcpy(
+        &v, image.GetLevelData(0) + static_cast<size_t>(y) * image.pitch[0] + static_cast<size_t>(x) * 4, 4);
     return v & 0xFFFFFFu;
 }
 
-}  // namespace movietest
+} // namespace movietest

@@ -54,4 +54,4 @@ protected:
     }
 };
 
-}  // namespace zmtest
+} // namespace zmtest

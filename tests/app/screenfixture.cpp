@@ -177,4 +177,4 @@ std::vector<uint8_t> ScreenTest::ReadFrame(int& width, int& height)
     return bgra;
 }
 
-}  // namespace zmtest
+} // namespace zmtest

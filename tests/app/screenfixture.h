@@ -55,8 +55,7 @@ protected:
     // Switches to the page through the application's frame.
     void Enter(int page);
     MenuPage* Current() const;
-    template <typename T>
-    T* CurrentAs() const { return dynamic_cast<T*>(Current()); }
+    template <typename T> T* CurrentAs() const { return dynamic_cast<T*>(Current()); }
 
     // The centre of region n of the key colour on the current screen's layout.
     bool Centre(const ozmLayoutColour& key, int n, int& x, int& y) const;
@@ -90,4 +89,4 @@ protected:
     uint32_t mouseTime = 1000;
 };
 
-}  // namespace zmtest
+} // namespace zmtest

@@ -54,9 +54,19 @@ TEST(CameraPath, BuildAnimationPlaysTheKeysForwardAndBack)
         uint32_t flags;
     };
     const Case cases[] = {
-        {{true, true, true, false, false}, {0, 30, 60, 0, 0}, true, {0, 30, 60, 90, 120}, 120.0f, OZM_ANIM_LOOP},
+        {{true, true, true, false, false},
+         {0, 30, 60, 0, 0},
+         true,
+         {0, 30, 60, 90, 120},
+         120.0f,
+         OZM_ANIM_LOOP},
         {{true, true, true, false, false}, {0, 30, 60, 0, 0}, false, {0, 30, 60}, 60.0f, 0u},
-        {{true, false, true, true, false}, {0, 99, 45, 15, 0}, true, {0, 15, 45, 75, 90}, 90.0f, OZM_ANIM_LOOP},
+        {{true, false, true, true, false},
+         {0, 99, 45, 15, 0},
+         true,
+         {0, 15, 45, 75, 90},
+         90.0f,
+         OZM_ANIM_LOOP},
         {{true, false, false, false, false}, {0, 0, 0, 0, 0}, true, {0}, 0.0f, OZM_ANIM_LOOP},
     };
     for (const Case& c : cases) {
@@ -193,14 +203,15 @@ TEST(CameraPath, TheCameraEditBlockHasItsFortyTwoLines)
     const std::string text = FormatCameraEditFile({4, 0, 1, 2, 3}, paths);
     const std::string identity = "1.000000 0.000000 0.000000 0.000000\n0.000000 1.000000 0.000000 0.000000\n"
                                  "0.000000 0.000000 1.000000 0.000000\n0.000000 0.000000 0.000000 1.000000\n";
-    const std::string block = identity +
-                              "1.000000 0.000000 0.000000 0.000000\n0.000000 1.000000 0.000000 0.000000\n"
-                              "0.000000 0.000000 1.000000 0.000000\n1.500000 -2.000000 300.000000 1.000000\n" +
-                              identity + identity + identity + identity +
-                              "0.000000 0.000000 0.000000\n"
-                              "1 0.000000\n1 30.000000\n0 0.000000\n0 0.000000\n0 0.000000\n"
-                              "2\n30.000000\n0.523599\n0.523599\n1\n-1\n0\n1\n2\n"
-                              "1.000000 2.000000 3.000000\n1\n1\n";
+    const std::string block =
+        identity +
+        "1.000000 0.000000 0.000000 0.000000\n0.000000 1.000000 0.000000 0.000000\n"
+        "0.000000 0.000000 1.000000 0.000000\n1.500000 -2.000000 300.000000 1.000000\n" +
+        identity + identity + identity + identity +
+        "0.000000 0.000000 0.000000\n"
+        "1 0.000000\n1 30.000000\n0 0.000000\n0 0.000000\n0 0.000000\n"
+        "2\n30.000000\n0.523599\n0.523599\n1\n-1\n0\n1\n2\n"
+        "1.000000 2.000000 3.000000\n1\n1\n";
     std::string expected = "1.710000\n4 0 1 2 3 \n5\n";
     for (int i = 0; i < 5; ++i)
         expected += block;
@@ -265,7 +276,8 @@ TEST_F(VideoSceneTest, CameraSlotsOrderAndTheFixedCamera)
         WriteLocation(key, spec);
         TakePlace place{saved, 3, 1, "korvane"};
         std::array<CameraPathTake, 5> paths{};
-        ASSERT_TRUE(WriteTakeFile(GetTakeFilePath(place, "camedit", key), FormatCameraEditFile(c.order, paths)));
+        ASSERT_TRUE(
+            WriteTakeFile(GetTakeFilePath(place, "camedit", key), FormatCameraEditFile(c.order, paths)));
         VideoScene scene;
         scene.project.sceneIndex = c.sceneIndex;
         scene.project.take = place;
@@ -351,7 +363,8 @@ TEST_F(VideoSceneTest, ApplyingAPathAndRestoringTheLocationsCamera)
     ozmAnimTrack* built = eye->animSet->GetTrack(0);
     EXPECT_EQ(built->positionSplineKeys.count, 3);
     EXPECT_EQ(eye->play.rangeEnd, 60.0f);
-    EXPECT_TRUE(camera->settings.lookAlongEyeFrame) << "a path whose target is not free looks along its frame";
+    EXPECT_TRUE(camera->settings.lookAlongEyeFrame)
+        << "a path whose target is not free looks along its frame";
     EXPECT_EQ(camera->settings.targetFrame, scene.FindFrame("A.Target"));
 
     // Aimed at the target, every key looks at the target's place.

@@ -201,10 +201,10 @@ TEST_F(EditScreenTest, ReadoutShowsMinutesSecondsAndHundredthsOnTheDigitSprites)
         int glyphs[8];
     };
     const Case cases[] = {
-        {0, {0, 0, 10, 0, 0, 10, 0, 0}},        {5999, {0, 0, 10, 5, 9, 10, 9, 9}},
-        {6000, {0, 1, 10, 0, 0, 10, 0, 0}},     {359999, {5, 9, 10, 5, 9, 10, 9, 9}},
-        {360000, {6, 0, 10, 0, 0, 10, 0, 0}},   {360001, {6, 0, 10, 0, 0, 10, 0, 0}},
-        {9000000, {6, 0, 10, 0, 0, 10, 0, 0}},  {-5, {0, 0, 10, 0, 0, 10, 0, 0}},
+        {0, {0, 0, 10, 0, 0, 10, 0, 0}},       {5999, {0, 0, 10, 5, 9, 10, 9, 9}},
+        {6000, {0, 1, 10, 0, 0, 10, 0, 0}},    {359999, {5, 9, 10, 5, 9, 10, 9, 9}},
+        {360000, {6, 0, 10, 0, 0, 10, 0, 0}},  {360001, {6, 0, 10, 0, 0, 10, 0, 0}},
+        {9000000, {6, 0, 10, 0, 0, 10, 0, 0}}, {-5, {0, 0, 10, 0, 0, 10, 0, 0}},
     };
     for (const Case& c : cases) {
         page->ShowTime(0, c.hundredths);
@@ -235,7 +235,8 @@ TEST_F(EditScreenTest, DraggingTheTimeBarSeeksAndLeavesTheSongPaused)
     ASSERT_TRUE(Centre(kYellow, kTimeBar, x, y));
     const ozmLayoutRect* bar = page->layout.GetRect(kYellow, kTimeBar);
     // Drag the thumb from where it stands to the right end and beyond.
-    const float thumbX = page->timeBar.thumb.left + (page->timeBar.thumb.right - page->timeBar.thumb.left) / 2.0f;
+    const float thumbX =
+        page->timeBar.thumb.left + (page->timeBar.thumb.right - page->timeBar.thumb.left) / 2.0f;
     MoveMouse(static_cast<int>(thumbX), y);
     Step();
     MouseDown(mouseX, mouseY);
@@ -272,7 +273,7 @@ TEST_F(EditScreenTest, SwitchMarksStandAtTheSwitchTimesOnTheBar)
     int width = 0, height = 0;
     const std::vector<uint8_t> frame = ReadFrame(width, height);
     const ozmWidgetRect bar{page->timeBar.track.left, page->timeBar.track.right, page->timeBar.track.top,
-                           page->timeBar.track.bottom};
+                            page->timeBar.track.bottom};
     const int span = bar.right - bar.left + 1;
     const auto markX = [&](float t) { return static_cast<int>((t + 0.000001f) * span) + bar.left; };
     const auto isMark = [&](int x, int y) {
@@ -423,7 +424,7 @@ TEST_F(EditScreenTest, BackSaveAndEscapeLeadOn)
 {
     struct Case {
         const char* what;
-        int button;  // -1: Escape
+        int button; // -1: Escape
         int page;
     };
     const Case cases[] = {{"back", kBackButton, kRemakeVideoPage},
@@ -511,5 +512,5 @@ TEST_F(EditScreenTest, WithoutASongPositionTheClockKeepsRealTimeInHundredths)
     EXPECT_EQ(glyph(3) * 10 + glyph(4), shown / 100 % 60) << "the readout shows the seconds";
 }
 
-}  // namespace
-}  // namespace zmtest
+} // namespace
+} // namespace zmtest

@@ -71,8 +71,8 @@ protected:
                     sum[c] += bgra[(static_cast<size_t>(y) * width + x) * 4 + 2 - c];
         return {static_cast<int>(sum[0] / n), static_cast<int>(sum[1] / n), static_cast<int>(sum[2] / n)};
     }
-    void CheckPictures(const std::string& video, const std::array<int, 3>& scene1, const std::array<int, 3>& scene3,
-                       int switchPicture)
+    void CheckPictures(const std::string& video, const std::array<int, 3>& scene1,
+                       const std::array<int, 3>& scene3, int switchPicture)
     {
         const auto colours = MeanColours(video);
         ASSERT_NEAR(static_cast<double>(colours.size()), kEndSeconds * kFps, 1.0);
@@ -142,10 +142,12 @@ TEST_F(EndToEnd, FromTheMainMenuToTwoExportedVideosHandedToTheDesktop)
     const SelectTrack& track = app->project.sceneTrack;
     const SelectPair& toScene3 = track.Pair(track.Count() - 1);
     ASSERT_EQ(toScene3.value, 2);
-    ASSERT_NEAR(toScene3.time * 1e-6 * SongLength(), kSwitchSeconds, 1.0 / kFps) << "F3 was recorded at 1.5 s";
+    ASSERT_NEAR(toScene3.time * 1e-6 * SongLength(), kSwitchSeconds, 1.0 / kFps)
+        << "F3 was recorded at 1.5 s";
     // The first picture whose time lies at or after the stored switch.
     int switchPicture = 0;
-    while (static_cast<int32_t>(static_cast<float>(switchPicture) / kFps / SongLength() * 1000000.0f) < toScene3.time)
+    while (static_cast<int32_t>(static_cast<float>(switchPicture) / kFps / SongLength() * 1000000.0f) <
+           toScene3.time)
         ++switchPicture;
     Act(kEditSave);
     ASSERT_EQ(CurrentIndex(), kSaveVideoPage);
@@ -219,7 +221,8 @@ TEST_F(EndToEnd, FromTheMainMenuToTwoExportedVideosHandedToTheDesktop)
         EXPECT_EQ(a["sample_rate"], e.sampleRate);
         EXPECT_EQ(a["channels"], e.channels);
         const double videoSeconds = std::atof(v["nb_read_frames"].c_str()) / kFps;
-        EXPECT_NEAR(std::atof(a["duration"].c_str()), videoSeconds, 1.0 / kFps) << "sound as long as the picture";
+        EXPECT_NEAR(std::atof(a["duration"].c_str()), videoSeconds, 1.0 / kFps)
+            << "sound as long as the picture";
         EXPECT_GE(std::atof(a["duration"].c_str()), videoSeconds - 1e-3) << "the sound is not cut short";
         EXPECT_EQ(exporttest::DecodeErrors(e.file.string()), "");
         const auto samples = exporttest::DecodeAudio(e.file.string(), 8000);
@@ -233,13 +236,13 @@ TEST_F(EndToEnd, FromTheMainMenuToTwoExportedVideosHandedToTheDesktop)
     Click(kGrey, kMyVideos);
     EXPECT_EQ(StubArguments("xdg-open"), (std::vector<std::string>{videos.string()}));
     Key(platform::VK_F1 + 9);
-    EXPECT_EQ(StubArguments("xdg-email"), (std::vector<std::string>{"--subject", "Greetings", "--body", "Hello!",
-                                                                    "--attach", threeGp.string()}));
+    EXPECT_EQ(StubArguments("xdg-email"), (std::vector<std::string>{"--subject", "Greetings", "--body",
+                                                                    "Hello!", "--attach", threeGp.string()}));
 
     // Back in the middle of an export: no file, no badge, the bar back at the end point.
     Click(kGrey, kMpeg4);
     SetPoint(20.0f);
-    Click(kGrey, 4);  // export
+    Click(kGrey, 4); // export
     ASSERT_TRUE(page.exporting);
     Step(10);
     EXPECT_TRUE(fs::exists(videos / "zelvomaker002.avi"));
@@ -326,5 +329,5 @@ TEST_F(EndToEnd, FromTheMainMenuToTwoExportedVideosHandedToTheDesktop)
     }
 }
 
-}  // namespace
-}  // namespace zmtest
+} // namespace
+} // namespace zmtest

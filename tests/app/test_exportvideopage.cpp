@@ -32,11 +32,11 @@ TEST(ExportTables, CaptureTrimmingKeepsTheCentreAtTheCapturesShape)
         CaptureSize capture;
         ViewRect trimmed;
     } cases[] = {
-        {{0, 0, 800, 480}, {320, 240}, {80, 0, 640, 480}},     // too wide: the sides go
-        {{10, 20, 640, 480}, {320, 240}, {10, 20, 640, 480}},  // already 4:3
-        {{12, 52, 424, 318}, {320, 240}, {12, 52, 424, 318}},  // the demo screen's main view
-        {{0, 0, 320, 480}, {320, 240}, {0, 120, 320, 240}},    // too tall: top and bottom go
-        {{0, 0, 800, 600}, {720, 480}, {0, 33, 800, 533}},     // 3:2
+        {{0, 0, 800, 480}, {320, 240}, {80, 0, 640, 480}},    // too wide: the sides go
+        {{10, 20, 640, 480}, {320, 240}, {10, 20, 640, 480}}, // already 4:3
+        {{12, 52, 424, 318}, {320, 240}, {12, 52, 424, 318}}, // the demo screen's main view
+        {{0, 0, 320, 480}, {320, 240}, {0, 120, 320, 240}},   // too tall: top and bottom go
+        {{0, 0, 800, 600}, {720, 480}, {0, 33, 800, 533}},    // 3:2
     };
     for (const Case& c : cases) {
         const ViewRect r = TrimToAspect(c.view, c.capture.width, c.capture.height);
@@ -117,7 +117,8 @@ protected:
             for (int x = r->left; x <= r->right; ++x, ++count)
                 for (int c = 0; c < 3; ++c)
                     sum[c] += bgra[(static_cast<size_t>(y) * width + x) * 4 + 2 - c];
-        return {static_cast<int>(sum[0] / count), static_cast<int>(sum[1] / count), static_cast<int>(sum[2] / count)};
+        return {static_cast<int>(sum[0] / count), static_cast<int>(sum[1] / count),
+                static_cast<int>(sum[2] / count)};
     }
 
     ExportVideoPage* page = nullptr;
@@ -143,7 +144,8 @@ TEST_F(ExportPageTest, TheScreenWhileExportingShowsTheProgressAndOnlyBack)
     frame = ReadFrame(width, height);
     WritePng(OutputPath("export_screen_exporting.png"), frame.data(), width, height);
     EXPECT_TRUE(page->exporting);
-    EXPECT_FALSE(page->pageButtons[ExportVideoPage::kExport].valid && page->pageButtons[ExportVideoPage::kExport].hovered);
+    EXPECT_FALSE(page->pageButtons[ExportVideoPage::kExport].valid &&
+                 page->pageButtons[ExportVideoPage::kExport].hovered);
     // Only Back acts while exporting: the other buttons are neither drawn nor clicked.
     Click(kGrey, k3gp);
     EXPECT_TRUE(page->mpeg4Chosen);
@@ -194,7 +196,8 @@ TEST_F(ExportPageTest, TwoExportsOfTheSameTakeHaveTheSamePictures)
     Click(kGrey, kStartPoint);
     ExportToTheEnd();
     for (const char* name : {"zelvomaker001.avi", "zelvomaker002.avi"})
-        fs::copy_file(videos / name, OutputPath(std::string("same_take_") + name), fs::copy_options::overwrite_existing);
+        fs::copy_file(videos / name, OutputPath(std::string("same_take_") + name),
+                      fs::copy_options::overwrite_existing);
     const auto first = PictureChecksums((videos / "zelvomaker001.avi").string());
     const auto second = PictureChecksums((videos / "zelvomaker002.avi").string());
     ASSERT_EQ(first.size(), 24u);
@@ -240,7 +243,8 @@ TEST_F(ExportPageTest, TheBadgeShowsForFourSecondsAfterACompleteExport)
     int width = 0, height = 0;
     const std::vector<uint8_t> frame = ReadFrame(width, height);
     WritePng(OutputPath("export_screen_badge.png"), frame.data(), width, height);
-    EXPECT_GT(std::abs(with[0] - without[0]) + std::abs(with[1] - without[1]) + std::abs(with[2] - without[2]), 20)
+    EXPECT_GT(
+        std::abs(with[0] - without[0]) + std::abs(with[1] - without[1]) + std::abs(with[2] - without[2]), 20)
         << "the badge is drawn in its region";
     Step(4000 / kStepMs + 2);
     EXPECT_FALSE(page->BadgeShown());
@@ -313,5 +317,5 @@ TEST_F(ExportPageTest, BackReturnsToTheScreenThatOpenedIt)
     }
 }
 
-}  // namespace
-}  // namespace zmtest
+} // namespace
+} // namespace zmtest

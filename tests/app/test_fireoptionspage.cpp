@@ -60,7 +60,11 @@ protected:
 
 TEST_F(FireOptionsTest, SliderShowsHalfTheFireValueAndAcceptWithoutMovingKeepsIt)
 {
-    const struct { int scene; float value; int slider; } cases[] = {
+    const struct {
+        int scene;
+        float value;
+        int slider;
+    } cases[] = {
         {0, 1.0f, 500}, {3, 1.0f, 500}, {0, 0.0f, 0}, {3, 2.0f, 1000}, {0, 0.5f, 250},
     };
     for (const auto& c : cases) {
@@ -128,10 +132,13 @@ TEST_F(FireOptionsTest, PreviewHeightFollowsTheSliderWithinTheRedRegion)
     const ozmLayoutRect* r = &region;
     const int h = r->bottom - r->top + 1;
     // Slider value -> the preview's lower and upper edges (whole pixels).
-    const struct { float value; int lower, upper; } cases[] = {
-        {0.0f, static_cast<int>(r->bottom - h / 7.0f), static_cast<int>(r->bottom - h / 7.0f)},  // no height
+    const struct {
+        float value;
+        int lower, upper;
+    } cases[] = {
+        {0.0f, static_cast<int>(r->bottom - h / 7.0f), static_cast<int>(r->bottom - h / 7.0f)}, // no height
         {1.0f, static_cast<int>(r->bottom - h / 14.0f), static_cast<int>(r->bottom - h / 14.0f - h / 2.0f)},
-        {2.0f, r->bottom, r->bottom - h},                              // the whole region
+        {2.0f, r->bottom, r->bottom - h}, // the whole region
     };
     std::vector<uint8_t> frames[3];
     int w = 0, height = 0;
@@ -169,8 +176,9 @@ TEST_F(FireOptionsTest, WithoutTheRedRegionThePreviewIsLeftOut)
     auto& entries = page->layout.entries;
     const size_t before = entries.size();
     entries.erase(std::remove_if(entries.begin(), entries.end(),
-                                 [](const ozmLayoutEntry& e) { return e.colour.r == 1.0f && e.colour.g == 0.0f &&
-                                                                      e.colour.b == 0.0f; }),
+                                 [](const ozmLayoutEntry& e) {
+                                     return e.colour.r == 1.0f && e.colour.g == 0.0f && e.colour.b == 0.0f;
+                                 }),
                   entries.end());
     ASSERT_LT(entries.size(), before) << "the layout had a red region";
     const ImageWidget& preview = page->preview;
@@ -184,5 +192,5 @@ TEST_F(FireOptionsTest, WithoutTheRedRegionThePreviewIsLeftOut)
     EXPECT_FLOAT_EQ(FireValue(0), 2.0f);
 }
 
-}  // namespace
-}  // namespace zmtest
+} // namespace
+} // namespace zmtest

@@ -116,5 +116,5 @@ TEST_F(LightingScreenTest, Picture)
     EXPECT_TRUE(Picture("lighting")) << "the screen is mostly dark";
 }
 
-}  // namespace
-}  // namespace zmtest
+} // namespace
+} // namespace zmtest

@@ -27,8 +27,9 @@ TEST(FindStandardModeIndex, LargestStandardSizeThatFits)
 {
     struct Case {
         int width, height, index;
-    } cases[] = {{2560, 1600, 16}, {2559, 1600, 14}, {1920, 1080, 10}, {1727, 971, 7}, {1343, 755, 3}, {960, 540, 2},
-                 {640, 480, 2},    {639, 480, 1},    {100, 100, 0},   {0, 0, 0},       {1600, 1199, 10}};
+    } cases[] = {{2560, 1600, 16}, {2559, 1600, 14}, {1920, 1080, 10}, {1727, 971, 7},
+                 {1343, 755, 3},   {960, 540, 2},    {640, 480, 2},    {639, 480, 1},
+                 {100, 100, 0},    {0, 0, 0},        {1600, 1199, 10}};
     for (const Case& c : cases)
         EXPECT_EQ(FindStandardModeIndex(c.width, c.height), c.index) << c.width << "x" << c.height;
 }
@@ -38,10 +39,10 @@ TEST(ConfigureDisplay, WindowSizesComeFromTheDesktop)
     struct Case {
         int desktopWidth, desktopHeight, small, medium, large;
     } cases[] = {
-        {640, 480, 0, 0, 1},       // 320x240, 448x336, 575x431
-        {1920, 1080, 2, 3, 7},     // 960x540, 1343x755, 1727x971
-        {2560, 1600, 5, 10, 14},   // 1280x800, 1791x1119, 2303x1439
-        {1600, 1200, 3, 5, 7},     // 0.7 x 1600 is 1119, so 1120x840 never fits
+        {640, 480, 0, 0, 1},     // 320x240, 448x336, 575x431
+        {1920, 1080, 2, 3, 7},   // 960x540, 1343x755, 1727x971
+        {2560, 1600, 5, 10, 14}, // 1280x800, 1791x1119, 2303x1439
+        {1600, 1200, 3, 5, 7},   // 0.7 x 1600 is 1119, so 1120x840 never fits
     };
     for (const Case& c : cases) {
         zmtest::FakeWindowSystem windows;
@@ -78,7 +79,7 @@ protected:
 TEST_F(TuningFilesTest, StepAndOffsetFromTheTwoFiles)
 {
     struct Case {
-        const char* text;  // null: no file
+        const char* text; // null: no file
         int step, offset;
     } cases[] = {
         {nullptr, 1, 0}, {"0", 1, 0}, {"-5", 1, -5}, {"3", 3, 3}, {"abc", 1, 0}, {"  7\r\n", 7, 7},
@@ -152,7 +153,10 @@ TEST_F(ProgramTest, RunsFramesUntilTheWindowIsClosed)
 // The program started in a folder of its own, with its tuning files there.
 class ProgramInFolderTest : public ProgramTest {
 protected:
-    ProgramInFolderTest() : old_(std::filesystem::current_path()) { std::filesystem::current_path(dir_.Path()); }
+    ProgramInFolderTest() : old_(std::filesystem::current_path())
+    {
+        std::filesystem::current_path(dir_.Path());
+    }
     ~ProgramInFolderTest() override
     {
         std::filesystem::current_path(old_);
@@ -223,7 +227,8 @@ TEST_F(ProgramTest, WithoutGraphicsTheProgramEndsAtOnceWithAFailure)
         EXPECT_NE(status, 0) << "a program that cannot start ends with a failure";
         EXPECT_EQ(frames, 0);
         EXPECT_NE(machineWindows.title, "ZelvoMaker");
-        EXPECT_NE(errors.find(std::string("ZelvoMaker cannot start: ") + c.reason), std::string::npos) << errors;
+        EXPECT_NE(errors.find(std::string("ZelvoMaker cannot start: ") + c.reason), std::string::npos)
+            << errors;
     }
 }
 
@@ -233,7 +238,8 @@ TEST(ProgramProcess, WithoutAVideoDriverExitsWithAFailureAndSaysWhy)
     ASSERT_NE(build, nullptr);
     const zmtest::TempDir dir;
     const std::string command = std::string("cd '") + dir.Path().string() +
-                                "' && SDL_VIDEODRIVER=no_such_driver '" + build + "/zelvomaker' 2>&1 >/dev/null";
+                                "' && SDL_VIDEODRIVER=no_such_driver '" + build +
+                                "/zelvomaker' 2>&1 >/dev/null";
     std::FILE* pipe = popen(command.c_str(), "r");
     ASSERT_NE(pipe, nullptr);
     std::string errors;
@@ -244,7 +250,8 @@ TEST(ProgramProcess, WithoutAVideoDriverExitsWithAFailureAndSaysWhy)
     ASSERT_TRUE(WIFEXITED(status)) << errors;
     EXPECT_NE(WEXITSTATUS(status), 0) << errors;
     EXPECT_NE(errors.find("ZelvoMaker cannot start: no window"), std::string::npos) << errors;
-    EXPECT_NE(errors.find("no_such_driver"), std::string::npos) << "the video driver's own reason: " << errors;
+    EXPECT_NE(errors.find("no_such_driver"), std::string::npos)
+        << "the video driver's own reason: " << errors;
 }
 
 TEST_F(ProgramTest, DebugKeysNeedDownHeld)
@@ -254,14 +261,14 @@ TEST_F(ProgramTest, DebugKeysNeedDownHeld)
     RunProgram(&gfxSystem, &windows, [&](MakerApp& app, int frame) {
         switch (frame) {
         case 0:
-            windows.keys = {113};  // F2 alone
+            windows.keys = {113}; // F2 alone
             break;
         case 1:
             biasWithoutDown = app.engine.options.sampler.lodBias;
-            windows.keys = {40};  // Down...
+            windows.keys = {40}; // Down...
             break;
         case 2:
-            windows.keys = {40, 113, 118};  // ...then F2 and F7 with it
+            windows.keys = {40, 113, 118}; // ...then F2 and F7 with it
             break;
         case 3:
             biasWithDown = app.engine.options.sampler.lodBias;
@@ -295,4 +302,4 @@ TEST(GetUserFolderKinds, VideosIsCreatedAndUnknownKindsCreateNothing)
         setenv("XDG_CONFIG_HOME", savedConfig.c_str(), 1);
 }
 
-}  // namespace
+} // namespace

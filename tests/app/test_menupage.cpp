@@ -5,8 +5,8 @@
 #include "app/makerapp.h"
 #include "app/pages/menupage.h"
 #include "engine/load/ozmbmpwriter.h"
-#include "engine/shell/ozmengine.h"
 #include "engine/render/texture/ozmimage.h"
+#include "engine/shell/ozmengine.h"
 
 #include <cstring>
 #include <filesystem>
@@ -36,7 +36,7 @@ protected:
     void SetUp() override
     {
         VideoSceneTest::SetUp();
-        gNewLayout = 1;  // the interface the program always runs with
+        gNewLayout = 1; // the interface the program always runs with
         for (int s = 0; s < 4; ++s)
             WritePicture("art/textures/buttons/select/" + std::to_string(s) + ".tga", 0xFF40A040);
         WritePicture("art/textures/icons/misc/tarnwell.bmp", 0xFFE0C000);
@@ -106,7 +106,7 @@ TEST_F(MenuPageTest, WhiteRectanglesBecomeViewportsWithCamerasButtonsAndLogos)
     EXPECT_EQ(LogoCount(page), 2);
     EXPECT_TRUE(page.ready);
     page.Leave();
-    page.Leave();  // twice is harmless
+    page.Leave(); // twice is harmless
     EXPECT_FALSE(page.buttons[0].valid);
     EXPECT_EQ(LogoCount(page), 0);
     EXPECT_FALSE(page.ready);

@@ -4,8 +4,8 @@
 // are safe in every state.
 #include "app/movie/movieplayer.h"
 
-#include "testsupport/enginedevice.h"
 #include "movietestsupport.h"
+#include "testsupport/enginedevice.h"
 #include "testsupport/songfiles.h"
 #include "testsupport/testmovies.h"
 #include "testsupport/testsupport.h"
@@ -15,14 +15,14 @@
 
 namespace {
 
-using zmtest::NearColour;
 using movietest::TexturePixel;
+using zmtest::NearColour;
 
-constexpr int kFrameMs = 40;  // the test movies run at 25 frames a second
+constexpr int kFrameMs = 40; // the test movies run at 25 frames a second
 
 class MoviePlayerTest : public zmtest::EngineDeviceTest {
 protected:
-    ozmEngineCore engine_;  // textures upload only with an engine
+    ozmEngineCore engine_; // textures upload only with an engine
     std::string Movie(const std::string& name, zmtest::TestMovieSpec spec = {})
     {
         std::string error;
@@ -56,7 +56,8 @@ TEST_F(MoviePlayerTest, EachContainerPlaysInOrderTheRightWayUpAtItsSizeAndStarts
         const char* name;
         const char* codec;
         bool sound;
-    } cases[] = {{"mpeg4.avi", "mpeg4", false}, {"demo.mpg", "mpeg1video", true}, {"mpeg4.mp4", "mpeg4", false}};
+    } cases[] = {
+        {"mpeg4.avi", "mpeg4", false}, {"demo.mpg", "mpeg1video", true}, {"mpeg4.mp4", "mpeg4", false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         zmtest::TestMovieSpec spec;
@@ -161,7 +162,7 @@ TEST_F(MoviePlayerTest, FilesThatAreNoMovieFailToBuildAndThePlayerGoesOn)
 TEST_F(MoviePlayerTest, AMovieCutShortPlaysWhatItHasAndStartsAgain)
 {
     zmtest::TestMovieSpec spec;
-    spec.frames = 8;  // each colour once
+    spec.frames = 8; // each colour once
     const std::vector<uint8_t> bytes = zmtest::ReadBytes(Movie("whole.avi", spec));
     // Cut the last pictures and the index after them away.
     const std::string text(bytes.begin(), bytes.end());
@@ -194,7 +195,8 @@ TEST_F(MoviePlayerTest, StopPauseAndReleaseAreSafeInEveryStateAndTwice)
 {
     const std::string path = Movie("states.avi");
     enum class From { NeverBuilt, FailedBuild, Running, Paused, Stopped, Released };
-    for (From from : {From::NeverBuilt, From::FailedBuild, From::Running, From::Paused, From::Stopped, From::Released}) {
+    for (From from :
+         {From::NeverBuilt, From::FailedBuild, From::Running, From::Paused, From::Stopped, From::Released}) {
         for (int call = 0; call < 3; ++call) {
             SCOPED_TRACE(::testing::Message() << "state " << static_cast<int>(from) << ", call " << call);
             MoviePlayer player(&clock_);
@@ -218,7 +220,8 @@ TEST_F(MoviePlayerTest, StopPauseAndReleaseAreSafeInEveryStateAndTwice)
                     break;
                 case 1:
                     EXPECT_TRUE(player.Pause());
-                    EXPECT_EQ(player.GetState(), before == MoviePlayer::kRunning ? MoviePlayer::kPaused : before);
+                    EXPECT_EQ(player.GetState(),
+                              before == MoviePlayer::kRunning ? MoviePlayer::kPaused : before);
                     break;
                 default:
                     player.Release();
@@ -275,7 +278,7 @@ TEST_F(MoviePlayerTest, AProgramThatStalledDoesNotRaceThroughTheMovie)
     MoviePlayer player(&clock_);
     ASSERT_TRUE(player.Build(path.c_str()));
     player.Loop();
-    clock_.now += 60 * 60 * 1000;  // an hour without a frame
+    clock_.now += 60 * 60 * 1000; // an hour without a frame
     player.Loop();
     EXPECT_TRUE(Shows(player, 1, spec)) << "the next picture, not one an hour on";
     clock_.now += kFrameMs;
@@ -283,4 +286,4 @@ TEST_F(MoviePlayerTest, AProgramThatStalledDoesNotRaceThroughTheMovie)
     EXPECT_TRUE(Shows(player, 2, spec));
 }
 
-}  // namespace
+} // namespace

@@ -118,10 +118,10 @@ TEST_F(FlowTest, EveryRowOfTheFlowTable)
         int start;
         std::function<void()> precondition;
         ozmLayoutColour key;
-        int region;  // kEscape: the Escape key
+        int region; // kEscape: the Escape key
         int next;
-        int cameFrom;  // -1: not checked
-        int takeSlot = kUnchecked;  // the project's take slot afterwards
+        int cameFrom;              // -1: not checked
+        int takeSlot = kUnchecked; // the project's take slot afterwards
     };
     const auto none = [] {};
     const auto defaultTake = [this] { ASSERT_TRUE(app->project.SelectTake(0)); };
@@ -233,45 +233,46 @@ TEST_F(FlowTest, MainRoadFromTheMenuToPlayingASavedTakeAndLoadingItInASecondProg
 {
     const fs::path docs = fs::path(home->Path()) / "docs";
     SetDocumentsFolder(docs);
-    Act(kGrey, 1);  // remake
+    Act(kGrey, 1); // remake
     ASSERT_EQ(CurrentIndex(), kRemakeVideoPage);
     ASSERT_GE(app->project.sceneCount, 2);
-    Act(kGrey, 1);  // the tab of scene 2
+    Act(kGrey, 1); // the tab of scene 2
     EXPECT_EQ(app->project.currentScene, 1);
     EXPECT_EQ(app->selectedScene, 1);
-    Act(kGrey, 9);  // next
+    Act(kGrey, 9); // next
     ASSERT_EQ(CurrentIndex(), kEditVideoPage);
-    Click(kGrey, 7);  // record
+    Click(kGrey, 7); // record
     PlayUntil(1.0f);
     Key(platform::VK_F1);
     PlayUntil(2.0f);
     Key(platform::VK_F1 + 1);
     PlayUntil(3.0f);
-    Click(kGrey, 8);  // stop
+    Click(kGrey, 8); // stop
     const SelectTrack recorded = app->project.sceneTrack;
     ASSERT_GE(recorded.Count(), 2) << "the scene switches were recorded";
-    Act(kGrey, 11);  // save
+    Act(kGrey, 11); // save
     ASSERT_EQ(CurrentIndex(), kSaveVideoPage);
     EXPECT_EQ(Files(docs), 0);
-    Act(kGrey, 0);  // slot 1 (empty)
+    Act(kGrey, 0); // slot 1 (empty)
     EXPECT_TRUE(Saver()->SavedNoticeShown());
     EXPECT_GT(Files(docs), 0) << "the take files lie under the documents folder";
     EXPECT_TRUE(app->project.TakeExists(1));
-    Act(kGrey, 10);  // back to the main menu
+    Act(kGrey, 10); // back to the main menu
     ASSERT_EQ(CurrentIndex(), kMainMenuPage);
     app->project.sceneTrack.Reset();
-    Act(kGrey, 2);  // load
+    Act(kGrey, 2); // load
     ASSERT_EQ(CurrentIndex(), kLoadVideoPage);
     EXPECT_TRUE(Loader()->loadButtons[0].valid);
     EXPECT_FALSE(Loader()->loadButtons[1].valid) << "an empty slot has no buttons";
-    Act(kGrey, 0);  // slot 1
+    Act(kGrey, 0); // slot 1
     ASSERT_EQ(CurrentIndex(), kPlayVideoPage);
     EXPECT_EQ(app->project.takeSlot, 1);
     EXPECT_TRUE(SameTrack(app->project.sceneTrack, recorded)) << "the play screen plays the saved tracks";
-    Click(kGrey, 2);  // play
+    Click(kGrey, 2); // play
     PlayUntil(2.5f);
-    EXPECT_EQ(app->project.currentScene, recorded.Pair(recorded.FindAtOrBefore(
-                                             static_cast<int32_t>(2.5f / SongLength() * 1000000.0f))).value);
+    EXPECT_EQ(
+        app->project.currentScene,
+        recorded.Pair(recorded.FindAtOrBefore(static_cast<int32_t>(2.5f / SongLength() * 1000000.0f))).value);
     std::vector<SelectTrack> cameras;
     for (int i = 0; i < app->project.sceneCount; ++i)
         cameras.push_back(app->project.GetCameraTrack(i));
@@ -391,12 +392,12 @@ TEST_F(FlowTest, ClearEmptiesTheSlotOnBothScreens)
     SetDocumentsFolder(fs::path(home->Path()) / "docs");
     ASSERT_TRUE(app->project.SelectTake(0));
     GoTo(kSaveVideoPage);
-    Act(kGrey, 2);  // slot 3
+    Act(kGrey, 2); // slot 3
     ASSERT_TRUE(app->project.TakeExists(3));
     GoTo(kLoadVideoPage);
     EXPECT_TRUE(Loader()->loadButtons[2].valid);
     GoTo(kSaveVideoPage);
-    Act(kYellow, 2);  // clear slot 3
+    Act(kYellow, 2); // clear slot 3
     EXPECT_FALSE(app->project.TakeExists(3));
     Saver()->saveButtons[2].shownState = Saver()->emptyButtons[2].shownState = -1;
     Step();
@@ -463,7 +464,8 @@ protected:
         }
         if (auto* save = dynamic_cast<SaveVideoPage*>(app->pages[page])) {
             for (int k = 0; k < kSaveSlots; ++k)
-                buttons.insert(buttons.end(), {&save->saveButtons[k], &save->emptyButtons[k], &save->clearButtons[k]});
+                buttons.insert(buttons.end(),
+                               {&save->saveButtons[k], &save->emptyButtons[k], &save->clearButtons[k]});
             for (const ImageButton& b : save->pageButtons)
                 buttons.push_back(&b);
         }
@@ -504,7 +506,9 @@ TEST_P(PictureTest, MenuScreens)
         int page;
         const char* name;
         size_t controls;
-    } screens[] = {{kMainMenuPage, "mainmenu", 4}, {kLoadVideoPage, "load", 4}, {kSaveVideoPage, "save", 12},
+    } screens[] = {{kMainMenuPage, "mainmenu", 4},
+                   {kLoadVideoPage, "load", 4},
+                   {kSaveVideoPage, "save", 12},
                    {kRemakeVideoPage, "hub", 12}};
     for (const auto& [page, name, controls] : screens) {
         GoTo(page);
@@ -513,7 +517,8 @@ TEST_P(PictureTest, MenuScreens)
         const std::vector<uint8_t> frame = ReadFrame(w, h);
         ASSERT_EQ(w, width);
         ASSERT_EQ(h, height);
-        const std::string file = std::string(name) + "_" + std::to_string(w) + "x" + std::to_string(h) + ".png";
+        const std::string file =
+            std::string(name) + "_" + std::to_string(w) + "x" + std::to_string(h) + ".png";
         EXPECT_TRUE(WritePng(OutputPath(file, "flow"), frame.data(), w, h, 1));
         // The background is there: its gradient and lettering give many colours.
         EXPECT_GT(Colours(frame, w, ozmLayoutRect{0, w, 0, h}), 100u) << name;
@@ -523,7 +528,8 @@ TEST_P(PictureTest, MenuScreens)
         EXPECT_EQ(shown.size(), controls) << name;
         for (const ImageWidget* face : shown) {
             const ozmLayoutRect r{face->left, face->right, face->top, face->bottom};
-            SCOPED_TRACE(std::string(name) + " control at " + std::to_string(r.left) + "," + std::to_string(r.top));
+            SCOPED_TRACE(std::string(name) + " control at " + std::to_string(r.left) + "," +
+                         std::to_string(r.top));
             ASSERT_TRUE(r.left >= 0 && r.top >= 0 && r.right <= w && r.bottom <= h && r.left < r.right &&
                         r.top < r.bottom);
             EXPECT_GT(Colours(frame, w, r), 6u);
@@ -535,5 +541,5 @@ INSTANTIATE_TEST_SUITE_P(Sizes, PictureTest,
                          ::testing::Values(std::array<int, 4>{800, 600, 900, 670},
                                            std::array<int, 4>{1280, 960, 1430, 1070}));
 
-}  // namespace
-}  // namespace zmtest
+} // namespace
+} // namespace zmtest

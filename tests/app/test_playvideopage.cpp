@@ -285,5 +285,5 @@ TEST_F(PlayScreenTest, WindingWhileHeldAndNothingWithoutASong)
     }
 }
 
-}  // namespace
-}  // namespace zmtest
+} // namespace
+} // namespace zmtest

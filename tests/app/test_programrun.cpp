@@ -1,9 +1,9 @@
 #include "app/makerapp.h"
-#include "engine/render/material/ozmtexturemanager.h"
 #include "engine/render/draw/ozmlowlevel.h"
+#include "engine/render/material/ozmtexturemanager.h"
 #include "engine/render/mesh/ozmmesh.h"
-#include "engine/shell/ozmplatformsystem.h"
 #include "engine/render/texture/ozmtexturebase.h"
+#include "engine/shell/ozmplatformsystem.h"
 #include "platform/window/messagepump.h"
 
 #include <gtest/gtest.h>
@@ -61,4 +61,4 @@ TEST(ProgramRun, OpensRunsAndClosesOnThePlatform)
     EXPECT_EQ(height, expectHeight);
 }
 
-}  // namespace
+} // namespace

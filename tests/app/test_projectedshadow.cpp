@@ -5,13 +5,13 @@
 
 #include "engine/core/ozmfile.h"
 #include "engine/core/ozmframe.h"
-#include "engine/shell/ozmengine.h"
 #include "engine/render/draw/ozmindexbuffer.h"
+#include "engine/render/draw/ozmvertexbufferdx9.h"
 #include "engine/render/mesh/ozmmesh.h"
-#include "engine/render/queue/ozmrenderqueue.h"
 #include "engine/render/mesh/ozmshadowtexture.h"
 #include "engine/render/mesh/ozmshadowvolume.h"
-#include "engine/render/draw/ozmvertexbufferdx9.h"
+#include "engine/render/queue/ozmrenderqueue.h"
+#include "engine/shell/ozmengine.h"
 #include "platform/gfx/gfxvertexformat.h"
 
 #include <cmath>
@@ -22,7 +22,8 @@ namespace {
 
 int Brightness(uint32_t rgb)
 {
-    return std::max({static_cast<int>(rgb >> 16 & 0xFF), static_cast<int>(rgb >> 8 & 0xFF), static_cast<int>(rgb & 0xFF)});
+    return std::max({static_cast<int>(rgb >> 16 & 0xFF), static_cast<int>(rgb >> 8 & 0xFF),
+                     static_cast<int>(rgb & 0xFF)});
 }
 
 } // namespace
@@ -77,7 +78,8 @@ TEST_F(ProjectedShadow, ADarkShapeLiesOnTheGroundAndMovesWithTheCaster)
     for (const Case& c : {Case{0.0f, -200.0f}, Case{1.5f, -200.0f + 150.0f * 45.0f / 59.0f}}) {
         SCOPED_TRACE(c.seconds);
         scene.SetAnimationTime(c.seconds);
-        const std::vector<uint8_t> px = RenderScene(scene, "shadow_at_" + std::to_string(static_cast<int>(c.seconds * 10)));
+        const std::vector<uint8_t> px =
+            RenderScene(scene, "shadow_at_" + std::to_string(static_cast<int>(c.seconds * 10)));
         const float boneX = static_cast<float>(actor->GetTopFrame()->firstChild->worldMatrix.m[12]);
         const ozmVector3 inShadow(boneX + 100.0f, 0.0f, 0.0f);
         const ozmVector3 open(c.markX - 200.0f, 0.0f, 0.0f);
@@ -128,7 +130,8 @@ TEST_F(ProjectedShadow, SizesExtentsAndAStraightDownLight)
     ozmShadowTexture shadow;
     ModelEntity* actor = scene.GetActor(0);
     ASSERT_TRUE(shadow.Create(actor, 64, 0.0f, nullptr, nullptr));
-    for (auto [asked, size] : {std::pair{0, 1}, std::pair{1, 1}, std::pair{3, 4}, std::pair{64, 64}, std::pair{100, 128}})
+    for (auto [asked, size] :
+         {std::pair{0, 1}, std::pair{1, 1}, std::pair{3, 4}, std::pair{64, 64}, std::pair{100, 128}})
         EXPECT_EQ(shadow.SetTextureSize(asked), size) << asked;
     EXPECT_LT(shadow.SetTextureSize(1 << 20), 1 << 20) << "limited by the device";
     shadow.SetExtent(0.0f);
@@ -216,4 +219,3 @@ TEST_F(VideoSceneTest, AFrameRebuildsItsShadowVolumeAndPlacesItsGroundShadow)
     frame->Release(true); // deletes both shadows
     square->Release(true);
 }
-

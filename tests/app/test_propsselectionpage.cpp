@@ -165,5 +165,5 @@ TEST_F(PropsScreenTest, Picture)
     EXPECT_TRUE(Picture("props")) << "the screen is mostly dark";
 }
 
-}  // namespace
-}  // namespace zmtest
+} // namespace
+} // namespace zmtest

@@ -61,8 +61,8 @@ TEST(ScreenOptionsSearch, FirstTableEntryOfferedAtFull32BitsPreferringADeviceOfT
         std::optional<ozmModeLocation> want;
     };
     const Case cases[] = {
-        {"small takes 800 x 600 when offered",
-         Adapters({{Device({{640, 480}, {800, 600}}, true)}}), P::kSmallSize, ozmModeLocation{0, 0, 1}},
+        {"small takes 800 x 600 when offered", Adapters({{Device({{640, 480}, {800, 600}}, true)}}),
+         P::kSmallSize, ozmModeLocation{0, 0, 1}},
         {"small without 800 x 600 at 32 bits falls to 640 x 480",
          Adapters({{Device({{800, 600, OZM_FMT_R5G6B5}, {640, 480}}, true)}}), P::kSmallSize,
          ozmModeLocation{0, 0, 1}},
@@ -71,20 +71,22 @@ TEST(ScreenOptionsSearch, FirstTableEntryOfferedAtFull32BitsPreferringADeviceOfT
         {"32 bits of 10-bit channels do not count",
          Adapters({{Device({{800, 600, OZM_FMT_A2R10G10B10}, {640, 480, OZM_FMT_A8R8G8B8}}, true)}}),
          P::kSmallSize, ozmModeLocation{0, 0, 1}},
-        {"medium offers 1024 x 640 before 1024 x 768",
-         Adapters({{Device({{1024, 768}, {1024, 640}}, true)}}), P::kMediumSize, ozmModeLocation{0, 0, 1}},
+        {"medium offers 1024 x 640 before 1024 x 768", Adapters({{Device({{1024, 768}, {1024, 640}}, true)}}),
+         P::kMediumSize, ozmModeLocation{0, 0, 1}},
         {"the wide 1280 x 800 is found for the large size",
          Adapters({{Device({{1024, 768}, {1280, 800}}, true)}}), P::kLargeSize, ozmModeLocation{0, 0, 1}},
-        {"but not for the medium one", Adapters({{Device({{1280, 800}}, true)}}), P::kMediumSize, std::nullopt},
+        {"but not for the medium one", Adapters({{Device({{1280, 800}}, true)}}), P::kMediumSize,
+         std::nullopt},
         {"nor for the small one", Adapters({{Device({{1280, 800}}, true)}}), P::kSmallSize, std::nullopt},
-        {"large goes down its table to 1024 x 768",
-         Adapters({{Device({{640, 480}, {1024, 768}}, true)}}), P::kLargeSize, ozmModeLocation{0, 0, 1}},
+        {"large goes down its table to 1024 x 768", Adapters({{Device({{640, 480}, {1024, 768}}, true)}}),
+         P::kLargeSize, ozmModeLocation{0, 0, 1}},
         {"a device of the desktop's format is preferred within the entry",
          Adapters({{Device({{800, 600}}, false), Device({{640, 480}}, true)},
                    {Device({{800, 600}}, false), Device({{800, 600}}, true)}}),
          P::kSmallSize, ozmModeLocation{1, 1, 0}},
         {"without one the first match stands",
-         Adapters({{Device({{640, 480}}, false)}, {Device({{800, 600}}, false), Device({{800, 600}}, false)}}),
+         Adapters(
+             {{Device({{640, 480}}, false)}, {Device({{800, 600}}, false), Device({{800, 600}}, false)}}),
          P::kSmallSize, ozmModeLocation{1, 0, 0}},
         {"an earlier entry wins over a later one on a preferred device",
          Adapters({{Device({{800, 600}}, false), Device({{640, 480}}, true)}}), P::kSmallSize,
@@ -187,7 +189,8 @@ protected:
             EXPECT_GT(brightness(x, y), 0) << "corner " << x << ", " << y << " of " << name << " is black";
         const ozmLayoutRect* back = Page()->layout.GetRect(kGrey, kBackRegion);
         ASSERT_NE(back, nullptr);
-        EXPECT_GT(brightness(back->left + 3, (back->top + back->bottom) / 2), 60) << "the back button is drawn";
+        EXPECT_GT(brightness(back->left + 3, (back->top + back->bottom) / 2), 60)
+            << "the back button is drawn";
     }
 
     ModeListSystem modeList;
@@ -199,8 +202,12 @@ TEST_F(ScreenOptionsTest, WindowSizesComeFromTheDesktopAndTheLayoutFollowsThem)
     CheckPicture("screenoptions_1280x960");
     const ImageButton& back = Page()->pageButtons[ScreenOptionsPage::kBack];
     const ozmLayoutRect large = *Page()->layout.GetRect(kGrey, kBackRegion);
-    const struct { int region, width, height; } sizes[] = {
-        {kSmallRegion, 640, 480}, {kMediumRegion, 800, 600}, {kLargeRegion, 1280, 960}, {kSmallRegion, 640, 480}};
+    const struct {
+        int region, width, height;
+    } sizes[] = {{kSmallRegion, 640, 480},
+                 {kMediumRegion, 800, 600},
+                 {kLargeRegion, 1280, 960},
+                 {kSmallRegion, 640, 480}};
     for (const auto& s : sizes) {
         SCOPED_TRACE(testing::Message() << s.width << " x " << s.height);
         Click(kGrey, s.region);
@@ -230,7 +237,7 @@ TEST_F(ScreenOptionsTest, FullScreenInTheLargeSizeAndBackToTheLargeWindow)
     Click(kGrey, kSmallRegion);
     ExpectBackBuffer(800, 600, true);
     Click(kGrey, kMediumRegion);
-    ExpectBackBuffer(1024, 768, true);  // 1024 x 640 is not offered
+    ExpectBackBuffer(1024, 768, true); // 1024 x 640 is not offered
     Click(kYellow, kModeRegion);
     ExpectBackBuffer(1280, 960, false);
     ExpectClientSize(1280, 960);
@@ -278,5 +285,5 @@ TEST_F(ScreenOptionsTest, BackNextAndEscapeLeadToTheMainMenu)
     }
 }
 
-}  // namespace
-}  // namespace zmtest
+} // namespace
+} // namespace zmtest

@@ -77,8 +77,8 @@ TEST_F(StripTest, PagingAndPicks)
         ozmLayoutColour key;
         int region;
         bool pick;
-        int category, option;  // of the pick
-        int firstCategory, firstOption;  // after the click (options of category slot 0)
+        int category, option;           // of the pick
+        int firstCategory, firstOption; // after the click (options of category slot 0)
     };
     const Case cases[] = {
         {"category right shows categories 2 to 5", kCyan, kCategoryRight, false, -1, -1, 1, 0},
@@ -130,5 +130,5 @@ TEST_F(StripTest, RowFollowsTheCurrentSceneAndIsClampedToTheRowsThatExist)
     }
 }
 
-}  // namespace
-}  // namespace zmtest
+} // namespace
+} // namespace zmtest

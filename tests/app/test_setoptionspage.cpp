@@ -10,8 +10,8 @@ namespace {
 struct SetOptionsCase {
     const char* name;
     int page;
-    int scene;    // the scene whose set option the screen edits
-    int options;  // buttons on the screen
+    int scene;   // the scene whose set option the screen edits
+    int options; // buttons on the screen
 };
 
 const SetOptionsCase kScreens[] = {
@@ -117,5 +117,5 @@ TEST_F(SetOptionsTest, Pictures)
     }
 }
 
-}  // namespace
-}  // namespace zmtest
+} // namespace
+} // namespace zmtest

@@ -2,8 +2,8 @@
 // row length it takes from them, and pictures of either row order copied the right way up.
 #include "app/movie/texturerenderer.h"
 
-#include "testsupport/enginedevice.h"
 #include "movietestsupport.h"
+#include "testsupport/enginedevice.h"
 
 #include <vector>
 
@@ -16,7 +16,7 @@ using platform::MovieSubtype;
 
 class TextureRendererTest : public zmtest::EngineDeviceTest {
 protected:
-    ozmEngineCore engine_;  // textures upload only with an engine
+    ozmEngineCore engine_; // textures upload only with an engine
 };
 
 MovieMediaType Type(MovieFormatType format, MovieMajorType major, MovieSubtype subtype, int32_t w = 8,
@@ -63,8 +63,8 @@ TEST_F(TextureRendererTest, SizeAndRowLengthComeFromTheTypeAndTheTextureIsRemade
     ozmTexture* first = nullptr;
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.width << " x " << c.height);
-        ASSERT_EQ(renderer.SetMediaType(Type(MovieFormatType::VideoInfo, MovieMajorType::Video, MovieSubtype::Rgb24,
-                                             c.width, c.height)),
+        ASSERT_EQ(renderer.SetMediaType(Type(MovieFormatType::VideoInfo, MovieMajorType::Video,
+                                             MovieSubtype::Rgb24, c.width, c.height)),
                   kMovieOk);
         EXPECT_EQ(renderer.GetWidth(), c.width);
         EXPECT_EQ(renderer.GetHeight(), c.wantHeight);
@@ -83,8 +83,9 @@ TEST_F(TextureRendererTest, ATextureThatCannotBeMadeRefusesTheType)
 {
     TextureRenderer renderer;
     ozmGetTextureEnvironment().device = nullptr;
-    EXPECT_EQ(renderer.SetMediaType(Type(MovieFormatType::VideoInfo, MovieMajorType::Video, MovieSubtype::Rgb24)),
-              kMovieTypeNotAccepted);
+    EXPECT_EQ(
+        renderer.SetMediaType(Type(MovieFormatType::VideoInfo, MovieMajorType::Video, MovieSubtype::Rgb24)),
+        kMovieTypeNotAccepted);
     platform::MovieSample sample;
     std::vector<uint8_t> pixels(64 * 4, 0);
     sample.pixels = pixels.data();
@@ -97,7 +98,7 @@ TEST_F(TextureRendererTest, PicturesOfEitherRowOrderReachTheTextureTheRightWayUp
     // A 5 x 4 picture: rows red, green, blue, white from the top.
     const int w = 5, h = 4;
     const uint32_t rows[h] = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF};
-    const int pitch = 16;  // 15 bytes a row, padded to 16
+    const int pitch = 16; // 15 bytes a row, padded to 16
     for (const bool bottomUp : {false, true}) {
         SCOPED_TRACE(bottomUp ? "bottom row first" : "top row first");
         std::vector<uint8_t> pixels(static_cast<size_t>(pitch) * h, 0);
@@ -110,8 +111,8 @@ TEST_F(TextureRendererTest, PicturesOfEitherRowOrderReachTheTextureTheRightWayUp
                 p[2] = static_cast<uint8_t>(rows[y] >> 16);
             }
         TextureRenderer renderer;
-        ASSERT_EQ(renderer.SetMediaType(Type(MovieFormatType::VideoInfo, MovieMajorType::Video, MovieSubtype::Rgb24, w,
-                                             bottomUp ? h : -h)),
+        ASSERT_EQ(renderer.SetMediaType(Type(MovieFormatType::VideoInfo, MovieMajorType::Video,
+                                             MovieSubtype::Rgb24, w, bottomUp ? h : -h)),
                   kMovieOk);
         ASSERT_EQ(renderer.GetPitch(), pitch);
         platform::MovieSample sample;
@@ -136,4 +137,4 @@ TEST(TextureRenderer, NoPictureIsTakenBeforeAType)
     EXPECT_EQ(renderer.DoRenderSample(sample), kMovieFailed);
 }
 
-}  // namespace
+} // namespace

@@ -3,18 +3,18 @@
 // file lookup, the scene presets and loading a take behind the busy cursor.
 #include "app/videoscenefixture.h"
 
-#include "app/sound/musicplayer.h"
 #include "app/project/findmusicfile.h"
 #include "app/project/videoproject.h"
+#include "app/sound/musicplayer.h"
+#include "engine/core/ozmerror.h"
 #include "engine/core/ozmfile.h"
 #include "engine/core/ozmframe.h"
 #include "engine/load/ozmloader.h"
-#include "engine/shell/ozmengine.h"
 #include "engine/render/mesh/ozmlight.h"
+#include "engine/shell/ozmengine.h"
 #include "platform/media/audiooutput.h"
 #include "platform/media/mediacontrol.h"
 #include "platform/window/window.h"
-#include "engine/core/ozmerror.h"
 #include "testsupport/songfiles.h"
 
 #include <algorithm>
@@ -107,7 +107,7 @@ std::vector<SelectPair> Pairs(const SelectTrack& track)
 
 TEST_F(VideoProjectTest, SceneSelectionFollowsTheTrackAndTheKeys)
 {
-    PlaySongAt(5000);  // fraction 0.5: t = 500000
+    PlaySongAt(5000); // fraction 0.5: t = 500000
     ASSERT_NEAR(project->GetSongFraction(), 0.5f, 1e-4f);
     struct Case {
         const char* what;
@@ -116,13 +116,20 @@ TEST_F(VideoProjectTest, SceneSelectionFollowsTheTrackAndTheKeys)
         std::vector<int> keys;
         int startScene;
         int expectScene;
-        std::vector<SelectPair> expectTrack;  // empty: unchanged
+        std::vector<SelectPair> expectTrack; // empty: unchanged
     };
     const std::vector<SelectPair> twoScenes{{0, 0}, {400000, 2}};
     const Case cases[] = {
         {"the pair in effect picks scene 2", twoScenes, true, false, {}, 0, 2, {}},
         {"not playing keeps the scene", twoScenes, false, false, {}, 1, 1, {}},
-        {"F2 and F4 together choose scene 3, recorded at t", {{0, 0}}, true, true, {1, 3}, 0, 3, {{0, 0}, {500000, 3}}},
+        {"F2 and F4 together choose scene 3, recorded at t",
+         {{0, 0}},
+         true,
+         true,
+         {1, 3},
+         0,
+         3,
+         {{0, 0}, {500000, 3}}},
         {"F1 on the scene in effect records nothing", {{0, 0}}, true, true, {0}, 0, 0, {}},
         {"keys do nothing while not recording", {{0, 0}}, true, false, {2}, 0, 0, {}},
         {"a track value of 7 is ignored", {{0, 7}}, true, false, {}, 1, 1, {}},
@@ -296,14 +303,17 @@ TEST_F(VideoProjectTest, LoadingATakeFillsTheScenesBehindTheBusyCursor)
 
     static std::vector<platform::CursorShape> shapes;
     shapes.clear();
-    engine->loader->records.progressHook = [](float, float) { shapes.push_back(platform::CurrentCursorShape()); };
+    engine->loader->records.progressHook = [](float, float) {
+        shapes.push_back(platform::CurrentCursorShape());
+    };
     auto* reports = new ReportRecorder;
     app.engine.SetErrorHandler(reports);
     EXPECT_TRUE(project->SelectTake(0));
     EXPECT_EQ(project->sceneCount, kMaxScenes) << "ten locations listed: the first eight are the scenes";
     auto overflowReports = [&] {
-        return std::count_if(reports->messages.begin(), reports->messages.end(),
-                             [](const std::string& m) { return m.find("only the first 8") != std::string::npos; });
+        return std::count_if(reports->messages.begin(), reports->messages.end(), [](const std::string& m) {
+            return m.find("only the first 8") != std::string::npos;
+        });
     };
     EXPECT_EQ(overflowReports(), 1) << "the rest are reported once";
     for (int i = 0; i < project->sceneCount; ++i)

@@ -6,9 +6,9 @@
 #include "app/project/takefileio.h"
 #include "engine/core/ozmfile.h"
 #include "engine/core/ozmframe.h"
-#include "engine/shell/ozmengine.h"
 #include "engine/render/mesh/ozmmesh.h"
 #include "engine/render/texture/ozmtexture.h"
+#include "engine/shell/ozmengine.h"
 
 #include <cstring>
 
@@ -28,7 +28,8 @@ ozmVector3 Translation(const ozmMatrix& m)
 TEST_F(VideoSceneTest, EveryActorStandsOnItsMarkAndFollowsItWhenItMoves)
 {
     LocationSpec spec;
-    spec.marks = {{"kv_left", {-250, 0, 0}}, {"kv_right", {200, 0, 300}, 150.0f}, {"kv_dancer2_wh2", {0, 0, 500}}};
+    spec.marks = {
+        {"kv_left", {-250, 0, 0}}, {"kv_right", {200, 0, 300}, 150.0f}, {"kv_dancer2_wh2", {0, 0, 500}}};
     WriteLocation("stage", spec);
     for (const char* name : {"kv_left", "kv_right", "kv_dancer2_wh2"})
         WriteActor(name);
@@ -110,11 +111,11 @@ TEST_F(VideoSceneTest, AFailedCharacterChangeKeepsTheCharacter)
         const char* look1;
     };
     const Case cases[] = {
-        {0, "kv_missing", false, "kv_a", "kv_none"},      // kept, not "-"
-        {1, "kv_missing", false, "kv_a", "-"},            // nothing there before
-        {0, "../kv_other", false, "kv_a", "-"},           // refused before any folder is made
+        {0, "kv_missing", false, "kv_a", "kv_none"}, // kept, not "-"
+        {1, "kv_missing", false, "kv_a", "-"},       // nothing there before
+        {0, "../kv_other", false, "kv_a", "-"},      // refused before any folder is made
         {0, "kv\\other", false, "kv_a", "-"},
-        {2, "kv_other", false, "kv_a", "-"},              // no such cast place
+        {2, "kv_other", false, "kv_a", "-"}, // no such cast place
         {-1, "kv_other", false, "kv_a", "-"},
         {1, "kv_other", true, "kv_a", "kv_other"},
     };
@@ -141,7 +142,8 @@ TEST_F(VideoSceneTest, LookNamesFromTakeFilesNeverReachAFolder)
     TakePlace place{saved, 3, 1, "korvane"};
     for (const char* word : {"../kv_a", "kv_a/../../x", "..", "a\\b"}) {
         SCOPED_TRACE(word);
-        ASSERT_TRUE(WriteTakeFile(GetTakeFilePath(place, "actor", "club"), std::string("1\nkv_a ") + word + "\n"));
+        ASSERT_TRUE(
+            WriteTakeFile(GetTakeFilePath(place, "actor", "club"), std::string("1\nkv_a ") + word + "\n"));
         VideoScene scene;
         scene.project.take = place;
         ASSERT_TRUE(scene.Load("club"));

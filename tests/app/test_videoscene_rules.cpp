@@ -6,11 +6,11 @@
 #include "engine/core/ozmfile.h"
 #include "engine/core/ozmframe.h"
 #include "engine/render/material/ozmtexturesequence.h"
-#include "engine/shell/ozmengine.h"
 #include "engine/render/mesh/ozmlight.h"
 #include "engine/render/mesh/ozmmesh.h"
 #include "engine/render/queue/ozmrenderqueue.h"
 #include "engine/render/texture/ozmtexture.h"
+#include "engine/shell/ozmengine.h"
 
 #include <algorithm>
 #include <cmath>
@@ -67,7 +67,10 @@ TEST_F(VideoSceneTest, ApplyLightingKeepsTheLightsTheRuleLeaves)
         std::vector<int32_t> order;
         std::vector<int> remaining;
     };
-    const Case cases[] = {{3, kOrderScene0, {0, 1, 2}}, {5, kOrderScene1, {0, 1, 2, 3, 4}}, {6, kOrderScene0, {0}}, {9, kOrderScene1, {5, 6, 7, 8}},
+    const Case cases[] = {{3, kOrderScene0, {0, 1, 2}},
+                          {5, kOrderScene1, {0, 1, 2, 3, 4}},
+                          {6, kOrderScene0, {0}},
+                          {9, kOrderScene1, {5, 6, 7, 8}},
                           {6, kOrderScene1, {3, 4, 5}}};
     int n = 0;
     for (const Case& c : cases) {
@@ -104,7 +107,7 @@ TEST_F(VideoSceneTest, TheSongClockPosesTheLocationAndTheCastWithMusicSync)
         float song;
         float shown; // seconds of the clip the scene shows
     };
-    const Case cases[] = {{0, 2.0f, 2.0f}, {12, 2.0f, 2.5f}, {12, 0.0f, 0.5f}, {-48, 0.0f, 0.0f},
+    const Case cases[] = {{0, 2.0f, 2.0f},   {12, 2.0f, 2.5f},   {12, 0.0f, 0.5f}, {-48, 0.0f, 0.0f},
                           {-48, 1.0f, 0.0f}, {-48, 1.99f, 0.0f}, {-48, 3.0f, 1.0f}};
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.sync << " at " << c.song);
@@ -132,9 +135,9 @@ TEST_F(VideoSceneTest, FireGetsItsListAndGrowsFromItsBasePoint)
     };
     // The flame's vertices span x -30..30, y 0..120, z 10.
     const Case cases[] = {
-        {"kv_street1", 0.0f, 1.0f, {0, 60, 30}},      {"kv_street1", 1.0f, 1.0f, {0, 60, 30}},
-        {"kv_street1", 3.0f, 2.0f, {0, 60, 30}},      {"kv_street1", 5.0f, 3.0f, {0, 60, 30}},
-        {"kv_basketball1", 3.0f, 2.0f, {0, 60, 5}},   {"kv_basketball1", -4.0f, 1.0f, {0, 60, 5}},
+        {"kv_street1", 0.0f, 1.0f, {0, 60, 30}},    {"kv_street1", 1.0f, 1.0f, {0, 60, 30}},
+        {"kv_street1", 3.0f, 2.0f, {0, 60, 30}},    {"kv_street1", 5.0f, 3.0f, {0, 60, 30}},
+        {"kv_basketball1", 3.0f, 2.0f, {0, 60, 5}}, {"kv_basketball1", -4.0f, 1.0f, {0, 60, 5}},
     };
     for (const char* key : {"kv_street1", "kv_basketball1"}) {
         LocationSpec spec;
@@ -188,7 +191,9 @@ TEST_F(VideoSceneTest, FireFarthestFromTheCameraDrawsFirst)
     ASSERT_TRUE(scene.Load("kv_street1"));
     ASSERT_EQ(scene.fireFrames.size(), 2u);
     scene.Render(nullptr, nullptr);
-    auto priority = [&](const char* name) { return dynamic_cast<ozmRenderItem*>(scene.FindFrame(name)->GetMesh(0))->priority; };
+    auto priority = [&](const char* name) {
+        return dynamic_cast<ozmRenderItem*>(scene.FindFrame(name)->GetMesh(0))->priority;
+    };
     struct Case {
         ozmVector3 eye;
         int first, second;
@@ -235,13 +240,14 @@ TEST_F(VideoSceneTest, TextureFolderFallsBackWithoutTheTrailingDigits)
     WriteLocation("warehouse2", spec);
     VideoScene scene;
     ASSERT_TRUE(scene.Load("warehouse2"));
-    EXPECT_EQ(app.engine.textureFolder.substr(app.engine.textureFolder.size() - 22), "art/textures/warehouse");
+    EXPECT_EQ(app.engine.textureFolder.substr(app.engine.textureFolder.size() - 22),
+              "art/textures/warehouse");
     auto* ground = dynamic_cast<ozmMeshBase*>(scene.groundFrame->GetMesh(0));
     ASSERT_NE(ground, nullptr);
     EXPECT_NE(ground->GetMaterial()->GetStageTexture(0), nullptr) << "wall.bmp found in the fall-back folder";
     EXPECT_EQ(scene.groundFrame->name, "_i_Ground");
-    for (auto [name, hidden] : {std::pair{"Sphere", true}, std::pair{"Sphere01", true}, std::pair{"Spher", false},
-                                std::pair{"MySphere", false}})
+    for (auto [name, hidden] : {std::pair{"Sphere", true}, std::pair{"Sphere01", true},
+                                std::pair{"Spher", false}, std::pair{"MySphere", false}})
         EXPECT_EQ((scene.FindFrame(name)->flagWord & OZM_FRAME_HIDDEN) != 0, hidden) << name;
 }
 
@@ -252,8 +258,10 @@ TEST_F(VideoSceneTest, ShadowTexturesAreDarkenedAndInvertedAfterLoading)
         bool shadow;
         uint32_t colour; // loaded 0x808080
     };
-    const Case cases[] = {{"shd_floor.bmp", true, 0xB3B3B3}, {"SHDwall.bmp", true, 0xB3B3B3},
-                          {"floor.bmp", false, 0x808080}, {"my_shd.bmp", false, 0x808080}};
+    const Case cases[] = {{"shd_floor.bmp", true, 0xB3B3B3},
+                          {"SHDwall.bmp", true, 0xB3B3B3},
+                          {"floor.bmp", false, 0x808080},
+                          {"my_shd.bmp", false, 0x808080}};
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.texture);
@@ -273,7 +281,8 @@ TEST_F(VideoSceneTest, ShadowTexturesAreDarkenedAndInvertedAfterLoading)
         std::memcpy(&texel, texture->GetImage()->pixels, 4);
         // 128 x 0.6 = 76.8, inverted 255 - 76 = 179 (one step of rounding either way).
         for (int shift : {0, 8, 16})
-            EXPECT_NEAR(static_cast<int>((texel >> shift) & 0xFF), static_cast<int>((c.colour >> shift) & 0xFF), 1);
+            EXPECT_NEAR(static_cast<int>((texel >> shift) & 0xFF),
+                        static_cast<int>((c.colour >> shift) & 0xFF), 1);
         ASSERT_TRUE(ground->Prepare());
         EXPECT_EQ(ground->shadowTexture, c.shadow);
     }

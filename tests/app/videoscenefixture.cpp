@@ -5,8 +5,8 @@
 #include "engine/load/ozmbmpwriter.h"
 #include "engine/load/ozmmodelwriter.h"
 #include "engine/load/ozmtgawriter.h"
-#include "engine/shell/ozmengine.h"
 #include "engine/render/texture/ozmimage.h"
+#include "engine/shell/ozmengine.h"
 #include "platform/gfx/gfxdevice.h"
 #include "testsupport/pictureoutput.h"
 
@@ -44,7 +44,8 @@ void AddBox(ozmVertexSetData& v, std::vector<uint32_t>& indices, ozmVector3 lo, 
         };
         const ozmVector3 centre = c + scaled(n);
         const ozmVector3 sa = scaled(a), sb = scaled(b);
-        const ozmVector3 corners[4] = {centre - sa - sb, centre - sa + sb, centre + sa + sb, centre + sa - sb};
+        const ozmVector3 corners[4] = {centre - sa - sb, centre - sa + sb, centre + sa + sb,
+                                       centre + sa - sb};
         const float uv[4][2] = {{0, 1}, {0, 0}, {1, 0}, {1, 1}};
         const uint32_t first = static_cast<uint32_t>(v.vertexCount);
         for (int k = 0; k < 4; ++k)
@@ -55,16 +56,16 @@ void AddBox(ozmVertexSetData& v, std::vector<uint32_t>& indices, ozmVector3 lo, 
     }
 }
 
-void AddQuadMesh(ozmModelDesc& d, const std::string& name, const std::string& material, const ozmVector3 corners[4],
-                 const ozmVector3& normal)
+void AddQuadMesh(ozmModelDesc& d, const std::string& name, const std::string& material,
+                 const ozmVector3 corners[4], const ozmVector3& normal)
 {
     ozmVertexSetData v;
     v.format = OZM_VF_POSITION | OZM_VF_NORMAL | OZM_VF_TEX1;
     v.vertexCount = 4;
     const float uv[4][2] = {{0, 1}, {0, 0}, {1, 0}, {1, 1}};
     for (int k = 0; k < 4; ++k)
-        v.values.insert(v.values.end(), {corners[k].x, corners[k].y, corners[k].z, normal.x, normal.y, normal.z,
-                                         uv[k][0], uv[k][1]});
+        v.values.insert(v.values.end(), {corners[k].x, corners[k].y, corners[k].z, normal.x, normal.y,
+                                         normal.z, uv[k][0], uv[k][1]});
     d.vertexSets.push_back({name + "_Vertex", v});
     d.indexLists.push_back({name + "_Index", {{0, 1, 2, 0, 2, 3}, false}});
     d.materialGroups.push_back({name + "_Group", {{{2, material}}}});
@@ -262,7 +263,8 @@ void VideoSceneTest::WriteFire(const std::string& locationKey)
     WritePicture("art/textures/" + locationKey + "/small_fire.tga", 0xC0FFFF00);
     WritePicture("art/textures/small_fire/fire00.tga", 0xC0FF8000);
     WritePicture("art/textures/small_fire/fire01.tga", 0xC0FFE040);
-    WriteText("art/textures/small_fire/fire.ifl", "art/textures/small_fire/fire00.tga\nart/textures/small_fire/fire01.tga\n");
+    WriteText("art/textures/small_fire/fire.ifl",
+              "art/textures/small_fire/fire00.tga\nart/textures/small_fire/fire01.tga\n");
 }
 
 void VideoSceneTest::SetCatalogue(const std::string& text)

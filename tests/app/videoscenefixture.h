@@ -11,9 +11,9 @@
 #include "app/project/modulecatalog.h"
 #include "app/project/videoscene.h"
 #include "engine/gui/ozmscene.h"
-#include "engine/shell/ozmengine.h"
 #include "engine/load/ozmloadrecords.h"
 #include "engine/shell/ozmapplication.h"
+#include "engine/shell/ozmengine.h"
 #include "engine/shell/ozmplatformsystem.h"
 #include "testsupport/testsupport.h"
 
@@ -27,17 +27,17 @@
 namespace zmtest {
 
 struct MarkSpec {
-    std::string key;      // the cast key ("_i_attach_" + key)
+    std::string key; // the cast key ("_i_attach_" + key)
     ozmVector3 position;
-    float moveX = 0.0f;   // the mark moves this far along x over clip 0
+    float moveX = 0.0f; // the mark moves this far along x over clip 0
 };
 
 struct LocationSpec {
     std::vector<MarkSpec> marks;
-    int lights = 1;                       // directional lights, the first from above and in front
-    std::vector<std::string> cameraEyes;  // frame-driven camera records, eye frames by name
-    bool fire = false;                    // a small fire "Fire1" at (250, 0, 90)
-    bool secondFire = false;              // and "Fire2" at (-250, 0, 600)
+    int lights = 1;                      // directional lights, the first from above and in front
+    std::vector<std::string> cameraEyes; // frame-driven camera records, eye frames by name
+    bool fire = false;                   // a small fire "Fire1" at (250, 0, 90)
+    bool secondFire = false;             // and "Fire2" at (-250, 0, 600)
     std::string groundTexture = "floor.bmp";
     uint32_t groundColour = 0xFF808080;
     std::string textureFolder;            // empty: art/textures/<key>

@@ -26,4 +26,4 @@ private:
     int* destroyed_;
 };
 
-}  // namespace animtest
+} // namespace animtest

@@ -22,7 +22,7 @@ struct ClockCase {
     int direction;
     float rangeStart, rangeEnd;
     float time;
-    float fps;  // with a frame time of 0.1 s: fps / 10 frames per step
+    float fps; // with a frame time of 0.1 s: fps / 10 frames per step
     float expectedTime;
     int expectedDirection;
     uint8_t looped, directionChanged;
@@ -113,7 +113,7 @@ TEST_F(AnimObjectTest, StoppedClipSignalsOnlyTheStepThatMoved)
     object->AdvanceTime();
     EXPECT_EQ(object->time, 10.0f);
     EXPECT_EQ(object->poseChanged, 1);
-    object->poseChanged = 0;  // the frame update consumes it
+    object->poseChanged = 0; // the frame update consumes it
     object->AdvanceTime();
     EXPECT_EQ(object->time, 10.0f);
     EXPECT_EQ(object->poseChanged, 0);
@@ -150,7 +150,7 @@ TEST_F(AnimObjectTest, CrossFadeProgress)
     SetFrameTime(0.1f);
     auto* object = new ozmAnimObject;
     object->play.rangeEnd = 100;
-    object->play.fps = 10;  // one frame per step
+    object->play.fps = 10; // one frame per step
     object->blending = 1;
     object->blendDuration = 5;
     object->play.blendStart = 0;
@@ -245,13 +245,13 @@ TEST_F(AnimObjectTest, EvaluateWithBlendTrackAndCrossFade)
 TEST_F(AnimObjectTest, AnimationSetReferencesFollowTheObject)
 {
     auto* object = new ozmAnimObject;
-    object->AddRef(1);  // two references
+    object->AddRef(1); // two references
     ozmAnimSet* set = MakeSet();
     ozmAnimTrack* track = set->GetTrack(0);
     object->SetAnimSet(set);
     EXPECT_EQ(set->refCount, 2);
     EXPECT_EQ(track->refCount, 2);
-    object->SetAnimSet(set);  // the same set: nothing
+    object->SetAnimSet(set); // the same set: nothing
     EXPECT_EQ(set->refCount, 2);
     EXPECT_EQ(object->AddRef(1), 3);
     EXPECT_EQ(set->refCount, 3);
@@ -262,14 +262,14 @@ TEST_F(AnimObjectTest, AnimationSetReferencesFollowTheObject)
     object->currentTrackIndex = 1;
     object->currentTrack = set->GetTrack(1);
     ozmAnimSet* other = MakeSet();
-    other->AddRef(1);  // held by the test too
+    other->AddRef(1); // held by the test too
     object->SetAnimSet(other);
     EXPECT_EQ(object->currentTrack, other->GetTrack(1));
     EXPECT_EQ(object->blendTrack, nullptr);
     EXPECT_EQ(other->refCount, 3);
 
     EXPECT_EQ(object->Release(true), 1);
-    EXPECT_EQ(object->Release(true), 0);  // object destroyed
+    EXPECT_EQ(object->Release(true), 0); // object destroyed
     EXPECT_EQ(other->refCount, 1);
     other->Release(true);
 }
@@ -300,7 +300,7 @@ TEST_F(AnimObjectTest, CopyToKeepsOwnershipStraight)
     auto* target = new ozmAnimObject;
     target->AddRef(1);
     ozmAnimSet* oldSet = MakeSet();
-    oldSet->AddRef(1);  // held by the test too
+    oldSet->AddRef(1); // held by the test too
     target->SetAnimSet(oldSet);
     EXPECT_EQ(oldSet->refCount, 3);
     target->postTransform = new ozmMatrixPair;
@@ -317,10 +317,10 @@ TEST_F(AnimObjectTest, CopyToKeepsOwnershipStraight)
     EXPECT_EQ(target->currentTrack, nullptr);
     EXPECT_EQ(target->preTransform, nullptr);
     EXPECT_EQ(target->postTransform, nullptr);
-    EXPECT_EQ(oldSet->refCount, 1);  // both of the target's references dropped
+    EXPECT_EQ(oldSet->refCount, 1); // both of the target's references dropped
     ASSERT_NE(target->morph, nullptr);
     EXPECT_NE(target->morph, source->morph);
-    EXPECT_EQ(morphs, 2);  // the target's old morph went, a copy came
+    EXPECT_EQ(morphs, 2); // the target's old morph went, a copy came
 
     // Assign alone copies values and leaves owned parts alone.
     auto* plain = new ozmAnimObject;
@@ -345,4 +345,4 @@ TEST_F(AnimObjectTest, CopyToKeepsOwnershipStraight)
     EXPECT_EQ(still.refCount, 0);
 }
 
-}  // namespace
+} // namespace

@@ -45,7 +45,8 @@ TEST(AnimTrack, EvaluatesLinearChannelsAndClampsAtTheEnds)
     struct Case {
         float t, x, angle, scale;
     } cases[] = {
-        {-5, 0, 0, 1}, {0, 0, 0, 1}, {5, 5, 0.5f, 2}, {15, 20, 1, 3}, {20, 30, 1, 3}, {99, 30, 1, 3}, {2.5f, 2.5f, 0.25f, 1.5f},
+        {-5, 0, 0, 1},  {0, 0, 0, 1},   {5, 5, 0.5f, 2},           {15, 20, 1, 3},
+        {20, 30, 1, 3}, {99, 30, 1, 3}, {2.5f, 2.5f, 0.25f, 1.5f},
     };
     for (const Case& c : cases) {
         ozmVector3 p, s;
@@ -137,12 +138,13 @@ TEST(AnimTrack, SplineTangentsAreSetUpOnDemand)
     track->EvaluatePosition(5, p, false);
     EXPECT_EQ(track->positionTangentsDirty, 0);
     EXPECT_TRUE(track->positionSplineKeys.keys[1].outTangent.EqualsXYZ(10, 0, 0, 1e-5f));
-    EXPECT_NEAR(p.x, 5.0f, 1e-4f);  // a straight line stays straight
+    EXPECT_NEAR(p.x, 5.0f, 1e-4f); // a straight line stays straight
 
     // Looping takes the channel as closed: the first key sees the key before the last.
     track->SetupPositionTangents(true);
     EXPECT_EQ(track->loop, 1);
-    EXPECT_TRUE(track->positionSplineKeys.keys[0].outTangent.EqualsXYZ(0, 0, 0, 1e-5f)) << "neighbours 10 and 10";
+    EXPECT_TRUE(track->positionSplineKeys.keys[0].outTangent.EqualsXYZ(0, 0, 0, 1e-5f))
+        << "neighbours 10 and 10";
     track->Release(true);
 }
 
@@ -306,7 +308,7 @@ TEST(AnimSet, ReferenceCountsFollowTheSet)
     EXPECT_EQ(set->Release(true), 1);
     EXPECT_EQ(first->refCount, 1);
     EXPECT_EQ(third->refCount, 2);
-    EXPECT_EQ(set->Release(true), 0);  // set, first and second are gone
+    EXPECT_EQ(set->Release(true), 0); // set, first and second are gone
     EXPECT_EQ(third->refCount, 1);
     EXPECT_EQ(third->owner, nullptr);
     EXPECT_EQ(third->next, nullptr);
@@ -324,7 +326,7 @@ TEST(AnimSet, CloneAndSavedSize)
     }
     EXPECT_EQ(set->GetSavedSize(), 4 + 4 + 48 + 240);
     ozmMorphKey mk;
-    track->morphKeys.Append(&mk, 1);  // morph keys are not saved with the set
+    track->morphKeys.Append(&mk, 1); // morph keys are not saved with the set
     EXPECT_EQ(set->GetSavedSize(), 296);
     set->AddTrack(nullptr);
     EXPECT_EQ(set->GetSavedSize(), 300);
@@ -341,4 +343,4 @@ TEST(AnimSet, CloneAndSavedSize)
     EXPECT_EQ(set->Release(true), 0);
 }
 
-}  // namespace
+} // namespace

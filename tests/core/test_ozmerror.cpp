@@ -166,7 +166,8 @@ TEST(Report, GoesThroughTheEngineObject)
     auto* h = new RecordingHandler;
     engine.SetErrorHandler(h);
     OZM_REPORT(35, OZM_WARNING);
-    EXPECT_NE(h->debug.find("Parent frame not found<tests/core/test_ozmerror.cpp,"), std::string::npos) << h->debug;
+    EXPECT_NE(h->debug.find("Parent frame not found<tests/core/test_ozmerror.cpp,"), std::string::npos)
+        << h->debug;
 }
 
-}  // namespace
+} // namespace

@@ -158,8 +158,8 @@ TEST(FileReader, ShortReadEndsTheDataWithAReport)
     struct Case {
         const char* what;
         int bufferSize;
-        size_t keep;  // bytes left in the file after the open (whole lines)
-        bool lines;   // read by ReadLine, else by Read
+        size_t keep; // bytes left in the file after the open (whole lines)
+        bool lines;  // read by ReadLine, else by Read
     } cases[] = {
         {"read in pieces", 4000, 20000, false},
         {"read in big pieces", kOzmDefaultBufferSize, 20000, false},

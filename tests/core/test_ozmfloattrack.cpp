@@ -9,7 +9,7 @@ TEST(FloatTrack, LinearBetweenKeysAndHeldOutside)
     ozmFloatTrack track;
     float out = -7.0f;
     EXPECT_FALSE(track.Evaluate(1.0f, &out));
-    EXPECT_EQ(out, -7.0f);  // left untouched
+    EXPECT_EQ(out, -7.0f); // left untouched
 
     track.AddKey(0.0f, 1.0f);
     track.AddKey(10.0f, 3.0f);
@@ -18,8 +18,8 @@ TEST(FloatTrack, LinearBetweenKeysAndHeldOutside)
         float t, value;
         int cached;
     } cases[] = {
-        {-5, 1, 0}, {0, 1, 0}, {5, 2, 0}, {10, 3, 0}, {15, 1, 1}, {25, -1, 2},
-        {12.5f, 2, 1},  // backwards from the cache: the search starts over
+        {-5, 1, 0},      {0, 1, 0},   {5, 2, 0},     {10, 3, 0},
+        {15, 1, 1},      {25, -1, 2}, {12.5f, 2, 1}, // backwards from the cache: the search starts over
         {2.5f, 1.5f, 0},
     };
     for (const Case& c : cases) {
@@ -42,4 +42,4 @@ TEST(FloatTrack, LinearBetweenKeysAndHeldOutside)
     EXPECT_FALSE(step.Evaluate(1.0f, &out));
 }
 
-}  // namespace
+} // namespace

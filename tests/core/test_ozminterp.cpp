@@ -9,7 +9,6 @@
 
 namespace {
 
-
 ozmQuat AxisAngle(float ax, float ay, float az, float angle)
 {
     ozmQuat q;
@@ -22,22 +21,22 @@ TEST(EaseCurve, Table)
     struct Case {
         float u, a, b, expected;
     } cases[] = {
-        {0.3f, 0.0f, 0.0f, 0.3f},      // no easing: identity
+        {0.3f, 0.0f, 0.0f, 0.3f}, // no easing: identity
         {1.0f, 0.0f, 0.0f, 1.0f},
-        {0.25f, 0.5f, 0.5f, 0.125f},   // 2u^2 up to 0.5
+        {0.25f, 0.5f, 0.5f, 0.125f}, // 2u^2 up to 0.5
         {0.5f, 0.5f, 0.5f, 0.5f},
-        {0.75f, 0.5f, 0.5f, 0.875f},   // 1 - 2(1 - u)^2 after
-        {0.25f, 1.0f, 1.0f, 0.125f},   // normalised to 0.5 each first
+        {0.75f, 0.5f, 0.5f, 0.875f}, // 1 - 2(1 - u)^2 after
+        {0.25f, 1.0f, 1.0f, 0.125f}, // normalised to 0.5 each first
         {0.75f, 1.0f, 1.0f, 0.875f},
         {0.25f, 0.5f, 0.0f, 1.0f / 1.5f / 0.5f * 0.0625f},
         {0.75f, 0.5f, 0.0f, (2.0f * 0.75f - 0.5f) / 1.5f},
-        {1.0f, 0.5f, 0.0f, 1.0f},      // a zero easeTo at u = 1 divided 0 by 0
+        {1.0f, 0.5f, 0.0f, 1.0f}, // a zero easeTo at u = 1 divided 0 by 0
         {1.0f, 0.3f, 0.0f, 1.0f},
         {0.0f, 0.0f, 0.5f, 0.0f},
         {1.0f, 0.0f, 0.5f, 1.0f},
         {0.5f, 0.0f, 0.5f, 1.0f - (1.0f / 1.5f / 0.5f) * 0.25f},
         {0.4f, 0.0f, 0.5f, (2.0f * 0.4f) / 1.5f},
-        {-0.1f, 0.0f, 0.5f, 0.0f},     // before the key with a zero easeFrom
+        {-0.1f, 0.0f, 0.5f, 0.0f}, // before the key with a zero easeFrom
     };
     for (const Case& c : cases) {
         float v = EaseCurve(c.u, c.a, c.b);
@@ -122,7 +121,7 @@ TEST(SplineKeys, ZeroParamsGiveCatmullRom)
         EXPECT_NEAR(out.y, 2 * c.expected, 1e-5f) << c.t;
     }
     const ozmPosSplineKey& k = track->positionSplineKeys.keys[1];
-    EXPECT_TRUE(k.inTangent.Equals(ozmVector3(2, 4, 0), 1e-6f));   // (n - p) / 2
+    EXPECT_TRUE(k.inTangent.Equals(ozmVector3(2, 4, 0), 1e-6f)); // (n - p) / 2
     EXPECT_TRUE(k.outTangent.Equals(ozmVector3(2, 4, 0), 1e-6f));
     track->Release(true);
 }
@@ -160,7 +159,8 @@ TEST(SplineKeys, OneNeighbour)
 TEST(SplineKeys, SquadHitsItsKeysAndStaysUnit)
 {
     ozmAnimTrack* track = new ozmAnimTrack;
-    const ozmQuat values[] = {ozmQuat(), AxisAngle(0, 1, 0, 1.0f), AxisAngle(1, 1, 0, 2.5f), AxisAngle(0, 0, 1, -1.0f)};
+    const ozmQuat values[] = {ozmQuat(), AxisAngle(0, 1, 0, 1.0f), AxisAngle(1, 1, 0, 2.5f),
+                              AxisAngle(0, 0, 1, -1.0f)};
     ozmSplineParams eased{0.2f, -0.3f, 0.1f, 0.5f, 0.5f};
     for (int i = 0; i < 4; ++i)
         track->AddRotationSplineKey(10.0f * i, &values[i], &eased, true);
@@ -195,7 +195,8 @@ TEST(RotationKeys, FixHemisphere)
         {"negation of the predecessor", a, -a, a},
         {"already near", a, a, a},
         {"equally far both ways", ozmQuat(1, 0, 0, 0), ozmQuat(0, 1, 0, 0), ozmQuat(0, 1, 0, 0)},
-        {"nearer when negated", ozmQuat(), ozmQuat(0.1f, 0.2f, 0.3f, -0.9f), ozmQuat(-0.1f, -0.2f, -0.3f, 0.9f)},
+        {"nearer when negated", ozmQuat(), ozmQuat(0.1f, 0.2f, 0.3f, -0.9f),
+         ozmQuat(-0.1f, -0.2f, -0.3f, 0.9f)},
     };
     for (const Case& c : cases) {
         ozmKeyArray<ozmRotKey> keys;
@@ -204,7 +205,7 @@ TEST(RotationKeys, FixHemisphere)
         keys.Append(&k, 1);
         keys.last->FixHemisphere();
         EXPECT_TRUE(keys.last->value.Equals(c.expected, 0.0f)) << c.what;
-        keys.first->FixHemisphere();  // the first key has no predecessor
+        keys.first->FixHemisphere(); // the first key has no predecessor
         EXPECT_TRUE(keys.first->value.Equals(c.previous, 0.0f)) << c.what;
     }
 }
@@ -250,11 +251,12 @@ TEST(Interpolation, DuplicateKeyTimesStayFinite)
             track->EvaluateRotation(t, r, loop);
             track->EvaluateScale(t, s, loop);
             EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z)) << t;
-            EXPECT_TRUE(std::isfinite(r.x) && std::isfinite(r.y) && std::isfinite(r.z) && std::isfinite(r.w)) << t;
+            EXPECT_TRUE(std::isfinite(r.x) && std::isfinite(r.y) && std::isfinite(r.z) && std::isfinite(r.w))
+                << t;
             EXPECT_TRUE(std::isfinite(s.x) && std::isfinite(s.y) && std::isfinite(s.z)) << t;
         }
     }
     track->Release(true);
 }
 
-}  // namespace
+} // namespace

@@ -113,7 +113,7 @@ TEST(KeyArray, RemoveKeys)
     keys.RemoveKeys(keys.keys + 1, 2);
     EXPECT_EQ(Times(keys), (std::vector<float>{0, 3, 4}));
     ExpectMarks(keys);
-    keys.RemoveKeys(keys.keys + 2, 100);  // cut to what is left
+    keys.RemoveKeys(keys.keys + 2, 100); // cut to what is left
     EXPECT_EQ(Times(keys), (std::vector<float>{0, 3}));
     ExpectMarks(keys);
     keys.RemoveKeys(keys.keys, 2);
@@ -131,23 +131,23 @@ TEST(KeyArray, FindKeyCached)
     struct Case {
         float t;
         uint32_t flags;
-        int expected;  // index, -1 for null
+        int expected; // index, -1 for null
         float tAfter;
     } cases[] = {
         // Walking forward from the first key.
         {5, OZM_FIND_EVALUATE, 0, 5},
         {25, OZM_FIND_EVALUATE, 2, 25},
-        {20, OZM_FIND_EVALUATE, 1, 20},  // at a key: the segment that ends there
-        {35, OZM_FIND_EVALUATE, 3, 30},  // after the last: clamped
+        {20, OZM_FIND_EVALUATE, 1, 20}, // at a key: the segment that ends there
+        {35, OZM_FIND_EVALUATE, 3, 30}, // after the last: clamped
         {35, 0, 3, 35},
         // Back from the last key.
         {15, OZM_FIND_EVALUATE, 1, 15},
-        {12, OZM_FIND_EVALUATE, 1, 12},  // same segment again
+        {12, OZM_FIND_EVALUATE, 1, 12}, // same segment again
         {10, OZM_FIND_EVALUATE, 0, 10},
-        {-5, OZM_FIND_EVALUATE, 0, 0},   // before the first: clamped
-        {0, 0, -1, 0},                   // at the first key without clamp: none
+        {-5, OZM_FIND_EVALUATE, 0, 0}, // before the first: clamped
+        {0, 0, -1, 0},                 // at the first key without clamp: none
         {0, OZM_FIND_CLAMP, 0, 0},
-        {29, OZM_FIND_EVALUATE, 2, 29},  // forward again from the cursor
+        {29, OZM_FIND_EVALUATE, 2, 29}, // forward again from the cursor
         {30, OZM_FIND_EVALUATE, 2, 30},
     };
     for (const Case& c : cases) {
@@ -174,8 +174,13 @@ TEST(KeyArray, FindKey)
         uint32_t flags;
         int expected;
     } cases[] = {
-        {10, 0, 1}, {15, 0, -1}, {10, OZM_FIND_AT_OR_AFTER, 1}, {10, OZM_FIND_AFTER, 2},
-        {-1, OZM_FIND_AFTER, 0}, {20, OZM_FIND_AFTER, -1}, {21, OZM_FIND_AT_OR_AFTER, -1},
+        {10, 0, 1},
+        {15, 0, -1},
+        {10, OZM_FIND_AT_OR_AFTER, 1},
+        {10, OZM_FIND_AFTER, 2},
+        {-1, OZM_FIND_AFTER, 0},
+        {20, OZM_FIND_AFTER, -1},
+        {21, OZM_FIND_AT_OR_AFTER, -1},
     };
     for (const Case& c : cases) {
         ozmPosKey* found = keys.FindKey(c.t, c.flags);
@@ -190,13 +195,13 @@ TEST(MorphKeys, ReferencesFollowTheRecords)
     auto* b = new CountedTarget(&destroyed);
     {
         ozmKeyArray<ozmMorphKey> keys;
-        keys.growStep = 1;  // every addition moves the block
+        keys.growStep = 1; // every addition moves the block
         {
             ozmMorphKey ka(0.0f, ozmShare(a));
             ozmMorphKey kb(5.0f, ozmShare(b));
             keys.Insert(ka);
             keys.Insert(kb);
-            EXPECT_EQ(a->refCount, 3);  // the caller's, ka's and the stored copy's
+            EXPECT_EQ(a->refCount, 3); // the caller's, ka's and the stored copy's
         }
         EXPECT_EQ(a->refCount, 2);
         EXPECT_EQ(b->refCount, 2);
@@ -214,7 +219,7 @@ TEST(MorphKeys, ReferencesFollowTheRecords)
         keys.Insert(*keys.first);
         EXPECT_EQ(b->refCount, 3);
 
-        keys.Append(keys.keys, 2);  // copies share
+        keys.Append(keys.keys, 2); // copies share
         EXPECT_EQ(b->refCount, 5);
         keys.RemoveKeys(keys.keys + 1, 1);
         EXPECT_EQ(b->refCount, 4);
@@ -231,4 +236,4 @@ TEST(MorphKeys, ReferencesFollowTheRecords)
     EXPECT_EQ(destroyed, 2);
 }
 
-}  // namespace
+} // namespace

@@ -106,7 +106,7 @@ TEST(Matrix, InverseUndoesTheMatrixAndMayOverwriteItsSource)
 {
     const ozmMatrix cases[] = {
         MatrixOf({2, 0, 0, 0, 0, 4, 0, 0, 0, 0, 8, 0, 1, 2, 3, 1}),
-        MatrixOf({0, 1, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}),  // needs a row swap
+        MatrixOf({0, 1, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}), // needs a row swap
         MatrixOf({1, 2, 0, 1, -1, 3, 2, 0, 4, 0, 1, 2, 0.5f, -2, 1, 3}),
     };
     for (const ozmMatrix& m : cases) {
@@ -118,7 +118,6 @@ TEST(Matrix, InverseUndoesTheMatrixAndMayOverwriteItsSource)
         self.SetInverse(self);
         ExpectMatrixNear(self, inverse, 0.0f, "inverse in place");
     }
-
 }
 
 TEST(Matrix, InverseOfAMatrixWithAZeroRowIsFinite)
@@ -153,7 +152,7 @@ TEST(Matrix, InverseTransformCoordUsesRotationAndTranslation)
     m.TransformCoord(world, p);
     m.InverseTransformCoord(back, world);
     EXPECT_TRUE(back.Equals(p, 1e-5f));
-    m.InverseTransformCoord(world, world);  // output aliases input
+    m.InverseTransformCoord(world, world); // output aliases input
     EXPECT_TRUE(world.Equals(p, 1e-5f));
 }
 
@@ -162,7 +161,7 @@ TEST(Matrix, TransformCoordWithZeroWStaysFinite)
     ozmMatrix projection;
     projection.SetPerspective(1.0f, 100.0f, kPi / 2.0f, 1.0f);
     ozmVector3 out;
-    projection.TransformCoord(out, ozmVector3(1.0f, 2.0f, 0.0f));  // w = z = 0
+    projection.TransformCoord(out, ozmVector3(1.0f, 2.0f, 0.0f)); // w = z = 0
     EXPECT_TRUE(std::isfinite(out.x) && std::isfinite(out.y) && std::isfinite(out.z));
     EXPECT_FLOAT_EQ(out.x, 1.0f);
     EXPECT_FLOAT_EQ(out.y, 2.0f);
@@ -202,8 +201,8 @@ TEST(Matrix, PerspectiveMatchesHandComputedValues)
     for (const Case& c : cases) {
         ozmVector3 out;
         m.TransformCoord(out, c.in);
-        EXPECT_TRUE(out.Equals(c.out, 1e-5f)) << c.in.x << "," << c.in.y << "," << c.in.z << " -> " << out.x
-                                              << "," << out.y << "," << out.z;
+        EXPECT_TRUE(out.Equals(c.out, 1e-5f))
+            << c.in.x << "," << c.in.y << "," << c.in.z << " -> " << out.x << "," << out.y << "," << out.z;
     }
 }
 
@@ -271,7 +270,7 @@ TEST(Quat, MatrixRoundTripsKeepTheRotation)
         AxisAngle(0, 1, 0, -2.0f),
         AxisAngle(0, 0, 1, 3.0f),
         AxisAngle(1, 2, 3, 1.0f),
-        AxisAngle(1, 0, 0, kPi),  // half turns: w is 0
+        AxisAngle(1, 0, 0, kPi), // half turns: w is 0
         AxisAngle(0, 1, 0, kPi),
         AxisAngle(0, 0, 1, kPi),
         AxisAngle(1, 1, 0, kPi),
@@ -459,7 +458,7 @@ TEST(Quat, ExpOfLogDifferenceLeadsFromAToB)
     EXPECT_TRUE(same.Equals(ozmQuat(), 0.0f));
 
     ozmQuat one;
-    one.Exp(one);  // zero vector part: theta 0
+    one.Exp(one); // zero vector part: theta 0
     EXPECT_TRUE(one.Equals(ozmQuat(), 0.0f));
 }
 
@@ -506,4 +505,4 @@ TEST(Color, FromARGB)
     EXPECT_NEAR(c.b, 51.0f / 255.0f, 1e-6f);
 }
 
-}  // namespace
+} // namespace

@@ -13,7 +13,10 @@ namespace {
 // A vertex set with its own rest and current positions.
 class PointSet : public ozmMorphSource {
 public:
-    explicit PointSet(std::vector<float> restPositions) : rest(restPositions), current(std::move(restPositions)) {}
+    explicit PointSet(std::vector<float> restPositions)
+        : rest(restPositions), current(std::move(restPositions))
+    {
+    }
     int32_t GetMorphVertexCount() const override { return static_cast<int32_t>(rest.size() / 3); }
     const float* GetRestPositions() const override { return rest.data(); }
     float* LockMorphPositions(int32_t* strideBytes) override
@@ -47,9 +50,8 @@ TEST_F(MorphTest, ChannelChoiceForConsecutiveAndSparseKeys)
         int expected;
     };
     const Case cases[] = {
-        {{0, 1, 2}, 1.7f, 1}, {{0, 1, 2}, -3.0f, 0}, {{0, 1, 2}, 9.0f, 2},
-        {{0, 5, 10}, 7.9f, 1}, {{0, 5, 10}, -1.0f, 0}, {{0, 5, 10}, 10.0f, 2},
-        {{2, 3}, 2.99f, 0},
+        {{0, 1, 2}, 1.7f, 1},   {{0, 1, 2}, -3.0f, 0},  {{0, 1, 2}, 9.0f, 2}, {{0, 5, 10}, 7.9f, 1},
+        {{0, 5, 10}, -1.0f, 0}, {{0, 5, 10}, 10.0f, 2}, {{2, 3}, 2.99f, 0},
     };
     for (const Case& c : cases) {
         ozmMorph morph;

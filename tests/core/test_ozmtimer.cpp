@@ -53,7 +53,7 @@ TEST_F(TimerTest, ConstructionAndReset)
 TEST_F(TimerTest, SmoothsTheFrameTimes)
 {
     Start(1000);
-    EXPECT_FLOAT_EQ(Frame(10), 0.010f);  // the first tick gives that frame's raw time
+    EXPECT_FLOAT_EQ(Frame(10), 0.010f); // the first tick gives that frame's raw time
     EXPECT_FLOAT_EQ(Frame(20), 0.015f);
     EXPECT_FLOAT_EQ(Frame(30), 0.020f);
     EXPECT_FLOAT_EQ(timer.delta, 0.020f);
@@ -75,7 +75,7 @@ TEST_F(TimerTest, RingDropsTheOldestFrameOnceFull)
 {
     timer.historyLength = 20;
     Start(0);
-    Frame(100);  // the frame the 21st tick drops
+    Frame(100); // the frame the 21st tick drops
     for (int i = 0; i < 19; ++i)
         Frame(10);
     EXPECT_NEAR(timer.delta, (0.1f + 19 * 0.01f) / 20.0f, 1e-6f);
@@ -128,7 +128,7 @@ TEST_F(TimerTest, FixedModeLeavesEverythingToItsOwner)
     Frame(20);
     Frame(30);
     timer.fixedMode = true;
-    timer.delta = 1.0f / 24.0f;  // one video frame
+    timer.delta = 1.0f / 24.0f; // one video frame
     const ozmTimer before = timer;
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ(Frame(123), 1.0f / 24.0f);
@@ -148,7 +148,7 @@ TEST_F(TimerTest, GivenTimesStepTheClockExactly)
         timer.Tick(timer.currentTime + 40, true);
     EXPECT_EQ(timer.currentTime, 660u);
     EXPECT_FLOAT_EQ(timer.delta, 0.040f);
-    EXPECT_EQ(clock.now, 500u);  // the clock was not read for the given times
+    EXPECT_EQ(clock.now, 500u); // the clock was not read for the given times
 }
 
 TEST(Timer, EngineOwnsOneOnTheSystemClock)
@@ -158,8 +158,8 @@ TEST(Timer, EngineOwnsOneOnTheSystemClock)
     uint32_t start = timer.Reset(30.0f, 0, false);
     EXPECT_EQ(timer.rate, 30.0f);
     timer.Tick(0, false);
-    EXPECT_LT(timer.currentTime - start, 60000u);  // the same clock, read moments apart
+    EXPECT_LT(timer.currentTime - start, 60000u); // the same clock, read moments apart
     EXPECT_LE(timer.delta, 1.0f);
 }
 
-}  // namespace
+} // namespace

@@ -59,7 +59,7 @@ void Evaluate(ozmAnimTrack* track, float t, bool loop)
     Check(Finite(p) && Finite(r) && Finite(s));
 }
 
-}  // namespace
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -142,8 +142,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
         case 11:
             if (track->positionKeys.count > 0)
-                track->positionKeys.RemoveKeys(track->positionKeys.keys + in.Byte() % track->positionKeys.count,
-                                               in.Byte() % 4);
+                track->positionKeys.RemoveKeys(
+                    track->positionKeys.keys + in.Byte() % track->positionKeys.count, in.Byte() % 4);
             break;
         case 12: {
             // One clip clock step with arbitrary settings.

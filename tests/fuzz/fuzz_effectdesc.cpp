@@ -15,7 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         __builtin_trap();
     for (const ozmEffectBinding& b : e.bindings) {
         if (b.name.empty() || b.name.size() > 255 || b.second.size() > 255 || b.third.size() > 255 ||
-            b.textureFile.size() > 255 || b.stage < 0 || b.stage > 2 || b.type < kBindView || b.type > kBindAmbient)
+            b.textureFile.size() > 255 || b.stage < 0 || b.stage > 2 || b.type < kBindView ||
+            b.type > kBindAmbient)
             __builtin_trap();
     }
     std::string vertex, fragment, error;

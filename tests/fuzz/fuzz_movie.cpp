@@ -32,7 +32,7 @@ void Play(platform::MovieDecoder& decoder)
     }
 }
 
-}  // namespace
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -32,7 +32,7 @@ std::vector<std::array<uint32_t, 3>> Proper(const uint32_t* list, size_t count)
     return set;
 }
 
-}  // namespace
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -44,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const bool corners = data[2] & 2;
     std::vector<uint32_t> tris;
     for (size_t i = 3; i < size; ++i)
-        tris.push_back(data[i] % (data[2] & 4 ? 96u : 64u));  // sometimes out of range
+        tris.push_back(data[i] % (data[2] & 4 ? 96u : 64u)); // sometimes out of range
     tris.resize(tris.size() / 3 * 3);
 
     const uint32_t none[1] = {};
@@ -56,7 +56,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     job.compact = compact;
     job.cornerIds = corners;
     const int32_t strips = BuildTriangleStrips(job);
-    const bool valid = std::all_of(tris.begin(), tris.end(), [&](uint32_t v) { return v < static_cast<uint32_t>(vertexCount); });
+    const bool valid = std::all_of(tris.begin(), tris.end(),
+                                   [&](uint32_t v) { return v < static_cast<uint32_t>(vertexCount); });
     if (!valid) {
         if (strips != 0 || job.outIndices)
             std::abort();

@@ -9,8 +9,8 @@
 #include "engine/load/ozmxreader.h"
 #include "engine/load/ozmxwriter.h"
 #include "engine/render/draw/ozmindexbuffer.h"
-#include "engine/render/mesh/ozmmesh.h"
 #include "engine/render/draw/ozmvertexbufferdx9.h"
+#include "engine/render/mesh/ozmmesh.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -36,8 +36,8 @@ inline int CheckXFrameCount(ozmFrame* frame)
     return n;
 }
 
-inline int CheckXReader(bool (*read)(const uint8_t*, size_t, ozmXModel&), ozmXEncoding encoding, const uint8_t* data,
-                        size_t size)
+inline int CheckXReader(bool (*read)(const uint8_t*, size_t, ozmXModel&), ozmXEncoding encoding,
+                        const uint8_t* data, size_t size)
 {
     if (size > (1u << 20))
         return 0;

@@ -2,8 +2,8 @@
 
 #include "engine/gui/ozmfont.h"
 #include "engine/load/ozmbmpwriter.h"
-#include "engine/load/ozmtgawriter.h"
 #include "engine/load/ozmimagefile.h"
+#include "engine/load/ozmtgawriter.h"
 #include "engine/render/draw/ozmlowlevel.h"
 #include "engine/render/mesh/ozmmesh.h"
 
@@ -82,4 +82,4 @@ void GuiPage::Mouse(int x, int y, bool held, bool pressed, bool released)
     m.leftReleased = released;
 }
 
-}  // namespace zmtest
+} // namespace zmtest

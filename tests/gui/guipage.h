@@ -36,9 +36,9 @@ protected:
     std::unique_ptr<EngineDevice> gd;
     std::unique_ptr<ozmPCEngine> engine;
     std::unique_ptr<ozmTextureManager> manager;
-    ozmRendererDX9* queue = nullptr;  // the engine's
+    ozmRendererDX9* queue = nullptr; // the engine's
     std::unique_ptr<ozmScene> scene;
     TempDir dir;
 };
 
-}  // namespace zmtest
+} // namespace zmtest

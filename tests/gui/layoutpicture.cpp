@@ -17,7 +17,8 @@ std::unique_ptr<ozmImage> BlackLayout(int width, int height)
 void PutLayoutPixel(ozmImage& image, int x, int y, uint32_t rgb)
 {
     const uint32_t argb = 0xFF000000u | rgb;
-    std::memcpy(image.pixels + static_cast<size_t>(y) * image.pitch[0] + static_cast<size_t>(x) * 4, &argb, 4);
+    std::memcpy(image.pixels + static_cast<size_t>(y) * image.pitch[0] + static_cast<size_t>(x) * 4, &argb,
+                4);
 }
 
 void Outline(ozmImage& image, int x0, int y0, int x1, int y1, uint32_t rgb)
@@ -32,4 +33,4 @@ void Outline(ozmImage& image, int x0, int y0, int x1, int y1, uint32_t rgb)
     }
 }
 
-}  // namespace zmtest
+} // namespace zmtest

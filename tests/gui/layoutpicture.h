@@ -14,4 +14,4 @@ void PutLayoutPixel(ozmImage& image, int x, int y, uint32_t rgb);
 // A one-pixel outline covering columns x0..x1 and rows y0..y1 (inclusive).
 void Outline(ozmImage& image, int x0, int y0, int x1, int y1, uint32_t rgb);
 
-}  // namespace zmtest
+} // namespace zmtest

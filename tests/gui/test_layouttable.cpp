@@ -45,10 +45,10 @@ TEST(LayoutTrace, ScalesToTheTarget)
 TEST(LayoutTrace, OrderByTopLeftCornerAndColourFirstMet)
 {
     auto picture = BlackLayout(100, 60);
-    Outline(*picture, 5, 30, 20, 40, kWhite);   // lower row, left
-    Outline(*picture, 40, 30, 60, 40, kWhite);  // lower row, right
-    Outline(*picture, 70, 10, 90, 20, kWhite);  // higher row, far right: first
-    Outline(*picture, 2, 2, 8, 6, kYellow);     // the first colour met
+    Outline(*picture, 5, 30, 20, 40, kWhite);  // lower row, left
+    Outline(*picture, 40, 30, 60, 40, kWhite); // lower row, right
+    Outline(*picture, 70, 10, 90, 20, kWhite); // higher row, far right: first
+    Outline(*picture, 2, 2, 8, 6, kYellow);    // the first colour met
     // A grey outline nested inside a white one is an outline of its own.
     Outline(*picture, 8, 33, 15, 38, kGrey);
     LayoutTable table;
@@ -123,8 +123,8 @@ TEST(LayoutColours, MatchToTwoDecimals)
     struct Case {
         float a, b;
         bool match;
-    } cases[] = {{0.505f, 0.509f, true}, {0.499f, 0.501f, false}, {128 / 255.0f, 0.5f, true},
-                 {127 / 255.0f, 0.5f, false}, {1.0f, 1.0f, true}, {254 / 255.0f, 1.0f, false},
+    } cases[] = {{0.505f, 0.509f, true},      {0.499f, 0.501f, false}, {128 / 255.0f, 0.5f, true},
+                 {127 / 255.0f, 0.5f, false}, {1.0f, 1.0f, true},      {254 / 255.0f, 1.0f, false},
                  {0.0f, 0.009f, true}};
     for (const Case& c : cases)
         EXPECT_EQ(ozmLayoutChannelsMatch(c.a, c.b), c.match) << c.a << " " << c.b;
@@ -190,4 +190,4 @@ TEST(LayoutLoad, ReadsABitmapFromTheLayoutFolder)
     EXPECT_TRUE(table.entries.empty()) << "each load starts from an empty table";
 }
 
-}  // namespace
+} // namespace

@@ -174,9 +174,9 @@ TEST_F(DefaultFont, MeasuresBySizeRule)
     } cases[] = {{1, 18}, {0, 9}, {5, 9}, {9, 9}, {10, 10}, {18, 18}, {30, 30}};
     for (const Case& c : cases) {
         EXPECT_EQ(font.EffectiveSize(c.size), c.effective) << c.size;
-        EXPECT_EQ(font.GetTextWidth("Hg 1", c.size),
-                  GlyphAdvance('H', c.effective) + GlyphAdvance('g', c.effective) + c.effective / 2 +
-                      GlyphAdvance('1', c.effective))
+        EXPECT_EQ(font.GetTextWidth("Hg 1", c.size), GlyphAdvance('H', c.effective) +
+                                                         GlyphAdvance('g', c.effective) + c.effective / 2 +
+                                                         GlyphAdvance('1', c.effective))
             << c.size;
     }
     // Characters outside the order add nothing.
@@ -216,10 +216,10 @@ TEST_F(DefaultFont, QuadsCarryPositionColourAndSlant)
     const ozmGlyph* h = font.FindGlyph('H');
     const auto& first = drawer.batches[0];
     ASSERT_EQ(first.size(), 6u);
-    const float top = 20 + 30 + h->yOffset;  // the line height moves the pen 0.75 x 40
+    const float top = 20 + 30 + h->yOffset; // the line height moves the pen 0.75 x 40
     EXPECT_FLOAT_EQ(first[0].x, 10);
     EXPECT_FLOAT_EQ(first[0].y, top + h->height);
-    EXPECT_FLOAT_EQ(first[1].x, 10 + 6);  // slanted by 18 / 3
+    EXPECT_FLOAT_EQ(first[1].x, 10 + 6); // slanted by 18 / 3
     EXPECT_FLOAT_EQ(first[1].y, top);
     EXPECT_FLOAT_EQ(first[3].x, 10 + h->width + 6);
     EXPECT_EQ(first[0].colour, 0x80102030u);
@@ -264,7 +264,8 @@ TEST(FontPixels, PrintedTextIsWhereItWasPrinted)
     ASSERT_EQ(gd.device()->BeginScene(), gfx::S_OK);
     const char* line = "Hello, World! 0123 \"pq\" @#$";
     ASSERT_TRUE(font.PrintString(4, 4, line, 255, 255, 255, 255, 18, 0));
-    ASSERT_TRUE(font.PrintString(4, 36, "Slanted bold", 255, 64, 64, 255, 18, OZM_FONT_SLANT | OZM_FONT_BOLD));
+    ASSERT_TRUE(
+        font.PrintString(4, 36, "Slanted bold", 255, 64, 64, 255, 18, OZM_FONT_SLANT | OZM_FONT_BOLD));
     ASSERT_TRUE(font.PrintString(4, 68, "small size twelve", 64, 255, 64, 255, 12, 0));
     ASSERT_EQ(gd.device()->EndScene(), gfx::S_OK);
     gd.SavePng("font_print");
@@ -290,4 +291,4 @@ TEST(FontPixels, PrintedTextIsWhereItWasPrinted)
     EXPECT_GT(green, 50);
 }
 
-}  // namespace
+} // namespace

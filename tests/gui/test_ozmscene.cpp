@@ -9,8 +9,8 @@
 #include "engine/gui/ozmscreenqueue.h"
 #include "engine/gui/widgetlayer.h"
 #include "engine/render/texture/ozmtexturebase.h"
-#include "platform/gfx/gfxdevice.h"
 #include "guipage.h"
+#include "platform/gfx/gfxdevice.h"
 
 namespace {
 
@@ -54,7 +54,8 @@ TEST_F(Scene, CameraSlotsAndOrder)
     scene->Leave();
     ASSERT_TRUE(s.Enter());
     for (int k = 0; k < 7; ++k)
-        EXPECT_EQ(s.GetCamera(k), s.cameras[static_cast<size_t>(k)].get()) << "entering restores the identity";
+        EXPECT_EQ(s.GetCamera(k), s.cameras[static_cast<size_t>(k)].get())
+            << "entering restores the identity";
     s.Leave();
     EXPECT_EQ(gEngine->currentCamera, nullptr) << "leaving lets go of the scene's cameras";
     EXPECT_EQ(s.finished, 1);
@@ -148,19 +149,20 @@ TEST_F(Scene, FramePolicy)
         v[i].x = 10 * i;
         v[i].order = order;
     };
-    place(1, 3);  // before any viewport that uses the time: keeps the frame time
+    place(1, 3); // before any viewport that uses the time: keeps the frame time
     place(2, 12);
-    v[2].width = 0;  // enabled, but nothing to draw
+    v[2].width = 0; // enabled, but nothing to draw
     place(3, 13);
     v[3].enabled = 0;
-    v[3].once = 1;   // not drawn, and the request is dropped
+    v[3].once = 1; // not drawn, and the request is dropped
     place(4, 14);
-    v[4].once = 1;   // drawn this frame only
+    v[4].once = 1; // drawn this frame only
     place(5, 15);
     v[5].advanceTime = 1;
     ASSERT_TRUE(r.Render());
     const std::vector<std::pair<int, float>> first = {{1, 0.05f}, {0, 0.05f}, {4, 0.0f}, {5, 0.05f}};
-    EXPECT_EQ(r.seen, first) << "after the first viewport that advances time, only those that advance it see it";
+    EXPECT_EQ(r.seen, first)
+        << "after the first viewport that advances time, only those that advance it see it";
     EXPECT_EQ(r.presents, 1);
     EXPECT_FLOAT_EQ(timer.delta, 0.05f) << "the frame time is restored";
     EXPECT_EQ(v[3].once, 0);
@@ -207,7 +209,7 @@ TEST_F(Scene, QueuedTextIsCutAndPrintedRelativeToTheViewport)
     EXPECT_GT(gd->CountLit(px, 320, 220, 320 + scene->font.TextWidth("Printed", 18), 250, 100), 30);
 }
 
-}  // namespace
+} // namespace
 
 namespace {
 
@@ -220,7 +222,8 @@ struct DepthSquare : ozmRenderItem {
             uint32_t colour;
         };
         const uint32_t c = 0xFF20C0C0u;
-        const V v[4] = {{100, 100, 0.5f, 1, c}, {200, 100, 0.5f, 1, c}, {100, 200, 0.5f, 1, c}, {200, 200, 0.5f, 1, c}};
+        const V v[4] = {
+            {100, 100, 0.5f, 1, c}, {200, 100, 0.5f, 1, c}, {100, 200, 0.5f, 1, c}, {200, 200, 0.5f, 1, c}};
         gfx::Device* d = ozmGetTextureEnvironment().device;
         d->SetRenderState(gfx::D3DRS_LIGHTING, 0);
         d->SetTexture(0, nullptr);
@@ -247,7 +250,7 @@ public:
     ImageWidget widget;
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(Scene, BackgroundBehindTheSceneWidgetsInFront)
 {
@@ -255,8 +258,8 @@ TEST_F(Scene, BackgroundBehindTheSceneWidgetsInFront)
     scene->Leave();
     ASSERT_TRUE(s.Enter());
     ASSERT_TRUE(s.SetBackground(Picture("back.bmp", 8, 8, 0xFF402010u, 0xFF402010u).c_str(), 0));
-    ASSERT_TRUE(s.widget.Load(Picture("widget.bmp", 8, 8, 0xFFE0E0E0u, 0xFFE0E0E0u).c_str(), 150, 150, 100, 100, 0,
-                              false, false, false));
+    ASSERT_TRUE(s.widget.Load(Picture("widget.bmp", 8, 8, 0xFFE0E0E0u, 0xFFE0E0E0u).c_str(), 150, 150, 100,
+                              100, 0, false, false, false));
     s.ready = 1;
     ASSERT_TRUE(s.Render());
     gd->SavePng("scene_depth");
@@ -285,8 +288,8 @@ TEST_F(Scene, WidgetLayerOutlinesItselfAndShowsTheInfoBox)
     gInfoBox.y = 100;
     gInfoBox.width = 400;
     gInfoBox.labelSource = "Saving take";
-    ASSERT_TRUE(gInfoBox.bar.Load(Picture("bar.bmp", 8, 8, 0xFF2040E0u, 0xFF2040E0u).c_str(), 120, 100, 320, 20, 0,
-                                  false, false, false));
+    ASSERT_TRUE(gInfoBox.bar.Load(Picture("bar.bmp", 8, 8, 0xFF2040E0u, 0xFF2040E0u).c_str(), 120, 100, 320,
+                                  20, 0, false, false, false));
     struct Case {
         int progress, total, barEnd;
     };
@@ -329,10 +332,11 @@ TEST_F(Scene, AViewportTheDeviceRefusesEndsTheFrame)
     r.ready = 1;
     ozmViewport& bad = engine->viewportSet.viewports[3];
     bad = ozmViewportSet::WholeTarget(100, 100);
-    bad.x = gd->width() - 50;  // reaches past the back buffer's right edge
+    bad.x = gd->width() - 50; // reaches past the back buffer's right edge
     EXPECT_FALSE(r.Render());
-    EXPECT_NE(std::string(engine->GetErrorHandler().LastMessage()).find("Couldn't set current viewport to device"),
-              std::string::npos);
+    EXPECT_NE(
+        std::string(engine->GetErrorHandler().LastMessage()).find("Couldn't set current viewport to device"),
+        std::string::npos);
     EXPECT_EQ(r.presents, 0);
     // The failed frame was ended: the next one can begin.
     bad.enabled = 0;
@@ -360,8 +364,8 @@ TEST_F(Scene, CursorPictureInFullScreenAndLayerCallbacks)
     scene->Leave();
     ASSERT_TRUE(r.Enter());
     r.ready = 1;
-    ASSERT_TRUE(r.cursorImage.Load(Picture("cursor.bmp", 8, 8, 0xFFF04020u, 0xFFF04020u).c_str(), 0, 0, 10, 10, 0,
-                                   false, false, false));
+    ASSERT_TRUE(r.cursorImage.Load(Picture("cursor.bmp", 8, 8, 0xFFF04020u, 0xFFF04020u).c_str(), 0, 0, 10,
+                                   10, 0, false, false, false));
     r.cursorImageShown = 1;
     r.cursorOffsetX = 20;
     r.cursorOffsetY = 10;

@@ -37,8 +37,8 @@ public:
                 b.Update(true);
             slider.Update();
             const ozmViewport& live = gRenderEngine->viewportSet.viewports[1];
-            ozmQueueOutline(live.x - 3, live.y - 3, live.x + live.width + 2, live.y + live.height + 2, 1.0f, 1.0f, 0.0f,
-                            1.0f);
+            ozmQueueOutline(live.x - 3, live.y - 3, live.x + live.width + 2, live.y + live.height + 2, 1.0f,
+                            1.0f, 0.0f, 1.0f);
             ozmQueueText(ozmText2D(titleX, titleY, "Scene one: 0:12.5", 1.0f, 1.0f, 1.0f, 1.0f, 18, 18, 0));
             return true;
         }
@@ -65,11 +65,11 @@ protected:
     void WriteLayout()
     {
         auto layout = zmtest::BlackLayout(640, 480);
-        zmtest::Outline(*layout, 20, 20, 299, 239, 0xFFFFFF);   // live viewport
-        zmtest::Outline(*layout, 340, 20, 619, 239, 0xFFFFFF);  // captured viewport
+        zmtest::Outline(*layout, 20, 20, 299, 239, 0xFFFFFF);  // live viewport
+        zmtest::Outline(*layout, 340, 20, 619, 239, 0xFFFFFF); // captured viewport
         for (int i = 0; i < 3; ++i)
-            zmtest::Outline(*layout, 40 + i * 120, 300, 139 + i * 120, 339, 0xFFFF00);  // buttons
-        zmtest::Outline(*layout, 40, 400, 599, 423, 0x808080);  // slider
+            zmtest::Outline(*layout, 40 + i * 120, 300, 139 + i * 120, 339, 0xFFFF00); // buttons
+        zmtest::Outline(*layout, 40, 400, 599, 423, 0x808080);                         // slider
         std::vector<uint8_t> bytes;
         ASSERT_TRUE(ozmWriteBmp(*layout, ozmBmpWriteOptions{}, bytes));
         std::filesystem::create_directories(dir / "layout");
@@ -128,13 +128,14 @@ TEST_P(Page, RegionsButtonsCaptureLinesAndText)
         ASSERT_EQ(page.buttons[i].valid, 1) << i;
     }
     page.buttons[2].selected = 1;
-    ASSERT_TRUE(page.layout.CreateSlider(page.slider,
-                                         {0, (dir / "track.bmp").c_str(), (dir / "thumb.bmp").c_str(), nullptr,
-                                          0.1f * 24, 0, 100, false},
-                                         kGrey, 0, 0, 0));
+    ASSERT_TRUE(page.layout.CreateSlider(
+        page.slider,
+        {0, (dir / "track.bmp").c_str(), (dir / "thumb.bmp").c_str(), nullptr, 0.1f * 24, 0, 100, false},
+        kGrey, 0, 0, 0));
     page.slider.SetFraction(0.5f);
     for (int i = 0; i < 2; ++i)
-        ASSERT_TRUE(page.markers[i].Load((dir / "marker.bmp").c_str(), 0, 0, 20, 20, i + 1, false, false, false));
+        ASSERT_TRUE(
+            page.markers[i].Load((dir / "marker.bmp").c_str(), 0, 0, 20, 20, i + 1, false, false, false));
     page.titleX = static_cast<int>(30 * sx);
     page.titleY = static_cast<int>(250 * sy);
     page.ready = 1;
@@ -178,7 +179,8 @@ TEST_P(Page, RegionsButtonsCaptureLinesAndText)
     // relative to its viewport.
     const ozmFont& font = page.font;
     const int titleWidth = font.TextWidth("Scene one: 0:12.5", 18);
-    EXPECT_GT(gd->CountLit(px, page.titleX, page.titleY, page.titleX + titleWidth, page.titleY + 30, 160), 100);
+    EXPECT_GT(gd->CountLit(px, page.titleX, page.titleY, page.titleX + titleWidth, page.titleY + 30, 160),
+              100);
     EXPECT_EQ(gd->CountLit(px, page.titleX + titleWidth + 4, page.titleY, page.titleX + titleWidth + 60,
                            page.titleY + 30, 160),
               0);
@@ -219,4 +221,4 @@ TEST_P(Page, RegionsButtonsCaptureLinesAndText)
 
 INSTANTIATE_TEST_SUITE_P(Sizes, Page, ::testing::Values(std::make_pair(640, 480), std::make_pair(1024, 768)));
 
-}  // namespace
+} // namespace

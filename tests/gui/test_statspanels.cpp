@@ -152,7 +152,7 @@ TEST_F(Panels, ToggledMemoryPanelShowsFreshSizesAtOnce)
 {
     ozmShowStatistics(true);
     ozmRegistry::refreshCounter = 0;
-    ASSERT_TRUE(scene->RenderOverlays(false));  // measures, then waits 30 draws
+    ASSERT_TRUE(scene->RenderOverlays(false)); // measures, then waits 30 draws
     const int32_t measured = ozmRegistryTotals().textureVram;
 
     const std::string picture = Picture("toggle_picture.bmp", 32, 32, 0xFF996633u, 0xFF000000u);
@@ -178,7 +178,8 @@ public:
         vb_.SetData(gfx::VF_SCREENPOS | gfx::VF_COLOR, 4, nullptr, 0, 0);
         for (int i = 0; i < 4; ++i) {
             float* p = vb_.At(vb_.screenPos, i);
-            p[0] = 10.0f + 20.0f * static_cast<float>(i % 2), p[1] = 10.0f + 20.0f * static_cast<float>(i / 2);
+            p[0] = 10.0f + 20.0f * static_cast<float>(i % 2),
+            p[1] = 10.0f + 20.0f * static_cast<float>(i / 2);
             p[2] = 0.5f, p[3] = 1.0f;
             *vb_.At(vb_.color, i) = 0xFFFFFFFFu;
         }
@@ -207,4 +208,4 @@ TEST_F(Panels, FrameRatePanelCountsThisFramesPrimitives)
     ASSERT_TRUE(scene->Enter());
 }
 
-}  // namespace
+} // namespace

@@ -6,8 +6,8 @@
 #include "engine/load/ozmbmpwriter.h"
 #include "engine/render/texture/ozmtexture.h"
 
-#include <filesystem>
 #include "guipage.h"
+#include <filesystem>
 
 namespace {
 
@@ -16,8 +16,8 @@ using Widgets = zmtest::GuiPage;
 TEST_F(Widgets, HitTestIncludesEdgesAndPressPositionIsRelative)
 {
     ImageWidget w;
-    ASSERT_TRUE(w.Load(Picture("w.bmp", 8, 8, 0xFF2040FF, 0xFFFFFFFF).c_str(), 10, 20, 100, 50, 0, false, false,
-                       false));
+    ASSERT_TRUE(w.Load(Picture("w.bmp", 8, 8, 0xFF2040FF, 0xFFFFFFFF).c_str(), 10, 20, 100, 50, 0, false,
+                       false, false));
     EXPECT_TRUE(w.HitTest(10, 20));
     EXPECT_TRUE(w.HitTest(110, 70));
     EXPECT_FALSE(w.HitTest(111, 20));
@@ -48,9 +48,9 @@ TEST_F(Widgets, PlacementInALayerAndByCentre)
     EXPECT_EQ(w.top, 25);
     EXPECT_EQ(w.right, 50);
     EXPECT_EQ(w.bottom, 35);
-    EXPECT_FLOAT_EQ(w.sprite->vertices[0].x, 130);  // bottom-left on screen
+    EXPECT_FLOAT_EQ(w.sprite->vertices[0].x, 130); // bottom-left on screen
     EXPECT_FLOAT_EQ(w.sprite->vertices[0].y, 85);
-    EXPECT_FLOAT_EQ(w.sprite->vertices[3].x, 150);  // top-right
+    EXPECT_FLOAT_EQ(w.sprite->vertices[3].x, 150); // top-right
     EXPECT_FLOAT_EQ(w.sprite->vertices[3].y, 75);
     EXPECT_TRUE(w.IsTranslucent());
     float x, y;
@@ -100,7 +100,8 @@ TEST_F(Buttons, StatesFromTheFolder)
     EXPECT_EQ(b.states[0].right, 49);
     EXPECT_EQ(b.states[0].bottom, 29);
     ASSERT_NE(b.states[2].GetTexture(), nullptr);
-    EXPECT_EQ(b.states[3].GetTexture(), b.states[2].GetTexture()) << "the selected state is the pressed picture";
+    EXPECT_EQ(b.states[3].GetTexture(), b.states[2].GetTexture())
+        << "the selected state is the pressed picture";
 
     ImageButton missing;
     EXPECT_FALSE(missing.Create((dir / "nothing").c_str(), 0, 0, 10, 10, 0));
@@ -125,18 +126,18 @@ TEST_F(Buttons, ClickLatchOverThreeFrames)
 {
     ImageButton b;
     ASSERT_TRUE(b.Create(Folder("latch").c_str(), 100, 100, 40, 20, 0));
-    Mouse(120, 110, true, true);  // frame 1: press inside
+    Mouse(120, 110, true, true); // frame 1: press inside
     b.Update(true);
     EXPECT_EQ(b.armed, 1);
     EXPECT_EQ(b.clicked, 0);
     EXPECT_EQ(b.shownState, 2);
-    Mouse(121, 110, false, false, true);  // frame 2: release inside
+    Mouse(121, 110, false, false, true); // frame 2: release inside
     b.Update(true);
     EXPECT_EQ(b.clicked, 1);
     EXPECT_EQ(b.shownState, 3);
     EXPECT_TRUE(b.TakeClick());
     EXPECT_FALSE(b.TakeClick()) << "a click is consumed when read";
-    Mouse(121, 110, false);  // frame 3: nothing
+    Mouse(121, 110, false); // frame 3: nothing
     b.Update(true);
     EXPECT_EQ(b.clicked, 0);
     EXPECT_EQ(b.shownState, 1) << "hover picture";
@@ -296,17 +297,17 @@ TEST_F(Sliders, DraggingJumpsAndClamps)
     EXPECT_LT(s.value, 70);
     EXPECT_NEAR(s.GetFraction(), (s.value - 10) / 100.0, 1e-9);
 
-    Mouse(639, 60, true);  // beyond the end, still in the viewport: clamped
+    Mouse(639, 60, true); // beyond the end, still in the viewport: clamped
     s.Update();
     EXPECT_EQ(s.value, 110);
     EXPECT_LE(s.thumb.right, 299);
-    Mouse(-5, 60, true);  // outside the viewport: nothing changes, still dragging
+    Mouse(-5, 60, true); // outside the viewport: nothing changes, still dragging
     s.Update();
     EXPECT_EQ(s.dragging, 1);
-    Mouse(-5, 60, false, false, true);  // released outside: still dragging
+    Mouse(-5, 60, false, false, true); // released outside: still dragging
     s.Update();
     EXPECT_EQ(s.dragging, 1);
-    Mouse(5, 60, false);  // the next update inside ends it
+    Mouse(5, 60, false); // the next update inside ends it
     s.Update();
     EXPECT_EQ(s.dragging, 0);
     EXPECT_EQ(s.changed, 0);
@@ -321,7 +322,8 @@ TEST_F(Sliders, DraggedToEitherEndTheValueReachesTheRangeEndsWhateverTheThumbSiz
     for (int bottom : {69, 70, 85, 86}) {
         SCOPED_TRACE(testing::Message() << "slider 50.." << bottom);
         SliderWidget s;
-        ASSERT_TRUE(s.CreateThin(100, 499, 50, bottom, 0, track.c_str(), thumb.c_str(), nullptr, 0.5f, 0, 1000, false));
+        ASSERT_TRUE(s.CreateThin(100, 499, 50, bottom, 0, track.c_str(), thumb.c_str(), nullptr, 0.5f, 0,
+                                 1000, false));
         const int y = (50 + bottom) / 2;
         Mouse(300, y, true, true);
         s.Update();
@@ -355,7 +357,8 @@ TEST_F(Sliders, DegenerateRangesAndThumbs)
     EXPECT_EQ(thin.track.bottom, 19);
 
     SliderWidget bad;
-    EXPECT_FALSE(bad.Create(0, 99, 0, 9, 0, (dir / "none.bmp").c_str(), thumb.c_str(), nullptr, 1.0f, 0, 1, false));
+    EXPECT_FALSE(
+        bad.Create(0, 99, 0, 9, 0, (dir / "none.bmp").c_str(), thumb.c_str(), nullptr, 1.0f, 0, 1, false));
 }
 
-}  // namespace
+} // namespace

@@ -7,9 +7,9 @@
 #include "engine/core/ozmparticles.h"
 #include "engine/load/ozmmodelwriter.h"
 #include "engine/render/draw/ozmindexbuffer.h"
+#include "engine/render/draw/ozmvertexbufferdx9.h"
 #include "engine/render/material/ozmmaterial.h"
 #include "engine/render/mesh/ozmmesh.h"
-#include "engine/render/draw/ozmvertexbufferdx9.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +21,8 @@ namespace zmtest {
 namespace {
 
 ozmNamed<ozmNodeData> MeshNode(const std::string& name, const std::string& parent, const std::string& group,
-                               const std::string& vertices, const std::string& indices, const std::string& skin)
+                               const std::string& vertices, const std::string& indices,
+                               const std::string& skin)
 {
     ozmNamed<ozmNodeData> n{name, {}};
     n.data.parent = parent;
@@ -49,8 +50,8 @@ void DescribeMesh(std::ostream& out, ozmSceneMesh* sceneMesh)
     ozmIndexBuffer* ib = mesh->GetIndexBuffer();
     out << "  mesh strip " << mesh->strip << '\n';
     if (vb) {
-        out << "   vertices format " << vb->format << " count " << vb->vertexCount << " first " << vb->firstModelVertex
-            << " bone lists " << vb->boneLists.size() << '\n';
+        out << "   vertices format " << vb->format << " count " << vb->vertexCount << " first "
+            << vb->firstModelVertex << " bone lists " << vb->boneLists.size() << '\n';
         for (int v = 0; v < vb->vertexCount; ++v) {
             out << "    ";
             Floats(out, vb->At(vb->position, v), 3);
@@ -106,8 +107,8 @@ void DescribeAnimation(std::ostream& out, const ozmFrame* frame)
         return;
     for (ozmAnimTrack* t = frame->animSet->firstTrack; t; t = t->next) {
         out << "  track pos " << t->positionKeys.count << '/' << t->positionSplineKeys.count << " rot "
-            << t->rotationKeys.count << '/' << t->rotationSplineKeys.count << " scale " << t->scaleKeys.count << '/'
-            << t->scaleSplineKeys.count;
+            << t->rotationKeys.count << '/' << t->rotationSplineKeys.count << " scale " << t->scaleKeys.count
+            << '/' << t->scaleSplineKeys.count;
         for (const auto& k : t->positionKeys)
             out << " p" << k.time;
         for (const auto& k : t->rotationSplineKeys)
@@ -134,9 +135,11 @@ void DescribeMorph(std::ostream& out, const ozmFrame* frame)
 
 void DescribeFrame(std::ostream& out, ozmFrame* f)
 {
-    out << "frame " << f->GetName() << " parent " << (f->GetParent() ? f->GetParent()->GetName() : "-") << " at";
+    out << "frame " << f->GetName() << " parent " << (f->GetParent() ? f->GetParent()->GetName() : "-")
+        << " at";
     Floats(out, &f->position.x, 3);
-    out << " flags " << f->flagWord << " meshes " << (f->currentGroup ? f->currentGroup->GetCount() : 0) << '\n';
+    out << " flags " << f->flagWord << " meshes " << (f->currentGroup ? f->currentGroup->GetCount() : 0)
+        << '\n';
     DescribeAnimation(out, f);
     DescribeMorph(out, f);
     if (f->boneTables) {
@@ -155,8 +158,9 @@ void DescribeFrame(std::ostream& out, ozmFrame* f)
         Floats(out, e.rates, 7);
         Floats(out, e.shape, 13);
         Floats(out, e.colour, 9);
-        out << ' ' << e.rateGroupSwitch << e.shapeGroupSwitch << e.colourGroupSwitch << e.linkGroupSwitch << e.lastSwitch << ' ' << e.words[0] << ' ' << e.words[1]
-            << ' ' << e.words2[0] << ' ' << e.words2[1] << ' ' << e.link << ' ' << e.word3 << ' ' << e.scale << '\n';
+        out << ' ' << e.rateGroupSwitch << e.shapeGroupSwitch << e.colourGroupSwitch << e.linkGroupSwitch
+            << e.lastSwitch << ' ' << e.words[0] << ' ' << e.words[1] << ' ' << e.words2[0] << ' '
+            << e.words2[1] << ' ' << e.link << ' ' << e.word3 << ' ' << e.scale << '\n';
     }
     for (int i = 0; f->GetMesh(i); ++i)
         DescribeMesh(out, f->GetMesh(i));
@@ -210,25 +214,25 @@ std::string DescribeModel(ozmFile* file)
         },
         &out);
     for (const ozmAnimParams& c : file->clips)
-        out << "clip " << c.trackIndex << ' ' << c.flags << ' ' << c.rangeStart << ' ' << c.rangeEnd << ' ' << c.fps
-            << ' ' << c.stopTime << ' ' << c.direction << '\n';
+        out << "clip " << c.trackIndex << ' ' << c.flags << ' ' << c.rangeStart << ' ' << c.rangeEnd << ' '
+            << c.fps << ' ' << c.stopTime << ' ' << c.direction << '\n';
     for (const ozmCameraSettings& c : file->cameras) {
         out << "camera mode " << c.mode << " eye";
         Floats(out, &c.eye.x, 3);
         out << " target";
         Floats(out, &c.target.x, 3);
         out << " frames " << (c.eyeFrame ? c.eyeFrame->GetName() : "-") << ' '
-            << (c.targetFrame ? c.targetFrame->GetName() : "-") << " along " << c.lookAlongEyeFrame << " lens "
-            << c.zNear << ' ' << c.zFar << ' ' << c.fovA << ' ' << c.fovB << " tracks " << c.trackA.KeyCount() << ' '
-            << c.trackB.KeyCount() << '\n';
+            << (c.targetFrame ? c.targetFrame->GetName() : "-") << " along " << c.lookAlongEyeFrame
+            << " lens " << c.zNear << ' ' << c.zFar << ' ' << c.fovA << ' ' << c.fovB << " tracks "
+            << c.trackA.KeyCount() << ' ' << c.trackB.KeyCount() << '\n';
     }
     for (const ozmLightDesc& l : file->lights) {
         out << "light " << l.name << " type " << l.type << " at";
         Floats(out, &l.position.x, 3);
         Floats(out, &l.direction.x, 3);
         Floats(out, l.diffuse, 4);
-        out << ' ' << l.attenuation0 << ' ' << l.attenuation1 << ' ' << l.attenuation2 << ' ' << l.theta << ' '
-            << l.phi << ' ' << l.extra[0] << ' ' << l.extra[1] << " active " << l.active << " bulb '"
+        out << ' ' << l.attenuation0 << ' ' << l.attenuation1 << ' ' << l.attenuation2 << ' ' << l.theta
+            << ' ' << l.phi << ' ' << l.extra[0] << ' ' << l.extra[1] << " active " << l.active << " bulb '"
             << l.bulbTextureName << "'\n";
     }
     out << "aux points " << file->GetAuxPointCount() << '\n';

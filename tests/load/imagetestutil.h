@@ -13,8 +13,7 @@
 namespace imgtest {
 
 // A 32-bit engine image whose pixel (x, y) is make(x, y) as an A8R8G8B8 word.
-template <typename Fn>
-std::unique_ptr<ozmImage> MakeImage(int w, int h, Fn make)
+template <typename Fn> std::unique_ptr<ozmImage> MakeImage(int w, int h, Fn make)
 {
     auto img = std::make_unique<ozmImage>();
     if (!img->Create(w, h, 32, 1.0f, false))
@@ -62,4 +61,4 @@ inline std::string ComparePixels(const ozmImage& got, const ozmImage& want, uint
     return "";
 }
 
-}  // namespace imgtest
+} // namespace imgtest

@@ -16,7 +16,8 @@ class CommaLocale {
 public:
     CommaLocale() : savedC_(std::setlocale(LC_ALL, nullptr)), savedCpp_(std::locale())
     {
-        for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8", "de_DE", "fr_FR"}) {
+        for (const char* name :
+             {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8", "de_DE", "fr_FR"}) {
             if (!std::setlocale(LC_ALL, name))
                 continue;
             if (std::strcmp(std::localeconv()->decimal_point, ",") != 0)
@@ -48,11 +49,11 @@ private:
     std::string name_;
 };
 
-}  // namespace zmtest
+} // namespace zmtest
 
 // Skips the test when the machine has no comma-decimal locale to run it under.
-#define ZMTEST_NEED_COMMA_LOCALE(guard)                                                               \
-    do {                                                                                              \
-        if (!(guard).Active())                                                                        \
+#define ZMTEST_NEED_COMMA_LOCALE(guard)                                                                      \
+    do {                                                                                                     \
+        if (!(guard).Active())                                                                               \
             GTEST_SKIP() << "no comma-decimal locale (de_DE.UTF-8) here; scripts/install-deps.sh makes one"; \
     } while (0)

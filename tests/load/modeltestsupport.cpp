@@ -128,14 +128,16 @@ ozmModelDesc MakeCharacterDesc()
     }
     d.skinnings.push_back({"armSkin", arms});
 
-    d.keyLists[OZM_KEYS_POS].push_back(
-        {"hipsPos", {{Key(0, 0, 0, 0), Key(10, 0, 1, 0), Key(kClipSeparatorTime, 0, 0, 0), Key(0, 1, 0, 0),
-                      Key(20, 2, 0, 0)}}});
-    d.keyLists[OZM_KEYS_ROT].push_back({"hipsRot", {{Key(0, 0, 0, 0, 1), Key(10, 0, 0.70710677f, 0, 0.70710677f)}}});
+    d.keyLists[OZM_KEYS_POS].push_back({"hipsPos",
+                                        {{Key(0, 0, 0, 0), Key(10, 0, 1, 0), Key(kClipSeparatorTime, 0, 0, 0),
+                                          Key(0, 1, 0, 0), Key(20, 2, 0, 0)}}});
+    d.keyLists[OZM_KEYS_ROT].push_back(
+        {"hipsRot", {{Key(0, 0, 0, 0, 1), Key(10, 0, 0.70710677f, 0, 0.70710677f)}}});
     d.keyLists[OZM_KEYS_SCALE].push_back({"headScl", {{Key(0, 1, 1, 1), Key(5, 2, 2, 2)}}});
     d.keyLists[OZM_KEYS_ROT_SPLINE].push_back(
-        {"spineRot", {{SplineKey(0, 0, 0, 0, 1, 0.1f), SplineKey(8, 0.38268343f, 0, 0, 0.92387953f, 0.2f),
-                       SplineKey(16, 0, 0, 0, 1, 0.3f)}}});
+        {"spineRot",
+         {{SplineKey(0, 0, 0, 0, 1, 0.1f), SplineKey(8, 0.38268343f, 0, 0, 0.92387953f, 0.2f),
+           SplineKey(16, 0, 0, 0, 1, 0.3f)}}});
     d.keyLists[OZM_KEYS_POS_SPLINE].push_back(
         {"headPos", {{SplineKey(0, 0, 2, 0, 0, 0), SplineKey(12, 0, 2.5f, 0, 0, 0.5f)}}});
     d.keyLists[OZM_KEYS_SCALE_SPLINE].push_back({"spineScl", {{SplineKey(0, 1, 1, 1, 0, 0)}}});

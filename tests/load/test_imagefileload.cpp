@@ -48,7 +48,7 @@ TEST(ImageFileLoad, ReadsFilesByName)
     EXPECT_EQ(imgtest::ComparePixels(*img, *src), "");
 
     EXPECT_FALSE(std::unique_ptr<ozmImage>(bmp.Load((dir / "missing.bmp").c_str())));
-    EXPECT_FALSE(std::unique_ptr<ozmImage>(bmp.Load("")));  // nothing open
+    EXPECT_FALSE(std::unique_ptr<ozmImage>(bmp.Load(""))); // nothing open
     EXPECT_FALSE(std::unique_ptr<ozmImage>(tga.Load("")));
     EXPECT_FALSE(std::unique_ptr<ozmImage>(dds.Load(nullptr)));
 }
@@ -75,4 +75,4 @@ TEST(ImageFileLoad, AlreadyOpenFileAndMemory)
     EXPECT_FALSE(std::unique_ptr<ozmImage>(tga.LoadFromMemory(bytes.data(), 10)));
 }
 
-}  // namespace
+} // namespace

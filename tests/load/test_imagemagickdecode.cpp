@@ -25,12 +25,12 @@ enum class Reader { Bmp, Tga, Dds };
 struct Case {
     const char* name;
     Reader reader;
-    const char* options;  // ImageMagick options and output prefix
+    const char* options; // ImageMagick options and output prefix
     const char* file;
     int width, height;
     bool compareAlpha;
-    int tolerance;        // per channel: DXT decoders may round interpolated colours differently
-    int headerCheckAt;    // byte offset of a header field to check, -1 for none
+    int tolerance;     // per channel: DXT decoders may round interpolated colours differently
+    int headerCheckAt; // byte offset of a header field to check, -1 for none
     int headerValue;
 };
 
@@ -44,9 +44,12 @@ bool Convert(const std::string& args)
 std::unique_ptr<ozmImage> OurDecode(Reader reader, const std::vector<uint8_t>& file)
 {
     switch (reader) {
-    case Reader::Bmp: return std::unique_ptr<ozmImage>(ozmBmpReader::Decode(file.data(), file.size()));
-    case Reader::Tga: return std::unique_ptr<ozmImage>(ozmTgaReader::Decode(file.data(), file.size()));
-    case Reader::Dds: break;
+    case Reader::Bmp:
+        return std::unique_ptr<ozmImage>(ozmBmpReader::Decode(file.data(), file.size()));
+    case Reader::Tga:
+        return std::unique_ptr<ozmImage>(ozmTgaReader::Decode(file.data(), file.size()));
+    case Reader::Dds:
+        break;
     }
     std::unique_ptr<ozmImage> raw(ozmDdsReader::Decode(file.data(), file.size()));
     if (!raw || raw->format.compression == 0)
@@ -55,8 +58,8 @@ std::unique_ptr<ozmImage> OurDecode(Reader reader, const std::vector<uint8_t>& f
     auto img = std::make_unique<ozmImage>();
     if (!img->Create(raw->width[0], raw->height[0], 32, 1.0f, false))
         return nullptr;
-    ozmDecodeDxt(static_cast<int>(raw->format.compression), raw->pixels, raw->width[0], raw->height[0], img->pixels,
-                 img->pitch[0]);
+    ozmDecodeDxt(static_cast<int>(raw->format.compression), raw->pixels, raw->width[0], raw->height[0],
+                 img->pixels, img->pitch[0]);
     return img;
 }
 
@@ -74,8 +77,10 @@ TEST(ImageMagickFiles, OurDecodeMatchesItsDecode)
         {"TGA RLE bottom", Reader::Tga, "-compress RLE", "a.tga", kW, kH, true, 0, 2, 10},
         {"TGA RLE top", Reader::Tga, "-compress RLE -orient TopLeft", "a.tga", kW, kH, true, 0, 17, 0x28},
         {"TGA 24 RLE", Reader::Tga, "-alpha off -compress RLE", "a.tga", kW, kH, false, 0, 16, 24},
-        {"DDS DXT1", Reader::Dds, "-alpha off -define dds:compression=dxt1 -define dds:mipmaps=3", "a.dds", 16, 8, false, 2, 84, 'D'},
-        {"DDS DXT5", Reader::Dds, "-define dds:compression=dxt5 -define dds:mipmaps=3", "a.dds", 16, 8, true, 2, 84, 'D'},
+        {"DDS DXT1", Reader::Dds, "-alpha off -define dds:compression=dxt1 -define dds:mipmaps=3", "a.dds",
+         16, 8, false, 2, 84, 'D'},
+        {"DDS DXT5", Reader::Dds, "-define dds:compression=dxt5 -define dds:mipmaps=3", "a.dds", 16, 8, true,
+         2, 84, 'D'},
         {"DDS plain", Reader::Dds, "-define dds:compression=none", "a.dds", kW, kH, true, 0, 88, 32},
     };
     for (const Case& c : cases) {
@@ -106,15 +111,16 @@ TEST(ImageMagickFiles, OurDecodeMatchesItsDecode)
             prefix = options;
             options.clear();
         }
-        ASSERT_TRUE(Convert("-size " + size + " -depth 8 rgba:'" + dir / "src.rgba" + "' " + options + " " + prefix +
-                            "'" + out + "'"))
+        ASSERT_TRUE(Convert("-size " + size + " -depth 8 rgba:'" + dir / "src.rgba" + "' " + options + " " +
+                            prefix + "'" + out + "'"))
             << "ImageMagick (package imagemagick) must be installed";
         // -auto-orient: ImageMagick keeps a TGA's stored row order and only notes its origin.
         ASSERT_TRUE(Convert("'" + out + "' -auto-orient -depth 8 rgba:'" + dir / "ref.rgba" + "'"));
 
         const std::vector<uint8_t> file = zmtest::ReadBytes(out);
         ASSERT_GT(file.size(), static_cast<size_t>(c.headerCheckAt));
-        EXPECT_EQ(file[c.headerCheckAt], c.headerValue) << "ImageMagick wrote another kind of file than meant";
+        EXPECT_EQ(file[c.headerCheckAt], c.headerValue)
+            << "ImageMagick wrote another kind of file than meant";
         const std::vector<uint8_t> ref = zmtest::ReadBytes(dir / "ref.rgba");
         ASSERT_EQ(ref.size(), static_cast<size_t>(c.width * c.height * 4));
 
@@ -128,13 +134,15 @@ TEST(ImageMagickFiles, OurDecodeMatchesItsDecode)
             for (int x = 0; x < c.width; ++x) {
                 const uint32_t got = imgtest::PixelAt(*img, x, y);
                 const uint8_t* want = &ref[static_cast<size_t>(y * c.width + x) * 4];
-                const int channels[4] = {static_cast<int>((got >> 16) & 255), static_cast<int>((got >> 8) & 255),
-                                         static_cast<int>(got & 255), static_cast<int>(got >> 24)};
+                const int channels[4] = {static_cast<int>((got >> 16) & 255),
+                                         static_cast<int>((got >> 8) & 255), static_cast<int>(got & 255),
+                                         static_cast<int>(got >> 24)};
                 for (int k = 0; k < (c.compareAlpha ? 4 : 3); ++k) {
                     const int d = std::abs(channels[k] - want[k]);
                     if (d > worst) {
                         worst = d;
-                        where = "(" + std::to_string(x) + ", " + std::to_string(y) + ") channel " + std::to_string(k);
+                        where = "(" + std::to_string(x) + ", " + std::to_string(y) + ") channel " +
+                                std::to_string(k);
                     }
                 }
             }
@@ -142,4 +150,4 @@ TEST(ImageMagickFiles, OurDecodeMatchesItsDecode)
     }
 }
 
-}  // namespace
+} // namespace

@@ -47,16 +47,14 @@ TEST_P(FloatScanner, ReadsAsTheFormatSays)
 INSTANTIATE_TEST_SUITE_P(Cases, FloatScanner,
                          ::testing::Values(FloatCase{"1.5e+002", 8, 150.0f},
                                            FloatCase{"1.5e2", 5, 1.5f}, // the 2 is taken as the sign
-                                           FloatCase{"2.5f,", 4, 2.5f},
-                                           FloatCase{"  -0.25, 7", 8, -0.25f},
+                                           FloatCase{"2.5f,", 4, 2.5f}, FloatCase{"  -0.25, 7", 8, -0.25f},
                                            FloatCase{"3.0e-3;", 7, 0.003f},
                                            FloatCase{"1e999999999999", 14, FLT_MAX}, // clamped, no overflow
                                            FloatCase{"-1e999999999999", 15, -FLT_MAX},
                                            FloatCase{"1e-999999999999", 15, 0.0f},
                                            FloatCase{"123456789012345678901234567890", 30, 1.2345679e29f},
                                            FloatCase{"ab7", 3, 7.0f}, // other characters reset the parts
-                                           FloatCase{"0.1", 3, 0.1f},
-                                           FloatCase{"16777217", 8, 16777216.0f}));
+                                           FloatCase{"0.1", 3, 0.1f}, FloatCase{"16777217", 8, 16777216.0f}));
 
 TEST(FloatScanner, ListEndAndLineChanges)
 {
@@ -108,8 +106,9 @@ TEST_P(IntScanner, ReadsAsTheFormatSays)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, IntScanner,
-                         ::testing::Values(IntCase{"0x1F", 4, 31}, IntCase{"-12", 3, -12}, IntCase{"7, 8", 2, 7},
-                                           IntCase{"0xFFFFFFFF", 10, -1}, IntCase{"0xff00ff00", 10, -16711936},
+                         ::testing::Values(IntCase{"0x1F", 4, 31}, IntCase{"-12", 3, -12},
+                                           IntCase{"7, 8", 2, 7}, IntCase{"0xFFFFFFFF", 10, -1},
+                                           IntCase{"0xff00ff00", 10, -16711936},
                                            IntCase{"99999999999", 11, static_cast<int32_t>(1215752191)},
                                            IntCase{"2147483648", 10, INT32_MIN}, IntCase{"a5", 2, 5}));
 
@@ -138,13 +137,14 @@ TEST(AsciiReader, KeywordsMatchLongestFirst)
 {
     ReportWatcher watch;
     ozmLoadRecords records;
-    ASSERT_TRUE(ReadModelText(File("XS0Frame Eye\n{\n0 0 0\nNULL\nNULL\nNULL\nNULL\nNULL\nNULL\nNULL\nNULL\nNULL\n"
-                                   "NULL\nNULL\n"
-                                   "camera3 Three\n{\n0\n1 2 3\n4 5 6\n0 0 0\n0.5 100 1 2\n0\n0\n"
-                                   "cameraWide\n{\n1\nEye\nNULL\n"
-                                   "WORDS strip\n{\n0 1 2 3\n};\n"
-                                   "WORD list\n{\n0 1 2\n};\n"),
-                              records));
+    ASSERT_TRUE(
+        ReadModelText(File("XS0Frame Eye\n{\n0 0 0\nNULL\nNULL\nNULL\nNULL\nNULL\nNULL\nNULL\nNULL\nNULL\n"
+                           "NULL\nNULL\n"
+                           "camera3 Three\n{\n0\n1 2 3\n4 5 6\n0 0 0\n0.5 100 1 2\n0\n0\n"
+                           "cameraWide\n{\n1\nEye\nNULL\n"
+                           "WORDS strip\n{\n0 1 2 3\n};\n"
+                           "WORD list\n{\n0 1 2\n};\n"),
+                      records));
     ozmModelDesc d = ozmDescribeRecords(records);
     ASSERT_EQ(d.cameras.size(), 2u);
     EXPECT_EQ(d.cameras[0].name, "Three");
@@ -227,17 +227,18 @@ TEST(AsciiReader, MaterialGroupOfTwentyEntries)
 TEST(AsciiReader, KeyListsAndTracks)
 {
     ozmLoadRecords records;
-    ASSERT_TRUE(ReadModelText(File("poskey two\n0 0 0 0\n1 1 0 0\n-2 0 0 0\n2 2 0 0\n3 3 0 0\n-1\n"
-                                   "poskey leading\n-2 0 0 0\n0 5 0 0\n-1\n"
-                                   "poskey none\n-1\n"
-                                   "poskey ended\n0 1 1 1\n};\n1 2 2 2\n-1\n"
-                                   "XS0Frame A\n{\n0 0 0\nNULL\nNULL\nNULL\nNULL\ntwo\nNULL\nNULL\nNULL\nNULL\nNULL\n"
-                                   "NULL\n"
-                                   "XS0Frame B\n{\n0 0 0\nNULL\nNULL\nNULL\nNULL\nleading\nNULL\nNULL\nNULL\nA\nNULL\n"
-                                   "NULL\n"
-                                   "XS0Frame C\n{\n0 0 0\nNULL\nNULL\nNULL\nNULL\nnone\nNULL\nNULL\nNULL\nA\nNULL\n"
-                                   "NULL\n"),
-                              records));
+    ASSERT_TRUE(ReadModelText(
+        File("poskey two\n0 0 0 0\n1 1 0 0\n-2 0 0 0\n2 2 0 0\n3 3 0 0\n-1\n"
+             "poskey leading\n-2 0 0 0\n0 5 0 0\n-1\n"
+             "poskey none\n-1\n"
+             "poskey ended\n0 1 1 1\n};\n1 2 2 2\n-1\n"
+             "XS0Frame A\n{\n0 0 0\nNULL\nNULL\nNULL\nNULL\ntwo\nNULL\nNULL\nNULL\nNULL\nNULL\n"
+             "NULL\n"
+             "XS0Frame B\n{\n0 0 0\nNULL\nNULL\nNULL\nNULL\nleading\nNULL\nNULL\nNULL\nA\nNULL\n"
+             "NULL\n"
+             "XS0Frame C\n{\n0 0 0\nNULL\nNULL\nNULL\nNULL\nnone\nNULL\nNULL\nNULL\nA\nNULL\n"
+             "NULL\n"),
+        records));
     ozmModelDesc d = ozmDescribeRecords(records);
     EXPECT_EQ(d.keyLists[OZM_KEYS_POS][2].data.keys.size(), 0u);
     EXPECT_EQ(d.keyLists[OZM_KEYS_POS][3].data.keys.size(), 2u) << "a \"};\" line is passed over";
@@ -359,9 +360,12 @@ const char kNodeTail[] = "NULL\nNULL\nNULL\nNULL\nNULL\nNULL\nNULL\nNULL\n";
 INSTANTIATE_TEST_SUITE_P(
     Cases, AsciiMalformed,
     ::testing::Values(
-        MalformedCase{"frame with an unknown vertex set", "XS0Frame f\n{\n0 0 0\nNULL\nnowhere\nNULL\nNULL\n", 0},
-        MalformedCase{"frame with an unknown skinning", "node f\n{\nNULL\nNULL\nNULL\nskin\nNULL\nNULL\nNULL\nNULL\nNULL\nNULL\nNULL\n", 60},
-        MalformedCase{"frame with an unknown key list", "node f\n{\nNULL\nNULL\nNULL\nNULL\nkeys\nNULL\nNULL\n", 0},
+        MalformedCase{"frame with an unknown vertex set", "XS0Frame f\n{\n0 0 0\nNULL\nnowhere\nNULL\nNULL\n",
+                      0},
+        MalformedCase{"frame with an unknown skinning",
+                      "node f\n{\nNULL\nNULL\nNULL\nskin\nNULL\nNULL\nNULL\nNULL\nNULL\nNULL\nNULL\n", 60},
+        MalformedCase{"frame with an unknown key list",
+                      "node f\n{\nNULL\nNULL\nNULL\nNULL\nkeys\nNULL\nNULL\n", 0},
         MalformedCase{"frame cut short", "XS0Frame f\n{\n0 0 0\nNULL\n", 0},
         MalformedCase{"frame position missing", "XS0Frame f\n{\nNULL\nNULL\nNULL\nNULL\n", 0},
         MalformedCase{"material group naming no material", "materialgroup g\n{\n1 ghost\n};\n", 0},
@@ -381,7 +385,8 @@ INSTANTIATE_TEST_SUITE_P(
         MalformedCase{"clip with too few numbers", "anim\n{\n{\n{\n1 2 3\n};\n", 0},
         MalformedCase{"camera type missing", "camera c\n{\n", 0},
         MalformedCase{"camera3 track count beyond the data", "camera3 c\n{\n2\n1 2 3 4\n999999999\n", 0},
-        MalformedCase{"light flag missing", "light l\n{\n0\n0 0 0\n0 0 1\n1 1 1\n1\n0\n0\n1\n1\n0\n0\n1\n", 0},
+        MalformedCase{"light flag missing", "light l\n{\n0\n0 0 0\n0 0 1\n1 1 1\n1\n0\n0\n1\n1\n0\n0\n1\n",
+                      0},
         MalformedCase{"particle system cut short", "particle_system p\n1 2 3\n", 0}),
     [](const auto& info) {
         std::string name;
@@ -394,8 +399,8 @@ TEST(AsciiMalformed, OverlongNameLine)
 {
     ReportWatcher watch;
     ozmLoadRecords records;
-    std::string body = "node f\n{\nNULL\nNULL\nNULL\nNULL\nNULL\nNULL\nNULL\nNULL\n" + std::string(3000, 'p') + "\n" +
-                       kNodeTail;
+    std::string body = "node f\n{\nNULL\nNULL\nNULL\nNULL\nNULL\nNULL\nNULL\nNULL\n" +
+                       std::string(3000, 'p') + "\n" + kNodeTail;
     EXPECT_FALSE(ReadModelText(File(body), records));
     EXPECT_EQ(watch.Count("Buffer Overload"), 1);
 }

@@ -42,19 +42,27 @@ TEST_P(AssemblyFaults, RecordsThatDoNotFitFailTheLoad)
 {
     const bool binary = GetParam();
     const Fault faults[] = {
-        {"parent missing", [](ozmModelDesc& d) { Named(d.nodes, "Hips").parent = "Nobody"; }, "Parent frame not found"},
-        {"child missing", [](ozmModelDesc& d) { Named(d.nodes, "Character").child = "Nobody"; }, "Child frame not found"},
-        {"sister missing", [](ozmModelDesc& d) { Named(d.nodes, "Bone01").sister = "Nobody"; }, "Sister frame not found"},
-        {"two top frames", [](ozmModelDesc& d) { d.nodes.push_back({"Stray", {}}); }, "Two top frames found"},
+        {"parent missing", [](ozmModelDesc& d) { Named(d.nodes, "Hips").parent = "Nobody"; },
+         "Parent frame not found"},
+        {"child missing", [](ozmModelDesc& d) { Named(d.nodes, "Character").child = "Nobody"; },
+         "Child frame not found"},
+        {"sister missing", [](ozmModelDesc& d) { Named(d.nodes, "Bone01").sister = "Nobody"; },
+         "Sister frame not found"},
+        {"two top frames",
+         [](ozmModelDesc& d) {
+             d.nodes.push_back({"Stray", {}});
+         },
+         "Two top frames found"},
         {"parent loop", [](ozmModelDesc& d) { Named(d.nodes, "Character").parent = "Head"; }, nullptr},
         {"own parent", [](ozmModelDesc& d) { Named(d.nodes, "Head").parent = "Head"; }, nullptr},
-        {"index past the vertices", [](ozmModelDesc& d) { Named(d.indexLists, "body_Index").indices[5] = 8; }, nullptr},
+        {"index past the vertices", [](ozmModelDesc& d) { Named(d.indexLists, "body_Index").indices[5] = 8; },
+         nullptr},
         {"index before its piece", [](ozmModelDesc& d) { Named(d.indexLists, "body_Index").indices[7] = 1; },
          "Multi material mesh has unaligned vertices"},
-        {"pieces past the indices", [](ozmModelDesc& d) { Named(d.materialGroups, "bodyGroup").entries[1].count = 3; },
-         nullptr},
-        {"negative triangle count", [](ozmModelDesc& d) { Named(d.materialGroups, "armGroup").entries[0].count = -1; },
-         nullptr},
+        {"pieces past the indices",
+         [](ozmModelDesc& d) { Named(d.materialGroups, "bodyGroup").entries[1].count = 3; }, nullptr},
+        {"negative triangle count",
+         [](ozmModelDesc& d) { Named(d.materialGroups, "armGroup").entries[0].count = -1; }, nullptr},
         {"strip of one index",
          [](ozmModelDesc& d) {
              d.indexLists.push_back({"dot_Strip", {{0}, true}});
@@ -65,8 +73,8 @@ TEST_P(AssemblyFaults, RecordsThatDoNotFitFailTheLoad)
              d.nodes.push_back(n);
          },
          nullptr},
-        {"bone index past the names", [](ozmModelDesc& d) { Named(d.skinnings, "bodySkin").records[0].boneIndices[2] = 3; },
-         nullptr},
+        {"bone index past the names",
+         [](ozmModelDesc& d) { Named(d.skinnings, "bodySkin").records[0].boneIndices[2] = 3; }, nullptr},
         {"skin longer than the vertices",
          [](ozmModelDesc& d) {
              ozmSkinRecord& r = Named(d.skinnings, "bodySkin").records[0];
@@ -118,7 +126,8 @@ TEST_P(AssemblyFaults, TwoTopFramesNameBoth)
     const std::string path = SaveModel(dir, "two.ozm", desc, GetParam());
     EXPECT_EQ(loader.Load(path.c_str(), 0), nullptr);
     const auto& m = watch.Messages();
-    auto at = std::find_if(m.begin(), m.end(), [](const std::string& s) { return s.rfind("Two top frames", 0) == 0; });
+    auto at = std::find_if(m.begin(), m.end(),
+                           [](const std::string& s) { return s.rfind("Two top frames", 0) == 0; });
     ASSERT_NE(at, m.end());
     ASSERT_GE(m.end() - at, 3);
     EXPECT_EQ(at[1], "Character");

@@ -123,7 +123,8 @@ TEST(BinaryReader, IndexListCounts)
         x.u16(OZM_REC_INDEX32).name("wide").u32(2).u32(70000).u32(0xFFFFFFFFu).end();
         ozmLoadRecords records;
         ASSERT_TRUE(ReadModelBytes(x.b, records));
-        EXPECT_EQ(records.indexLists.head->payload->data.indices, (std::vector<uint32_t>{70000, 0xFFFFFFFFu}));
+        EXPECT_EQ(records.indexLists.head->payload->data.indices,
+                  (std::vector<uint32_t>{70000, 0xFFFFFFFFu}));
     }
 }
 
@@ -153,7 +154,15 @@ Bytes Node(const std::string& group, const std::string& vertices, const std::str
            const std::string& skinning, const std::string& keys)
 {
     Bytes x = Header();
-    x.u16(OZM_REC_FRAME).name("f").f32(0).f32(0).f32(0).name(group).name(vertices).name(indices).name(skinning);
+    x.u16(OZM_REC_FRAME)
+        .name("f")
+        .f32(0)
+        .f32(0)
+        .f32(0)
+        .name(group)
+        .name(vertices)
+        .name(indices)
+        .name(skinning);
     x.name(keys).name("").name("").name("").name("").name("").name("");
     return x.end();
 }
@@ -165,9 +174,12 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"id above the last", [] { return Header().u16(42).end(); }, "Unknown data type"},
         BadCase{"frame naming no material group", [] { return Node("g", "", "", "", ""); },
                 "Applied material table reference not found"},
-        BadCase{"frame naming no vertex set", [] { return Node("", "v", "", "", ""); }, "Vertex reference not found"},
-        BadCase{"frame naming no index list", [] { return Node("", "", "i", "", ""); }, "Index reference not found"},
-        BadCase{"frame naming no skinning", [] { return Node("", "", "", "s", ""); }, "Skinning reference not found"},
+        BadCase{"frame naming no vertex set", [] { return Node("", "v", "", "", ""); },
+                "Vertex reference not found"},
+        BadCase{"frame naming no index list", [] { return Node("", "", "i", "", ""); },
+                "Index reference not found"},
+        BadCase{"frame naming no skinning", [] { return Node("", "", "", "s", ""); },
+                "Skinning reference not found"},
         BadCase{"frame naming no key list", [] { return Node("", "", "", "", "k"); }, nullptr},
         BadCase{"material group naming no material",
                 [] { return Header().u16(OZM_REC_GROUP32).name("g").u16(1).u32(3).name("m").end(); },
@@ -178,9 +190,12 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"vertex format with an unread bit",
                 [] { return Header().u16(OZM_REC_VERTEX_FORMAT).name("v").u32(0x1 | 0x40).u32(0).end(); },
                 "Could not init vertex object"},
-        BadCase{"vertex format with two texture bits",
-                [] { return Header().u16(OZM_REC_VERTEX_FORMAT).name("v").u32(0x1 | 0x100 | 0x200).u32(0).end(); },
-                "Could not init vertex object"},
+        BadCase{
+            "vertex format with two texture bits",
+            [] {
+                return Header().u16(OZM_REC_VERTEX_FORMAT).name("v").u32(0x1 | 0x100 | 0x200).u32(0).end();
+            },
+            "Could not init vertex object"},
         BadCase{"vertex count beyond the data",
                 [] { return Header().u16(OZM_REC_VERTEX_FORMAT).name("v").u32(0x1).u32(0x40000000).end(); },
                 "Could not init vertex object"},
@@ -190,13 +205,20 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"negative bone count",
                 [] { return Header().u16(OZM_REC_SKINNING).name("s").u16(0x8000).u32(0).end(); }, nullptr},
         BadCase{"negative influence count",
-                [] { return Header().u16(OZM_REC_SKINNING).name("s").u16(0).u32(1).u16(0xFFFF).end(); }, nullptr},
-        BadCase{"bone lists without a vertex set", [] { return Header().u16(OZM_REC_BONE_LISTS).u32(0).end(); },
+                [] { return Header().u16(OZM_REC_SKINNING).name("s").u16(0).u32(1).u16(0xFFFF).end(); },
                 nullptr},
+        BadCase{"bone lists without a vertex set",
+                [] { return Header().u16(OZM_REC_BONE_LISTS).u32(0).end(); }, nullptr},
         BadCase{"bone list count beyond the data",
                 [] {
-                    return Header().u16(OZM_REC_VERTEX_FORMAT).name("v").u32(1).u32(0).u16(OZM_REC_BONE_LISTS)
-                        .u32(0x7FFFFFFF).end();
+                    return Header()
+                        .u16(OZM_REC_VERTEX_FORMAT)
+                        .name("v")
+                        .u32(1)
+                        .u32(0)
+                        .u16(OZM_REC_BONE_LISTS)
+                        .u32(0x7FFFFFFF)
+                        .end();
                 },
                 nullptr},
         BadCase{"camera track beyond the data",
@@ -207,7 +229,8 @@ INSTANTIATE_TEST_SUITE_P(
                 },
                 nullptr},
         BadCase{"morph channels beyond the data",
-                [] { return Header().u16(OZM_REC_MORPHING).name("m").u16(0).u32(0xFFFFFFF0).end(); }, nullptr},
+                [] { return Header().u16(OZM_REC_MORPHING).name("m").u16(0).u32(0xFFFFFFF0).end(); },
+                nullptr},
         BadCase{"name without its zero",
                 [] {
                     Bytes x = Header();

@@ -39,8 +39,8 @@ struct BmpCase {
 
 TEST(BmpReader, DecodesWhatTheWriterWrites)
 {
-    const BmpCase cases[] = {{1, false, false}, {1, false, true}, {4, false, false}, {4, false, true},
-                             {8, false, false}, {8, false, true}, {8, true, false},  {24, false, false},
+    const BmpCase cases[] = {{1, false, false}, {1, false, true},   {4, false, false}, {4, false, true},
+                             {8, false, false}, {8, false, true},   {8, true, false},  {24, false, false},
                              {24, false, true}, {32, false, false}, {32, false, true}};
     for (const BmpCase& c : cases) {
         for (int w : {1, 2, 3, 5}) {
@@ -73,8 +73,8 @@ TEST(BmpReader, TwentyFourBitRowsArePadded)
 
 TEST(BmpReader, EveryTruncationFails)
 {
-    const BmpCase cases[] = {{1, false, false}, {4, false, true}, {8, false, false}, {8, true, false},
-                             {24, false, false}, {32, false, true}};
+    const BmpCase cases[] = {{1, false, false}, {4, false, true},   {8, false, false},
+                             {8, true, false},  {24, false, false}, {32, false, true}};
     for (const BmpCase& c : cases) {
         auto src = PictureFor(c.bits, 5, 3);
         std::vector<uint8_t> file;
@@ -89,8 +89,8 @@ TEST(BmpReader, EveryTruncationFails)
 
 // Hand-made 8-bit files: header, `colours` palette entries (entry i = i * 0x010101 + 0x100000),
 // an optional gap, then the given pixel bytes.
-std::vector<uint8_t> Bmp8(int w, int h, uint32_t compression, uint32_t colours, const std::vector<uint8_t>& pixels,
-                          size_t gap = 0)
+std::vector<uint8_t> Bmp8(int w, int h, uint32_t compression, uint32_t colours,
+                          const std::vector<uint8_t>& pixels, size_t gap = 0)
 {
     std::vector<uint8_t> f;
     const uint32_t offset = static_cast<uint32_t>(54 + colours * 4 + gap);
@@ -118,7 +118,10 @@ std::vector<uint8_t> Bmp8(int w, int h, uint32_t compression, uint32_t colours, 
     return f;
 }
 
-uint32_t Entry(uint32_t i) { return i * 0x010101u + 0x100000u; }
+uint32_t Entry(uint32_t i)
+{
+    return i * 0x010101u + 0x100000u;
+}
 
 TEST(BmpReader, SixteenColourPaletteAndDataOffset)
 {
@@ -138,16 +141,16 @@ TEST(BmpReader, RunLengthCodes)
 {
     struct Case {
         std::vector<uint8_t> data;
-        std::vector<uint32_t> row;  // the decoded single row of width 5
+        std::vector<uint32_t> row; // the decoded single row of width 5
     } cases[] = {
         {{3, 5, 0, 1}, {Entry(5), Entry(5), Entry(5), 0, 0}},
         {{0, 3, 1, 2, 3, 0, 0, 1}, {Entry(1), Entry(2), Entry(3), 0, 0}},
-        {{1, 9, 0, 2, 4, 4}, {Entry(9), 0, 0, 0, 0}},  // a delta past the last row ends the picture
-        {{1, 9, 0, 2, 2, 0, 1, 4, 0, 1}, {Entry(9), 0, 0, Entry(4), 0}},  // a delta along the row
-        {{1, 9, 0, 2, 9, 0, 1, 4, 0, 1}, {Entry(9), 0, 0, 0, 0}},  // a delta past the row's end
-        {{9, 6, 0, 1}, {Entry(6), Entry(6), Entry(6), Entry(6), Entry(6)}},  // run clipped to the row
+        {{1, 9, 0, 2, 4, 4}, {Entry(9), 0, 0, 0, 0}}, // a delta past the last row ends the picture
+        {{1, 9, 0, 2, 2, 0, 1, 4, 0, 1}, {Entry(9), 0, 0, Entry(4), 0}},    // a delta along the row
+        {{1, 9, 0, 2, 9, 0, 1, 4, 0, 1}, {Entry(9), 0, 0, 0, 0}},           // a delta past the row's end
+        {{9, 6, 0, 1}, {Entry(6), Entry(6), Entry(6), Entry(6), Entry(6)}}, // run clipped to the row
         {{2, 1, 0, 5, 1, 2, 3, 4, 5, 0, 0, 1}, {Entry(1), Entry(1), Entry(1), Entry(2), Entry(3)}},
-        {{0, 0}, {0, 0, 0, 0, 0}},  // the one row ends
+        {{0, 0}, {0, 0, 0, 0, 0}}, // the one row ends
     };
     std::unique_ptr<ozmImage> img;
     for (const Case& c : cases) {
@@ -160,7 +163,8 @@ TEST(BmpReader, RunLengthCodes)
     // after it go on at the new place. Rows are stored bottom first.
     img = Decode(Bmp8(5, 3, 1, 16, {2, 7, 0, 2, 1, 1, 2, 8, 0, 0, 1, 9, 0, 1}));
     ASSERT_TRUE(img);
-    const uint32_t rows[3][5] = {{Entry(9), 0, 0, 0, 0}, {0, 0, 0, Entry(8), Entry(8)}, {Entry(7), Entry(7), 0, 0, 0}};
+    const uint32_t rows[3][5] = {
+        {Entry(9), 0, 0, 0, 0}, {0, 0, 0, Entry(8), Entry(8)}, {Entry(7), Entry(7), 0, 0, 0}};
     for (int y = 0; y < 3; ++y)
         for (int x = 0; x < 5; ++x)
             EXPECT_EQ(PixelAt(*img, x, y), rows[y][x]) << "after a delta, (" << x << ", " << y << ")";
@@ -212,14 +216,14 @@ TEST(BmpReader, NegativeHeightIsTopDown)
     auto bottomUp = Decode(f);
     ASSERT_TRUE(bottomUp);
     EXPECT_EQ(PixelAt(*bottomUp, 0, 0), Entry(2));
-    ozmPutU32(f, 0);  // grow by a word, then patch the height
+    ozmPutU32(f, 0); // grow by a word, then patch the height
     f[22] = 0xFE, f[23] = 0xFF, f[24] = 0xFF, f[25] = 0xFF;
     auto topDown = Decode(f);
     ASSERT_TRUE(topDown);
     EXPECT_EQ(PixelAt(*topDown, 0, 0), Entry(1));
 }
 
-}  // namespace
+} // namespace
 
 namespace {
 
@@ -238,4 +242,4 @@ TEST(BmpReader, RunLengthRoundTripWithLongRunsAndLiterals)
     EXPECT_EQ(ComparePixels(*img, *src, 0x00FFFFFF), "");
 }
 
-}  // namespace
+} // namespace

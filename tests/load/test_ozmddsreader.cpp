@@ -1,10 +1,10 @@
-#include "testsupport/enginedevice.h"
 #include "engine/load/ozmbytes.h"
 #include "engine/load/ozmddsreader.h"
 #include "engine/load/ozmddswriter.h"
 #include "engine/load/ozmdxt.h"
 #include "engine/render/texture/ozmtexture.h"
 #include "imagetestutil.h"
+#include "testsupport/enginedevice.h"
 #include "testsupport/fakedisplay.h"
 
 #include <gtest/gtest.h>
@@ -35,7 +35,8 @@ int MaxChannelError(uint32_t a, uint32_t b, bool withAlpha)
 {
     int worst = 0;
     for (int s = 0; s < (withAlpha ? 32 : 24); s += 8)
-        worst = std::max(worst, std::abs(static_cast<int>((a >> s) & 255) - static_cast<int>((b >> s) & 255)));
+        worst =
+            std::max(worst, std::abs(static_cast<int>((a >> s) & 255) - static_cast<int>((b >> s) & 255)));
     return worst;
 }
 
@@ -95,7 +96,8 @@ TEST(DdsReader, UncompressedLevelsArePixelExact)
             for (int y = 0; y < img->height[level]; ++y)
                 for (int x = 0; x < img->width[level]; ++x) {
                     const uint32_t want = PixelAt(*chain, x, y, level) | (alpha ? 0u : 0xFF000000u);
-                    ASSERT_EQ(PixelAt(*img, x, y, level), want) << "level " << level << " (" << x << ", " << y << ")";
+                    ASSERT_EQ(PixelAt(*img, x, y, level), want)
+                        << "level " << level << " (" << x << ", " << y << ")";
                 }
     }
     // The box filter: level 1 of a 2 x 2 picture is the average of its four pixels.
@@ -166,8 +168,18 @@ TEST(DdsReader, RejectsMalformedFiles)
         const char* what;
         std::vector<uint8_t> file;
     } cases[] = {
-        {"magic", [&] { auto f = withData(Header(4, 4, 0, 4, "DXT1", 0, 0, 0, 0, 0), 8); f[3] = 'X'; return f; }()},
-        {"header size", [&] { auto f = withData(Header(4, 4, 0, 4, "DXT1", 0, 0, 0, 0, 0), 8); f[4] = 100; return f; }()},
+        {"magic",
+         [&] {
+             auto f = withData(Header(4, 4, 0, 4, "DXT1", 0, 0, 0, 0, 0), 8);
+             f[3] = 'X';
+             return f;
+         }()},
+        {"header size",
+         [&] {
+             auto f = withData(Header(4, 4, 0, 4, "DXT1", 0, 0, 0, 0, 0), 8);
+             f[4] = 100;
+             return f;
+         }()},
         {"unknown FourCC", withData(Header(4, 4, 0, 4, "ATI2", 0, 0, 0, 0, 0), 16)},
         {"odd bit count", withData(Header(4, 4, 0, 0x40, "\0\0\0\0", 12, 0xF00, 0xF0, 0xF, 0), 32)},
         {"zero width", withData(Header(0, 4, 0, 4, "DXT1", 0, 0, 0, 0, 0), 8)},
@@ -191,13 +203,40 @@ struct WideLayout {
 const std::vector<WideLayout>& WideLayouts()
 {
     static const std::vector<WideLayout> layouts = {
-        {"L8", 0x20000, 8, 0xFF, 0, 0, 0, {0x00, 0x40, 0x80, 0xFF}, {0xFF000000, 0xFF404040, 0xFF808080, 0xFFFFFFFF}},
-        {"A8L8", 0x20001, 16, 0xFF, 0, 0, 0xFF00, {0x10, 0x80, 0x60, 0xFF, 0xC0, 0x00, 0xF0, 0x40},
+        {"L8",
+         0x20000,
+         8,
+         0xFF,
+         0,
+         0,
+         0,
+         {0x00, 0x40, 0x80, 0xFF},
+         {0xFF000000, 0xFF404040, 0xFF808080, 0xFFFFFFFF}},
+        {"A8L8",
+         0x20001,
+         16,
+         0xFF,
+         0,
+         0,
+         0xFF00,
+         {0x10, 0x80, 0x60, 0xFF, 0xC0, 0x00, 0xF0, 0x40},
          {0x80101010, 0xFF606060, 0x00C0C0C0, 0x40F0F0F0}},
-        {"A8B8G8R8", 0x41, 32, 0xFF, 0xFF00, 0xFF0000, 0xFF000000,
+        {"A8B8G8R8",
+         0x41,
+         32,
+         0xFF,
+         0xFF00,
+         0xFF0000,
+         0xFF000000,
          {0xFF, 0x00, 0x00, 0xFF, 0x00, 0xFF, 0x00, 0x80, 0x00, 0x00, 0xFF, 0x40, 0x11, 0x22, 0x33, 0xFF},
          {0xFFFF0000, 0x8000FF00, 0x400000FF, 0xFF112233}},
-        {"X8B8G8R8", 0x40, 32, 0xFF, 0xFF00, 0xFF0000, 0,
+        {"X8B8G8R8",
+         0x40,
+         32,
+         0xFF,
+         0xFF00,
+         0xFF0000,
+         0,
          {0xFF, 0x00, 0x00, 0x00, 0x00, 0xFF, 0x00, 0x00, 0x00, 0x00, 0xFF, 0x00, 0x11, 0x22, 0x33, 0x00},
          {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFF112233}},
     };
@@ -236,12 +275,13 @@ TEST(DdsReader, GreyAndSwappedLayoutsAreWidenedToArgb)
     EXPECT_EQ(PixelAt(*img, 1, 1), 0xFF040404u);
     EXPECT_EQ(PixelAt(*img, 0, 0, 1), 0xFF999999u);
     auto cube = Header(1, 1, 0, 0x20000, "\0\0\0\0", 8, 0xFF, 0, 0, 0);
-    cube[112] = 0x00, cube[113] = 0xFE;  // cube map and its six faces (0x200 | 0xFC00)
+    cube[112] = 0x00, cube[113] = 0xFE; // cube map and its six faces (0x200 | 0xFC00)
     cube.insert(cube.end(), {10, 20, 30, 40, 50, 60});
     std::unique_ptr<ozmImage> faces[6];
     ASSERT_TRUE(ozmDdsReader::DecodeCubeFaces(cube.data(), cube.size(), faces));
     for (int i = 0; i < 6; ++i)
-        EXPECT_EQ(PixelAt(*faces[i], 0, 0), 0xFF000000u | 0x010101u * static_cast<uint32_t>(10 * (i + 1))) << "face " << i;
+        EXPECT_EQ(PixelAt(*faces[i], 0, 0), 0xFF000000u | 0x010101u * static_cast<uint32_t>(10 * (i + 1)))
+            << "face " << i;
 }
 
 TEST(DdsReader, EveryTruncationFails)
@@ -276,7 +316,7 @@ TEST(Dxt, TransparentPixelsUseTheThreeColourMode)
 // drawn on the headless device; a layout no device format has is reported, never dropped.
 class DdsTexture : public zmtest::EngineDeviceTest {
 protected:
-    ozmEngineCore engine_;  // textures upload only with an engine
+    ozmEngineCore engine_; // textures upload only with an engine
 };
 
 TEST_F(DdsTexture, WidenedLayoutsBecomeTexturesThatReadBack)
@@ -292,7 +332,7 @@ TEST_F(DdsTexture, WidenedLayoutsBecomeTexturesThatReadBack)
         ASSERT_TRUE(t.Recreate(0, false));
         EXPECT_EQ(t.GetFormat(), l.a ? OZM_FMT_A8R8G8B8 : OZM_FMT_X8R8G8B8);
         ASSERT_TRUE(t.ReadBack());
-        const uint32_t mask = l.a ? 0xFFFFFFFFu : 0x00FFFFFFu;  // X8R8G8B8 reads back without alpha
+        const uint32_t mask = l.a ? 0xFFFFFFFFu : 0x00FFFFFFu; // X8R8G8B8 reads back without alpha
         for (int i = 0; i < 4; ++i)
             EXPECT_EQ(PixelAt(*t.GetImage(), i % 2, i / 2) & mask, l.want[i] & mask) << "pixel " << i;
         // Drawn as a 16 x 16 square per layout, each texel a quarter of it.
@@ -300,7 +340,8 @@ TEST_F(DdsTexture, WidenedLayoutsBecomeTexturesThatReadBack)
         DrawTexturedQuad(t.GetDeviceTexture(), x0, 0.0f, x0 + 16.0f, 16.0f);
         const std::vector<uint8_t> px = ReadAll();
         for (int i = 0; i < 4; ++i)
-            EXPECT_EQ(RgbAt(px, static_cast<int>(x0) + 4 + 8 * (i % 2), 4 + 8 * (i / 2)), l.want[i] & 0x00FFFFFFu)
+            EXPECT_EQ(RgbAt(px, static_cast<int>(x0) + 4 + 8 * (i % 2), 4 + 8 * (i / 2)),
+                      l.want[i] & 0x00FFFFFFu)
                 << "drawn pixel " << i;
     }
     SavePng("dds_widened_layouts");
@@ -308,7 +349,7 @@ TEST_F(DdsTexture, WidenedLayoutsBecomeTexturesThatReadBack)
 
 TEST_F(DdsTexture, ALayoutNoDeviceFormatHasIsReported)
 {
-    auto* reports = new zmtest::RecordingErrorHandler;  // owned by the engine
+    auto* reports = new zmtest::RecordingErrorHandler; // owned by the engine
     engine_.SetErrorHandler(reports);
     auto img = std::make_unique<ozmImage>();
     ASSERT_TRUE(img->Create(2, 2, 16, 1.0f, false));
@@ -321,4 +362,4 @@ TEST_F(DdsTexture, ALayoutNoDeviceFormatHasIsReported)
     EXPECT_EQ(reports->Count("D3DERR_WRONGTEXTUREFORMAT"), 1);
 }
 
-}  // namespace
+} // namespace

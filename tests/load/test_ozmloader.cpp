@@ -18,10 +18,10 @@ TEST(ModelKind, ByName)
         const char* name;
         int kind;
     };
-    for (Case c : {Case{"a.ozm", OZM_MODEL_ENGINE}, Case{"A.OZM", OZM_MODEL_ENGINE}, Case{"man.x", OZM_MODEL_X},
-                   Case{"MAN.X", OZM_MODEL_X}, Case{"noext", OZM_MODEL_ENGINE}, Case{"notes.txt", OZM_MODEL_ENGINE},
-                   Case{".x", OZM_MODEL_ENGINE}, Case{"a.x", OZM_MODEL_X}, Case{".ozm", OZM_MODEL_ENGINE},
-                   Case{"a.xx", OZM_MODEL_ENGINE}})
+    for (Case c : {Case{"a.ozm", OZM_MODEL_ENGINE}, Case{"A.OZM", OZM_MODEL_ENGINE},
+                   Case{"man.x", OZM_MODEL_X}, Case{"MAN.X", OZM_MODEL_X}, Case{"noext", OZM_MODEL_ENGINE},
+                   Case{"notes.txt", OZM_MODEL_ENGINE}, Case{".x", OZM_MODEL_ENGINE},
+                   Case{"a.x", OZM_MODEL_X}, Case{".ozm", OZM_MODEL_ENGINE}, Case{"a.xx", OZM_MODEL_ENGINE}})
         EXPECT_EQ(ozmModelKindForName(c.name), c.kind) << c.name;
 }
 
@@ -92,8 +92,9 @@ TEST_F(LoaderTest, UnreadableFilesAbortAndLeaveNoRecords)
     ASSERT_TRUE(ozmWriteModelText(MakeLocationDesc(), good));
     std::string spoilt = good;
     spoilt.replace(spoilt.find("house_Vertex\n"), 12, "nowhere_Vtx");
-    for (const Case& c : {Case{"empty.ozm", ""}, Case{"spoilt.ozm", spoilt}, Case{"junk.ozm", std::string("\x01\x00\x06\x00", 4)},
-                          Case{"short.ozm", std::string("\x01", 1)}}) {
+    for (const Case& c :
+         {Case{"empty.ozm", ""}, Case{"spoilt.ozm", spoilt},
+          Case{"junk.ozm", std::string("\x01\x00\x06\x00", 4)}, Case{"short.ozm", std::string("\x01", 1)}}) {
         watch.Clear();
         WriteBytes(dir / c.name, c.content.data(), c.content.size());
         EXPECT_FALSE(loader.ReadModelRecords((dir / c.name).c_str())) << c.name;
@@ -165,11 +166,12 @@ TEST(KeyThinning, StepsOneTwoThree)
         std::vector<float> kept;
     };
     const std::vector<float> many = {0, 2, 4, 6, 7, 8, 9, 10, 11, 12};
-    for (const Case& c : {Case{{1, 4, 6, 7, 8, 9}, 2, {1, 4, 7, 9}}, Case{many, 1, many},
-                          Case{many, 2, {0, 2, 4, 7, 9, 11}}, Case{many, 3, {0, 2, 4, 8, 11}},
-                          Case{{6, 7, 8}, 3, {8}}, Case{{5, 5.5f, 6, 7}, 2, {5, 6}}}) {
+    for (const Case& c :
+         {Case{{1, 4, 6, 7, 8, 9}, 2, {1, 4, 7, 9}}, Case{many, 1, many}, Case{many, 2, {0, 2, 4, 7, 9, 11}},
+          Case{many, 3, {0, 2, 4, 8, 11}}, Case{{6, 7, 8}, 3, {8}}, Case{{5, 5.5f, 6, 7}, 2, {5, 6}}}) {
         for (bool binary : {false, true})
-            EXPECT_EQ(KeptTimes(c.times, c.step, binary), c.kept) << "step " << c.step << (binary ? " binary" : " text");
+            EXPECT_EQ(KeptTimes(c.times, c.step, binary), c.kept)
+                << "step " << c.step << (binary ? " binary" : " text");
     }
 }
 

@@ -125,7 +125,8 @@ TEST_F(LoaderCache, FrameFlagAndKeptBoneMeshes)
         bool boneMeshes;
         bool marked;
     };
-    for (Case c : {Case{OZM_LOAD_NO_CACHE, false, false}, Case{OZM_LOAD_NO_CACHE | OZM_LOAD_KEEP_BONE_MESHES, true, false},
+    for (Case c : {Case{OZM_LOAD_NO_CACHE, false, false},
+                   Case{OZM_LOAD_NO_CACHE | OZM_LOAD_KEEP_BONE_MESHES, true, false},
                    Case{OZM_LOAD_NO_CACHE | OZM_LOAD_FRAME_FLAG, false, true}}) {
         ozmFile* file = loader.Load(bones.c_str(), c.flags);
         ASSERT_NE(file, nullptr);

@@ -42,7 +42,7 @@ TEST_F(LoaderKinds, EitherKindLoadsUnderEitherName)
     };
     const Case cases[] = {
         {"man.X", &xText, "Hand"},
-        {"man.ozm", &xText, "Hand"},      // the engine reader first, then .X
+        {"man.ozm", &xText, "Hand"},     // the engine reader first, then .X
         {"man2.x", &engineText, "Hips"}, // the .X reader first, then the engine's
         {"man3", &engineText, "Hips"},
     };
@@ -60,7 +60,8 @@ TEST_F(LoaderKinds, EitherKindLoadsUnderEitherName)
 
 TEST_F(LoaderKinds, DirectXFileWithoutAFrameIsNoModel)
 {
-    const std::string path = Write("empty.x", "xof 0303txt 0032\nMaterial M { 1;1;1;1;; 0; 0;0;0;; 0;0;0;; }\n");
+    const std::string path =
+        Write("empty.x", "xof 0303txt 0032\nMaterial M { 1;1;1;1;; 0; 0;0;0;; 0;0;0;; }\n");
     EXPECT_EQ(loader.Load(path.c_str(), 0), nullptr);
     EXPECT_EQ(watch.Count("File Loading Aborted"), 1);
     EXPECT_EQ(loader.GetCacheSize(), 0);

@@ -1,9 +1,9 @@
 #include "engine/core/ozmenginecore.h"
 #include "engine/load/ozmbmpwriter.h"
 #include "engine/load/ozmimagefile.h"
+#include "engine/render/material/ozmmaterial.h"
 #include "engine/render/material/ozmmaterialtextures.h"
 #include "engine/render/material/ozmtexturemanager.h"
-#include "engine/render/material/ozmmaterial.h"
 #include "imagetestutil.h"
 #include "testsupport/reportwatcher.h"
 #include "testsupport/testsupport.h"
@@ -69,11 +69,11 @@ TEST_F(Material, TechniqueFromStagesAndDeviceAbilities)
         int technique;
         int envSet;
     } cases[] = {
-        {"", true, false, 10, 0},      {"e", true, false, 1, 0},     {"d", true, false, 0, 0},
-        {"dE", true, false, 2, 1},     {"dE", false, false, 7, 0},   {"d3e", true, false, 3, 0},
-        {"d3e", false, false, 8, 0},   {"d3E", true, false, 4, 2},   {"d3E", false, false, 9, 0},
-        {"dbe", true, false, 2, 1},    {"db", true, true, 5, 0},     {"dbe", true, true, 6, 1},
-        {"d", false, false, 0, 0},     {"e", false, false, 1, 0},    {"", false, false, 10, 0},
+        {"", true, false, 10, 0},    {"e", true, false, 1, 0},   {"d", true, false, 0, 0},
+        {"dE", true, false, 2, 1},   {"dE", false, false, 7, 0}, {"d3e", true, false, 3, 0},
+        {"d3e", false, false, 8, 0}, {"d3E", true, false, 4, 2}, {"d3E", false, false, 9, 0},
+        {"dbe", true, false, 2, 1},  {"db", true, true, 5, 0},   {"dbe", true, true, 6, 1},
+        {"d", false, false, 0, 0},   {"e", false, false, 1, 0},  {"", false, false, 10, 0},
         {"d3", true, false, 3, 0},
     };
     for (const Case& c : cases) {

@@ -10,9 +10,9 @@
 #include "engine/load/ozmloader.h"
 #include "engine/load/ozmmodelwriter.h"
 #include "engine/render/draw/ozmindexbuffer.h"
+#include "engine/render/draw/ozmvertexbufferdx9.h"
 #include "engine/render/material/ozmmaterial.h"
 #include "engine/render/mesh/ozmmesh.h"
-#include "engine/render/draw/ozmvertexbufferdx9.h"
 
 #include <gtest/gtest.h>
 
@@ -65,7 +65,8 @@ TEST_F(ModelLoad, TextAndBinaryFormsLoadToTheSameModels)
         const char* name;
         ozmModelDesc desc;
     };
-    for (const Case& c : {Case{"character", MakeAssembledCharacterDesc()}, Case{"location", MakeLocationDesc()}}) {
+    for (const Case& c :
+         {Case{"character", MakeAssembledCharacterDesc()}, Case{"location", MakeLocationDesc()}}) {
         SCOPED_TRACE(c.name);
         ozmFile* text = LoadDesc(std::string(c.name) + ".ozm", c.desc, false);
         ozmFile* binary = LoadDesc(std::string(c.name) + "_b.ozm", c.desc, true);
@@ -74,7 +75,8 @@ TEST_F(ModelLoad, TextAndBinaryFormsLoadToTheSameModels)
         EXPECT_EQ(DescribeModel(text), DescribeModel(binary));
         for (int clip = 0; clip < text->GetClipCount(); ++clip)
             for (float t : {0.0f, 3.5f, 9.0f, 17.0f})
-                EXPECT_EQ(DescribePose(text, clip, t), DescribePose(binary, clip, t)) << "clip " << clip << " at " << t;
+                EXPECT_EQ(DescribePose(text, clip, t), DescribePose(binary, clip, t))
+                    << "clip " << clip << " at " << t;
     }
     EXPECT_EQ(watch.Count("File Loading Aborted"), 0);
 }
@@ -202,11 +204,11 @@ TEST_F(ModelLoad, LocationCamerasLightsParticlesStripsAndMorph)
     auto* fire = dynamic_cast<ozmParticleSystem*>(file->FindFrame("fire 2"));
     ASSERT_NE(fire, nullptr);
     EXPECT_EQ(fire->GetParent(), file->topFrame);
-    EXPECT_EQ(fire->params.count, -20);             // slot 0: 0 * 3 - 20
-    EXPECT_FLOAT_EQ(fire->params.rates[0], 0.1f);   // slot 1
-    EXPECT_FLOAT_EQ(fire->params.rates[5], -2.0f);  // slot 6, an integer slot: 6 * 3 - 20
-    EXPECT_FALSE(fire->params.rateGroupSwitch);               // slot 8: 8 % 2
-    EXPECT_TRUE(fire->params.lastSwitch);                // slot 41: 41 % 2
+    EXPECT_EQ(fire->params.count, -20);            // slot 0: 0 * 3 - 20
+    EXPECT_FLOAT_EQ(fire->params.rates[0], 0.1f);  // slot 1
+    EXPECT_FLOAT_EQ(fire->params.rates[5], -2.0f); // slot 6, an integer slot: 6 * 3 - 20
+    EXPECT_FALSE(fire->params.rateGroupSwitch);    // slot 8: 8 % 2
+    EXPECT_TRUE(fire->params.lastSwitch);          // slot 41: 41 % 2
     EXPECT_EQ(fire->params.link, 37 * 3 - 20);
 
     // House: two materials, 2 and 1 triangles; the wood piece starts at source vertex 4.
@@ -293,7 +295,8 @@ TEST_F(ModelLoad, KeyStepThinsTheLoadedTracks)
     for (const Case& c : {Case{1, {1, 4, 6, 7, 8, 9, 10}}, Case{2, {1, 4, 7, 9}}, Case{3, {1, 4, 8}}})
         for (bool binary : {false, true}) {
             ozmSetKeyStep(c.step);
-            ozmFile* file = LoadDesc("walk" + std::to_string(c.step) + (binary ? "b" : "t") + ".ozm", d, binary);
+            ozmFile* file =
+                LoadDesc("walk" + std::to_string(c.step) + (binary ? "b" : "t") + ".ozm", d, binary);
             ASSERT_NE(file, nullptr);
             ozmAnimTrack* track = file->topFrame->animSet ? file->topFrame->animSet->firstTrack : nullptr;
             ASSERT_NE(track, nullptr);

@@ -1,18 +1,18 @@
 // A loaded, skinned two-material figure drawn on the headless device: the red body and the
 // blue head show where the file put them, and move with the animated hips.
-#include "testsupport/enginedevice.h"
 #include "load/imagetestutil.h"
 #include "load/modeltestsupport.h"
+#include "testsupport/enginedevice.h"
 #include "testsupport/testsupport.h"
 
 #include "engine/core/ozmcamera.h"
 #include "engine/core/ozmfile.h"
-#include "engine/load/ozmloader.h"
 #include "engine/load/ozmimagefile.h"
+#include "engine/load/ozmloader.h"
 #include "engine/load/ozmmodelwriter.h"
-#include "engine/render/material/ozmtexturemanager.h"
 #include "engine/load/ozmtgawriter.h"
 #include "engine/render/draw/ozmlowlevel.h"
+#include "engine/render/material/ozmtexturemanager.h"
 #include "engine/render/mesh/ozmmesh.h"
 #include "engine/render/queue/ozmrenderqueue.h"
 
@@ -45,7 +45,7 @@ ozmModelDesc MakeFigure()
     ozmVertexSetData v;
     v.format = 0x3;
     v.vertexCount = 8;
-    const float corners[8][2] = {{-1, -1.5f}, {-1, 0.5f}, {1, 0.5f}, {1, -1.5f},
+    const float corners[8][2] = {{-1, -1.5f},   {-1, 0.5f},    {1, 0.5f},    {1, -1.5f},
                                  {-0.5f, 0.9f}, {-0.5f, 1.5f}, {0.5f, 1.5f}, {0.5f, 0.9f}};
     for (const auto& c : corners)
         v.values.insert(v.values.end(), {c[0], c[1], 0.0f, 0.0f, 0.0f, -1.0f});
@@ -136,7 +136,7 @@ ozmModelDesc MakePaintedQuad()
 
 class ModelRender : public zmtest::EngineDeviceTest {
 protected:
-    ozmEngineCore engine_;  // textures upload only with an engine
+    ozmEngineCore engine_; // textures upload only with an engine
     void SetUp() override
     {
         zmtest::EngineDeviceTest::SetUp();
@@ -168,8 +168,9 @@ protected:
     }
     void Draw(ozmFile* file, const char* picture)
     {
-        ASSERT_EQ(device_->Clear(0, nullptr, gfx::D3DCLEAR_TARGET | gfx::D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0),
-                  gfx::S_OK);
+        ASSERT_EQ(
+            device_->Clear(0, nullptr, gfx::D3DCLEAR_TARGET | gfx::D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0),
+            gfx::S_OK);
         ASSERT_TRUE(file->topFrame->Update(nullptr));
         ASSERT_TRUE(renderer.Flush());
         SavePng(picture);
@@ -197,8 +198,8 @@ TEST_F(ModelRender, LoadedFigureDrawsItsMaterialsWhereTheFilePutThem)
     file->PlayClip(0, 0.0f);
     file->topFrame->time = 1.0f;
     Draw(file, "loaded_figure");
-    EXPECT_TRUE(Near(At(32, 28), kRed));  // body
-    EXPECT_TRUE(Near(At(32, 14), kBlue)); // head
+    EXPECT_TRUE(Near(At(32, 28), kRed));   // body
+    EXPECT_TRUE(Near(At(32, 14), kBlue));  // head
     EXPECT_TRUE(Near(At(32, 18), kBlack)); // the gap between them
     EXPECT_TRUE(Near(At(4, 4), kBlack));
 

@@ -219,30 +219,39 @@ TEST_P(WriterRefuses, WhatItCouldNotReadBack)
 INSTANTIATE_TEST_SUITE_P(
     Cases, WriterRefuses,
     ::testing::Values(
-        RefusedCase{"name with a trailing semicolon", [](ozmModelDesc& d) { d.nodes[0].name = "Top;"; }, true, true},
-        RefusedCase{"name with a leading space", [](ozmModelDesc& d) { d.materials[0].name = " skin"; }, true, true},
+        RefusedCase{"name with a trailing semicolon", [](ozmModelDesc& d) { d.nodes[0].name = "Top;"; }, true,
+                    true},
+        RefusedCase{"name with a leading space", [](ozmModelDesc& d) { d.materials[0].name = " skin"; }, true,
+                    true},
         RefusedCase{"name NULL", [](ozmModelDesc& d) { d.vertexSets[0].name = "NULL"; }, true, true},
         RefusedCase{"empty name", [](ozmModelDesc& d) { d.lights[0].name = ""; }, true, true},
         RefusedCase{"non-ASCII name", [](ozmModelDesc& d) { d.lights[0].name = "l\xC3\xA4mp"; }, true, true},
-        RefusedCase{"overlong name", [](ozmModelDesc& d) { d.nodes[1].name = std::string(1001, 'n'); }, true, true},
+        RefusedCase{"overlong name", [](ozmModelDesc& d) { d.nodes[1].name = std::string(1001, 'n'); }, true,
+                    true},
         RefusedCase{"infinite float", [](ozmModelDesc& d) { d.lights[0].data.theta = INFINITY; }, true, true},
-        RefusedCase{"key at the list end time", [](ozmModelDesc& d) { d.keyLists[0][0].data.keys[1].time = -1.0f; },
-                    true, true},
+        RefusedCase{"key at the list end time",
+                    [](ozmModelDesc& d) { d.keyLists[0][0].data.keys[1].time = -1.0f; }, true, true},
         RefusedCase{"values not matching the format",
                     [](ozmModelDesc& d) { d.vertexSets[0].data.values.pop_back(); }, true, true},
-        RefusedCase{"unreadable format bit", [](ozmModelDesc& d) { d.vertexSets[0].data.format |= 0x4; }, true,
-                    true},
+        RefusedCase{"unreadable format bit", [](ozmModelDesc& d) { d.vertexSets[0].data.format |= 0x4; },
+                    true, true},
         RefusedCase{"four texture sets with colours",
                     [](ozmModelDesc& d) {
                         d.vertexSets.push_back({"odd_Vertex", MakeVertices(0x1 | 0x20 | 0x800, 2, 0.0f)});
                     },
                     true, false},
-        RefusedCase{"empty strip", [](ozmModelDesc& d) { d.indexLists.push_back({"s", {{}, true}}); }, false, true},
+        RefusedCase{"empty strip",
+                    [](ozmModelDesc& d) {
+                        d.indexLists.push_back({"s", {{}, true}});
+                    },
+                    false, true},
         RefusedCase{"bone index beyond 16 bits",
-                    [](ozmModelDesc& d) { d.skinnings[0].data.records[0].boneIndices[0] = 40000; }, false, true},
-        RefusedCase{"plain skinning with two records",
-                    [](ozmModelDesc& d) { d.skinnings[0].data.records.push_back(d.skinnings[0].data.records[0]); },
-                    true, true}),
+                    [](ozmModelDesc& d) { d.skinnings[0].data.records[0].boneIndices[0] = 40000; }, false,
+                    true},
+        RefusedCase{
+            "plain skinning with two records",
+            [](ozmModelDesc& d) { d.skinnings[0].data.records.push_back(d.skinnings[0].data.records[0]); },
+            true, true}),
     [](const auto& info) {
         std::string name;
         for (const char* p = info.param.what; *p; ++p)

@@ -1,6 +1,5 @@
 // Textures and image captures on the headless OpenGL device: format choice, uploads into each
 // format read back, drawn pictures the right way up, render targets, mip levels, cube maps.
-#include "testsupport/enginedevice.h"
 #include "engine/load/ozmbytes.h"
 #include "engine/load/ozmddsreader.h"
 #include "engine/load/ozmddswriter.h"
@@ -8,6 +7,7 @@
 #include "engine/render/material/ozmtexturemanager.h"
 #include "engine/render/texture/ozmtexture.h"
 #include "imagetestutil.h"
+#include "testsupport/enginedevice.h"
 #include "testsupport/testsupport.h"
 
 #include <cstring>
@@ -29,7 +29,7 @@ uint32_t Quadrants(int x, int y, int w, int h)
 
 class TextureDevice : public zmtest::EngineDeviceTest {
 protected:
-    ozmEngineCore engine_;  // textures upload only with an engine
+    ozmEngineCore engine_; // textures upload only with an engine
 };
 
 TEST_F(TextureDevice, FormatFollowsAlphaAndRawRecords)
@@ -61,8 +61,10 @@ TEST_F(TextureDevice, FormatFollowsAlphaAndRawRecords)
     struct Raw {
         ozmDdsCoding coding;
         int32_t format;
-    } raws[] = {{ozmDdsCoding::DXT5, OZM_FMT_DXT5}, {ozmDdsCoding::DXT1, OZM_FMT_DXT1},
-                {ozmDdsCoding::X8R8G8B8, OZM_FMT_X8R8G8B8}, {ozmDdsCoding::A8R8G8B8, OZM_FMT_A8R8G8B8}};
+    } raws[] = {{ozmDdsCoding::DXT5, OZM_FMT_DXT5},
+                {ozmDdsCoding::DXT1, OZM_FMT_DXT1},
+                {ozmDdsCoding::X8R8G8B8, OZM_FMT_X8R8G8B8},
+                {ozmDdsCoding::A8R8G8B8, OZM_FMT_A8R8G8B8}};
     for (const Raw& r : raws) {
         auto src = MakeImage(16, 8, imgtest::Busy);
         std::vector<uint8_t> file;
@@ -78,7 +80,9 @@ TEST_F(TextureDevice, FormatFollowsAlphaAndRawRecords)
         for (uint32_t level = 0; level < tex->GetLevelCount(); ++level) {
             const std::vector<uint8_t>& data = tex->LevelData(0, level);
             ASSERT_EQ(data.size(), t.GetImage()->levelSize[level]) << "level " << level;
-            EXPECT_EQ(std::memcmp(data.data(), t.GetImage()->GetLevelData(static_cast<int>(level)), data.size()), 0);
+            EXPECT_EQ(
+                std::memcmp(data.data(), t.GetImage()->GetLevelData(static_cast<int>(level)), data.size()),
+                0);
         }
     }
 }
@@ -86,14 +90,15 @@ TEST_F(TextureDevice, FormatFollowsAlphaAndRawRecords)
 TEST_F(TextureDevice, CopyImageIntoEachFormatReadsBack)
 {
     auto src = MakeImage(4, 2, [](int x, int y) {
-        const uint32_t v[8] = {0xFFFF0000, 0x8000FF00, 0x000000FF, 0xFFFFFFFF, 0xFF000000, 0xFF808080, 0xFFF0F0F0, 0xFF101010};
+        const uint32_t v[8] = {0xFFFF0000, 0x8000FF00, 0x000000FF, 0xFFFFFFFF,
+                               0xFF000000, 0xFF808080, 0xFFF0F0F0, 0xFF101010};
         return v[y * 4 + x];
     });
-    const int32_t formats[] = {OZM_FMT_A8R8G8B8, OZM_FMT_X8R8G8B8, OZM_FMT_R5G6B5,  OZM_FMT_X1R5G5B5,
+    const int32_t formats[] = {OZM_FMT_A8R8G8B8, OZM_FMT_X8R8G8B8, OZM_FMT_R5G6B5,   OZM_FMT_X1R5G5B5,
                                OZM_FMT_A1R5G5B5, OZM_FMT_A4R4G4B4, OZM_FMT_X4R4G4B4, OZM_FMT_R8G8B8};
     for (int32_t format : formats) {
         SCOPED_TRACE(::testing::Message() << "format " << format);
-        ozmGetTextureEnvironment().displayFormat = format;  // plain pictures take the display's format
+        ozmGetTextureEnvironment().displayFormat = format; // plain pictures take the display's format
         ozmTexture t;
         t.SetImage(src->Clone());
         ASSERT_TRUE(t.Recreate(0, false));
@@ -126,7 +131,9 @@ TEST_F(TextureDevice, DrawnTexturesAreTheRightWayUp)
         ozmImage* image;
         uint32_t flags;
         float x0;
-    } shown[] = {{quads->Clone(), 0, 0}, {quads->Clone(), OZM_TEX_FLIP, 16}, {quads->Clone(), OZM_TEX_KEY_WHITE, 32},
+    } shown[] = {{quads->Clone(), 0, 0},
+                 {quads->Clone(), OZM_TEX_FLIP, 16},
+                 {quads->Clone(), OZM_TEX_KEY_WHITE, 32},
                  {ozmDdsReader::Decode(dds.data(), dds.size()), 0, 48}};
     std::vector<std::unique_ptr<ozmTexture>> textures;
     ASSERT_EQ(device_->BeginScene(), gfx::S_OK);
@@ -200,7 +207,8 @@ TEST_F(TextureDevice, RenderTargetTexture)
     ASSERT_NE(target.GetImage(), nullptr);
     EXPECT_EQ(target.GetImage()->width[0], 32);
     EXPECT_EQ(PixelAt(*target.GetImage(), 31, 15) & 0x00FFFFFF, 0x204080u);
-    EXPECT_EQ(PixelAt(*target.GetImage(), 0, 0) & 0x00FFFFFF, 0xFFFF00u) << "the top-left corner reads back at the top";
+    EXPECT_EQ(PixelAt(*target.GetImage(), 0, 0) & 0x00FFFFFF, 0xFFFF00u)
+        << "the top-left corner reads back at the top";
 }
 
 TEST_F(TextureDevice, SizesFollowTheDevice)
@@ -336,4 +344,4 @@ TEST_F(TextureDevice, CubeMapFromItsFile)
     EXPECT_FALSE(notCube.Recreate(0, false));
 }
 
-}  // namespace
+} // namespace

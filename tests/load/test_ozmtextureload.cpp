@@ -55,7 +55,10 @@ protected:
         ASSERT_TRUE(ozmWriteDds(*img, {ozmDdsCoding::DXT5, false}, bytes));
         zmtest::WriteBytes(path, bytes.data(), bytes.size());
     }
-    static uint32_t Mark(const ozmTextureBase& t) { return imgtest::PixelAt(*t.GetImage(), 0, 0) & 0x00FFFFFF; }
+    static uint32_t Mark(const ozmTextureBase& t)
+    {
+        return imgtest::PixelAt(*t.GetImage(), 0, 0) & 0x00FFFFFF;
+    }
 
     zmtest::TempDir dir;
     ozmTextureEnvironment saved;
@@ -68,13 +71,13 @@ TEST_F(TextureLoad, SearchOrderThroughTheFolders)
     WriteBmp(dir / "walls/door.bmp", 0x000003);
     struct Case {
         std::string name;
-        std::string found;  // the texture's name afterwards, "" when the load fails
+        std::string found; // the texture's name afterwards, "" when the load fails
         uint32_t mark;
     } cases[] = {
-        {dir / "walls/door.bmp", dir / "walls/door.bmp", 3},        // the name as given
-        {"wall.bmp", dir / "textures/wall.bmp", 1},                  // texture folder + name
-        {"models/old/wall.bmp", dir / "textures/wall.bmp", 1},       // texture folder + file part
-        {"floor.bmp", dir / "base/floor.bmp", 2},                    // base folder + name
+        {dir / "walls/door.bmp", dir / "walls/door.bmp", 3},   // the name as given
+        {"wall.bmp", dir / "textures/wall.bmp", 1},            // texture folder + name
+        {"models/old/wall.bmp", dir / "textures/wall.bmp", 1}, // texture folder + file part
+        {"floor.bmp", dir / "base/floor.bmp", 2},              // base folder + name
         {"nowhere/missing.bmp", "", 0},
     };
     for (const Case& c : cases) {
@@ -93,7 +96,7 @@ TEST_F(TextureLoad, SearchOrderThroughTheFolders)
 TEST_F(TextureLoad, RedirectionFileRelativeToItsFolder)
 {
     WriteTga(dir / "shared/brick.tga", 0x0000AA);
-    WriteBmp(dir / "walls/wall.bmp", 0x0000BB);  // the redirection wins over the file itself
+    WriteBmp(dir / "walls/wall.bmp", 0x0000BB); // the redirection wins over the file itself
     // A backslash path, a Windows line break and trailing blanks, as the data may hold them.
     zmtest::WriteText(dir / "walls/wall.tsc", "..\\shared\\brick.tga  \r\n");
     FakeTexture t;
@@ -105,7 +108,7 @@ TEST_F(TextureLoad, RedirectionFileRelativeToItsFolder)
     zmtest::WriteText(dir / "walls/b.tsc", "a.bmp\n");
     FakeTexture cycle;
     EXPECT_FALSE(cycle.LoadImage((dir / "walls/a.bmp").c_str()));
-    zmtest::WriteText(dir / "walls/c.tsc", "wall.bmp");  // no line break: wall.tsc then brick.tga
+    zmtest::WriteText(dir / "walls/c.tsc", "wall.bmp"); // no line break: wall.tsc then brick.tga
     FakeTexture chain;
     ASSERT_TRUE(chain.LoadImage((dir / "walls/c.bmp").c_str()));
     EXPECT_EQ(Mark(chain), 0x0000AAu);
@@ -162,4 +165,4 @@ TEST_F(TextureLoad, RecreateUploadsAndDropsTheImage)
     EXPECT_EQ(Mark(t), 1u);
 }
 
-}  // namespace
+} // namespace

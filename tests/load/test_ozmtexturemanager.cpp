@@ -1,9 +1,9 @@
 #include "engine/core/ozmenginecore.h"
 #include "engine/load/ozmbmpwriter.h"
 #include "engine/load/ozmimagefile.h"
+#include "engine/render/draw/ozmstagecache.h"
 #include "engine/render/material/ozmmaterial.h"
 #include "engine/render/material/ozmtexturemanager.h"
-#include "engine/render/draw/ozmstagecache.h"
 #include "imagetestutil.h"
 #include "testsupport/testsupport.h"
 #include "texturetestutil.h"
@@ -36,7 +36,8 @@ protected:
         engine.SetErrorHandler(reports);
         std::filesystem::create_directories(dir.Path() / "a");
         std::filesystem::create_directories(dir.Path() / "b");
-        for (const char* name : {"a/wall.bmp", "a/floor.bmp", "b/wall.bmp", "a/f0.bmp", "a/f1.bmp", "a/f2.bmp"})
+        for (const char* name :
+             {"a/wall.bmp", "a/floor.bmp", "b/wall.bmp", "a/f0.bmp", "a/f1.bmp", "a/f2.bmp"})
             WriteBmp(dir / name);
         ozmGetTextureEnvironment().textureFolder = dir / "a";
         manager.SetTextureFactory(&FakeTexture::Make);
@@ -72,8 +73,12 @@ TEST_F(TextureManager, NamesEqualIgnoresCaseAndSlashKind)
         const char* b;
         bool equal;
     } cases[] = {
-        {"maps/Wall.bmp", "MAPS\\wall.BMP", true}, {"", "", true},          {"a/b", "a/bc", false},
-        {"a_b", "a-b", false},                      {"A/B", "a\\b", true},     {"wall", "w@ll", false},
+        {"maps/Wall.bmp", "MAPS\\wall.BMP", true},
+        {"", "", true},
+        {"a/b", "a/bc", false},
+        {"a_b", "a-b", false},
+        {"A/B", "a\\b", true},
+        {"wall", "w@ll", false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ozmTextureManager::NamesEqual(c.a, c.b), c.equal) << c.a << " / " << c.b;
@@ -149,7 +154,7 @@ TEST_F(TextureManager, UniqueNamesAndTwoEntriesForOneTexture)
     EXPECT_EQ(Names(), (std::vector<std::string>{"shadow", "shadow_0", "shadow_1", "unnamed"}));
     EXPECT_EQ(t1->GetName(), "unnamed");
     EXPECT_EQ(manager.loadCounter, 4);
-    t1->Release(true);  // registered twice: both entries go
+    t1->Release(true); // registered twice: both entries go
     EXPECT_EQ(Names(), (std::vector<std::string>{"shadow_0", "shadow_1"}));
     t2->Release(true);
     t3->Release(true);
@@ -171,7 +176,8 @@ TEST_F(TextureManager, RestoreAllGoesOnPastFailures)
     for (ozmTextureBase* t : held)
         EXPECT_EQ(static_cast<FakeTexture*>(t)->creates, 2) << "every texture was tried";
     size_t count = 0;
-    for (size_t at = 0; (at = reports->text.find("Problem restoring a texture", at)) != std::string::npos; ++at)
+    for (size_t at = 0; (at = reports->text.find("Problem restoring a texture", at)) != std::string::npos;
+         ++at)
         ++count;
     EXPECT_EQ(count, 3u);
     EXPECT_TRUE(manager.RestoreAll());
@@ -189,7 +195,8 @@ TEST_F(TextureManager, FailedLoadsAreReportedOnlyAfterReset)
     EXPECT_EQ(reports->text.find("Could Not Load"), std::string::npos);
     ASSERT_TRUE(manager.Reset());
     EXPECT_EQ(manager.Load("missing.bmp", 0, 0, false, false), nullptr);
-    EXPECT_NE(reports->text.find("Could Not Load Texture :< missing.bmp >"), std::string::npos) << reports->text;
+    EXPECT_NE(reports->text.find("Could Not Load Texture :< missing.bmp >"), std::string::npos)
+        << reports->text;
     EXPECT_EQ(manager.Load(nullptr, 0, 0, false, false), nullptr);
 }
 
@@ -206,12 +213,13 @@ TEST_F(TextureManager, SequenceTimingWithAndWithoutLoop)
         }
         auto* material = new ozmMaterial;
         seq->SetMaterial(material);
-        material->Release(true);  // the sequence holds the one reference now
+        material->Release(true); // the sequence holds the one reference now
         engine.GetTimer().delta = 0.05f;
         std::vector<int> shown;
         for (int step = 0; step < 14; ++step) {
             manager.UpdateSequences();
-            ASSERT_EQ(material->GetStageTexture(OZM_STAGE_DIFFUSE), frames[static_cast<size_t>(seq->current)]);
+            ASSERT_EQ(material->GetStageTexture(OZM_STAGE_DIFFUSE),
+                      frames[static_cast<size_t>(seq->current)]);
             shown.push_back(seq->current);
         }
         // Two updates of 0.05 s make a frame of 0.1 s.
@@ -242,4 +250,4 @@ TEST_F(TextureManager, ModulationMarksTheStageCache)
     EXPECT_EQ(gOzmStageCache, kOzmStageCacheInvalid);
 }
 
-}  // namespace
+} // namespace

@@ -19,7 +19,10 @@ std::unique_ptr<ozmImage> Decode(const std::vector<uint8_t>& file)
 }
 
 // Busy pixels with runs mixed in, so the run-length coder uses both packet kinds.
-uint32_t WithRuns(int x, int y) { return (x / 3 + y) % 2 ? imgtest::Busy(x, y) : imgtest::Busy(x / 3 * 3, y); }
+uint32_t WithRuns(int x, int y)
+{
+    return (x / 3 + y) % 2 ? imgtest::Busy(x, y) : imgtest::Busy(x / 3 * 3, y);
+}
 
 TEST(TgaReader, DecodesWhatTheWriterWrites)
 {
@@ -27,8 +30,9 @@ TEST(TgaReader, DecodesWhatTheWriterWrites)
         for (int depth : {24, 32})
             for (bool top : {false, true})
                 for (int w : {1, 2, 3, 5, 131}) {
-                    SCOPED_TRACE(::testing::Message() << (rle ? "type 10 " : "type 2 ") << depth << " bits "
-                                                      << (top ? "top first" : "bottom first") << " width " << w);
+                    SCOPED_TRACE(::testing::Message()
+                                 << (rle ? "type 10 " : "type 2 ") << depth << " bits "
+                                 << (top ? "top first" : "bottom first") << " width " << w);
                     auto src = MakeImage(w, 4, WithRuns);
                     std::vector<uint8_t> file;
                     ASSERT_TRUE(ozmWriteTga(*src, {depth, rle, top}, file));
@@ -72,15 +76,30 @@ TEST(TgaReader, EveryTruncationFails)
 
 std::vector<uint8_t> Header(int type, int w, int h, int depth, int descriptor, int idLength = 0)
 {
-    return {static_cast<uint8_t>(idLength), 0, static_cast<uint8_t>(type), 0, 0, 0, 0, 0, 0, 0, 0, 0,
-            static_cast<uint8_t>(w), static_cast<uint8_t>(w >> 8), static_cast<uint8_t>(h), static_cast<uint8_t>(h >> 8),
-            static_cast<uint8_t>(depth), static_cast<uint8_t>(descriptor)};
+    return {static_cast<uint8_t>(idLength),
+            0,
+            static_cast<uint8_t>(type),
+            0,
+            0,
+            0,
+            0,
+            0,
+            0,
+            0,
+            0,
+            0,
+            static_cast<uint8_t>(w),
+            static_cast<uint8_t>(w >> 8),
+            static_cast<uint8_t>(h),
+            static_cast<uint8_t>(h >> 8),
+            static_cast<uint8_t>(depth),
+            static_cast<uint8_t>(descriptor)};
 }
 
 TEST(TgaReader, PacketCrossingARowIsCutAtTheRow)
 {
     auto f = Header(10, 2, 2, 24, 0x20);
-    f.insert(f.end(), {0x83, 1, 2, 3});  // a run of four over a row of two
+    f.insert(f.end(), {0x83, 1, 2, 3}); // a run of four over a row of two
     f.insert(f.end(), {0x81, 4, 5, 6});
     auto img = Decode(f);
     ASSERT_TRUE(img);
@@ -89,7 +108,7 @@ TEST(TgaReader, PacketCrossingARowIsCutAtTheRow)
     EXPECT_EQ(PixelAt(*img, 1, 1), 0xFF060504u);
 
     auto raw = Header(10, 2, 2, 24, 0x20);
-    raw.insert(raw.end(), {0x02, 1, 1, 1, 2, 2, 2, 3, 3, 3});  // three literal pixels over a row of two
+    raw.insert(raw.end(), {0x02, 1, 1, 1, 2, 2, 2, 3, 3, 3}); // three literal pixels over a row of two
     raw.insert(raw.end(), {0x81, 4, 4, 4});
     img = Decode(raw);
     ASSERT_TRUE(img);
@@ -112,11 +131,11 @@ TEST(TgaReader, EveryOriginCornerComesOutTopLeftFirst)
             const bool right = c.descriptor & 0x10;
             const bool top = c.descriptor & 0x20;
             auto f = Header(type, 3, 2, 24, c.descriptor, 3);
-            f.insert(f.end(), {9, 9, 9});  // the ID field
+            f.insert(f.end(), {9, 9, 9}); // the ID field
             for (int r = 0; r < 2; ++r) {
                 const int y = top ? r : 1 - r;
                 if (type == 10)
-                    f.push_back(0x02);  // three literal pixels
+                    f.push_back(0x02); // three literal pixels
                 for (int i = 0; i < 3; ++i) {
                     const int x = right ? 2 - i : i;
                     const auto grey = static_cast<uint8_t>(10 * (y * 3 + x + 1));
@@ -128,7 +147,8 @@ TEST(TgaReader, EveryOriginCornerComesOutTopLeftFirst)
             for (int y = 0; y < 2; ++y)
                 for (int x = 0; x < 3; ++x) {
                     const uint32_t grey = 10u * static_cast<uint32_t>(y * 3 + x + 1);
-                    EXPECT_EQ(PixelAt(*img, x, y), 0xFF000000u | grey << 16 | grey << 8 | grey) << x << ", " << y;
+                    EXPECT_EQ(PixelAt(*img, x, y), 0xFF000000u | grey << 16 | grey << 8 | grey)
+                        << x << ", " << y;
                 }
         }
 }
@@ -139,18 +159,54 @@ TEST(TgaReader, RejectsWhatItCannotRead)
         const char* what;
         std::vector<uint8_t> file;
     } cases[] = {
-        {"colour map", [] { auto f = Header(2, 1, 1, 24, 0); f[1] = 1; f.insert(f.end(), 3, 0); return f; }()},
-        {"colour-mapped type", [] { auto f = Header(1, 1, 1, 24, 0); f.insert(f.end(), 3, 0); return f; }()},
-        {"grey type", [] { auto f = Header(3, 1, 1, 24, 0); f.insert(f.end(), 3, 0); return f; }()},
-        {"16 bits", [] { auto f = Header(2, 1, 1, 16, 0); f.insert(f.end(), 3, 0); return f; }()},
-        {"8 bits", [] { auto f = Header(2, 1, 1, 8, 0); f.insert(f.end(), 3, 0); return f; }()},
-        {"zero width", [] { auto f = Header(2, 0, 1, 24, 0); f.insert(f.end(), 3, 0); return f; }()},
+        {"colour map",
+         [] {
+             auto f = Header(2, 1, 1, 24, 0);
+             f[1] = 1;
+             f.insert(f.end(), 3, 0);
+             return f;
+         }()},
+        {"colour-mapped type",
+         [] {
+             auto f = Header(1, 1, 1, 24, 0);
+             f.insert(f.end(), 3, 0);
+             return f;
+         }()},
+        {"grey type",
+         [] {
+             auto f = Header(3, 1, 1, 24, 0);
+             f.insert(f.end(), 3, 0);
+             return f;
+         }()},
+        {"16 bits",
+         [] {
+             auto f = Header(2, 1, 1, 16, 0);
+             f.insert(f.end(), 3, 0);
+             return f;
+         }()},
+        {"8 bits",
+         [] {
+             auto f = Header(2, 1, 1, 8, 0);
+             f.insert(f.end(), 3, 0);
+             return f;
+         }()},
+        {"zero width",
+         [] {
+             auto f = Header(2, 0, 1, 24, 0);
+             f.insert(f.end(), 3, 0);
+             return f;
+         }()},
         {"ID field past the end", Header(2, 1, 1, 24, 0, 200)},
-        {"huge RLE picture from a few bytes", [] { auto f = Header(10, 65535, 65535, 32, 0); f.insert(f.end(), {0xFF, 1, 2, 3, 4}); return f; }()},
+        {"huge RLE picture from a few bytes",
+         [] {
+             auto f = Header(10, 65535, 65535, 32, 0);
+             f.insert(f.end(), {0xFF, 1, 2, 3, 4});
+             return f;
+         }()},
         {"a BMP", {'B', 'M', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
     };
     for (const Case& c : cases)
         EXPECT_FALSE(Decode(c.file)) << c.what;
 }
 
-}  // namespace
+} // namespace

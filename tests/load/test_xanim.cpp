@@ -47,7 +47,7 @@ TEST(XAnimation, MatrixKeyTimesAreTicksAtThirtyASecond)
 {
     ozmXAnimation animation;
     animation.keys.push_back(MatrixKeys({0, 30}, {Translation(0, 0, 0), Translation(1, 2, 3)}));
-    ozmXAnimKeys scale;  // other key types count for the time range but make no keys
+    ozmXAnimKeys scale; // other key types count for the time range but make no keys
     scale.type = 1;
     scale.times = {45};
     scale.valueCounts = {3};
@@ -100,7 +100,7 @@ TEST(XAnimation, KeysBecomeRelativeToTheParentFrame)
     root.name = "Root";
     ozmXFrame arm;
     arm.name = "Arm";
-    ozmXFrame still;  // not animated: takes its parent's matrix
+    ozmXFrame still; // not animated: takes its parent's matrix
     still.name = "Still";
     arm.children.push_back(still);
     root.children.push_back(arm);
@@ -112,14 +112,14 @@ TEST(XAnimation, KeysBecomeRelativeToTheParentFrame)
     ozmXAnimation armAnimation;
     armAnimation.frameName = "Arm";
     armAnimation.keys.push_back(MatrixKeys({0, 30}, {Translation(1, 2, 0), Translation(2, 5, 0)}));
-    ozmXAnimation lost;  // names no frame: dropped
+    ozmXAnimation lost; // names no frame: dropped
     lost.frameName = "Nowhere";
     lost.keys.push_back(MatrixKeys({60}, {Translation(9, 9, 9)}));
     model.animSet.animations = {rootAnimation, armAnimation, lost};
 
     Sets sets;
     float largest = ConvertXAnimations(model, sets.list);
-    EXPECT_FLOAT_EQ(largest, 2.0f);  // the dropped animation's keys still count
+    EXPECT_FLOAT_EQ(largest, 2.0f); // the dropped animation's keys still count
     ASSERT_EQ(sets.list.size(), 2u);
     EXPECT_EQ(sets.list[0].frameName, "Root");
     ozmAnimTrack* rootTrack = sets.Track("Root");
@@ -234,4 +234,4 @@ TEST(XAnimation, RealFileWithoutMatrixKeysGivesEmptyTracks)
     }
 }
 
-}  // namespace
+} // namespace

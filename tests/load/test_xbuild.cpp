@@ -23,9 +23,15 @@ using xtest::FilePtr;
 using xtest::FrameDump;
 using xtest::MeshDump;
 
-std::vector<uint8_t> Bytes(const std::string& text) { return std::vector<uint8_t>(text.begin(), text.end()); }
+std::vector<uint8_t> Bytes(const std::string& text)
+{
+    return std::vector<uint8_t>(text.begin(), text.end());
+}
 
-FilePtr FromText(const std::string& text) { return xtest::BuildFromBytes(Bytes(text)); }
+FilePtr FromText(const std::string& text)
+{
+    return xtest::BuildFromBytes(Bytes(text));
+}
 
 const std::string kHeader = "xof 0303txt 0032\n";
 
@@ -61,7 +67,8 @@ void ExpectVertex(const MeshDump& mesh, int v, std::vector<float> want)
     const size_t width = mesh.vertices.size() / static_cast<size_t>(mesh.vertexCount);
     ASSERT_LT(static_cast<size_t>(v), static_cast<size_t>(mesh.vertexCount));
     for (size_t i = 0; i < want.size(); ++i)
-        EXPECT_NEAR(mesh.vertices[static_cast<size_t>(v) * width + i], want[i], 1e-6f) << "vertex " << v << " value " << i;
+        EXPECT_NEAR(mesh.vertices[static_cast<size_t>(v) * width + i], want[i], 1e-6f)
+            << "vertex " << v << " value " << i;
 }
 
 TEST(XBuild, OwnModelBuildsTheSameTreeFromTextAndBinary)
@@ -108,7 +115,8 @@ TEST(XBuild, MeshesPerUsedMaterialWithFansInTheFrameSpace)
     EXPECT_EQ(red.vertexCount, 5);
     // The vertices stay as the file has them; Body keeps its matrix (x turned toward (0.8, 0.6),
     // moved by (0.1, 2, -3.25)) and places them when drawn.
-    EXPECT_EQ(body.local, (std::vector<float>{0.8f, 0.6f, 0, 0, -0.6f, 0.8f, 0, 0, 0, 0, 1, 0, 0.1f, 2.0f, -3.25f, 1}));
+    EXPECT_EQ(body.local,
+              (std::vector<float>{0.8f, 0.6f, 0, 0, -0.6f, 0.8f, 0, 0, 0, 0, 1, 0, 0.1f, 2.0f, -3.25f, 1}));
     ExpectVertex(red, 0, {0, 0, 0, 0, 0, -1, 0, 0});
     ExpectVertex(red, 1, {1, 0, 0, 0, 0, -1, 1, 0});
     ExpectVertex(red, 4, {0.5f, 0.5f, 1.0f / 3.0f, 0, 0.6f, 0.8f, 0.5f, 0.25f});
@@ -213,11 +221,11 @@ TEST(XBuild, HandWrittenTextFiles)
     // A vertex (1, 0, 0) in a frame moved by (0, 2, 0) is stored at (1, 0, 0) and the frame
     // keeps the move; no texture coordinates give position + normal vertices; a quad of
     // material 0 is two triangles.
-    FilePtr moved = FromText(kHeader +
-                             "Frame F {\n FrameTransformMatrix { 1,0,0,0, 0,1,0,0, 0,0,1,0, 0,2,0,1;; }\n"
-                             " Mesh M { 4; 1;0;0;, 2;0;0;, 2;1;0;, 1;1;0;; 1; 4;0,1,2,3;;\n"
-                             "  MeshMaterialList { 1; 1; 0;; Material { 1;1;1;1;; 0; 0;0;0;; 0;0;0;; } }\n"
-                             " }\n}\n");
+    FilePtr moved =
+        FromText(kHeader + "Frame F {\n FrameTransformMatrix { 1,0,0,0, 0,1,0,0, 0,0,1,0, 0,2,0,1;; }\n"
+                           " Mesh M { 4; 1;0;0;, 2;0;0;, 2;1;0;, 1;1;0;; 1; 4;0,1,2,3;;\n"
+                           "  MeshMaterialList { 1; 1; 0;; Material { 1;1;1;1;; 0; 0;0;0;; 0;0;0;; } }\n"
+                           " }\n}\n");
     ASSERT_TRUE(moved);
     std::vector<ozmSceneMesh*> meshes = xtest::Meshes(moved->topFrame);
     ASSERT_EQ(meshes.size(), 1u);
@@ -228,7 +236,8 @@ TEST(XBuild, HandWrittenTextFiles)
     EXPECT_EQ(quad.indices, (std::vector<uint32_t>{0, 1, 2, 0, 2, 3}));
 
     // Frame names: "Frame_" prefixes go, names without the underscore stay whole.
-    FilePtr names = FromText(kHeader + "Frame Frame_Hip { Frame Frame12_Knee { } Frame FrameFoot { } Frame Toe { } }\n");
+    FilePtr names =
+        FromText(kHeader + "Frame Frame_Hip { Frame Frame12_Knee { } Frame FrameFoot { } Frame Toe { } }\n");
     ASSERT_TRUE(names);
     EXPECT_STREQ(names->topFrame->GetName(), "Hip");
     EXPECT_NE(names->FindFrame("Knee"), nullptr);
@@ -279,4 +288,4 @@ TEST(XBuild, AModelWithoutFramesIsNoFile)
     EXPECT_EQ(watcher.Count("No top frame found"), 1);
 }
 
-}  // namespace
+} // namespace

@@ -3,11 +3,11 @@
 #include "engine/core/ozmcamera.h"
 #include "engine/core/ozmfile.h"
 #include "engine/load/ozmimagefile.h"
+#include "engine/render/draw/ozmlowlevel.h"
+#include "engine/render/material/ozmmaterial.h"
 #include "engine/render/material/ozmtexturemanager.h"
 #include "engine/render/mesh/ozmlight.h"
 #include "engine/render/mesh/ozmlightmanager.h"
-#include "engine/render/draw/ozmlowlevel.h"
-#include "engine/render/material/ozmmaterial.h"
 #include "engine/render/mesh/ozmmesh.h"
 #include "engine/render/queue/ozmrenderqueue.h"
 #include "engine/render/texture/ozmtexturebase.h"
@@ -19,7 +19,6 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-
 
 namespace {
 
@@ -36,12 +35,14 @@ protected:
     {
         ASSERT_TRUE(headless_.Open(kWidth, kHeight, "x model test"));
         device_ = headless_.device();
-        binding_ = std::make_unique<zmtest::EngineDeviceBinding>(device_, headless_.presentation().BackBufferFormat);
+        binding_ =
+            std::make_unique<zmtest::EngineDeviceBinding>(device_, headless_.presentation().BackBufferFormat);
 
         savedServices_ = ozmGetMaterialServices();
-        ozmGetTextureEnvironment().textureFolder = xtest::kModelFolder;  // the file names its textures by Windows paths
+        ozmGetTextureEnvironment().textureFolder =
+            xtest::kModelFolder; // the file names its textures by Windows paths
         ozmRegisterStandardImageReaders();
-        ozmGetMaterialServices().hasEngine = true;  // techniques are chosen as on a running engine
+        ozmGetMaterialServices().hasEngine = true; // techniques are chosen as on a running engine
         manager_ = std::make_unique<ozmTextureManager>();
         ozmSetTextureManager(manager_.get());
 
@@ -80,7 +81,8 @@ protected:
 
     void Draw(ozmFrame* top)
     {
-        ASSERT_EQ(device_->Clear(0, nullptr, gfx::D3DCLEAR_TARGET | gfx::D3DCLEAR_ZBUFFER | gfx::D3DCLEAR_STENCIL,
+        ASSERT_EQ(device_->Clear(0, nullptr,
+                                 gfx::D3DCLEAR_TARGET | gfx::D3DCLEAR_ZBUFFER | gfx::D3DCLEAR_STENCIL,
                                  0xFF0000FF, 1.0f, 0),
                   gfx::S_OK);
         ASSERT_TRUE(top->Update(nullptr));
@@ -137,7 +139,7 @@ protected:
     zmtest::ReportWatcher watcher_;
     zmtest::HeadlessDevice headless_;
     std::unique_ptr<zmtest::EngineDeviceBinding> binding_;
-    gfx::Device* device_ = nullptr;  // the headless one
+    gfx::Device* device_ = nullptr; // the headless one
     ozmMaterialServices savedServices_;
     std::unique_ptr<ozmTextureManager> manager_;
     ozmRendererDX9 renderer_;
@@ -154,7 +156,8 @@ TEST_F(XModelOnDevice, TexturedCubeStandsTheRightWayUpWithItsOutsideShown)
     // Every face's texture was found in the model's folder.
     for (ozmSceneMesh* mesh : xtest::Meshes(file->topFrame)) {
         const ozmMaterial* material = static_cast<ozmMeshBase*>(mesh)->GetMaterial();
-        EXPECT_NE(material->GetStageTexture(OZM_STAGE_DIFFUSE), nullptr) << material->GetStageName(OZM_STAGE_DIFFUSE);
+        EXPECT_NE(material->GetStageTexture(OZM_STAGE_DIFFUSE), nullptr)
+            << material->GetStageName(OZM_STAGE_DIFFUSE);
     }
     ASSERT_TRUE(file->PlayClip(0, 0.0f));
 
@@ -178,8 +181,10 @@ TEST_F(XModelOnDevice, TexturedCubeStandsTheRightWayUpWithItsOutsideShown)
     ToPixel(ozmVector3(0, middle, -half), frontX, frontY);
     EXPECT_LT(upperY, frontY) << "the top face is above the front face on the screen";
     const ozmVector3 right(2 * half, 0, 0), downward(0, -2 * half, 0), forward(0, 0, 2 * half);
-    EXPECT_EQ(CountColours(ozmVector3(-half, top, -half), right, forward).background, 0) << "the top face is drawn";
-    EXPECT_EQ(CountColours(ozmVector3(-half, top, -half), right, downward).background, 0) << "the front face is drawn";
+    EXPECT_EQ(CountColours(ozmVector3(-half, top, -half), right, forward).background, 0)
+        << "the top face is drawn";
+    EXPECT_EQ(CountColours(ozmVector3(-half, top, -half), right, downward).background, 0)
+        << "the front face is drawn";
     const Rgb corner = Pixel(2, kHeight - 3);
     EXPECT_TRUE(corner.r < 10 && corner.g < 10 && corner.b > 200) << "background in the corner";
 
@@ -193,4 +198,4 @@ TEST_F(XModelOnDevice, TexturedCubeStandsTheRightWayUpWithItsOutsideShown)
     EXPECT_EQ(lowerRight.red, 0);
 }
 
-}  // namespace
+} // namespace

@@ -30,7 +30,7 @@ void Collect(const ozmXFrame& frame, Expected& e)
 {
     for (const ozmXMesh& mesh : frame.meshes) {
         if (!mesh.hasMaterialList)
-            continue;  // nothing to draw it with: no mesh is made
+            continue; // nothing to draw it with: no mesh is made
         e.vertices += mesh.positions.size();
         std::set<uint32_t> used;
         for (size_t f = 0; f < mesh.faceSizes.size() && f < mesh.faceMaterials.size(); ++f) {
@@ -58,13 +58,19 @@ void CollectBuilt(ozmFrame* frame, size_t& vertices, std::multiset<std::string>&
 
 struct FileCase {
     const char* name;
-    int frames;  // counted in the file's text
+    int frames; // counted in the file's text
 };
 
 const FileCase kFiles[] = {
-    {"test_cube_text.x", 2}, {"test_cube_binary.x", 2}, {"kwxport_test_cubewithvcolors.x", 1},
-    {"fromtruespace_bin32.x", 1}, {"test.x", 1}, {"TestFormatDetection", 1},
-    {"anim_test.x", 4}, {"BCN_Epileptic.X", 57}, {"Testwuson.X", 39},
+    {"test_cube_text.x", 2},
+    {"test_cube_binary.x", 2},
+    {"kwxport_test_cubewithvcolors.x", 1},
+    {"fromtruespace_bin32.x", 1},
+    {"test.x", 1},
+    {"TestFormatDetection", 1},
+    {"anim_test.x", 4},
+    {"BCN_Epileptic.X", 57},
+    {"Testwuson.X", 39},
 };
 
 TEST(XBuildFiles, EveryFileBuildsWhatItHolds)
@@ -94,7 +100,7 @@ TEST(XBuildFiles, EveryFileBuildsWhatItHolds)
         EXPECT_LE(vertices, want.vertices);
         if (want.textures.size() == textures.size())
             EXPECT_EQ(textures, want.textures);
-        else  // merged meshes: the same names, fewer times
+        else // merged meshes: the same names, fewer times
             EXPECT_EQ(std::set<std::string>(textures.begin(), textures.end()),
                       std::set<std::string>(want.textures.begin(), want.textures.end()));
     }
@@ -192,4 +198,4 @@ TEST(XBuildFiles, CompressedFileGivesNoFile)
     EXPECT_FALSE(xtest::BuildFromBytes(xtest::ReadModelFile("test_cube_compressed.x")));
 }
 
-}  // namespace
+} // namespace

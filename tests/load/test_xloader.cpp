@@ -2,8 +2,8 @@
 #include "engine/core/ozmfile.h"
 #include "engine/core/ozmframe.h"
 #include "engine/core/ozmscenemesh.h"
-#include "engine/load/ozmxreader.h"
 #include "engine/load/ozmloader.h"
+#include "engine/load/ozmxreader.h"
 #include "engine/load/ozmxwriter.h"
 #include "testsupport/reportwatcher.h"
 #include "testsupport/testsupport.h"
@@ -55,7 +55,8 @@ TEST_F(XLoaderTest, OwnModelLoadsFromTextAndBinaryFiles)
     ASSERT_TRUE(fromText && fromBinary);
     // Through the loader, each is what the description builds to.
     EXPECT_TRUE(xtest::Dump(fromText->topFrame) == xtest::Dump(xtest::BuildFromBytes(textBytes)->topFrame));
-    EXPECT_TRUE(xtest::Dump(fromBinary->topFrame) == xtest::Dump(xtest::BuildFromBytes(binaryBytes)->topFrame));
+    EXPECT_TRUE(xtest::Dump(fromBinary->topFrame) ==
+                xtest::Dump(xtest::BuildFromBytes(binaryBytes)->topFrame));
     // The text file brought its animation, the binary file its pose tracks.
     EXPECT_EQ(fromText->GetClipCount(), 1);
     EXPECT_NE(fromText->FindFrame("Hand")->animSet, nullptr);
@@ -85,8 +86,10 @@ TEST_F(XLoaderTest, FilesThatGiveNoModel)
                        " MeshMaterialList { 1; 1; 0;; Material { 1;1;1;1;; 0; 0;0;0;; 0;0;0;; } } }\n"),
          "No top frame found"},
         {"frame never closed", text(header + "Frame F {\n Frame G { }\n"), "Unknown data type"},
-        {"malformed mesh", text(header + "Frame F { Mesh { 3; 0;0;0;, 1;0;0;; 1; 3;0,1,2;; } }\n"), "Unknown data type"},
-        {"binary cut short", std::vector<uint8_t>(binary.begin(), binary.begin() + static_cast<long>(binary.size() / 2)),
+        {"malformed mesh", text(header + "Frame F { Mesh { 3; 0;0;0;, 1;0;0;; 1; 3;0,1,2;; } }\n"),
+         "Unknown data type"},
+        {"binary cut short",
+         std::vector<uint8_t>(binary.begin(), binary.begin() + static_cast<long>(binary.size() / 2)),
          "Unknown data type"},
         {"compressed", text("xof 0303bzip0032\x10\x20\x30\x40 compressed data"), "Unknown file type"},
     };
@@ -120,7 +123,8 @@ struct WorldBox {
                 int32_t stride = 0;
                 const float* p = mesh->GetPositions(&count, &stride);
                 for (int32_t v = 0; p && v < count; ++v) {
-                    const float* at = reinterpret_cast<const float*>(reinterpret_cast<const uint8_t*>(p) + v * stride);
+                    const float* at =
+                        reinterpret_cast<const float*>(reinterpret_cast<const uint8_t*>(p) + v * stride);
                     ozmVector3 world;
                     frame->worldMatrix.TransformCoord(world, ozmVector3(at[0], at[1], at[2]));
                     lo = {std::min(lo.x, world.x), std::min(lo.y, world.y), std::min(lo.z, world.z)};
@@ -146,34 +150,45 @@ TEST_F(XLoaderTest, GeometryIsPlacedByItsFramesOnce)
         ozmVector3 lo, hi;
     };
     const Case cases[] = {
-        {"sky box scaled by 3", header + "Frame Sky {\n" + matrix("3,0,0,0, 0,3,0,0, 0,0,3,0, 0,0,0,1") + mesh + "}\n",
-         {-3, -3, -3}, {3, 3, 3}},
+        {"sky box scaled by 3",
+         header + "Frame Sky {\n" + matrix("3,0,0,0, 0,3,0,0, 0,0,3,0, 0,0,0,1") + mesh + "}\n",
+         {-3, -3, -3},
+         {3, 3, 3}},
         {"frame moved down 10",
-         header + "Frame Root {\n Frame Down {\n" + matrix("1,0,0,0, 0,1,0,0, 0,0,1,0, 0,-10,0,1") + mesh + " }\n}\n",
-         {-1, -11, -1}, {1, -9, 1}},
+         header + "Frame Root {\n Frame Down {\n" + matrix("1,0,0,0, 0,1,0,0, 0,0,1,0, 0,-10,0,1") + mesh +
+             " }\n}\n",
+         {-1, -11, -1},
+         {1, -9, 1}},
         {"scaled frame under a moved one",
          header + "Frame Root {\n" + matrix("1,0,0,0, 0,1,0,0, 0,0,1,0, 5,0,0,1") + " Frame Big {\n" +
              matrix("2,0,0,0, 0,2,0,0, 0,0,2,0, 0,0,0,1") + mesh + " }\n}\n",
-         {3, -2, -2}, {7, 2, 2}},
+         {3, -2, -2},
+         {7, 2, 2}},
         // Frames without meshes: a scale, or a mirror swapping y and z, above the mesh's frame.
         {"scaled frame without a mesh",
-         header + "Frame Sky {\n" + matrix("3,0,0,0, 0,3,0,0, 0,0,3,0, 0,1,0,1") + " Frame Box {\n" + mesh + " }\n}\n",
-         {-3, -2, -3}, {3, 4, 3}},
+         header + "Frame Sky {\n" + matrix("3,0,0,0, 0,3,0,0, 0,0,3,0, 0,1,0,1") + " Frame Box {\n" + mesh +
+             " }\n}\n",
+         {-3, -2, -3},
+         {3, 4, 3}},
         {"mirroring frame without a mesh",
          header + "Frame Root {\n" + matrix("1,0,0,0, 0,0,1,0, 0,1,0,0, 0,0,0,1") + " Frame Box {\n" +
              matrix("1,0,0,0, 0,1,0,0, 0,0,1,0, 0,0,5,1") + mesh + " }\n}\n",
-         {-1, 4, -1}, {1, 6, 1}},
+         {-1, 4, -1},
+         {1, 6, 1}},
         // An animated frame above a moved one: the moved frame keeps its own matrix.
         {"moved frame under an animated one",
          header + "Frame Root {\n" + matrix("1,0,0,0, 0,1,0,0, 0,0,1,0, 5,0,0,1") + " Frame Box {\n" +
              matrix("1,0,0,0, 0,1,0,0, 0,0,1,0, 0,-10,0,1") + mesh + " }\n}\n" +
-             "AnimationSet { Animation { { Root } AnimationKey { 4; 2; 0; 16; 1,0,0,0, 0,1,0,0, 0,0,1,0, 5,0,0,1;;,\n"
+             "AnimationSet { Animation { { Root } AnimationKey { 4; 2; 0; 16; 1,0,0,0, 0,1,0,0, 0,0,1,0, "
+             "5,0,0,1;;,\n"
              "  30; 16; 1,0,0,0, 0,1,0,0, 0,0,1,0, 5,0,0,1;;; } } }\n",
-         {4, -11, -1}, {6, -9, 1}},
+         {4, -11, -1},
+         {6, -9, 1}},
     };
     for (const Case& c : cases) {
         ozmXModel model;
-        ASSERT_TRUE(ReadXText(reinterpret_cast<const uint8_t*>(c.text.data()), c.text.size(), model)) << c.what;
+        ASSERT_TRUE(ReadXText(reinterpret_cast<const uint8_t*>(c.text.data()), c.text.size(), model))
+            << c.what;
         const std::vector<uint8_t> binary = WriteXBinary(model);
         const struct {
             const char* encoding;
@@ -199,4 +214,4 @@ TEST_F(XLoaderTest, CompressedFileOfTheTestPackageGivesNoModel)
     EXPECT_EQ(watch.Count("Unknown file type"), 1);
 }
 
-}  // namespace
+} // namespace

@@ -18,7 +18,8 @@ const std::string kHeader = "xof 0303txt 0032\n";
 // One triangle, its material list given by list.
 std::string TriangleFrame(const std::string& list)
 {
-    return kHeader + "Frame F {\n Mesh M {\n  3; 0;0;0;, 1;0;0;, 0;1;0;;\n  1; 3;0,1,2;;\n" + list + " }\n}\n";
+    return kHeader + "Frame F {\n Mesh M {\n  3; 0;0;0;, 1;0;0;, 0;1;0;;\n  1; 3;0,1,2;;\n" + list +
+           " }\n}\n";
 }
 
 struct BadText {
@@ -31,35 +32,46 @@ TEST(XMalformed, TextFilesThatFailCleanly)
     const BadText cases[] = {
         {"empty file", ""},
         {"header only", kHeader},
-        {"no frame, only other objects", kHeader + "Header { 1; 0; 1; }\nMaterial M { 1;1;1;1;; 0; 0;0;0;; 0;0;0;; }\n"},
-        {"frame never closed", kHeader + "Frame F {\n FrameTransformMatrix { 1,0,0,0,0,1,0,0,0,0,1,0,0,0,0,1;; }\n"},
+        {"no frame, only other objects",
+         kHeader + "Header { 1; 0; 1; }\nMaterial M { 1;1;1;1;; 0; 0;0;0;; 0;0;0;; }\n"},
+        {"frame never closed",
+         kHeader + "Frame F {\n FrameTransformMatrix { 1,0,0,0,0,1,0,0,0,0,1,0,0,0,0,1;; }\n"},
         {"too few matrix values", kHeader + "Frame F { FrameTransformMatrix { 1,0,0,0;; } }\n"},
-        {"face index beyond the vertices", kHeader + "Frame F { Mesh { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,3;; } }\n"},
+        {"face index beyond the vertices",
+         kHeader + "Frame F { Mesh { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,3;; } }\n"},
         {"vertex count beyond the data", kHeader + "Frame F { Mesh { 4000000000; 0;0;0;; 0;; } }\n"},
-        {"face index count beyond the data", kHeader + "Frame F { Mesh { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 4000000000;0,1,2;; } }\n"},
+        {"face index count beyond the data",
+         kHeader + "Frame F { Mesh { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 4000000000;0,1,2;; } }\n"},
         {"negative count", kHeader + "Frame F { Mesh { -3; 0;0;0;; 0;; } }\n"},
         {"fractional count", kHeader + "Frame F { Mesh { 1.5; 0;0;0;; 0;; } }\n"},
         {"material index beyond the materials",
          TriangleFrame("  MeshMaterialList { 1; 1; 1;; Material { 1;1;1;1;; 0; 0;0;0;; 0;0;0;; } }\n")},
         {"fewer materials than the list counts",
          TriangleFrame("  MeshMaterialList { 2; 1; 0;; Material { 1;1;1;1;; 0; 0;0;0;; 0;0;0;; } }\n")},
-        {"material missing a value", TriangleFrame("  MeshMaterialList { 1; 1; 0;; Material { 1;1;1;1;; 0; 0;0;0;; } }\n")},
+        {"material missing a value",
+         TriangleFrame("  MeshMaterialList { 1; 1; 0;; Material { 1;1;1;1;; 0; 0;0;0;; } }\n")},
         {"skin vertex index beyond the vertices",
          TriangleFrame("  SkinWeights { \"F\"; 1; 3; 1.0; 1,0,0,0,0,1,0,0,0,0,1,0,0,0,0,1;; }\n")},
         {"normal face index beyond the normals",
          TriangleFrame("  MeshNormals { 1; 0;0;1;; 1; 3;0,0,1;; }\n")},
-        {"string never closed", TriangleFrame("  SkinWeights { \"F; 1; 0; 1.0; 1,0,0,0,0,1,0,0,0,0,1,0,0,0,0,1;; }\n")},
+        {"string never closed",
+         TriangleFrame("  SkinWeights { \"F; 1; 0; 1.0; 1,0,0,0,0,1,0,0,0,0,1,0,0,0,0,1;; }\n")},
         {"name longer than the line buffer", kHeader + "Frame " + std::string(3000, 'n') + " { }\n"},
-        {"frames nested too deep", kHeader + [] {
-             std::string s;
-             for (int i = 0; i < 100; ++i)
-                 s += "Frame f {\n";
-             return s + std::string(100, '}');
-         }()},
-        {"unknown object nested too deep", kHeader + "Frame F { Deep { " + std::string(100, '{') + std::string(101, '}') + " }\n"},
+        {"frames nested too deep", kHeader +
+                                       [] {
+                                           std::string s;
+                                           for (int i = 0; i < 100; ++i)
+                                               s += "Frame f {\n";
+                                           return s + std::string(100, '}');
+                                       }()},
+        {"unknown object nested too deep",
+         kHeader + "Frame F { Deep { " + std::string(100, '{') + std::string(101, '}') + " }\n"},
         {"GUID never closed", kHeader + "template T { <1234\n"},
-        {"number that is not one", kHeader + "Frame F { FrameTransformMatrix { 1.#IND00,0,0,0,0,1,0,0,0,0,1,0,0,0,0,1;; } }\n"},
-        {"animation key count beyond the data", kHeader + "Frame F { }\nAnimationSet { Animation { { F } AnimationKey { 4; 900000000; 0; 16; } } }\n"},
+        {"number that is not one",
+         kHeader + "Frame F { FrameTransformMatrix { 1.#IND00,0,0,0,0,1,0,0,0,0,1,0,0,0,0,1;; } }\n"},
+        {"animation key count beyond the data",
+         kHeader +
+             "Frame F { }\nAnimationSet { Animation { { F } AnimationKey { 4; 900000000; 0; 16; } } }\n"},
     };
     for (const BadText& c : cases) {
         SCOPED_TRACE(c.what);
@@ -104,7 +116,10 @@ public:
     std::vector<uint8_t> bytes;
 };
 
-bool ReadBinary(const Tokens& t, ozmXModel& model) { return ReadXBinary(t.bytes.data(), t.bytes.size(), model); }
+bool ReadBinary(const Tokens& t, ozmXModel& model)
+{
+    return ReadXBinary(t.bytes.data(), t.bytes.size(), model);
+}
 
 TEST(XMalformed, BinarySkipsUnknownObjectsByTheirNesting)
 {
@@ -126,19 +141,22 @@ TEST(XMalformed, BinaryFilesThatFailCleanly)
     };
     Case cases[] = {
         {"header only", Tokens()},
-        {"64-bit floats", [] {
+        {"64-bit floats",
+         [] {
              Tokens t;
              t.bytes.clear();
              t.Raw("xof 0303bin 0064").Name("Frame").Name("F").Open().Close();
              return t;
          }()},
         {"name length beyond the data", Tokens().U16(1).U32(1000).Raw("Frame")},
-        {"integer list count beyond the data", Tokens().Name("Frame").Open().U16(6).U32(0x40000000).U32(1).Close()},
+        {"integer list count beyond the data",
+         Tokens().Name("Frame").Open().U16(6).U32(0x40000000).U32(1).Close()},
         {"unknown token code", Tokens().Name("Frame").Open().U16(99).Close()},
         {"odd byte at the end", Tokens().Name("Frame").Open().Close().Raw("x")},
         {"integer cut short", Tokens().Name("Frame").Open().U16(3).Raw("ab")},
         {"GUID cut short", Tokens().Name("Frame").U16(5).Raw("0123456789")},
-        {"mesh with too few vertices", Tokens().Name("Frame").Open().Name("Mesh").Open().Ints({3, 0, 0}).Close().Close()},
+        {"mesh with too few vertices",
+         Tokens().Name("Frame").Open().Name("Mesh").Open().Ints({3, 0, 0}).Close().Close()},
     };
     for (Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -154,12 +172,8 @@ TEST(XReadingRules, FrameNameRule)
         const char* in;
         const char* out;
     } cases[] = {
-        {"Frame_Hip", "Hip"},
-        {"Frame12_Hip", "Hip"},
-        {"frame_x_y", "x_y"},
-        {"FrameHip", "FrameHip"},
-        {"Hip_Frame_1", "Hip_Frame_1"},
-        {"Frame_", ""},
+        {"Frame_Hip", "Hip"},     {"Frame12_Hip", "Hip"},         {"frame_x_y", "x_y"},
+        {"FrameHip", "FrameHip"}, {"Hip_Frame_1", "Hip_Frame_1"}, {"Frame_", ""},
         {"Fram", "Fram"},
     };
     for (const Case& c : cases)
@@ -179,10 +193,10 @@ TEST(XReadingRules, FrameNameRule)
 TEST(XReadingRules, DigitsInMeshAndMaterialNamesAreNames)
 {
     ozmXModel model;
-    ASSERT_TRUE(ReadText(kHeader +
-                             "Frame F { Mesh 2 { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,2;;\n"
-                             " MeshMaterialList { 1; 1; 0;; Material 7 { 0.5;0.5;0.5;1;; 4; 0;0;0;; 0;0;0;; } } } }\n",
-                         model));
+    ASSERT_TRUE(ReadText(
+        kHeader + "Frame F { Mesh 2 { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,2;;\n"
+                  " MeshMaterialList { 1; 1; 0;; Material 7 { 0.5;0.5;0.5;1;; 4; 0;0;0;; 0;0;0;; } } } }\n",
+        model));
     const ozmXMesh& mesh = model.frames[0].meshes[0];
     EXPECT_EQ(mesh.name, "2");
     EXPECT_EQ(mesh.positions.size(), 3u);
@@ -220,10 +234,10 @@ TEST(XReadingRules, TextureBlocksCloseOnlyThemselves)
 TEST(XReadingRules, AShortFaceMaterialListRepeatsItsLastIndex)
 {
     ozmXModel model;
-    ASSERT_TRUE(ReadText(kHeader +
-                             "Frame F { Mesh { 4; 0;0;0;, 1;0;0;, 0;1;0;, 1;1;0;; 3; 3;0,1,2;, 3;1,3,2;, 3;0,3,2;;\n"
-                             " MeshMaterialList { 2; 2; 0, 1;; { A } { B } } } }\n",
-                         model));
+    ASSERT_TRUE(ReadText(
+        kHeader + "Frame F { Mesh { 4; 0;0;0;, 1;0;0;, 0;1;0;, 1;1;0;; 3; 3;0,1,2;, 3;1,3,2;, 3;0,3,2;;\n"
+                  " MeshMaterialList { 2; 2; 0, 1;; { A } { B } } } }\n",
+        model));
     EXPECT_EQ(model.frames[0].meshes[0].faceMaterials, (std::vector<uint32_t>{0, 1, 1}));
 }
 
@@ -262,15 +276,16 @@ TEST(XReadingRules, StrayClosingBracesAtTheTopLevelArePassedOver)
 TEST(XReadingRules, OnlyTheFirstAnimationSetIsRead)
 {
     ozmXModel model;
-    ASSERT_TRUE(ReadText(kHeader + "Frame F { }\n"
-                                   "AnimationSet First { Animation { { F } AnimationKey { 2; 1; 0; 3; 1,2,3;;; } } }\n"
-                                   "AnimationSet Second { Animation { { F } } }\n"
-                                   "Frame AfterTheSet { }\n",
-                         model));
+    ASSERT_TRUE(ReadText(
+        kHeader + "Frame F { }\n"
+                  "AnimationSet First { Animation { { F } AnimationKey { 2; 1; 0; 3; 1,2,3;;; } } }\n"
+                  "AnimationSet Second { Animation { { F } } }\n"
+                  "Frame AfterTheSet { }\n",
+        model));
     EXPECT_EQ(model.animSet.name, "First");
     ASSERT_EQ(model.animSet.animations.size(), 1u);
     EXPECT_EQ(model.animSet.animations[0].keys[0].values, (std::vector<float>{1, 2, 3}));
     EXPECT_EQ(model.frames.size(), 1u);
 }
 
-}  // namespace
+} // namespace

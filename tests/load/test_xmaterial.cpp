@@ -22,7 +22,8 @@ public:
     ~TextureLoadRecorder() override { ozmSetTextureManager(saved_); }
     ozmTextureBase* Load(const char* name, int32_t, uint32_t flags, bool recreate, bool) override
     {
-        loads().push_back(std::string(name) + (recreate ? " recreate" : "") + " flags " + std::to_string(flags));
+        loads().push_back(std::string(name) + (recreate ? " recreate" : "") + " flags " +
+                          std::to_string(flags));
         return nullptr;
     }
     static std::vector<std::string>& loads()
@@ -79,9 +80,10 @@ TEST(XMaterial, ReferenceKeepsTheDefaultsAndLoadsNothing)
 TEST(XMaterial, OnlyTheFirstTextureOfAFileMaterialIsLoaded)
 {
     TextureLoadRecorder recorder;
-    const std::string text = "xof 0303txt 0032\nFrame F { Mesh { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,2;;\n"
-                             " MeshMaterialList { 1; 1; 0;; Material { 1;1;1;1;; 0; 0;0;0;; 0;0;0;;\n"
-                             "  TextureFilename { \"first.tga\"; } TextureFilename { \"second.tga\"; } } } } }\n";
+    const std::string text =
+        "xof 0303txt 0032\nFrame F { Mesh { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,2;;\n"
+        " MeshMaterialList { 1; 1; 0;; Material { 1;1;1;1;; 0; 0;0;0;; 0;0;0;;\n"
+        "  TextureFilename { \"first.tga\"; } TextureFilename { \"second.tga\"; } } } } }\n";
     ozmXModel model;
     ASSERT_TRUE(ReadXText(reinterpret_cast<const uint8_t*>(text.data()), text.size(), model));
     ozmWinMaterial* material = MakeXMaterial(model.frames[0].meshes[0].materials[0]);
@@ -90,4 +92,4 @@ TEST(XMaterial, OnlyTheFirstTextureOfAFileMaterialIsLoaded)
     material->Release(true);
 }
 
-}  // namespace
+} // namespace

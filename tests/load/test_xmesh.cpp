@@ -75,7 +75,7 @@ TEST(XMeshBuild, FormatFollowsTheTextureCoordinates)
     EXPECT_EQ(parts[0].vertices.size(), 3u * 6);
 
     mesh.hasTexCoords = true;
-    mesh.texCoords = {0.1f, 0.2f, 0.3f, 0.4f};  // fewer than the vertices: the rest are zero
+    mesh.texCoords = {0.1f, 0.2f, 0.3f, 0.4f}; // fewer than the vertices: the rest are zero
     parts = BuildXMeshParts(mesh);
     EXPECT_EQ(parts[0].format, 0x103u);
     ASSERT_EQ(parts[0].vertices.size(), 3u * 8);
@@ -92,7 +92,7 @@ TEST(XMeshBuild, PositionsAndNormalsStayAsTheFileHasThem)
     mesh.normals = {{1, 0, 0}, {0, 0, 1}};
     auto parts = BuildXMeshParts(mesh);
     ASSERT_EQ(parts.size(), 1u);
-    const float* v1 = parts[0].vertices.data() + 6;  // the mesh's vertex 1 at (1, 0, 0)
+    const float* v1 = parts[0].vertices.data() + 6; // the mesh's vertex 1 at (1, 0, 0)
     EXPECT_EQ(v1[0], 1.0f);
     EXPECT_EQ(v1[1], 0.0f);
     EXPECT_EQ(v1[5], 1.0f);
@@ -132,24 +132,31 @@ TEST(XMeshBuild, CornersTakeTheNormalsTheirNormalFacesName)
         const char* what;
         std::string normals;
         size_t vertexCount;
-        std::vector<ozmVector3> cornerNormals;  // per triangle corner, in face order
+        std::vector<ozmVector3> cornerNormals; // per triangle corner, in face order
     };
     const Case cases[] = {
-        {"one normal per face, named through the list", " MeshNormals { 2; 0;0;1;, 0;1;0;; 2; 3;0,0,0;, 3;1,1,1;; }\n", 6,
+        {"one normal per face, named through the list",
+         " MeshNormals { 2; 0;0;1;, 0;1;0;; 2; 3;0,0,0;, 3;1,1,1;; }\n",
+         6,
          {up, up, up, side, side, side}},
         {"normals in their own order, one per vertex",
-         " MeshNormals { 4; 0;1;0;, 0;0;1;, 1;0;0;, 0;0;-1;; 2; 3;3,2,1;, 3;3,1,0;; }\n", 4,
+         " MeshNormals { 4; 0;1;0;, 0;0;1;, 1;0;0;, 0;0;-1;; 2; 3;3,2,1;, 3;3,1,0;; }\n",
+         4,
          {{0, 0, -1}, {1, 0, 0}, up, {0, 0, -1}, up, side}},
         {"the list names the vertices' own indices",
-         " MeshNormals { 4; 0;0;-1;, 1;0;0;, 0;0;1;, 0;1;0;; 2; 3;0,1,2;, 3;0,2,3;; }\n", 4,
+         " MeshNormals { 4; 0;0;-1;, 1;0;0;, 0;0;1;, 0;1;0;; 2; 3;0,1,2;, 3;0,2,3;; }\n",
+         4,
          {{0, 0, -1}, {1, 0, 0}, up, {0, 0, -1}, up, side}},
-        {"two normal indices of the same value", " MeshNormals { 2; 0;0;1;, 0;0;1;; 2; 3;0,0,0;, 3;1,1,1;; }\n", 4,
+        {"two normal indices of the same value",
+         " MeshNormals { 2; 0;0;1;, 0;0;1;; 2; 3;0,0,0;, 3;1,1,1;; }\n",
+         4,
          {up, up, up, up, up, up}},
     };
     const ozmVector3 corners[] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 0, 0}, {1, 1, 0}, {0, 1, 1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const std::string text = "xof 0303txt 0032\nFrame F { Mesh M { " + positions + c.normals + list + " } }\n";
+        const std::string text =
+            "xof 0303txt 0032\nFrame F { Mesh M { " + positions + c.normals + list + " } }\n";
         ozmXModel model;
         ASSERT_TRUE(ReadXText(reinterpret_cast<const uint8_t*>(text.data()), text.size(), model));
         const ozmXMesh& mesh = model.frames[0].meshes[0];
@@ -197,4 +204,4 @@ TEST(XMeshBuild, ExporterCubeGivesOnePartPerMaterial)
     EXPECT_FLOAT_EQ(parts[0].vertices[1], 0.0f);
 }
 
-}  // namespace
+} // namespace

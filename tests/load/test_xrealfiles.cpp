@@ -121,8 +121,9 @@ TEST(XRealFiles, ExporterCubeWithThreeTexturedMaterials)
         EXPECT_FALSE(m.isReference);
         EXPECT_FLOAT_EQ(m.power, powers[i]);
         // The name is kept as written, doubled backslashes and all.
-        EXPECT_EQ(m.textureName, std::string("C:\\\\code\\\\sourceforge\\\\kwxport\\\\trunkMerged\\\\test\\\\data\\\\") +
-                                     textures[i]);
+        EXPECT_EQ(m.textureName,
+                  std::string("C:\\\\code\\\\sourceforge\\\\kwxport\\\\trunkMerged\\\\test\\\\data\\\\") +
+                      textures[i]);
     }
     EXPECT_EQ(mesh.materials[0].diffuse[0], 0.588f);
     EXPECT_EQ(mesh.materials[0].specular[0], 0.38f);
@@ -186,4 +187,4 @@ TEST(XRealFiles, CompressedFilesAreRefusedAsAnUnknownFileType)
     }
 }
 
-}  // namespace
+} // namespace

@@ -83,7 +83,7 @@ TEST(XWriter, EveryCutInsideTheTopFrameFails)
     // Where the top frame ends: the size of the file written with that frame alone.
     ozmXModel topOnly;
     topOnly.frames.push_back(model.frames[0]);
-    size_t textFramesEnd = WriteXText(topOnly).size() - 1;  // the line end after its '}'
+    size_t textFramesEnd = WriteXText(topOnly).size() - 1; // the line end after its '}'
     size_t binaryFramesEnd = WriteXBinary(topOnly).size();
 
     for (size_t cut = 0; cut < text.size(); ++cut) {
@@ -154,4 +154,4 @@ TEST(XWriter, BinaryQuadOfTwoTrianglesBuildsSixIndices)
     EXPECT_EQ(parts[0].indices, (std::vector<uint32_t>{0, 1, 2, 0, 2, 3}));
 }
 
-}  // namespace
+} // namespace

@@ -8,7 +8,7 @@ class FakeTexture : public ozmTextureBase {
 public:
     static inline int created = 0;
     static inline int destroyed = 0;
-    static inline bool failCreate = false;  // every texture's Create fails while set
+    static inline bool failCreate = false; // every texture's Create fails while set
 
     FakeTexture() { ++created; }
     ~FakeTexture() override { ++destroyed; }

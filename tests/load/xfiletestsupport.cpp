@@ -2,8 +2,8 @@
 
 #include "engine/load/ozmxreader.h"
 #include "engine/render/draw/ozmindexbuffer.h"
-#include "engine/render/mesh/ozmmesh.h"
 #include "engine/render/draw/ozmvertexbufferdx9.h"
+#include "engine/render/mesh/ozmmesh.h"
 
 namespace xtest {
 
@@ -87,4 +87,4 @@ size_t CountTriangles(ozmFrame* frame)
     return n;
 }
 
-}  // namespace xtest
+} // namespace xtest

@@ -29,9 +29,9 @@ FilePtr BuildFromBytes(const std::vector<uint8_t>& bytes);
 struct MeshDump {
     uint32_t format = 0;
     int vertexCount = 0;
-    std::vector<float> vertices;  // position, normal and texture coordinates, vertex by vertex
+    std::vector<float> vertices; // position, normal and texture coordinates, vertex by vertex
     std::vector<uint32_t> indices;
-    std::vector<float> material;  // diffuse, power, specular, emissive, ambient
+    std::vector<float> material; // diffuse, power, specular, emissive, ambient
     std::string textureName;
     bool operator==(const MeshDump&) const = default;
 };
@@ -54,4 +54,4 @@ int CountFrames(ozmFrame* frame);
 // Triangles of every mesh below frame.
 size_t CountTriangles(ozmFrame* frame);
 
-}  // namespace xtest
+} // namespace xtest

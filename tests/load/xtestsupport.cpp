@@ -16,7 +16,10 @@ std::vector<uint8_t> ReadModelFile(const std::string& name)
     return zmtest::ReadBytes(path);
 }
 
-bool HaveModelFiles() { return std::filesystem::exists(std::string(kModelFolder) + "test_cube_text.x"); }
+bool HaveModelFiles()
+{
+    return std::filesystem::exists(std::string(kModelFolder) + "test_cube_text.x");
+}
 
 namespace {
 
@@ -27,7 +30,7 @@ ozmMatrix Matrix(std::initializer_list<float> values)
     return m;
 }
 
-}  // namespace
+} // namespace
 
 ozmXModel MakeTestModel()
 {
@@ -134,15 +137,14 @@ ozmXModel MakeTestModel()
 }
 
 namespace {
-template <typename F>
-void ForEachMesh(const ozmXFrame& frame, F f)
+template <typename F> void ForEachMesh(const ozmXFrame& frame, F f)
 {
     for (const auto& mesh : frame.meshes)
         f(mesh);
     for (const auto& child : frame.children)
         ForEachMesh(child, f);
 }
-}  // namespace
+} // namespace
 
 size_t CountVertices(const ozmXModel& model)
 {
@@ -160,4 +162,4 @@ size_t CountFaces(const ozmXModel& model)
     return n;
 }
 
-}  // namespace xtest
+} // namespace xtest

@@ -25,11 +25,11 @@ ozmXModel MakeTestModel();
 size_t CountVertices(const ozmXModel& model);
 size_t CountFaces(const ozmXModel& model);
 
-}  // namespace xtest
+} // namespace xtest
 
 // Skips the test when the package is not installed on this machine.
-#define XTEST_NEED_MODEL_FILES()                                                        \
-    do {                                                                                \
-        if (!xtest::HaveModelFiles())                                                   \
-            GTEST_SKIP() << "assimp-testmodels is not installed (scripts/install-deps.sh)"; \
+#define XTEST_NEED_MODEL_FILES()                                                                             \
+    do {                                                                                                     \
+        if (!xtest::HaveModelFiles())                                                                        \
+            GTEST_SKIP() << "assimp-testmodels is not installed (scripts/install-deps.sh)";                  \
     } while (0)

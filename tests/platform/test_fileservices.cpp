@@ -18,8 +18,9 @@ TEST(FileServices, RefusesTheRootAndEntriesInIt)
         bool unsafe;
     };
     const Case cases[] = {
-        {"", true}, {"/", true}, {"//", true}, {"/tmp.mp3", true}, {"/./x", true}, {"/a/../b", true},
-        {"/tmp/x", false}, {"relative.txt", false}, {"a/b", false},
+        {"", true},     {"/", true},       {"//", true},      {"/tmp.mp3", true},
+        {"/./x", true}, {"/a/../b", true}, {"/tmp/x", false}, {"relative.txt", false},
+        {"a/b", false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(platform::IsUnsafeWritePath(c.path), c.unsafe) << c.path;
@@ -93,7 +94,8 @@ TEST(FileServices, ReadsOnlyRegularFilesWithinTheirLimit)
         SCOPED_TRACE(c.what);
         std::string text = "stale";
         bool read = false;
-        ASSERT_TRUE(zmtest::FinishesWithoutWriter(fifo, [&] { read = platform::ReadWholeFile(c.path, text, c.limit); }));
+        ASSERT_TRUE(zmtest::FinishesWithoutWriter(
+            fifo, [&] { read = platform::ReadWholeFile(c.path, text, c.limit); }));
         EXPECT_EQ(read, c.read);
         EXPECT_EQ(text, c.read ? "0123456789" : "");
         EXPECT_EQ(platform::IsRegularFile(c.path), c.limit > 9 ? c.read : true);
@@ -110,4 +112,4 @@ TEST(FileServices, ReadsOnlyRegularFilesWithinTheirLimit)
     }
 }
 
-}  // namespace
+} // namespace

@@ -9,7 +9,8 @@ using namespace gfx;
 
 namespace {
 
-TEST(Adapter, OneAdapterWithTheDesktopModeAndItsModes) {
+TEST(Adapter, OneAdapterWithTheDesktopModeAndItsModes)
+{
     auto d3d = Direct3D::Create();
     ASSERT_NE(d3d, nullptr);
     EXPECT_EQ(d3d->GetAdapterCount(), 1u);
@@ -35,14 +36,21 @@ TEST(Adapter, OneAdapterWithTheDesktopModeAndItsModes) {
     EXPECT_EQ(d3d->GetAdapterModeCount(0, D3DFMT_A2R10G10B10), 0u);
 }
 
-TEST(Adapter, FormatChecks) {
+TEST(Adapter, FormatChecks)
+{
     auto d3d = Direct3D::Create();
     ASSERT_NE(d3d, nullptr);
     const D3DFORMAT display = D3DFMT_X8R8G8B8;
     EXPECT_EQ(d3d->CheckDeviceType(0, D3DDEVTYPE_HAL, display, display, false), S_OK);
     EXPECT_EQ(d3d->CheckDeviceType(0, D3DDEVTYPE_REF, display, display, false), D3DERR_NOTAVAILABLE);
-    EXPECT_EQ(d3d->CheckDeviceType(0, D3DDEVTYPE_HAL, D3DFMT_R5G6B5, D3DFMT_R5G6B5, false), D3DERR_NOTAVAILABLE);
-    const struct { DWORD usage; D3DRESOURCETYPE type; D3DFORMAT format; Result want; } cases[] = {
+    EXPECT_EQ(d3d->CheckDeviceType(0, D3DDEVTYPE_HAL, D3DFMT_R5G6B5, D3DFMT_R5G6B5, false),
+              D3DERR_NOTAVAILABLE);
+    const struct {
+        DWORD usage;
+        D3DRESOURCETYPE type;
+        D3DFORMAT format;
+        Result want;
+    } cases[] = {
         {D3DUSAGE_DEPTHSTENCIL, D3DRTYPE_SURFACE, D3DFMT_D24S8, S_OK},
         {D3DUSAGE_DEPTHSTENCIL, D3DRTYPE_SURFACE, D3DFMT_D24X8, S_OK},
         {D3DUSAGE_DEPTHSTENCIL, D3DRTYPE_SURFACE, D3DFMT_D16, S_OK},
@@ -51,7 +59,7 @@ TEST(Adapter, FormatChecks) {
         {0, D3DRTYPE_TEXTURE, D3DFMT_DXT1, S_OK},
         {0, D3DRTYPE_TEXTURE, D3DFMT_A4R4G4B4, S_OK},
         {0, D3DRTYPE_CUBETEXTURE, D3DFMT_A8R8G8B8, S_OK},
-        {0, D3DRTYPE_TEXTURE, D3DFMT_V8U8, D3DERR_NOTAVAILABLE},  // no bump mapping
+        {0, D3DRTYPE_TEXTURE, D3DFMT_V8U8, D3DERR_NOTAVAILABLE}, // no bump mapping
         {0, D3DRTYPE_TEXTURE, D3DFMT_L6V5U5, D3DERR_NOTAVAILABLE},
         {D3DUSAGE_RENDERTARGET, D3DRTYPE_TEXTURE, D3DFMT_A8R8G8B8, S_OK},
         {D3DUSAGE_RENDERTARGET, D3DRTYPE_TEXTURE, D3DFMT_R5G6B5, D3DERR_NOTAVAILABLE},
@@ -61,8 +69,10 @@ TEST(Adapter, FormatChecks) {
             << "format " << c.format << " usage " << c.usage;
     }
     EXPECT_EQ(d3d->CheckDepthStencilMatch(0, D3DDEVTYPE_HAL, display, display, D3DFMT_D24S8), S_OK);
-    EXPECT_EQ(d3d->CheckDeviceMultiSampleType(0, D3DDEVTYPE_HAL, display, true, D3DMULTISAMPLE_NONE, nullptr), S_OK);
-    EXPECT_EQ(d3d->CheckDeviceMultiSampleType(0, D3DDEVTYPE_HAL, display, true, static_cast<D3DMULTISAMPLE_TYPE>(4), nullptr),
+    EXPECT_EQ(d3d->CheckDeviceMultiSampleType(0, D3DDEVTYPE_HAL, display, true, D3DMULTISAMPLE_NONE, nullptr),
+              S_OK);
+    EXPECT_EQ(d3d->CheckDeviceMultiSampleType(0, D3DDEVTYPE_HAL, display, true,
+                                              static_cast<D3DMULTISAMPLE_TYPE>(4), nullptr),
               D3DERR_NOTAVAILABLE);
     D3DCAPS9 caps;
     ASSERT_EQ(d3d->GetDeviceCaps(0, D3DDEVTYPE_HAL, &caps), S_OK);
@@ -72,7 +82,8 @@ TEST(Adapter, FormatChecks) {
     EXPECT_EQ(caps.MaxActiveLights, 8u);
 }
 
-TEST(Adapter, CreatedDeviceHasTheWindowsBackBuffer) {
+TEST(Adapter, CreatedDeviceHasTheWindowsBackBuffer)
+{
     auto d3d = Direct3D::Create();
     ASSERT_NE(d3d, nullptr);
     auto window = platform::Window::Create("adapter", 160, 120);
@@ -81,7 +92,9 @@ TEST(Adapter, CreatedDeviceHasTheWindowsBackBuffer) {
     pp.BackBufferWidth = 160;
     pp.BackBufferHeight = 120;
     Device* device = nullptr;
-    ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, window.get(), D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &device), S_OK);
+    ASSERT_EQ(
+        d3d->CreateDevice(0, D3DDEVTYPE_HAL, window.get(), D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &device),
+        S_OK);
     EXPECT_EQ(device->BackBufferWidth(), 160u);
     EXPECT_EQ(device->BackBufferHeight(), 120u);
     int w = 0, h = 0;
@@ -102,4 +115,4 @@ TEST(Adapter, CreatedDeviceHasTheWindowsBackBuffer) {
     EXPECT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, 0, &pp, &device), D3DERR_INVALIDCALL);
 }
 
-}  // namespace
+} // namespace

@@ -8,11 +8,13 @@ using namespace gfx;
 
 namespace {
 
-bool Has(const RecordingDevice& d, const std::string& line) {
+bool Has(const RecordingDevice& d, const std::string& line)
+{
     return std::find(d.Calls().begin(), d.Calls().end(), line) != d.Calls().end();
 }
 
-TEST(RecordingDevice, RecordsAcceptedChangesOnly) {
+TEST(RecordingDevice, RecordsAcceptedChangesOnly)
+{
     RecordingDevice d(320, 240);
     EXPECT_EQ(d.SetRenderState(D3DRS_CULLMODE, D3DCULL_CCW), S_OK);
     EXPECT_TRUE(d.Calls().empty()) << "setting the default value changes nothing";
@@ -24,17 +26,23 @@ TEST(RecordingDevice, RecordsAcceptedChangesOnly) {
     EXPECT_EQ(d.Calls()[1], "TSS 1 1 5");
 }
 
-TEST(RecordingDevice, DrawsAreValidatedLikeTheRealDevice) {
+TEST(RecordingDevice, DrawsAreValidatedLikeTheRealDevice)
+{
     RecordingDevice d(320, 240);
-    struct V { float x, y, z, rhw; uint32_t c; } v[3] = {};
-    EXPECT_EQ(d.DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, v, sizeof(V)), D3DERR_INVALIDCALL) << "no vertex format set";
+    struct V {
+        float x, y, z, rhw;
+        uint32_t c;
+    } v[3] = {};
+    EXPECT_EQ(d.DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, v, sizeof(V)), D3DERR_INVALIDCALL)
+        << "no vertex format set";
     ASSERT_EQ(d.SetFVF(D3DFVF_XYZRHW | D3DFVF_DIFFUSE), S_OK);
     EXPECT_EQ(d.DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, v, sizeof(V)), S_OK);
     EXPECT_TRUE(Has(d, "DRAW 4 1 user"));
     EXPECT_EQ(d.PrimitiveCount(), 1u);
 }
 
-TEST(RecordingDevice, ClearAndViewportFollowTheTarget) {
+TEST(RecordingDevice, ClearAndViewportFollowTheTarget)
+{
     RecordingDevice d(320, 240);
     D3DVIEWPORT9 vp{10, 20, 100, 50, 0, 1};
     ASSERT_EQ(d.SetViewport(&vp), S_OK);
@@ -58,13 +66,14 @@ TEST(RecordingDevice, ClearAndViewportFollowTheTarget) {
     rt->Release();
 }
 
-}  // namespace
+} // namespace
 
 #include "platform/gfx/gfxstateblock.h"
 
 namespace {
 
-TEST(StateBlock, ApplyPutsBackWhatCaptureSaw) {
+TEST(StateBlock, ApplyPutsBackWhatCaptureSaw)
+{
     RecordingDevice d(320, 240);
     Texture* t = nullptr;
     ASSERT_EQ(d.CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &t), S_OK);
@@ -84,7 +93,7 @@ TEST(StateBlock, ApplyPutsBackWhatCaptureSaw) {
     ASSERT_EQ(d.SetRenderState(D3DRS_ALPHABLENDENABLE, 0), S_OK);
     ASSERT_EQ(d.SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE), S_OK);
     ASSERT_EQ(d.LightEnable(3, false), S_OK);
-    t->Release();  // the block still holds the texture
+    t->Release(); // the block still holds the texture
 
     ASSERT_EQ(block->Apply(), S_OK);
     DWORD v = 0;
@@ -107,4 +116,4 @@ TEST(StateBlock, ApplyPutsBackWhatCaptureSaw) {
     EXPECT_EQ(d.CreateStateBlock(static_cast<D3DSTATEBLOCKTYPE>(2), &block), D3DERR_INVALIDCALL);
 }
 
-}  // namespace
+} // namespace

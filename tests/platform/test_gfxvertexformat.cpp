@@ -20,30 +20,71 @@ struct FormatCase {
     std::vector<Element> declaration;
 };
 
-TEST(VertexFormat, MasksGiveLayoutFvfAndDeclaration) {
+TEST(VertexFormat, MasksGiveLayoutFvfAndDeclaration)
+{
     const FormatCase cases[] = {
-        {"position normal texture1", VF_POSITION | VF_NORMAL | VF_TEXTURE1, 32, D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_TEX1, 32,
-         {{0, D3DDECLTYPE_FLOAT3, D3DDECLUSAGE_POSITION, 0}, {12, D3DDECLTYPE_FLOAT3, D3DDECLUSAGE_NORMAL, 0},
+        {"position normal texture1",
+         VF_POSITION | VF_NORMAL | VF_TEXTURE1,
+         32,
+         D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_TEX1,
+         32,
+         {{0, D3DDECLTYPE_FLOAT3, D3DDECLUSAGE_POSITION, 0},
+          {12, D3DDECLTYPE_FLOAT3, D3DDECLUSAGE_NORMAL, 0},
           {24, D3DDECLTYPE_FLOAT2, D3DDECLUSAGE_TEXCOORD, 0}}},
-        {"position weight3 weightindex normal", VF_POSITION | VF_WEIGHT3 | VF_WEIGHTINDEX | VF_NORMAL, 40,
-         D3DFVF_XYZB2 | D3DFVF_LASTBETA_UBYTE4 | D3DFVF_NORMAL, 36,
-         {{0, D3DDECLTYPE_FLOAT3, D3DDECLUSAGE_POSITION, 0}, {12, D3DDECLTYPE_FLOAT3, D3DDECLUSAGE_BLENDWEIGHT, 0},
-          {24, D3DDECLTYPE_UBYTE4, D3DDECLUSAGE_BLENDINDICES, 0}, {28, D3DDECLTYPE_FLOAT3, D3DDECLUSAGE_NORMAL, 0}}},
-        {"screenpos color", VF_SCREENPOS | VF_COLOR, 20, D3DFVF_XYZRHW | D3DFVF_DIFFUSE, 20,
-         {{0, D3DDECLTYPE_FLOAT4, D3DDECLUSAGE_POSITIONT, 0}, {16, D3DDECLTYPE_D3DCOLOR, D3DDECLUSAGE_COLOR, 0}}},
-        {"position texture2", VF_POSITION | VF_TEXTURE2, 28, D3DFVF_XYZ | D3DFVF_TEX2, 28,
-         {{0, D3DDECLTYPE_FLOAT3, D3DDECLUSAGE_POSITION, 0}, {12, D3DDECLTYPE_FLOAT2, D3DDECLUSAGE_TEXCOORD, 0},
+        {"position weight3 weightindex normal",
+         VF_POSITION | VF_WEIGHT3 | VF_WEIGHTINDEX | VF_NORMAL,
+         40,
+         D3DFVF_XYZB2 | D3DFVF_LASTBETA_UBYTE4 | D3DFVF_NORMAL,
+         36,
+         {{0, D3DDECLTYPE_FLOAT3, D3DDECLUSAGE_POSITION, 0},
+          {12, D3DDECLTYPE_FLOAT3, D3DDECLUSAGE_BLENDWEIGHT, 0},
+          {24, D3DDECLTYPE_UBYTE4, D3DDECLUSAGE_BLENDINDICES, 0},
+          {28, D3DDECLTYPE_FLOAT3, D3DDECLUSAGE_NORMAL, 0}}},
+        {"screenpos color",
+         VF_SCREENPOS | VF_COLOR,
+         20,
+         D3DFVF_XYZRHW | D3DFVF_DIFFUSE,
+         20,
+         {{0, D3DDECLTYPE_FLOAT4, D3DDECLUSAGE_POSITIONT, 0},
+          {16, D3DDECLTYPE_D3DCOLOR, D3DDECLUSAGE_COLOR, 0}}},
+        {"position texture2",
+         VF_POSITION | VF_TEXTURE2,
+         28,
+         D3DFVF_XYZ | D3DFVF_TEX2,
+         28,
+         {{0, D3DDECLTYPE_FLOAT3, D3DDECLUSAGE_POSITION, 0},
+          {12, D3DDECLTYPE_FLOAT2, D3DDECLUSAGE_TEXCOORD, 0},
           {20, D3DDECLTYPE_FLOAT2, D3DDECLUSAGE_TEXCOORD, 1}}},
         {"tangent only", VF_TANGENT, 12, 0, 0, {{0, D3DDECLTYPE_FLOAT3, D3DDECLUSAGE_TANGENT, 0}}},
-        {"position tangent", VF_POSITION | VF_TANGENT, 24, D3DFVF_XYZ, 12,
-         {{0, D3DDECLTYPE_FLOAT3, D3DDECLUSAGE_POSITION, 0}, {12, D3DDECLTYPE_FLOAT3, D3DDECLUSAGE_TANGENT, 0}}},
-        {"specular and colorf agree", VF_POSITION | VF_SPECULAR | VF_COLORF, 32, D3DFVF_XYZ | D3DFVF_SPECULAR, 16,
-         {{0, D3DDECLTYPE_FLOAT3, D3DDECLUSAGE_POSITION, 0}, {12, D3DDECLTYPE_D3DCOLOR, D3DDECLUSAGE_COLOR, 0},
+        {"position tangent",
+         VF_POSITION | VF_TANGENT,
+         24,
+         D3DFVF_XYZ,
+         12,
+         {{0, D3DDECLTYPE_FLOAT3, D3DDECLUSAGE_POSITION, 0},
+          {12, D3DDECLTYPE_FLOAT3, D3DDECLUSAGE_TANGENT, 0}}},
+        {"specular and colorf agree",
+         VF_POSITION | VF_SPECULAR | VF_COLORF,
+         32,
+         D3DFVF_XYZ | D3DFVF_SPECULAR,
+         16,
+         {{0, D3DDECLTYPE_FLOAT3, D3DDECLUSAGE_POSITION, 0},
+          {12, D3DDECLTYPE_D3DCOLOR, D3DDECLUSAGE_COLOR, 0},
           {16, D3DDECLTYPE_FLOAT4, D3DDECLUSAGE_COLOR, 1}}},
-        {"weight1 is plain xyz", VF_POSITION | VF_WEIGHT1, 16, D3DFVF_XYZ, 12,
-         {{0, D3DDECLTYPE_FLOAT3, D3DDECLUSAGE_POSITION, 0}, {12, D3DDECLTYPE_FLOAT1, D3DDECLUSAGE_BLENDWEIGHT, 0}}},
-        {"texture_3d and texture1", VF_POSITION | VF_TEXTURE1 | VF_TEXTURE_3D, 32, D3DFVF_XYZ | D3DFVF_TEX1, 20,
-         {{0, D3DDECLTYPE_FLOAT3, D3DDECLUSAGE_POSITION, 0}, {12, D3DDECLTYPE_FLOAT2, D3DDECLUSAGE_TEXCOORD, 0},
+        {"weight1 is plain xyz",
+         VF_POSITION | VF_WEIGHT1,
+         16,
+         D3DFVF_XYZ,
+         12,
+         {{0, D3DDECLTYPE_FLOAT3, D3DDECLUSAGE_POSITION, 0},
+          {12, D3DDECLTYPE_FLOAT1, D3DDECLUSAGE_BLENDWEIGHT, 0}}},
+        {"texture_3d and texture1",
+         VF_POSITION | VF_TEXTURE1 | VF_TEXTURE_3D,
+         32,
+         D3DFVF_XYZ | D3DFVF_TEX1,
+         20,
+         {{0, D3DDECLTYPE_FLOAT3, D3DDECLUSAGE_POSITION, 0},
+          {12, D3DDECLTYPE_FLOAT2, D3DDECLUSAGE_TEXCOORD, 0},
           {20, D3DDECLTYPE_FLOAT3, D3DDECLUSAGE_TEXCOORD, 1}}},
     };
     for (const FormatCase& c : cases) {
@@ -66,7 +107,8 @@ TEST(VertexFormat, MasksGiveLayoutFvfAndDeclaration) {
     }
 }
 
-TEST(VertexFormat, CountsNamesAndWeights) {
+TEST(VertexFormat, CountsNamesAndWeights)
+{
     EXPECT_EQ(VertexTextureSetCount(VF_TEXTURE3), 3u);
     EXPECT_EQ(VertexTextureSetCount(VF_TEXTURE1 | VF_TEXTURE4), 1u) << "the first bit set counts";
     EXPECT_EQ(VertexTextureSetCount(VF_TEXTURE_3D), 0u) << "the uvw set is not counted";
@@ -85,14 +127,25 @@ TEST(VertexFormat, CountsNamesAndWeights) {
     EXPECT_STREQ(VertexComponents()[7].name, "specular");
 }
 
-TEST(VertexFormat, FvfStridesOfEveryPositionKind) {
-    const struct { DWORD fvf; uint32_t stride; } cases[] = {
-        {D3DFVF_XYZ, 12}, {D3DFVF_XYZRHW, 16}, {D3DFVF_XYZB1, 16}, {D3DFVF_XYZB2, 20}, {D3DFVF_XYZB3, 24},
-        {D3DFVF_XYZB4, 28}, {D3DFVF_XYZB5, 32}, {D3DFVF_XYZ | D3DFVF_TEX4, 44},
+TEST(VertexFormat, FvfStridesOfEveryPositionKind)
+{
+    const struct {
+        DWORD fvf;
+        uint32_t stride;
+    } cases[] = {
+        {D3DFVF_XYZ, 12},
+        {D3DFVF_XYZRHW, 16},
+        {D3DFVF_XYZB1, 16},
+        {D3DFVF_XYZB2, 20},
+        {D3DFVF_XYZB3, 24},
+        {D3DFVF_XYZB4, 28},
+        {D3DFVF_XYZB5, 32},
+        {D3DFVF_XYZ | D3DFVF_TEX4, 44},
         {D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_SPECULAR | D3DFVF_TEX1, 32},
         {D3DFVF_XYZ | D3DFVF_TEX1 | D3DFVF_TEXCOORDSIZE3(0), 24},
     };
-    for (const auto& c : cases) EXPECT_EQ(FVFStride(c.fvf), c.stride) << std::hex << c.fvf;
+    for (const auto& c : cases)
+        EXPECT_EQ(FVFStride(c.fvf), c.stride) << std::hex << c.fvf;
 }
 
-}  // namespace
+} // namespace

@@ -11,45 +11,56 @@ namespace {
 
 class DrawTest : public HeadlessDeviceTest {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         HeadlessDeviceTest::SetUp();
         UseVertexColour();
         // Two quads side by side: vertices 0-3 red on the left, 4-7 green on the right.
         const ScreenVertex v[8] = {
-            {0, 0, 0.5f, 1, 0xFFFF0000, 0, 0},  {32, 0, 0.5f, 1, 0xFFFF0000, 0, 0},
-            {0, 48, 0.5f, 1, 0xFFFF0000, 0, 0}, {32, 48, 0.5f, 1, 0xFFFF0000, 0, 0},
-            {32, 0, 0.5f, 1, 0xFF00FF00, 0, 0}, {64, 0, 0.5f, 1, 0xFF00FF00, 0, 0},
+            {0, 0, 0.5f, 1, 0xFFFF0000, 0, 0},   {32, 0, 0.5f, 1, 0xFFFF0000, 0, 0},
+            {0, 48, 0.5f, 1, 0xFFFF0000, 0, 0},  {32, 48, 0.5f, 1, 0xFFFF0000, 0, 0},
+            {32, 0, 0.5f, 1, 0xFF00FF00, 0, 0},  {64, 0, 0.5f, 1, 0xFF00FF00, 0, 0},
             {32, 48, 0.5f, 1, 0xFF00FF00, 0, 0}, {64, 48, 0.5f, 1, 0xFF00FF00, 0, 0},
         };
-        ASSERT_EQ(device_->CreateVertexBuffer(sizeof v, D3DUSAGE_WRITEONLY, kScreenFVF, D3DPOOL_MANAGED, &vb_), S_OK);
+        ASSERT_EQ(
+            device_->CreateVertexBuffer(sizeof v, D3DUSAGE_WRITEONLY, kScreenFVF, D3DPOOL_MANAGED, &vb_),
+            S_OK);
         void* p = nullptr;
         ASSERT_EQ(vb_->Lock(0, 0, &p, 0), S_OK);
         std::memcpy(p, v, sizeof v);
         ASSERT_EQ(vb_->Unlock(), S_OK);
         ASSERT_EQ(device_->SetFVF(kScreenFVF), S_OK);
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         if (device_ != nullptr) {
             device_->SetStreamSource(0, nullptr, 0, 0);
             device_->SetIndices(nullptr);
         }
-        if (vb_ != nullptr) vb_->Release();
-        if (ib_ != nullptr) ib_->Release();
+        if (vb_ != nullptr)
+            vb_->Release();
+        if (ib_ != nullptr)
+            ib_->Release();
         HeadlessDeviceTest::TearDown();
     }
-    template <class T>
-    void MakeIndices(const std::vector<T>& indices, D3DFORMAT format) {
-        if (ib_ != nullptr) ib_->Release();
-        ASSERT_EQ(device_->CreateIndexBuffer(static_cast<uint32_t>(indices.size() * sizeof(T)), 0, format, D3DPOOL_MANAGED, &ib_), S_OK);
+    template <class T> void MakeIndices(const std::vector<T>& indices, D3DFORMAT format)
+    {
+        if (ib_ != nullptr)
+            ib_->Release();
+        ASSERT_EQ(device_->CreateIndexBuffer(static_cast<uint32_t>(indices.size() * sizeof(T)), 0, format,
+                                             D3DPOOL_MANAGED, &ib_),
+                  S_OK);
         void* p = nullptr;
         ASSERT_EQ(ib_->Lock(0, 0, &p, 0), S_OK);
         std::memcpy(p, indices.data(), indices.size() * sizeof(T));
         ASSERT_EQ(ib_->Unlock(), S_OK);
     }
-    bool ScreenIsBlack() {
+    bool ScreenIsBlack()
+    {
         std::vector<uint8_t> px = ReadAll();
         for (size_t i = 0; i < px.size(); i += 4) {
-            if (px[i] != 0 || px[i + 1] != 0 || px[i + 2] != 0) return false;
+            if (px[i] != 0 || px[i + 1] != 0 || px[i + 2] != 0)
+                return false;
         }
         return true;
     }
@@ -57,7 +68,8 @@ protected:
     IndexBuffer* ib_ = nullptr;
 };
 
-TEST_F(DrawTest, BufferDrawsWithStartVertexBaseVertexAndBothIndexSizes) {
+TEST_F(DrawTest, BufferDrawsWithStartVertexBaseVertexAndBothIndexSizes)
+{
     ASSERT_EQ(device_->SetStreamSource(0, vb_, 0, sizeof(ScreenVertex)), S_OK);
     ASSERT_EQ(device_->DrawPrimitive(D3DPT_TRIANGLESTRIP, 4, 2), S_OK);
     EXPECT_TRUE(Near(Pixel(48, 24), {0, 255, 0, 255}, 0)) << "start vertex 4 draws the green quad";
@@ -76,23 +88,28 @@ TEST_F(DrawTest, BufferDrawsWithStartVertexBaseVertexAndBothIndexSizes) {
     EXPECT_TRUE(Near(Pixel(16, 24), {0, 0, 0, 255}, 0));
 }
 
-TEST_F(DrawTest, RewrittenBufferRangeIsUsedByTheNextDraw) {
+TEST_F(DrawTest, RewrittenBufferRangeIsUsedByTheNextDraw)
+{
     ASSERT_EQ(device_->SetStreamSource(0, vb_, 0, sizeof(ScreenVertex)), S_OK);
     ASSERT_EQ(device_->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2), S_OK);
     void* p = nullptr;
     ASSERT_EQ(vb_->Lock(0, 4 * sizeof(ScreenVertex), &p, 0), S_OK);
     auto* v = static_cast<ScreenVertex*>(p);
-    for (int i = 0; i < 4; ++i) v[i].colour = 0xFF0000FF;
+    for (int i = 0; i < 4; ++i)
+        v[i].colour = 0xFF0000FF;
     ASSERT_EQ(vb_->Unlock(), S_OK);
     ASSERT_EQ(device_->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2), S_OK);
     EXPECT_TRUE(Near(Pixel(16, 24), {255, 0, 0, 255}, 0)) << "the quad is blue after the rewrite";
 }
 
-TEST_F(DrawTest, LinesAndThePrimitiveCounter) {
+TEST_F(DrawTest, LinesAndThePrimitiveCounter)
+{
     device_->ResetPrimitiveCount();
     const ScreenVertex line[4] = {
-        {0, 10, 0.5f, 1, 0xFFFFFFFF, 0, 0}, {64, 10, 0.5f, 1, 0xFFFFFFFF, 0, 0},
-        {20, 0, 0.5f, 1, 0xFFFFFFFF, 0, 0}, {20, 48, 0.5f, 1, 0xFFFFFFFF, 0, 0},
+        {0, 10, 0.5f, 1, 0xFFFFFFFF, 0, 0},
+        {64, 10, 0.5f, 1, 0xFFFFFFFF, 0, 0},
+        {20, 0, 0.5f, 1, 0xFFFFFFFF, 0, 0},
+        {20, 48, 0.5f, 1, 0xFFFFFFFF, 0, 0},
     };
     ASSERT_EQ(device_->DrawPrimitiveUP(D3DPT_LINELIST, 2, line, sizeof(ScreenVertex)), S_OK);
     SavePng("lines");
@@ -103,12 +120,16 @@ TEST_F(DrawTest, LinesAndThePrimitiveCounter) {
     EXPECT_EQ(Pixel(19, 30).r, 0);
     EXPECT_EQ(Pixel(21, 30).r, 0);
     const uint16_t idx[6] = {0, 1, 2, 2, 1, 3};
-    ASSERT_EQ(device_->DrawIndexedPrimitiveUP(D3DPT_TRIANGLELIST, 0, 4, 2, idx, D3DFMT_INDEX16, line, sizeof(ScreenVertex)), S_OK);
+    ASSERT_EQ(device_->DrawIndexedPrimitiveUP(D3DPT_TRIANGLELIST, 0, 4, 2, idx, D3DFMT_INDEX16, line,
+                                              sizeof(ScreenVertex)),
+              S_OK);
     EXPECT_EQ(device_->PrimitiveCount(), 4u);
 }
 
-TEST_F(DrawTest, ChangingOnlyTheVertexFormatChangesTheProgram) {
-    const ScreenVertex coloured[3] = {{0, 0, 0.5f, 1, 0xFFFF0000, 0, 0}, {64, 0, 0.5f, 1, 0xFFFF0000, 0, 0},
+TEST_F(DrawTest, ChangingOnlyTheVertexFormatChangesTheProgram)
+{
+    const ScreenVertex coloured[3] = {{0, 0, 0.5f, 1, 0xFFFF0000, 0, 0},
+                                      {64, 0, 0.5f, 1, 0xFFFF0000, 0, 0},
                                       {0, 48, 0.5f, 1, 0xFFFF0000, 0, 0}};
     ASSERT_EQ(device_->SetFVF(D3DFVF_XYZRHW | D3DFVF_DIFFUSE), S_OK);
     ASSERT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, coloured, sizeof(ScreenVertex)), S_OK);
@@ -119,31 +140,42 @@ TEST_F(DrawTest, ChangingOnlyTheVertexFormatChangesTheProgram) {
     EXPECT_TRUE(Near(Pixel(4, 4), {255, 255, 255, 255}, 0));
 }
 
-TEST_F(DrawTest, BadDrawsFailAndDrawNothing) {
+TEST_F(DrawTest, BadDrawsFailAndDrawNothing)
+{
     EXPECT_EQ(device_->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2), D3DERR_INVALIDCALL) << "no vertex buffer";
     ASSERT_EQ(device_->SetStreamSource(0, vb_, 0, sizeof(ScreenVertex)), S_OK);
-    EXPECT_EQ(device_->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, 4, 0, 2), D3DERR_INVALIDCALL) << "no index buffer";
-    EXPECT_EQ(device_->DrawPrimitive(D3DPT_TRIANGLESTRIP, 6, 2), D3DERR_INVALIDCALL) << "past the buffer's end";
-    EXPECT_EQ(device_->DrawPrimitive(static_cast<D3DPRIMITIVETYPE>(9), 0, 1), D3DERR_INVALIDCALL) << "unknown type";
+    EXPECT_EQ(device_->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, 4, 0, 2), D3DERR_INVALIDCALL)
+        << "no index buffer";
+    EXPECT_EQ(device_->DrawPrimitive(D3DPT_TRIANGLESTRIP, 6, 2), D3DERR_INVALIDCALL)
+        << "past the buffer's end";
+    EXPECT_EQ(device_->DrawPrimitive(static_cast<D3DPRIMITIVETYPE>(9), 0, 1), D3DERR_INVALIDCALL)
+        << "unknown type";
     MakeIndices<uint16_t>({0, 1, 2, 2, 1, 8}, D3DFMT_INDEX16);
     ASSERT_EQ(device_->SetIndices(ib_), S_OK);
-    EXPECT_EQ(device_->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, 4, 0, 2), D3DERR_INVALIDCALL) << "index 8 of 8 vertices";
-    EXPECT_EQ(device_->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 6, 0, 4, 0, 1), D3DERR_INVALIDCALL) << "base vertex pushes past the end";
-    EXPECT_EQ(device_->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, 4, 3, 2), D3DERR_INVALIDCALL) << "indices past the end";
+    EXPECT_EQ(device_->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, 4, 0, 2), D3DERR_INVALIDCALL)
+        << "index 8 of 8 vertices";
+    EXPECT_EQ(device_->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 6, 0, 4, 0, 1), D3DERR_INVALIDCALL)
+        << "base vertex pushes past the end";
+    EXPECT_EQ(device_->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, 4, 3, 2), D3DERR_INVALIDCALL)
+        << "indices past the end";
     void* p = nullptr;
     ASSERT_EQ(vb_->Lock(0, 0, &p, 0), S_OK);
     EXPECT_EQ(device_->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2), D3DERR_INVALIDCALL) << "buffer still locked";
     ASSERT_EQ(vb_->Unlock(), S_OK);
     ASSERT_EQ(device_->SetFVF(D3DFVF_DIFFUSE), S_OK);
-    EXPECT_EQ(device_->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2), D3DERR_INVALIDCALL) << "format without a position";
+    EXPECT_EQ(device_->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2), D3DERR_INVALIDCALL)
+        << "format without a position";
     ASSERT_EQ(device_->SetFVF(kScreenFVF), S_OK);
     ASSERT_EQ(device_->SetStreamSource(0, vb_, 0, 8), S_OK);
-    EXPECT_EQ(device_->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2), D3DERR_INVALIDCALL) << "stride below the format's size";
-    EXPECT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, nullptr, sizeof(ScreenVertex)), D3DERR_INVALIDCALL);
+    EXPECT_EQ(device_->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2), D3DERR_INVALIDCALL)
+        << "stride below the format's size";
+    EXPECT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, nullptr, sizeof(ScreenVertex)),
+              D3DERR_INVALIDCALL);
     EXPECT_TRUE(ScreenIsBlack()) << "no failed draw may leave pixels";
 }
 
-TEST_F(DrawTest, BadLocksAndCreationsFailWithoutHarm) {
+TEST_F(DrawTest, BadLocksAndCreationsFailWithoutHarm)
+{
     void* p = nullptr;
     EXPECT_EQ(vb_->Lock(0, vb_->Length() + 1, &p, 0), D3DERR_INVALIDCALL);
     EXPECT_EQ(p, nullptr);
@@ -151,15 +183,18 @@ TEST_F(DrawTest, BadLocksAndCreationsFailWithoutHarm) {
     EXPECT_EQ(vb_->Lock(0xFFFFFFF0u, 0x20, &p, 0), D3DERR_INVALIDCALL) << "offset and size overflowing";
     EXPECT_EQ(vb_->Unlock(), D3DERR_INVALIDCALL) << "unlock without lock";
     ASSERT_EQ(vb_->Lock(0, 0, &p, D3DLOCK_READONLY), S_OK);
-    EXPECT_EQ(static_cast<const ScreenVertex*>(p)[5].colour, 0xFF00FF00u) << "contents intact after failed locks";
+    EXPECT_EQ(static_cast<const ScreenVertex*>(p)[5].colour, 0xFF00FF00u)
+        << "contents intact after failed locks";
     EXPECT_EQ(vb_->Lock(0, 0, &p, 0), D3DERR_INVALIDCALL) << "locked twice";
     ASSERT_EQ(vb_->Unlock(), S_OK);
 
     Texture* t = nullptr;
-    EXPECT_EQ(device_->CreateTexture(4, 4, 1, 0, D3DFMT_V8U8, D3DPOOL_MANAGED, &t), D3DERR_WRONGTEXTUREFORMAT);
+    EXPECT_EQ(device_->CreateTexture(4, 4, 1, 0, D3DFMT_V8U8, D3DPOOL_MANAGED, &t),
+              D3DERR_WRONGTEXTUREFORMAT);
     EXPECT_EQ(t, nullptr);
     EXPECT_EQ(device_->CreateTexture(0, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &t), D3DERR_INVALIDCALL);
-    EXPECT_EQ(device_->CreateTexture(4, 4, 1, D3DUSAGE_RENDERTARGET, D3DFMT_DXT1, D3DPOOL_DEFAULT, &t), D3DERR_INVALIDCALL);
+    EXPECT_EQ(device_->CreateTexture(4, 4, 1, D3DUSAGE_RENDERTARGET, D3DFMT_DXT1, D3DPOOL_DEFAULT, &t),
+              D3DERR_INVALIDCALL);
     ASSERT_EQ(device_->CreateTexture(8, 8, 2, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &t), S_OK);
     D3DLOCKED_RECT lr;
     EXPECT_EQ(t->LockRect(2, &lr, nullptr, 0), D3DERR_INVALIDCALL) << "no level 2";
@@ -177,8 +212,13 @@ TEST_F(DrawTest, BadLocksAndCreationsFailWithoutHarm) {
     EXPECT_EQ(ib, nullptr);
 }
 
-TEST_F(DrawTest, UnsupportedStateValuesAreRefusedAndKeepTheOldValue) {
-    const struct { D3DRENDERSTATETYPE state; DWORD value; Result result; } renderCases[] = {
+TEST_F(DrawTest, UnsupportedStateValuesAreRefusedAndKeepTheOldValue)
+{
+    const struct {
+        D3DRENDERSTATETYPE state;
+        DWORD value;
+        Result result;
+    } renderCases[] = {
         {D3DRS_CULLMODE, 7, D3DERR_INVALIDCALL},
         {D3DRS_ZENABLE, D3DZB_USEW, D3DERR_INVALIDCALL},
         {D3DRS_ZFUNC, 0, D3DERR_INVALIDCALL},
@@ -197,11 +237,14 @@ TEST_F(DrawTest, UnsupportedStateValuesAreRefusedAndKeepTheOldValue) {
             EXPECT_EQ(after, before) << "state " << c.state << " must keep its value";
         }
     }
-    EXPECT_EQ(device_->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_BUMPENVMAP), D3DERR_UNSUPPORTEDCOLOROPERATION);
-    EXPECT_EQ(device_->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_DOTPRODUCT3), D3DERR_UNSUPPORTEDALPHAOPERATION);
+    EXPECT_EQ(device_->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_BUMPENVMAP),
+              D3DERR_UNSUPPORTEDCOLOROPERATION);
+    EXPECT_EQ(device_->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_DOTPRODUCT3),
+              D3DERR_UNSUPPORTEDALPHAOPERATION);
     EXPECT_EQ(device_->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEMP), D3DERR_UNSUPPORTEDCOLORARG);
     EXPECT_EQ(device_->SetTextureStageState(8, D3DTSS_COLOROP, D3DTOP_DISABLE), D3DERR_INVALIDCALL);
-    EXPECT_EQ(device_->SetSamplerState(0, D3DSAMP_MIPFILTER, D3DTEXF_ANISOTROPIC), D3DERR_UNSUPPORTEDTEXTUREFILTER);
+    EXPECT_EQ(device_->SetSamplerState(0, D3DSAMP_MIPFILTER, D3DTEXF_ANISOTROPIC),
+              D3DERR_UNSUPPORTEDTEXTUREFILTER);
     EXPECT_EQ(device_->SetSamplerState(0, D3DSAMP_ADDRESSU, 0), D3DERR_INVALIDCALL);
     D3DLIGHT9 l;
     l.Type = static_cast<D3DLIGHTTYPE>(4);
@@ -214,7 +257,8 @@ TEST_F(DrawTest, UnsupportedStateValuesAreRefusedAndKeepTheOldValue) {
     EXPECT_EQ(now.Width, static_cast<DWORD>(kWidth));
 }
 
-TEST_F(DrawTest, ResetKeepsResourcesAndRestoresDefaultStates) {
+TEST_F(DrawTest, ResetKeepsResourcesAndRestoresDefaultStates)
+{
     ASSERT_EQ(device_->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE), S_OK);
     D3DPRESENT_PARAMETERS pp = device_->GetPresentParameters();
     ASSERT_EQ(device_->Reset(pp), S_OK);
@@ -233,7 +277,8 @@ TEST_F(DrawTest, ResetKeepsResourcesAndRestoresDefaultStates) {
     EXPECT_EQ(device_->Present(), S_OK);
 }
 
-TEST_F(DrawTest, ResourcesOutlivingTheDeviceStayReadable) {
+TEST_F(DrawTest, ResourcesOutlivingTheDeviceStayReadable)
+{
     Texture* t = MakeTexture(1, 1, {0xFF123456});
     ASSERT_NE(t, nullptr);
     delete device_;
@@ -246,4 +291,4 @@ TEST_F(DrawTest, ResourcesOutlivingTheDeviceStayReadable) {
     t->Release();
 }
 
-}  // namespace
+} // namespace

@@ -12,53 +12,69 @@ namespace {
 
 constexpr int kCell = 16;
 
-std::vector<uint32_t> Solid(uint32_t argb) { return std::vector<uint32_t>(16, argb); }
+std::vector<uint32_t> Solid(uint32_t argb)
+{
+    return std::vector<uint32_t>(16, argb);
+}
 
 class DrawSequenceTest : public HeadlessDeviceTest {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         HeadlessDeviceTest::SetUp();
         ASSERT_EQ(device_->SetRenderState(D3DRS_LIGHTING, 0), S_OK);
         ASSERT_EQ(device_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0), S_OK);
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         if (device_ != nullptr) {
-            for (DWORD s = 0; s < 2; ++s) device_->SetTexture(s, nullptr);
+            for (DWORD s = 0; s < 2; ++s)
+                device_->SetTexture(s, nullptr);
             device_->SetStreamSource(0, nullptr, 0, 0);
         }
         for (Texture* t : textures_) {
-            if (t != nullptr) t->Release();
+            if (t != nullptr)
+                t->Release();
         }
-        if (vb_ != nullptr) vb_->Release();
+        if (vb_ != nullptr)
+            vb_->Release();
         HeadlessDeviceTest::TearDown();
     }
-    Texture* Keep(Texture* t) {
+    Texture* Keep(Texture* t)
+    {
         textures_.push_back(t);
         return t;
     }
-    void ShowTexture() {
+    void ShowTexture()
+    {
         ASSERT_EQ(device_->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1), S_OK);
         ASSERT_EQ(device_->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE), S_OK);
     }
     // The quad of cell (column, row) from pre-transformed vertices, in one colour.
-    void Cell(int column, int row, uint32_t colour = 0xFFFFFFFF) {
+    void Cell(int column, int row, uint32_t colour = 0xFFFFFFFF)
+    {
         const auto x = static_cast<float>(column * kCell), y = static_cast<float>(row * kCell);
         DrawScreenQuad(x, y, x + kCell, y + kCell, colour);
     }
-    static void CellQuad(ScreenVertex* v, int column, int row, uint32_t colour) {
+    static void CellQuad(ScreenVertex* v, int column, int row, uint32_t colour)
+    {
         const auto x = static_cast<float>(column * kCell), y = static_cast<float>(row * kCell);
         v[0] = {x, y, 0.5f, 1, colour, 0, 0};
         v[1] = {x + kCell, y, 0.5f, 1, colour, 1, 0};
         v[2] = {x, y + kCell, 0.5f, 1, colour, 0, 1};
         v[3] = {x + kCell, y + kCell, 0.5f, 1, colour, 1, 1};
     }
-    Bgra CellCentre(int column, int row) { return Pixel(column * kCell + kCell / 2, row * kCell + kCell / 2); }
+    Bgra CellCentre(int column, int row)
+    {
+        return Pixel(column * kCell + kCell / 2, row * kCell + kCell / 2);
+    }
 
     std::vector<Texture*> textures_;
     VertexBuffer* vb_ = nullptr;
 };
 
-TEST_F(DrawSequenceTest, TexturesAndStageStatesSwitchedBetweenDraws) {
+TEST_F(DrawSequenceTest, TexturesAndStageStatesSwitchedBetweenDraws)
+{
     Texture* red = Keep(MakeTexture(4, 4, Solid(0xFFFF0000)));
     Texture* blue = Keep(MakeTexture(4, 4, Solid(0xFF0000FF)));
     ASSERT_NE(red, nullptr);
@@ -108,18 +124,25 @@ TEST_F(DrawSequenceTest, TexturesAndStageStatesSwitchedBetweenDraws) {
         {2, 1, {255, 255, 0, 255}, "second stage adds blue"},
         {3, 1, {0, 255, 0, 255}, "second stage switched off"},
     };
-    for (const auto& c : cases) EXPECT_TRUE(Near(CellCentre(c.column, c.row), c.want)) << c.what;
+    for (const auto& c : cases)
+        EXPECT_TRUE(Near(CellCentre(c.column, c.row), c.want)) << c.what;
 }
 
-TEST_F(DrawSequenceTest, BufferContentsRewrittenBetweenDrawsAndAfterAReset) {
+TEST_F(DrawSequenceTest, BufferContentsRewrittenBetweenDrawsAndAfterAReset)
+{
     UseVertexColour();
-    ASSERT_EQ(device_->CreateVertexBuffer(8 * sizeof(ScreenVertex), D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY, kScreenFVF,
-                                          D3DPOOL_DEFAULT, &vb_), S_OK);
-    auto fill = [&](uint32_t offsetVertices, uint32_t vertices, int column, int row, uint32_t colour, DWORD flags) {
+    ASSERT_EQ(device_->CreateVertexBuffer(8 * sizeof(ScreenVertex), D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY,
+                                          kScreenFVF, D3DPOOL_DEFAULT, &vb_),
+              S_OK);
+    auto fill = [&](uint32_t offsetVertices, uint32_t vertices, int column, int row, uint32_t colour,
+                    DWORD flags) {
         void* p = nullptr;
-        ASSERT_EQ(vb_->Lock(offsetVertices * sizeof(ScreenVertex), vertices * sizeof(ScreenVertex), &p, flags), S_OK);
+        ASSERT_EQ(
+            vb_->Lock(offsetVertices * sizeof(ScreenVertex), vertices * sizeof(ScreenVertex), &p, flags),
+            S_OK);
         ScreenVertex v[8];
-        for (uint32_t q = 0; q < vertices / 4; ++q) CellQuad(v + q * 4, column + static_cast<int>(q), row, colour);
+        for (uint32_t q = 0; q < vertices / 4; ++q)
+            CellQuad(v + q * 4, column + static_cast<int>(q), row, colour);
         std::memcpy(p, v, vertices * sizeof(ScreenVertex));
         ASSERT_EQ(vb_->Unlock(), S_OK);
     };
@@ -158,7 +181,8 @@ TEST_F(DrawSequenceTest, BufferContentsRewrittenBetweenDrawsAndAfterAReset) {
     EXPECT_TRUE(Near(CellCentre(1, 2), {0, 255, 255, 255})) << "white texture times yellow after the reset";
 }
 
-TEST_F(DrawSequenceTest, VerticesGivenWithTheDrawOutlastAFullStreamBuffer) {
+TEST_F(DrawSequenceTest, VerticesGivenWithTheDrawOutlastAFullStreamBuffer)
+{
     // Far more vertex and index bytes than one stream buffer holds, in small draws: each cell
     // ends up in the colour of its last draw, whichever side of a refill of the buffer it fell.
     UseVertexColour();
@@ -175,7 +199,8 @@ TEST_F(DrawSequenceTest, VerticesGivenWithTheDrawOutlastAFullStreamBuffer) {
         CellQuad(v, cell % 4, cell / 4, colour);
         if (i % 3 == 0) {
             ASSERT_EQ(device_->DrawIndexedPrimitiveUP(D3DPT_TRIANGLELIST, 0, 4, 2, indices, D3DFMT_INDEX16, v,
-                                                      sizeof(ScreenVertex)), S_OK);
+                                                      sizeof(ScreenVertex)),
+                      S_OK);
         } else {
             ASSERT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(ScreenVertex)), S_OK);
         }
@@ -184,13 +209,14 @@ TEST_F(DrawSequenceTest, VerticesGivenWithTheDrawOutlastAFullStreamBuffer) {
     SavePng("drawsequence_stream");
     for (int cell = 0; cell < kCells; ++cell) {
         const uint32_t c = last[cell];
-        const Bgra want{static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF), static_cast<int>((c >> 16) & 0xFF),
-                        255};
+        const Bgra want{static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF),
+                        static_cast<int>((c >> 16) & 0xFF), 255};
         EXPECT_TRUE(Near(CellCentre(cell % 4, cell / 4), want)) << "cell " << cell;
     }
 }
 
-TEST_F(DrawSequenceTest, MaterialLightAndWorldChangedBetweenLitDraws) {
+TEST_F(DrawSequenceTest, MaterialLightAndWorldChangedBetweenLitDraws)
+{
     // Clip space is world space here: identity view and projection, quads at depth 0.5 facing
     // the viewer, moved to their cells by the world matrix.
     const D3DMATRIX identity = IdentityMatrix();
@@ -216,8 +242,10 @@ TEST_F(DrawSequenceTest, MaterialLightAndWorldChangedBetweenLitDraws) {
     // the height).
     const float hw = 0.25f, hh = 1.0f / 3.0f;
     const LitVertex quad[4] = {
-        {-hw, hh, 0.5f, 0, 0, -1, 0, 0}, {hw, hh, 0.5f, 0, 0, -1, 1, 0},
-        {-hw, -hh, 0.5f, 0, 0, -1, 0, 1}, {hw, -hh, 0.5f, 0, 0, -1, 1, 1},
+        {-hw, hh, 0.5f, 0, 0, -1, 0, 0},
+        {hw, hh, 0.5f, 0, 0, -1, 1, 0},
+        {-hw, -hh, 0.5f, 0, 0, -1, 0, 1},
+        {hw, -hh, 0.5f, 0, 0, -1, 1, 1},
     };
     auto drawAt = [&](int column, int row) {
         D3DMATRIX world = IdentityMatrix();
@@ -227,7 +255,7 @@ TEST_F(DrawSequenceTest, MaterialLightAndWorldChangedBetweenLitDraws) {
         ASSERT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(LitVertex)), S_OK);
     };
     drawAt(0, 0);
-    drawAt(1, 0);  // only the world matrix changed
+    drawAt(1, 0); // only the world matrix changed
     material.Diffuse = {0, 0, 1, 1};
     ASSERT_EQ(device_->SetMaterial(&material), S_OK);
     drawAt(2, 0);
@@ -267,7 +295,8 @@ TEST_F(DrawSequenceTest, MaterialLightAndWorldChangedBetweenLitDraws) {
         {2, 1, {255, 255, 255, 255}, "unlit"},
         {3, 1, {64, 192, 64, 255}, "ambient and the angled green light"},
     };
-    for (const auto& c : cases) EXPECT_TRUE(Near(CellCentre(c.column, c.row), c.want)) << c.what;
+    for (const auto& c : cases)
+        EXPECT_TRUE(Near(CellCentre(c.column, c.row), c.want)) << c.what;
 }
 
-}  // namespace
+} // namespace

@@ -9,8 +9,12 @@ namespace {
 
 using FrameTest = HeadlessDeviceTest;
 
-TEST_F(FrameTest, ClearFillsTheWholeBackBufferWithTheColour) {
-    const struct { D3DCOLOR colour; Bgra want; } cases[] = {
+TEST_F(FrameTest, ClearFillsTheWholeBackBufferWithTheColour)
+{
+    const struct {
+        D3DCOLOR colour;
+        Bgra want;
+    } cases[] = {
         {0xFFFF0000, {0, 0, 255, 255}},
         {0xFF00FF00, {0, 255, 0, 255}},
         {0x800000FF, {255, 0, 0, 128}},
@@ -23,7 +27,8 @@ TEST_F(FrameTest, ClearFillsTheWholeBackBufferWithTheColour) {
     }
 }
 
-TEST_F(FrameTest, ViewportIsPlacedFromTheTopAndClearsOnlyItsRectangle) {
+TEST_F(FrameTest, ViewportIsPlacedFromTheTopAndClearsOnlyItsRectangle)
+{
     D3DVIEWPORT9 vp{10, 5, 20, 12, 0.0f, 1.0f};
     ASSERT_EQ(device_->SetViewport(&vp), S_OK);
     ASSERT_EQ(device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF00FF00, 1.0f, 0), S_OK);
@@ -37,7 +42,8 @@ TEST_F(FrameTest, ViewportIsPlacedFromTheTopAndClearsOnlyItsRectangle) {
     EXPECT_TRUE(Near(Pixel(29, 17), black, 0)) << "the row below the viewport";
 }
 
-TEST_F(FrameTest, ClearRectanglesAreClippedToTheViewport) {
+TEST_F(FrameTest, ClearRectanglesAreClippedToTheViewport)
+{
     D3DVIEWPORT9 vp{0, 0, 32, 24, 0.0f, 1.0f};
     ASSERT_EQ(device_->SetViewport(&vp), S_OK);
     const RECT rects[1] = {{20, 20, 60, 40}};
@@ -47,26 +53,32 @@ TEST_F(FrameTest, ClearRectanglesAreClippedToTheViewport) {
     EXPECT_TRUE(Near(Pixel(25, 30), {0, 0, 0, 255}, 0));
 }
 
-TEST_F(FrameTest, WrittenImageReadsBackTopRowFirst) {
+TEST_F(FrameTest, WrittenImageReadsBackTopRowFirst)
+{
     // 3 x 2 image: top row red, green, blue; bottom row white, grey, yellow.
     const uint8_t image[] = {
-        0, 0, 255, 255, 0, 255, 0, 255, 255, 0, 0, 255,
-        255, 255, 255, 255, 128, 128, 128, 255, 0, 255, 255, 255,
+        0,   0,   255, 255, 0,   255, 0,   255, 255, 0,   0,   255,
+        255, 255, 255, 255, 128, 128, 128, 255, 0,   255, 255, 255,
     };
     ASSERT_EQ(device_->WritePixels(7, 3, 3, 2, image, 12), S_OK);
     uint8_t back[24] = {};
     RECT r{7, 3, 10, 5};
     ASSERT_EQ(device_->ReadPixels(r, back, 12), S_OK);
-    for (int i = 0; i < 24; ++i) EXPECT_EQ(back[i], image[i]) << "byte " << i;
+    for (int i = 0; i < 24; ++i)
+        EXPECT_EQ(back[i], image[i]) << "byte " << i;
     EXPECT_TRUE(Near(Pixel(7, 3), {0, 0, 255, 255}, 0)) << "the image's top-left pixel is at (7, 3)";
     EXPECT_TRUE(Near(Pixel(6, 3), {0, 0, 0, 255}, 0));
 }
 
-TEST_F(FrameTest, PreTransformedQuadCoversExactlyItsPixels) {
+TEST_F(FrameTest, PreTransformedQuadCoversExactlyItsPixels)
+{
     UseVertexColour();
     // Pixel centres lie at integer coordinates: a quad from 10 to 20 covers pixels 10..19, and
     // one shifted by -0.5 (the usual sprite offset) covers the same pixels.
-    const struct { float x0, y0, x1, y1; int firstCol, lastCol, firstRow, lastRow; } cases[] = {
+    const struct {
+        float x0, y0, x1, y1;
+        int firstCol, lastCol, firstRow, lastRow;
+    } cases[] = {
         {10, 10, 20, 20, 10, 19, 10, 19},
         {9.5f, 9.5f, 19.5f, 19.5f, 10, 19, 10, 19},
         {30, 4, 31, 5, 30, 30, 4, 4},
@@ -89,7 +101,8 @@ TEST_F(FrameTest, PreTransformedQuadCoversExactlyItsPixels) {
     SavePng("pretransformed_pixel");
 }
 
-TEST_F(FrameTest, PreTransformedInterpolationIsPerspectiveCorrect) {
+TEST_F(FrameTest, PreTransformedInterpolationIsPerspectiveCorrect)
+{
     ASSERT_EQ(device_->SetRenderState(D3DRS_LIGHTING, 0), S_OK);
     // A 2 x 1 texture: left half black, right half white. A quad whose right edge is far away
     // (small rhw) shows the boundary left of the screen middle when interpolation is correct.
@@ -113,4 +126,4 @@ TEST_F(FrameTest, PreTransformedInterpolationIsPerspectiveCorrect) {
     t->Release();
 }
 
-}  // namespace
+} // namespace

@@ -19,7 +19,8 @@ struct LitColourVertex {
 
 class LightingTest : public HeadlessDeviceTest {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         HeadlessDeviceTest::SetUp();
         const D3DMATRIX proj = PerspectiveFovLH(1.0f, float(kWidth) / kHeight, 1.0f, 100.0f);
         ASSERT_EQ(device_->SetTransform(D3DTS_PROJECTION, &proj), S_OK);
@@ -33,16 +34,21 @@ protected:
     }
 
     // A square at depth 5 facing the camera; its four corners are all sqrt(6) from (0, 0, 3).
-    void DrawSquare() {
+    void DrawSquare()
+    {
         const LitVertex v[4] = {
-            {-1, 1, 5, 0, 0, -1, 0, 0}, {1, 1, 5, 0, 0, -1, 1, 0}, {-1, -1, 5, 0, 0, -1, 0, 1}, {1, -1, 5, 0, 0, -1, 1, 1},
+            {-1, 1, 5, 0, 0, -1, 0, 0},
+            {1, 1, 5, 0, 0, -1, 1, 0},
+            {-1, -1, 5, 0, 0, -1, 0, 1},
+            {1, -1, 5, 0, 0, -1, 1, 1},
         };
         ASSERT_EQ(device_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0), S_OK);
         ASSERT_EQ(device_->SetFVF(kLitFVF), S_OK);
         ASSERT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(LitVertex)), S_OK);
     }
 
-    D3DLIGHT9 PointAt3() {
+    D3DLIGHT9 PointAt3()
+    {
         D3DLIGHT9 l;
         l.Type = D3DLIGHT_POINT;
         l.Diffuse = {1, 1, 1, 1};
@@ -55,14 +61,18 @@ protected:
 };
 
 const float kDistance = std::sqrt(6.0f);
-const float kCosine = 2.0f / kDistance;  // N.L at every corner, and rho of the spot
+const float kCosine = 2.0f / kDistance; // N.L at every corner, and rho of the spot
 
-TEST_F(LightingTest, PointLightFollowsAttenuationAndRange) {
-    const struct { float a0, a1, a2, range; float expected; } cases[] = {
+TEST_F(LightingTest, PointLightFollowsAttenuationAndRange)
+{
+    const struct {
+        float a0, a1, a2, range;
+        float expected;
+    } cases[] = {
         {0, 0.5f, 0, 10, kCosine / (0.5f * kDistance)},
         {1, 0, 0, 10, kCosine},
         {0.5f, 0, 0.1f, 10, kCosine / (0.5f + 0.1f * 6.0f)},
-        {1, 0, 0, 2.4f, 0.0f},  // the corners are beyond the range
+        {1, 0, 0, 2.4f, 0.0f}, // the corners are beyond the range
     };
     for (const auto& c : cases) {
         D3DLIGHT9 l = PointAt3();
@@ -74,19 +84,25 @@ TEST_F(LightingTest, PointLightFollowsAttenuationAndRange) {
         ASSERT_EQ(device_->LightEnable(0, true), S_OK);
         DrawSquare();
         const int want = static_cast<int>(std::lround(std::min(1.0f, c.expected) * 255));
-        EXPECT_NEAR(Pixel(32, 24).g, want, 3) << "attenuation " << c.a0 << ", " << c.a1 << ", " << c.a2 << " range " << c.range;
+        EXPECT_NEAR(Pixel(32, 24).g, want, 3)
+            << "attenuation " << c.a0 << ", " << c.a1 << ", " << c.a2 << " range " << c.range;
     }
     SavePng("light_point");
 }
 
-TEST_F(LightingTest, SpotLightConeAndFalloff) {
+TEST_F(LightingTest, SpotLightConeAndFalloff)
+{
     const float deg = 3.14159265f / 180;
     const float base = kCosine / (0.5f * kDistance);
-    const struct { float theta, phi, falloff; float spot; } cases[] = {
-        {80 * deg, 100 * deg, 1, 1.0f},  // inside the inner cone
-        {10 * deg, 60 * deg, 1, 0.0f},   // outside the outer cone
+    const struct {
+        float theta, phi, falloff;
+        float spot;
+    } cases[] = {
+        {80 * deg, 100 * deg, 1, 1.0f}, // inside the inner cone
+        {10 * deg, 60 * deg, 1, 0.0f},  // outside the outer cone
         {40 * deg, 100 * deg, 1, (kCosine - std::cos(50 * deg)) / (std::cos(20 * deg) - std::cos(50 * deg))},
-        {40 * deg, 100 * deg, 2, std::pow((kCosine - std::cos(50 * deg)) / (std::cos(20 * deg) - std::cos(50 * deg)), 2.0f)},
+        {40 * deg, 100 * deg, 2,
+         std::pow((kCosine - std::cos(50 * deg)) / (std::cos(20 * deg) - std::cos(50 * deg)), 2.0f)},
     };
     for (const auto& c : cases) {
         D3DLIGHT9 l = PointAt3();
@@ -98,12 +114,14 @@ TEST_F(LightingTest, SpotLightConeAndFalloff) {
         ASSERT_EQ(device_->LightEnable(0, true), S_OK);
         DrawSquare();
         const int want = static_cast<int>(std::lround(base * c.spot * 255));
-        EXPECT_NEAR(Pixel(32, 24).g, want, 3) << "theta " << c.theta << " phi " << c.phi << " falloff " << c.falloff;
+        EXPECT_NEAR(Pixel(32, 24).g, want, 3)
+            << "theta " << c.theta << " phi " << c.phi << " falloff " << c.falloff;
     }
     SavePng("light_spot");
 }
 
-TEST_F(LightingTest, DirectionalLightAmbientAndSpecularSwitch) {
+TEST_F(LightingTest, DirectionalLightAmbientAndSpecularSwitch)
+{
     D3DLIGHT9 l;
     l.Type = D3DLIGHT_DIRECTIONAL;
     l.Diffuse = {0.5f, 0.5f, 0.5f, 1};
@@ -129,7 +147,8 @@ TEST_F(LightingTest, DirectionalLightAmbientAndSpecularSwitch) {
     EXPECT_NEAR(Pixel(32, 24).r, 32, 2) << "only the ambient part without lights";
 }
 
-TEST_F(LightingTest, VertexColourReplacesTheMaterialDiffuse) {
+TEST_F(LightingTest, VertexColourReplacesTheMaterialDiffuse)
+{
     D3DLIGHT9 l = PointAt3();
     l.Attenuation1 = 0;
     l.Attenuation0 = 1;
@@ -137,7 +156,10 @@ TEST_F(LightingTest, VertexColourReplacesTheMaterialDiffuse) {
     ASSERT_EQ(device_->LightEnable(0, true), S_OK);
     const uint32_t red = 0xFFFF0000;
     const LitColourVertex v[4] = {
-        {-1, 1, 5, 0, 0, -1, red}, {1, 1, 5, 0, 0, -1, red}, {-1, -1, 5, 0, 0, -1, red}, {1, -1, 5, 0, 0, -1, red},
+        {-1, 1, 5, 0, 0, -1, red},
+        {1, 1, 5, 0, 0, -1, red},
+        {-1, -1, 5, 0, 0, -1, red},
+        {1, -1, 5, 0, 0, -1, red},
     };
     ASSERT_EQ(device_->SetFVF(D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_DIFFUSE), S_OK);
     ASSERT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(LitColourVertex)), S_OK);
@@ -147,10 +169,12 @@ TEST_F(LightingTest, VertexColourReplacesTheMaterialDiffuse) {
     EXPECT_EQ(p.g, 0) << "the white material diffuse is replaced by the red vertex colour";
     ASSERT_EQ(device_->SetRenderState(D3DRS_COLORVERTEX, 0), S_OK);
     ASSERT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(LitColourVertex)), S_OK);
-    EXPECT_NEAR(Pixel(32, 24).g, std::lround(kCosine * 255), 3) << "without colour vertex the material is used";
+    EXPECT_NEAR(Pixel(32, 24).g, std::lround(kCosine * 255), 3)
+        << "without colour vertex the material is used";
 }
 
-TEST_F(LightingTest, WorldTransformMovesGeometryAndNormals) {
+TEST_F(LightingTest, WorldTransformMovesGeometryAndNormals)
+{
     // The square rotated half a turn about y, moved back to depth 5: its normal now faces away,
     // so with culling off it is drawn unlit.
     D3DLIGHT9 l = PointAt3();
@@ -164,7 +188,7 @@ TEST_F(LightingTest, WorldTransformMovesGeometryAndNormals) {
     w.m[1][1] = 1;
     w.m[2][2] = -1;
     w.m[3][3] = 1;
-    w.m[3][2] = 10;  // z 5 becomes -5 + 10 = 5
+    w.m[3][2] = 10; // z 5 becomes -5 + 10 = 5
     ASSERT_EQ(device_->SetTransform(D3DTS_WORLD, &w), S_OK);
     DrawSquare();
     const Bgra p = Pixel(32, 24);
@@ -172,4 +196,4 @@ TEST_F(LightingTest, WorldTransformMovesGeometryAndNormals) {
     EXPECT_EQ(Pixel(2, 2).g, 0);
 }
 
-}  // namespace
+} // namespace

@@ -18,16 +18,21 @@ struct Reported {
     std::string text;
 };
 
-std::vector<Reported>& Reports() {
+std::vector<Reported>& Reports()
+{
     static std::vector<Reported> reports;
     return reports;
 }
 
-void Collect(Result result, const char* text) { Reports().push_back({result, text}); }
+void Collect(Result result, const char* text)
+{
+    Reports().push_back({result, text});
+}
 
 class RefusalTest : public HeadlessDeviceTest {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
 #ifdef NDEBUG
         GTEST_SKIP() << "refused calls are described in debug builds only";
 #endif
@@ -36,7 +41,8 @@ protected:
         SetDeviceErrorSink(Collect);
     }
 
-    void TearDown() override {
+    void TearDown() override
+    {
         SetDeviceErrorSink(nullptr);
         HeadlessDeviceTest::TearDown();
     }
@@ -46,10 +52,11 @@ struct RefusalCase {
     const char* what;
     std::function<Result(Device&)> call;
     Result code;
-    const char* rule;  // the text the report must hold
+    const char* rule; // the text the report must hold
 };
 
-TEST_F(RefusalTest, EachRefusedCallNamesTheRuleItBroke) {
+TEST_F(RefusalTest, EachRefusedCallNamesTheRuleItBroke)
+{
     D3DLIGHT9 light{};
     light.Type = D3DLIGHT_DIRECTIONAL;
     D3DLIGHT9 badSpot{};
@@ -61,24 +68,30 @@ TEST_F(RefusalTest, EachRefusedCallNamesTheRuleItBroke) {
     const uint16_t indices[3] = {0, 1, 5};
 
     const RefusalCase cases[] = {
-        {"texture stage past the last", [](Device& d) { return d.SetTexture(9, nullptr); }, D3DERR_INVALIDCALL,
-         "SetTexture: stage 9 is beyond the 8 texture stages"},
+        {"texture stage past the last", [](Device& d) { return d.SetTexture(9, nullptr); },
+         D3DERR_INVALIDCALL, "SetTexture: stage 9 is beyond the 8 texture stages"},
         {"render state value out of range", [](Device& d) { return d.SetRenderState(D3DRS_CULLMODE, 99); },
          D3DERR_INVALIDCALL, "SetRenderState: render state 22 does not take the value 99"},
         {"render state that does not exist",
-         [](Device& d) { return d.SetRenderState(static_cast<D3DRENDERSTATETYPE>(kRenderStateCount + 4), 0); },
+         [](Device& d) {
+             return d.SetRenderState(static_cast<D3DRENDERSTATETYPE>(kRenderStateCount + 4), 0);
+         },
          D3DERR_INVALIDCALL, "SetRenderState: render state 214 is beyond the 210 render states"},
-        {"colour operation the device lacks", [](Device& d) { return d.SetTextureStageState(0, D3DTSS_COLOROP, 9999); },
-         D3DERR_UNSUPPORTEDCOLOROPERATION, "SetTextureStageState: stage state 1 does not take the value 9999"},
-        {"no anisotropy", [](Device& d) { return d.SetSamplerState(0, D3DSAMP_MAXANISOTROPY, 0); }, D3DERR_INVALIDCALL,
-         "SetSamplerState: sampler state 10 does not take the value 0"},
-        {"sampler past the last", [](Device& d) { return d.SetSamplerState(8, D3DSAMP_MAGFILTER, D3DTEXF_POINT); },
-         D3DERR_INVALIDCALL, "SetSamplerState: stage 8 is beyond the 8 texture stages"},
-        {"scene ended twice", [](Device& d) { return d.EndScene(); }, D3DERR_INVALIDCALL, "EndScene: no scene was begun"},
+        {"colour operation the device lacks",
+         [](Device& d) { return d.SetTextureStageState(0, D3DTSS_COLOROP, 9999); },
+         D3DERR_UNSUPPORTEDCOLOROPERATION,
+         "SetTextureStageState: stage state 1 does not take the value 9999"},
+        {"no anisotropy", [](Device& d) { return d.SetSamplerState(0, D3DSAMP_MAXANISOTROPY, 0); },
+         D3DERR_INVALIDCALL, "SetSamplerState: sampler state 10 does not take the value 0"},
+        {"sampler past the last",
+         [](Device& d) { return d.SetSamplerState(8, D3DSAMP_MAGFILTER, D3DTEXF_POINT); }, D3DERR_INVALIDCALL,
+         "SetSamplerState: stage 8 is beyond the 8 texture stages"},
+        {"scene ended twice", [](Device& d) { return d.EndScene(); }, D3DERR_INVALIDCALL,
+         "EndScene: no scene was begun"},
         {"light past the last", [&](Device& d) { return d.SetLight(8, &light); }, D3DERR_INVALIDCALL,
          "SetLight: light 8 is beyond the 8 lights"},
-        {"spot with its cones crossed", [&](Device& d) { return d.SetLight(0, &badSpot); }, D3DERR_INVALIDCALL,
-         "no wider than its outer cone"},
+        {"spot with its cones crossed", [&](Device& d) { return d.SetLight(0, &badSpot); },
+         D3DERR_INVALIDCALL, "no wider than its outer cone"},
         {"viewport larger than the target",
          [](Device& d) {
              const D3DVIEWPORT9 vp{8, 0, 64, 48, 0.0f, 1.0f};
@@ -116,7 +129,8 @@ TEST_F(RefusalTest, EachRefusedCallNamesTheRuleItBroke) {
     }
 }
 
-TEST_F(RefusalTest, AcceptedCallsReportNothing) {
+TEST_F(RefusalTest, AcceptedCallsReportNothing)
+{
     D3DLIGHT9 spot{};
     spot.Type = D3DLIGHT_SPOT;
     spot.Range = 10.0f;
@@ -132,4 +146,4 @@ TEST_F(RefusalTest, AcceptedCallsReportNothing) {
     EXPECT_TRUE(Reports().empty()) << "first report: " << Reports()[0].text;
 }
 
-}  // namespace
+} // namespace

@@ -10,8 +10,11 @@ namespace {
 
 using ResizeTest = HeadlessDeviceTest;
 
-TEST_F(ResizeTest, AfterASizeChangeEveryCornerOfTheBackBufferIsDrawn) {
-    const struct { int width, height; } sizes[] = {{160, 120}, {240, 90}, {40, 30}, {64, 48}};
+TEST_F(ResizeTest, AfterASizeChangeEveryCornerOfTheBackBufferIsDrawn)
+{
+    const struct {
+        int width, height;
+    } sizes[] = {{160, 120}, {240, 90}, {40, 30}, {64, 48}};
     const Bgra green{0, 255, 0, 255}, yellow{0, 255, 255, 255};
     for (const auto& size : sizes) {
         SCOPED_TRACE(testing::Message() << size.width << " x " << size.height);
@@ -44,4 +47,4 @@ TEST_F(ResizeTest, AfterASizeChangeEveryCornerOfTheBackBufferIsDrawn) {
     }
 }
 
-}  // namespace
+} // namespace

@@ -17,28 +17,35 @@ constexpr DWORD kColourFVF = D3DFVF_XYZ | D3DFVF_DIFFUSE;
 
 class StateTest : public HeadlessDeviceTest {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         HeadlessDeviceTest::SetUp();
         UseVertexColour();
         ASSERT_EQ(device_->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_DIFFUSE), S_OK);
     }
 
     // A square in the plane z at world depth z, seen by the camera at the origin looking along +z.
-    void DrawSquareAtDepth(float z, uint32_t colour, float half = 1.0f) {
+    void DrawSquareAtDepth(float z, uint32_t colour, float half = 1.0f)
+    {
         const ColourVertex v[4] = {
-            {-half, half, z, colour}, {half, half, z, colour}, {-half, -half, z, colour}, {half, -half, z, colour},
+            {-half, half, z, colour},
+            {half, half, z, colour},
+            {-half, -half, z, colour},
+            {half, -half, z, colour},
         };
         ASSERT_EQ(device_->SetFVF(kColourFVF), S_OK);
         ASSERT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(ColourVertex)), S_OK);
     }
 
-    void UseProjection() {
+    void UseProjection()
+    {
         const D3DMATRIX proj = PerspectiveFovLH(1.0f, float(kWidth) / kHeight, 1.0f, 100.0f);
         ASSERT_EQ(device_->SetTransform(D3DTS_PROJECTION, &proj), S_OK);
     }
 };
 
-TEST_F(StateTest, NearerSurfaceWinsWhicheverIsDrawnFirst) {
+TEST_F(StateTest, NearerSurfaceWinsWhicheverIsDrawnFirst)
+{
     UseProjection();
     for (bool nearFirst : {false, true}) {
         ASSERT_EQ(device_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0), S_OK);
@@ -49,8 +56,8 @@ TEST_F(StateTest, NearerSurfaceWinsWhicheverIsDrawnFirst) {
             DrawSquareAtDepth(6.0f, 0xFF0000FF, 10.0f);
             DrawSquareAtDepth(3.0f, 0xFFFF0000);
         }
-        EXPECT_TRUE(Near(Pixel(32, 24), {0, 0, 255, 255})) << "the red square at depth 3 is in front, near first "
-                                                            << nearFirst;
+        EXPECT_TRUE(Near(Pixel(32, 24), {0, 0, 255, 255}))
+            << "the red square at depth 3 is in front, near first " << nearFirst;
         EXPECT_TRUE(Near(Pixel(2, 2), {255, 0, 0, 255})) << "the big blue square shows around it";
     }
     SavePng("depth_test");
@@ -60,7 +67,8 @@ TEST_F(StateTest, NearerSurfaceWinsWhicheverIsDrawnFirst) {
     EXPECT_TRUE(Near(Pixel(32, 24), {0, 255, 0, 255}));
 }
 
-TEST_F(StateTest, DepthOfAProjectedPointUsesTheZeroToOneRange) {
+TEST_F(StateTest, DepthOfAProjectedPointUsesTheZeroToOneRange)
+{
     // A square exactly at the far plane is kept by LESSEQUAL against a depth cleared to 1, and a
     // depth cleared to 0.5 hides a square beyond the middle of the depth range.
     UseProjection();
@@ -84,10 +92,13 @@ struct CullCase {
 class CullTest : public StateTest {
 protected:
     // One clockwise (on screen) triangle on the left, one counter-clockwise on the right.
-    void DrawBoth() {
-        const ScreenVertex cw[3] = {{4, 4, 0.5f, 1, 0xFFFFFFFF, 0, 0}, {28, 4, 0.5f, 1, 0xFFFFFFFF, 0, 0},
+    void DrawBoth()
+    {
+        const ScreenVertex cw[3] = {{4, 4, 0.5f, 1, 0xFFFFFFFF, 0, 0},
+                                    {28, 4, 0.5f, 1, 0xFFFFFFFF, 0, 0},
                                     {4, 40, 0.5f, 1, 0xFFFFFFFF, 0, 0}};
-        const ScreenVertex ccw[3] = {{36, 4, 0.5f, 1, 0xFFFFFFFF, 0, 0}, {36, 40, 0.5f, 1, 0xFFFFFFFF, 0, 0},
+        const ScreenVertex ccw[3] = {{36, 4, 0.5f, 1, 0xFFFFFFFF, 0, 0},
+                                     {36, 40, 0.5f, 1, 0xFFFFFFFF, 0, 0},
                                      {60, 4, 0.5f, 1, 0xFFFFFFFF, 0, 0}};
         ASSERT_EQ(device_->SetFVF(kScreenFVF), S_OK);
         ASSERT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, cw, sizeof(ScreenVertex)), S_OK);
@@ -95,14 +106,17 @@ protected:
     }
 };
 
-TEST_F(CullTest, CullModesInTheBackBufferAndInARenderTarget) {
+TEST_F(CullTest, CullModesInTheBackBufferAndInARenderTarget)
+{
     const CullCase cases[] = {
         {D3DCULL_NONE, true, true},
         {D3DCULL_CCW, true, false},
         {D3DCULL_CW, false, true},
     };
     Texture* rt = nullptr;
-    ASSERT_EQ(device_->CreateTexture(kWidth, kHeight, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &rt), S_OK);
+    ASSERT_EQ(device_->CreateTexture(kWidth, kHeight, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8,
+                                     D3DPOOL_DEFAULT, &rt),
+              S_OK);
     Surface* rtSurface = nullptr;
     ASSERT_EQ(rt->GetSurfaceLevel(0, &rtSurface), S_OK);
     Surface* back = nullptr;
@@ -110,12 +124,16 @@ TEST_F(CullTest, CullModesInTheBackBufferAndInARenderTarget) {
     for (bool inTarget : {false, true}) {
         ASSERT_EQ(device_->SetRenderTarget(0, inTarget ? rtSurface : back), S_OK);
         for (const CullCase& c : cases) {
-            ASSERT_EQ(device_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0), S_OK);
+            ASSERT_EQ(device_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0),
+                      S_OK);
             ASSERT_EQ(device_->SetRenderState(D3DRS_CULLMODE, c.mode), S_OK);
             DrawBoth();
-            EXPECT_EQ(Pixel(10, 12).r, c.clockwiseDrawn ? 255 : 0) << "mode " << c.mode << " target " << inTarget;
-            EXPECT_EQ(Pixel(42, 12).r, c.counterClockwiseDrawn ? 255 : 0) << "mode " << c.mode << " target " << inTarget;
-            if (c.mode == D3DCULL_CCW) SavePng(inTarget ? "cull_ccw_target" : "cull_ccw_backbuffer");
+            EXPECT_EQ(Pixel(10, 12).r, c.clockwiseDrawn ? 255 : 0)
+                << "mode " << c.mode << " target " << inTarget;
+            EXPECT_EQ(Pixel(42, 12).r, c.counterClockwiseDrawn ? 255 : 0)
+                << "mode " << c.mode << " target " << inTarget;
+            if (c.mode == D3DCULL_CCW)
+                SavePng(inTarget ? "cull_ccw_target" : "cull_ccw_backbuffer");
         }
     }
     ASSERT_EQ(device_->SetRenderTarget(0, back), S_OK);
@@ -124,8 +142,10 @@ TEST_F(CullTest, CullModesInTheBackBufferAndInARenderTarget) {
     rt->Release();
 }
 
-TEST_F(StateTest, FlatShadingTakesTheFirstVertexColour) {
-    const ScreenVertex v[3] = {{4, 4, 0.5f, 1, 0xFFFF0000, 0, 0}, {60, 4, 0.5f, 1, 0xFF00FF00, 0, 0},
+TEST_F(StateTest, FlatShadingTakesTheFirstVertexColour)
+{
+    const ScreenVertex v[3] = {{4, 4, 0.5f, 1, 0xFFFF0000, 0, 0},
+                               {60, 4, 0.5f, 1, 0xFF00FF00, 0, 0},
                                {4, 44, 0.5f, 1, 0xFF0000FF, 0, 0}};
     ASSERT_EQ(device_->SetFVF(kScreenFVF), S_OK);
     ASSERT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, v, sizeof(ScreenVertex)), S_OK);
@@ -140,16 +160,17 @@ TEST_F(StateTest, FlatShadingTakesTheFirstVertexColour) {
     }
 }
 
-TEST_F(StateTest, AlphaTestKeepsOnlyPassingPixels) {
+TEST_F(StateTest, AlphaTestKeepsOnlyPassingPixels)
+{
     ASSERT_EQ(device_->SetRenderState(D3DRS_ALPHATESTENABLE, 1), S_OK);
     ASSERT_EQ(device_->SetRenderState(D3DRS_ALPHAREF, 0x80), S_OK);
-    const struct { DWORD func; bool low, equal, high; } cases[] = {
-        {D3DCMP_GREATER, false, false, true},
-        {D3DCMP_GREATEREQUAL, false, true, true},
-        {D3DCMP_LESS, true, false, false},
-        {D3DCMP_EQUAL, false, true, false},
-        {D3DCMP_ALWAYS, true, true, true},
-        {D3DCMP_NEVER, false, false, false},
+    const struct {
+        DWORD func;
+        bool low, equal, high;
+    } cases[] = {
+        {D3DCMP_GREATER, false, false, true}, {D3DCMP_GREATEREQUAL, false, true, true},
+        {D3DCMP_LESS, true, false, false},    {D3DCMP_EQUAL, false, true, false},
+        {D3DCMP_ALWAYS, true, true, true},    {D3DCMP_NEVER, false, false, false},
     };
     for (const auto& c : cases) {
         ASSERT_EQ(device_->SetRenderState(D3DRS_ALPHAFUNC, c.func), S_OK);
@@ -163,15 +184,16 @@ TEST_F(StateTest, AlphaTestKeepsOnlyPassingPixels) {
     }
 }
 
-TEST_F(StateTest, AlphaBlendMixesWithTheBackBuffer) {
+TEST_F(StateTest, AlphaBlendMixesWithTheBackBuffer)
+{
     ASSERT_EQ(device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF0000FF, 1.0f, 0), S_OK);
     ASSERT_EQ(device_->SetRenderState(D3DRS_ALPHABLENDENABLE, 1), S_OK);
     ASSERT_EQ(device_->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA), S_OK);
     ASSERT_EQ(device_->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA), S_OK);
-    DrawScreenQuad(0, 0, 32, 48, 0x40FF0000);  // a quarter red over blue
+    DrawScreenQuad(0, 0, 32, 48, 0x40FF0000); // a quarter red over blue
     ASSERT_EQ(device_->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_ONE), S_OK);
     ASSERT_EQ(device_->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ONE), S_OK);
-    DrawScreenQuad(32, 0, 64, 48, 0xFF00FF00);  // additive green
+    DrawScreenQuad(32, 0, 64, 48, 0xFF00FF00); // additive green
     SavePng("alpha_blend");
     const Bgra left = Pixel(10, 10);
     EXPECT_NEAR(left.r, 64, 2);
@@ -179,7 +201,8 @@ TEST_F(StateTest, AlphaBlendMixesWithTheBackBuffer) {
     EXPECT_TRUE(Near(Pixel(50, 10), {255, 255, 0, 255}));
 }
 
-TEST_F(StateTest, StencilIncrementAndDecrementWrap) {
+TEST_F(StateTest, StencilIncrementAndDecrementWrap)
+{
     ASSERT_EQ(device_->SetRenderState(D3DRS_STENCILENABLE, 1), S_OK);
     ASSERT_EQ(device_->SetRenderState(D3DRS_COLORWRITEENABLE, 0), S_OK);
     ASSERT_EQ(device_->SetRenderState(D3DRS_STENCILFUNC, D3DCMP_ALWAYS), S_OK);
@@ -202,4 +225,4 @@ TEST_F(StateTest, StencilIncrementAndDecrementWrap) {
     EXPECT_TRUE(Near(Pixel(50, 24), {0, 255, 0, 255}, 0)) << "255 incremented wraps to 0";
 }
 
-}  // namespace
+} // namespace

@@ -11,23 +11,30 @@ namespace {
 
 class TextureTest : public HeadlessDeviceTest {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         HeadlessDeviceTest::SetUp();
         ASSERT_EQ(device_->SetRenderState(D3DRS_LIGHTING, 0), S_OK);
     }
-    void Stage(DWORD stage, DWORD op, DWORD arg1, DWORD arg2 = D3DTA_CURRENT) {
+    void Stage(DWORD stage, DWORD op, DWORD arg1, DWORD arg2 = D3DTA_CURRENT)
+    {
         ASSERT_EQ(device_->SetTextureStageState(stage, D3DTSS_COLOROP, op), S_OK);
         ASSERT_EQ(device_->SetTextureStageState(stage, D3DTSS_COLORARG1, arg1), S_OK);
         ASSERT_EQ(device_->SetTextureStageState(stage, D3DTSS_COLORARG2, arg2), S_OK);
     }
 };
 
-TEST_F(TextureTest, StageOperationsCombineTextureAndDiffuse) {
-    Texture* t = MakeTexture(1, 1, {0xFF804020});  // r 128, g 64, b 32
+TEST_F(TextureTest, StageOperationsCombineTextureAndDiffuse)
+{
+    Texture* t = MakeTexture(1, 1, {0xFF804020}); // r 128, g 64, b 32
     ASSERT_NE(t, nullptr);
     ASSERT_EQ(device_->SetTexture(0, t), S_OK);
-    const uint32_t diffuse = 0xFF606060;  // 96 in each channel
-    const struct { const char* name; DWORD op; Bgra want; } cases[] = {
+    const uint32_t diffuse = 0xFF606060; // 96 in each channel
+    const struct {
+        const char* name;
+        DWORD op;
+        Bgra want;
+    } cases[] = {
         {"SELECTARG1", D3DTOP_SELECTARG1, {32, 64, 128, 255}},
         {"SELECTARG2", D3DTOP_SELECTARG2, {96, 96, 96, 255}},
         {"MODULATE", D3DTOP_MODULATE, {12, 24, 48, 255}},
@@ -44,7 +51,8 @@ TEST_F(TextureTest, StageOperationsCombineTextureAndDiffuse) {
     t->Release();
 }
 
-TEST_F(TextureTest, ADisabledStageEndsTheCascade) {
+TEST_F(TextureTest, ADisabledStageEndsTheCascade)
+{
     Texture* t = MakeTexture(1, 1, {0xFF804020});
     ASSERT_NE(t, nullptr);
     ASSERT_EQ(device_->SetTexture(0, t), S_OK);
@@ -53,7 +61,8 @@ TEST_F(TextureTest, ADisabledStageEndsTheCascade) {
     Stage(1, D3DTOP_MODULATE, D3DTA_TFACTOR);
     Stage(2, D3DTOP_ADD, D3DTA_TFACTOR);
     DrawScreenQuad(0, 0, 64, 48, 0xFFFFFFFF);
-    EXPECT_TRUE(Near(Pixel(32, 24), {144, 160, 192, 255}, 3)) << "texture, halved by stage 1, plus half by stage 2";
+    EXPECT_TRUE(Near(Pixel(32, 24), {144, 160, 192, 255}, 3))
+        << "texture, halved by stage 1, plus half by stage 2";
     Stage(1, D3DTOP_DISABLE, D3DTA_TFACTOR);
     DrawScreenQuad(0, 0, 64, 48, 0xFFFFFFFF);
     EXPECT_TRUE(Near(Pixel(32, 24), {32, 64, 128, 255})) << "stage 2 must not run after a disabled stage 1";
@@ -61,7 +70,8 @@ TEST_F(TextureTest, ADisabledStageEndsTheCascade) {
     t->Release();
 }
 
-TEST_F(TextureTest, DisabledAlphaOperationKeepsTheCurrentAlpha) {
+TEST_F(TextureTest, DisabledAlphaOperationKeepsTheCurrentAlpha)
+{
     Texture* t = MakeTexture(1, 1, {0x20FFFFFF});
     ASSERT_NE(t, nullptr);
     ASSERT_EQ(device_->SetTexture(0, t), S_OK);
@@ -85,8 +95,8 @@ TEST_F(TextureTest, DisabledAlphaOperationKeepsTheCurrentAlpha) {
 // Top row red, green; bottom row blue, white.
 const std::vector<uint32_t> kCorners = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF};
 
-
-TEST_F(TextureTest, TextureTopRowIsAtVZeroInTheBackBufferAndInARenderTarget) {
+TEST_F(TextureTest, TextureTopRowIsAtVZeroInTheBackBufferAndInARenderTarget)
+{
     Texture* t = MakeTexture(2, 2, kCorners);
     ASSERT_NE(t, nullptr);
     Stage(0, D3DTOP_SELECTARG1, D3DTA_TEXTURE);
@@ -100,7 +110,9 @@ TEST_F(TextureTest, TextureTopRowIsAtVZeroInTheBackBufferAndInARenderTarget) {
 
     // The same drawing into a render target, read by locking it and by drawing it back.
     Texture* rt = nullptr;
-    ASSERT_EQ(device_->CreateTexture(kWidth, kHeight, 1, D3DUSAGE_RENDERTARGET, D3DFMT_X8R8G8B8, D3DPOOL_DEFAULT, &rt), S_OK);
+    ASSERT_EQ(device_->CreateTexture(kWidth, kHeight, 1, D3DUSAGE_RENDERTARGET, D3DFMT_X8R8G8B8,
+                                     D3DPOOL_DEFAULT, &rt),
+              S_OK);
     Surface* rtSurface = nullptr;
     Surface* back = nullptr;
     ASSERT_EQ(rt->GetSurfaceLevel(0, &rtSurface), S_OK);
@@ -116,7 +128,8 @@ TEST_F(TextureTest, TextureTopRowIsAtVZeroInTheBackBufferAndInARenderTarget) {
     const auto* row0 = static_cast<const uint8_t*>(lr.pBits) + 8 * 4;
     EXPECT_EQ(row0[2], 255) << "locked target: row 0 is the top and red";
     EXPECT_EQ(row0[1], 0);
-    const auto* lastRow = static_cast<const uint8_t*>(lr.pBits) + static_cast<size_t>(kHeight - 1) * lr.Pitch + 8 * 4;
+    const auto* lastRow =
+        static_cast<const uint8_t*>(lr.pBits) + static_cast<size_t>(kHeight - 1) * lr.Pitch + 8 * 4;
     EXPECT_EQ(lastRow[0], 255) << "locked target: the last row is blue";
     EXPECT_EQ(lastRow[2], 0);
     ASSERT_EQ(rt->UnlockRect(0), S_OK);
@@ -134,7 +147,8 @@ TEST_F(TextureTest, TextureTopRowIsAtVZeroInTheBackBufferAndInARenderTarget) {
     t->Release();
 }
 
-TEST_F(TextureTest, Dxt1BlocksDecodeWithTheirTopRowFirst) {
+TEST_F(TextureTest, Dxt1BlocksDecodeWithTheirTopRowFirst)
+{
     Texture* t = nullptr;
     ASSERT_EQ(device_->CreateTexture(4, 4, 1, 0, D3DFMT_DXT1, D3DPOOL_MANAGED, &t), S_OK);
     D3DLOCKED_RECT lr;
@@ -154,9 +168,15 @@ TEST_F(TextureTest, Dxt1BlocksDecodeWithTheirTopRowFirst) {
     t->Release();
 }
 
-TEST_F(TextureTest, EveryUncompressedFormatShowsItsColour) {
+TEST_F(TextureTest, EveryUncompressedFormatShowsItsColour)
+{
     // One pixel per format: a pure colour written in the format's own bits.
-    const struct { D3DFORMAT format; std::vector<uint8_t> bytes; Bgra want; int tolerance; } cases[] = {
+    const struct {
+        D3DFORMAT format;
+        std::vector<uint8_t> bytes;
+        Bgra want;
+        int tolerance;
+    } cases[] = {
         {D3DFMT_A8R8G8B8, {0x20, 0x40, 0x80, 0xFF}, {0x20, 0x40, 0x80, 255}, 0},
         {D3DFMT_X8R8G8B8, {0x20, 0x40, 0x80, 0x00}, {0x20, 0x40, 0x80, 255}, 0},
         {D3DFMT_R8G8B8, {0x20, 0x40, 0x80}, {0x20, 0x40, 0x80, 255}, 0},
@@ -187,7 +207,8 @@ TEST_F(TextureTest, EveryUncompressedFormatShowsItsColour) {
     }
 }
 
-TEST_F(TextureTest, MipLevelsAreChosenBySize) {
+TEST_F(TextureTest, MipLevelsAreChosenBySize)
+{
     // Level 0 red 8 x 8, level 1 green 4 x 4, ...: a quad of 4 x 4 pixels shows level 1.
     Texture* t = nullptr;
     ASSERT_EQ(device_->CreateTexture(8, 8, 0, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &t), S_OK);
@@ -217,7 +238,8 @@ TEST_F(TextureTest, MipLevelsAreChosenBySize) {
     t->Release();
 }
 
-TEST_F(TextureTest, CubeTextureIsLookedUpByTheReflectedViewDirection) {
+TEST_F(TextureTest, CubeTextureIsLookedUpByTheReflectedViewDirection)
+{
     // Each face one colour; a square facing the camera reflects the view back at it, which
     // looks up the negative-z face.
     const uint32_t faces[6] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFF00, 0xFFFF00FF, 0xFF00FFFF};
@@ -226,7 +248,8 @@ TEST_F(TextureTest, CubeTextureIsLookedUpByTheReflectedViewDirection) {
     for (int f = 0; f < 6; ++f) {
         D3DLOCKED_RECT lr;
         ASSERT_EQ(cube->LockRect(static_cast<D3DCUBEMAP_FACES>(f), 0, &lr, nullptr, 0), S_OK);
-        for (int i = 0; i < 16; ++i) std::memcpy(static_cast<uint8_t*>(lr.pBits) + i * 4, &faces[f], 4);
+        for (int i = 0; i < 16; ++i)
+            std::memcpy(static_cast<uint8_t*>(lr.pBits) + i * 4, &faces[f], 4);
         ASSERT_EQ(cube->UnlockRect(static_cast<D3DCUBEMAP_FACES>(f), 0), S_OK);
     }
     D3DLOCKED_RECT lr;
@@ -236,7 +259,10 @@ TEST_F(TextureTest, CubeTextureIsLookedUpByTheReflectedViewDirection) {
     Stage(0, D3DTOP_SELECTARG1, D3DTA_TEXTURE);
     ASSERT_EQ(device_->SetTexture(0, cube), S_OK);
     const LitVertex v[4] = {
-        {-1, 1, 5, 0, 0, -1, 0, 0}, {1, 1, 5, 0, 0, -1, 1, 0}, {-1, -1, 5, 0, 0, -1, 0, 1}, {1, -1, 5, 0, 0, -1, 1, 1},
+        {-1, 1, 5, 0, 0, -1, 0, 0},
+        {1, 1, 5, 0, 0, -1, 1, 0},
+        {-1, -1, 5, 0, 0, -1, 0, 1},
+        {1, -1, 5, 0, 0, -1, 1, 1},
     };
     ASSERT_EQ(device_->SetFVF(kLitFVF), S_OK);
     ASSERT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(LitVertex)), S_OK);
@@ -246,15 +272,18 @@ TEST_F(TextureTest, CubeTextureIsLookedUpByTheReflectedViewDirection) {
     cube->Release();
 }
 
-TEST_F(TextureTest, SamplerAddressFilterAndLodBias) {
+TEST_F(TextureTest, SamplerAddressFilterAndLodBias)
+{
     // A 2 x 1 texture, black then white, on a quad with u from 0 to 2.
     Texture* t = MakeTexture(2, 1, {0xFF000000, 0xFFFFFFFF});
     ASSERT_NE(t, nullptr);
     Stage(0, D3DTOP_SELECTARG1, D3DTA_TEXTURE);
     ASSERT_EQ(device_->SetTexture(0, t), S_OK);
     const ScreenVertex v[4] = {
-        {0, 0, 0.5f, 1, 0xFFFFFFFF, 0, 0}, {64, 0, 0.5f, 1, 0xFFFFFFFF, 2, 0},
-        {0, 48, 0.5f, 1, 0xFFFFFFFF, 0, 1}, {64, 48, 0.5f, 1, 0xFFFFFFFF, 2, 1},
+        {0, 0, 0.5f, 1, 0xFFFFFFFF, 0, 0},
+        {64, 0, 0.5f, 1, 0xFFFFFFFF, 2, 0},
+        {0, 48, 0.5f, 1, 0xFFFFFFFF, 0, 1},
+        {64, 48, 0.5f, 1, 0xFFFFFFFF, 2, 1},
     };
     ASSERT_EQ(device_->SetFVF(kScreenFVF), S_OK);
     ASSERT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(ScreenVertex)), S_OK);
@@ -281,7 +310,8 @@ TEST_F(TextureTest, SamplerAddressFilterAndLodBias) {
         const uint32_t c = level == 0 ? 0xFFFF0000 : 0xFF00FF00;
         const uint32_t size = 8u >> level;
         for (uint32_t y = 0; y < size; ++y)
-            for (uint32_t x = 0; x < size; ++x) std::memcpy(static_cast<uint8_t*>(lr.pBits) + y * lr.Pitch + x * 4, &c, 4);
+            for (uint32_t x = 0; x < size; ++x)
+                std::memcpy(static_cast<uint8_t*>(lr.pBits) + y * lr.Pitch + x * 4, &c, 4);
         ASSERT_EQ(m->UnlockRect(level), S_OK);
     }
     ASSERT_EQ(device_->SetTexture(0, m), S_OK);
@@ -298,4 +328,4 @@ TEST_F(TextureTest, SamplerAddressFilterAndLodBias) {
     m->Release();
 }
 
-}  // namespace
+} // namespace

@@ -7,9 +7,11 @@ using namespace platform;
 
 namespace {
 
-TEST(Keyboard, InjectedKeysReadAsDownByVirtualKey) {
+TEST(Keyboard, InjectedKeysReadAsDownByVirtualKey)
+{
     ReleaseInjectedKeys();
-    const int keys[] = {VK_RETURN, VK_ESCAPE, VK_SPACE, VK_LEFT, VK_UP, VK_RIGHT, VK_DOWN, VK_F1, 0x71, VK_F12, 'A'};
+    const int keys[] = {VK_RETURN, VK_ESCAPE, VK_SPACE, VK_LEFT, VK_UP, VK_RIGHT,
+                        VK_DOWN,   VK_F1,     0x71,     VK_F12,  'A'};
     for (int vk : keys) {
         EXPECT_EQ(GetAsyncKeyState(vk), 0) << "key " << vk << " must start up";
         InjectKey(vk, true);
@@ -21,7 +23,8 @@ TEST(Keyboard, InjectedKeysReadAsDownByVirtualKey) {
     ReleaseInjectedKeys();
 }
 
-TEST(Keyboard, OutOfRangeCodesAreNeverDown) {
+TEST(Keyboard, OutOfRangeCodesAreNeverDown)
+{
     InjectKey(-1, true);
     InjectKey(256, true);
     EXPECT_EQ(GetAsyncKeyState(-1), 0);
@@ -29,16 +32,22 @@ TEST(Keyboard, OutOfRangeCodesAreNeverDown) {
     EXPECT_EQ(GetAsyncKeyState(0x7FFFFFFF), 0);
 }
 
-TEST(Joystick, AxisScaling) {
-    const struct { int16_t raw; int scaled; } cases[] = {
-        {0, 0}, {32767, 1000}, {-32768, -1000}, {-32767, -1000}, {16384, 500}, {-13107, -400}, {33, 1}, {32, 0},
+TEST(Joystick, AxisScaling)
+{
+    const struct {
+        int16_t raw;
+        int scaled;
+    } cases[] = {
+        {0, 0},       {32767, 1000},  {-32768, -1000}, {-32767, -1000},
+        {16384, 500}, {-13107, -400}, {33, 1},         {32, 0},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(ScaleJoystickAxis(c.raw), c.scaled) << "raw " << c.raw;
     }
 }
 
-TEST(Joystick, InjectedDeviceReportsAxesAndButtons) {
+TEST(Joystick, InjectedDeviceReportsAxesAndButtons)
+{
     Joystick j;
     j.UseInjectedDevice(12);
     ASSERT_TRUE(j.Open());
@@ -47,7 +56,7 @@ TEST(Joystick, InjectedDeviceReportsAxesAndButtons) {
     j.InjectAxes(-400, 1500);
     j.InjectButton(1, true);
     j.InjectButton(12, true);
-    j.InjectButton(13, true);  // beyond the device's buttons: ignored
+    j.InjectButton(13, true); // beyond the device's buttons: ignored
     JoystickState s;
     ASSERT_TRUE(j.Poll(s));
     EXPECT_EQ(s.x, -400);
@@ -58,7 +67,8 @@ TEST(Joystick, InjectedDeviceReportsAxesAndButtons) {
     EXPECT_FALSE(s.buttons[12]);
 }
 
-TEST(Joystick, LostDeviceIsReopenedAtTheNextInterval) {
+TEST(Joystick, LostDeviceIsReopenedAtTheNextInterval)
+{
     Joystick j;
     j.UseInjectedDevice(2);
     ASSERT_TRUE(j.Open());
@@ -68,12 +78,14 @@ TEST(Joystick, LostDeviceIsReopenedAtTheNextInterval) {
     EXPECT_FALSE(j.IsOpen());
     j.InjectReturn();
     int polls = 0;
-    while (!j.Poll(s) && polls < 1000) ++polls;
+    while (!j.Poll(s) && polls < 1000)
+        ++polls;
     EXPECT_EQ(polls, Joystick::kReopenInterval - 1) << "reopened at the first interval";
     EXPECT_TRUE(j.IsOpen());
 }
 
-TEST(Joystick, ReopeningStopsAfterItsBound) {
+TEST(Joystick, ReopeningStopsAfterItsBound)
+{
     Joystick j;
     j.UseInjectedDevice(2);
     ASSERT_TRUE(j.Open());
@@ -89,7 +101,8 @@ TEST(Joystick, ReopeningStopsAfterItsBound) {
     EXPECT_TRUE(j.Open()) << "an explicit open still finds the device";
 }
 
-TEST(Joystick, NoDeviceMeansNoState) {
+TEST(Joystick, NoDeviceMeansNoState)
+{
     Joystick j;
     j.UseInjectedDevice(0);
     j.InjectLoss();
@@ -100,4 +113,4 @@ TEST(Joystick, NoDeviceMeansNoState) {
     EXPECT_EQ(s.x, 0);
 }
 
-}  // namespace
+} // namespace

@@ -18,7 +18,8 @@ struct CommandCase {
 TEST(MediaCommand, ParsesTheCommandsThePlayerSends)
 {
     const CommandCase cases[] = {
-        {"open \"/songs/a b.mp3\" alias mymusic0 wait", true, MediaVerb::Open, "mymusic0", "/songs/a b.mp3", 0},
+        {"open \"/songs/a b.mp3\" alias mymusic0 wait", true, MediaVerb::Open, "mymusic0", "/songs/a b.mp3",
+         0},
         {"open /songs/a.wav alias MyMusic7", true, MediaVerb::Open, "mymusic7", "/songs/a.wav", 0},
         {"set mymusic3 time format milliseconds", true, MediaVerb::SetTimeFormat, "mymusic3", "", 0},
         {"status mymusic1 length", true, MediaVerb::StatusLength, "mymusic1", "", 0},
@@ -59,4 +60,4 @@ TEST(MediaCommand, ParsesTheCommandsThePlayerSends)
     EXPECT_EQ(cmd.target, platform::SeekTarget::Start);
 }
 
-}  // namespace
+} // namespace

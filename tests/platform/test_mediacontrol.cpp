@@ -151,7 +151,8 @@ TEST(MediaControlDevice, PositionFollowsRealPlayback)
     ASSERT_EQ(media.SendString("play mymusic0", nullptr, 0), kMediaOk);
     std::this_thread::sleep_until(start + std::chrono::milliseconds(500));
     ASSERT_EQ(media.SendString("status mymusic0 position", reply, sizeof reply), kMediaOk);
-    double elapsed = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    double elapsed =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     EXPECT_NEAR(static_cast<double>(std::stoll(reply)), elapsed, 150.0);
     ASSERT_EQ(media.SendString("pause mymusic0 wait", nullptr, 0), kMediaOk);
     ASSERT_EQ(media.SendString("status mymusic0 position", reply, sizeof reply), kMediaOk);
@@ -174,8 +175,9 @@ TEST(MediaControlDevice, WallClockKeepsTimeWithoutADevice)
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     char reply[64];
     ASSERT_EQ(media.SendString("status w position", reply, sizeof reply), kMediaOk);
-    double elapsed = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    double elapsed =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     EXPECT_NEAR(static_cast<double>(std::stoll(reply)), elapsed, 30.0) << "time before play does not count";
 }
 
-}  // namespace
+} // namespace

@@ -13,10 +13,12 @@ protected:
     void SetUp() override { ResetMessagePump(); }
     void TearDown() override { ResetMessagePump(); }
 
-    std::vector<WindowMessage> Drain() {
+    std::vector<WindowMessage> Drain()
+    {
         std::vector<WindowMessage> out;
         WindowMessage m;
-        while (PeekWindowMessage(m)) out.push_back(m);
+        while (PeekWindowMessage(m))
+            out.push_back(m);
         return out;
     }
 };
@@ -30,28 +32,35 @@ struct Press {
 struct ClickCase {
     const char* name;
     std::vector<Press> presses;
-    std::vector<uint32_t> downMessages;  // the message each press produced
+    std::vector<uint32_t> downMessages; // the message each press produced
 };
 
-TEST_F(MessagePumpTest, SecondPressWithinTimeAndDistanceIsADoubleClick) {
+TEST_F(MessagePumpTest, SecondPressWithinTimeAndDistanceIsADoubleClick)
+{
     const std::vector<ClickCase> cases = {
-        {"quick pair", {{MouseButton::Left, 10, 10, 1000}, {MouseButton::Left, 10, 10, 1200}},
+        {"quick pair",
+         {{MouseButton::Left, 10, 10, 1000}, {MouseButton::Left, 10, 10, 1200}},
          {WM_LBUTTONDOWN, WM_LBUTTONDBLCLK}},
-        {"pair at the time limit", {{MouseButton::Left, 5, 5, 0}, {MouseButton::Left, 5, 5, 500}},
+        {"pair at the time limit",
+         {{MouseButton::Left, 5, 5, 0}, {MouseButton::Left, 5, 5, 500}},
          {WM_LBUTTONDOWN, WM_LBUTTONDBLCLK}},
-        {"too slow", {{MouseButton::Left, 5, 5, 0}, {MouseButton::Left, 5, 5, 501}},
+        {"too slow",
+         {{MouseButton::Left, 5, 5, 0}, {MouseButton::Left, 5, 5, 501}},
          {WM_LBUTTONDOWN, WM_LBUTTONDOWN}},
-        {"moved too far", {{MouseButton::Left, 5, 5, 0}, {MouseButton::Left, 8, 5, 100}},
+        {"moved too far",
+         {{MouseButton::Left, 5, 5, 0}, {MouseButton::Left, 8, 5, 100}},
          {WM_LBUTTONDOWN, WM_LBUTTONDOWN}},
-        {"small move", {{MouseButton::Left, 5, 5, 0}, {MouseButton::Left, 7, 3, 100}},
+        {"small move",
+         {{MouseButton::Left, 5, 5, 0}, {MouseButton::Left, 7, 3, 100}},
          {WM_LBUTTONDOWN, WM_LBUTTONDBLCLK}},
-        {"third press is a down", {{MouseButton::Left, 1, 1, 0}, {MouseButton::Left, 1, 1, 100},
-                                   {MouseButton::Left, 1, 1, 200}},
+        {"third press is a down",
+         {{MouseButton::Left, 1, 1, 0}, {MouseButton::Left, 1, 1, 100}, {MouseButton::Left, 1, 1, 200}},
          {WM_LBUTTONDOWN, WM_LBUTTONDBLCLK, WM_LBUTTONDOWN}},
-        {"other button breaks the pair", {{MouseButton::Left, 1, 1, 0}, {MouseButton::Right, 1, 1, 100},
-                                          {MouseButton::Left, 1, 1, 150}},
+        {"other button breaks the pair",
+         {{MouseButton::Left, 1, 1, 0}, {MouseButton::Right, 1, 1, 100}, {MouseButton::Left, 1, 1, 150}},
          {WM_LBUTTONDOWN, WM_RBUTTONDOWN, WM_LBUTTONDOWN}},
-        {"right pair", {{MouseButton::Right, 3, 4, 0}, {MouseButton::Right, 3, 4, 100}},
+        {"right pair",
+         {{MouseButton::Right, 3, 4, 0}, {MouseButton::Right, 3, 4, 100}},
          {WM_RBUTTONDOWN, WM_RBUTTONDBLCLK}},
     };
     for (const ClickCase& c : cases) {
@@ -72,7 +81,8 @@ TEST_F(MessagePumpTest, SecondPressWithinTimeAndDistanceIsADoubleClick) {
     }
 }
 
-TEST_F(MessagePumpTest, MouseMoveCarriesClientPixelsAndHeldButtons) {
+TEST_F(MessagePumpTest, MouseMoveCarriesClientPixelsAndHeldButtons)
+{
     InjectMouseMove(639, 479);
     InjectMouseButton(MouseButton::Left, true, 639, 479, 0);
     InjectMouseMove(12, 34);
@@ -88,7 +98,8 @@ TEST_F(MessagePumpTest, MouseMoveCarriesClientPixelsAndHeldButtons) {
     EXPECT_EQ(got[2].wParam, MK_LBUTTON);
 }
 
-TEST_F(MessagePumpTest, WindowEventsArriveInOrderWithPostedMessages) {
+TEST_F(MessagePumpTest, WindowEventsArriveInOrderWithPostedMessages)
+{
     InjectActivation(true);
     InjectPaint();
     InjectCloseRequest();
@@ -108,4 +119,4 @@ TEST_F(MessagePumpTest, WindowEventsArriveInOrderWithPostedMessages) {
     EXPECT_FALSE(PeekWindowMessage(m)) << "the queue must be empty after draining";
 }
 
-}  // namespace
+} // namespace

@@ -79,8 +79,10 @@ TEST(MovieDecoder, EveryContainerGivesItsPicturesInOrderTopRowFirstAndOnTime)
                 EXPECT_EQ(s.size, static_cast<size_t>(pitch) * spec.height);
                 EXPECT_EQ(s.timeMs, i * 40) << "frame " << i;
                 EXPECT_EQ(s.durationMs, 40);
-                EXPECT_TRUE(zmtest::NearColour(SamplePixel(s, pitch, spec.width / 2, 4), 0xFFFFFF)) << "top band, frame " << i;
-                EXPECT_TRUE(zmtest::NearColour(SamplePixel(s, pitch, spec.width / 2, spec.height - 4), zmtest::TestMovieColour(i)))
+                EXPECT_TRUE(zmtest::NearColour(SamplePixel(s, pitch, spec.width / 2, 4), 0xFFFFFF))
+                    << "top band, frame " << i;
+                EXPECT_TRUE(zmtest::NearColour(SamplePixel(s, pitch, spec.width / 2, spec.height - 4),
+                                               zmtest::TestMovieColour(i)))
                     << "frame " << i;
             }
             MovieSample end;
@@ -124,7 +126,8 @@ TEST(MovieDecoder, MemoryBlockDecodesLikeTheFile)
         MovieSample a, b;
         ASSERT_EQ(fromFile.ReadFrame(a), MovieRead::Frame);
         ASSERT_EQ(fromMemory.ReadFrame(b), MovieRead::Frame);
-        EXPECT_EQ(std::vector<uint8_t>(a.pixels, a.pixels + a.size), std::vector<uint8_t>(b.pixels, b.pixels + b.size));
+        EXPECT_EQ(std::vector<uint8_t>(a.pixels, a.pixels + a.size),
+                  std::vector<uint8_t>(b.pixels, b.pixels + b.size));
         EXPECT_EQ(a.timeMs, b.timeMs);
         if (i == 2) {
             std::vector<uint8_t> bgra;
@@ -133,7 +136,8 @@ TEST(MovieDecoder, MemoryBlockDecodesLikeTheFile)
                     const uint8_t* p = b.pixels + static_cast<size_t>(y) * pitch + static_cast<size_t>(x) * 3;
                     bgra.insert(bgra.end(), {p[0], p[1], p[2], 255});
                 }
-            zmtest::WritePng(zmtest::OutputPath("decoded_frame2.png", "movie"), bgra.data(), spec.width, spec.height);
+            zmtest::WritePng(zmtest::OutputPath("decoded_frame2.png", "movie"), bgra.data(), spec.width,
+                             spec.height);
         }
     }
 }
@@ -146,14 +150,15 @@ TEST(MovieDecoder, FilesThatAreNoMovieAreRefused)
     ASSERT_TRUE(zmtest::WriteTestMovie(dir / "good.mp4", spec));
     const std::vector<uint8_t> avi = zmtest::ReadBytes(dir / "good.avi");
     const std::vector<uint8_t> mp4 = zmtest::ReadBytes(dir / "good.mp4");
-    zmtest::WriteBytes(dir / "header.avi", avi.data(), 200);  // cut inside the stream headers
-    zmtest::WriteBytes(dir / "half.mp4", mp4.data(), mp4.size() / 2);  // the index comes last
+    zmtest::WriteBytes(dir / "header.avi", avi.data(), 200);          // cut inside the stream headers
+    zmtest::WriteBytes(dir / "half.mp4", mp4.data(), mp4.size() / 2); // the index comes last
     zmtest::WriteBytes(dir / "empty.avi", "", 0);
     zmtest::WriteText(dir / "text.mpg", "not a movie at all\n");
     zmtest::WriteToneWav(dir / "tone.wav", 8000, 1, 8000);
     const bool mp3 = zmtest::MakeToneMp3(dir / "tone.mp3", 0.5);
 
-    const char* names[] = {"missing.avi", "header.avi", "half.mp4", "empty.avi", "text.mpg", "tone.wav", "tone.mp3"};
+    const char* names[] = {"missing.avi", "header.avi", "half.mp4", "empty.avi",
+                           "text.mpg",    "tone.wav",   "tone.mp3"};
     for (const char* name : names) {
         if (std::string(name) == "tone.mp3" && !mp3)
             continue;
@@ -214,4 +219,4 @@ TEST(MoviePicture, RowsArePaddedToFourBytes)
     EXPECT_EQ(picture.Size(), 0u);
 }
 
-}  // namespace
+} // namespace

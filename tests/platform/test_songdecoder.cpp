@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr int kRate = 8000;  // the decode rate of these cases, so long songs stay small
+constexpr int kRate = 8000; // the decode rate of these cases, so long songs stay small
 
 void Put32(std::ofstream& o, uint32_t v, bool bigEndian = false)
 {
@@ -64,7 +64,7 @@ void WriteAu(const std::string& path)
     o.write(".snd", 4);
     Put32(o, 24, true);
     Put32(o, kRate * 2, true);
-    Put32(o, 3, true);  // 16-bit linear
+    Put32(o, 3, true); // 16-bit linear
     Put32(o, kRate, true);
     Put32(o, 1, true);
     for (int i = 0; i < kRate; ++i) {
@@ -79,12 +79,13 @@ TEST(SongDecoder, TakesMp3AndWavSongsUpToTwentyMinutesOnly)
     struct Case {
         const char* what;
         std::function<void(const std::string&)> make;
-        int64_t frames;     // stereo frames decoded; -1: refused
-        const char* error;  // part of the reason given when refused
+        int64_t frames;    // stereo frames decoded; -1: refused
+        const char* error; // part of the reason given when refused
     };
     const Case cases[] = {
         {"WAV of exactly twenty minutes",
-         [](const std::string& p) { zmtest::WriteToneWav(p, kRate, 1, 20LL * 60 * kRate); }, 20LL * 60 * kRate, ""},
+         [](const std::string& p) { zmtest::WriteToneWav(p, kRate, 1, 20LL * 60 * kRate); },
+         20LL * 60 * kRate, ""},
         {"WAV whose header says over twenty minutes",
          [](const std::string& p) { zmtest::WriteToneWav(p, kRate, 1, 21LL * 60 * kRate); }, -1,
          "longer than 20 minutes"},
@@ -164,9 +165,11 @@ TEST(SongDecoder, Mp3WhoseChannelsAndRateChangePartWayDecodesWhole)
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const std::string a = dir / ("a" + std::to_string(n) + ".mp3"), b = dir / ("b" + std::to_string(n) + ".mp3");
+        const std::string a = dir / ("a" + std::to_string(n) + ".mp3"),
+                          b = dir / ("b" + std::to_string(n) + ".mp3");
         const std::string song = dir / ("song" + std::to_string(n++) + ".mp3");
-        ASSERT_TRUE(zmtest::MakeToneMp3(a, 1.0, c.first.rate, c.first.channels)) << "the ffmpeg tool is needed";
+        ASSERT_TRUE(zmtest::MakeToneMp3(a, 1.0, c.first.rate, c.first.channels))
+            << "the ffmpeg tool is needed";
         ASSERT_TRUE(zmtest::MakeToneMp3(b, 1.0, c.second.rate, c.second.channels));
         const std::string joined = zmtest::ReadText(a) + zmtest::ReadText(b);
         zmtest::WriteBytes(song, joined.data(), joined.size());
@@ -187,4 +190,4 @@ TEST(SongDecoder, Mp3WhoseChannelsAndRateChangePartWayDecodesWhole)
     }
 }
 
-}  // namespace
+} // namespace

@@ -7,7 +7,8 @@ using namespace platform;
 
 namespace {
 
-TEST(Window, CreatedHiddenWithItsClientSize) {
+TEST(Window, CreatedHiddenWithItsClientSize)
+{
     ResetMessagePump();
     auto w = Window::Create("ozm_App", 320, 240);
     ASSERT_NE(w, nullptr) << "the test environment provides an offscreen display";
@@ -30,7 +31,8 @@ TEST(Window, CreatedHiddenWithItsClientSize) {
     EXPECT_FALSE(w->IsFullScreen());
 }
 
-TEST(Window, DestroyPostsOneDestroyMessage) {
+TEST(Window, DestroyPostsOneDestroyMessage)
+{
     ResetMessagePump();
     auto w = Window::Create("x", 64, 64);
     ASSERT_NE(w, nullptr);
@@ -40,7 +42,8 @@ TEST(Window, DestroyPostsOneDestroyMessage) {
     int destroys = 0;
     WindowMessage m;
     while (PeekWindowMessage(m)) {
-        if (m.message == WM_DESTROY) ++destroys;
+        if (m.message == WM_DESTROY)
+            ++destroys;
     }
     EXPECT_EQ(destroys, 1);
     int cw = -1, ch = -1;
@@ -48,7 +51,8 @@ TEST(Window, DestroyPostsOneDestroyMessage) {
     EXPECT_EQ(cw, 0) << "a destroyed window has no client area";
 }
 
-TEST(Window, DesktopSizeAndDisplayModes) {
+TEST(Window, DesktopSizeAndDisplayModes)
+{
     int dw = 0, dh = 0;
     ASSERT_TRUE(GetDesktopSize(dw, dh));
     EXPECT_GT(dw, 0);
@@ -60,12 +64,14 @@ TEST(Window, DesktopSizeAndDisplayModes) {
         EXPECT_GT(m.bitsPerPixel, 0);
         std::vector<DisplayMode> same = GetDisplayModes(m.bitsPerPixel);
         EXPECT_FALSE(same.empty());
-        for (const DisplayMode& s : same) EXPECT_EQ(s.bitsPerPixel, m.bitsPerPixel);
+        for (const DisplayMode& s : same)
+            EXPECT_EQ(s.bitsPerPixel, m.bitsPerPixel);
     }
     EXPECT_TRUE(GetDisplayModes(7).empty()) << "no display has 7-bit modes";
 }
 
-TEST(Window, CursorVisibilityIsRemembered) {
+TEST(Window, CursorVisibilityIsRemembered)
+{
     ShowCursor(false);
     EXPECT_FALSE(CursorShown());
     ShowCursor(true);
@@ -74,11 +80,12 @@ TEST(Window, CursorVisibilityIsRemembered) {
     SetCursorShape(CursorShape::Arrow);
 }
 
-}  // namespace
+} // namespace
 
 namespace {
 
-TEST(Window, FullScreenInADisplayModeAndBack) {
+TEST(Window, FullScreenInADisplayModeAndBack)
+{
     auto w = Window::Create("full", 320, 240);
     ASSERT_NE(w, nullptr);
     std::vector<DisplayMode> modes = GetDisplayModes(32);
@@ -92,4 +99,4 @@ TEST(Window, FullScreenInADisplayModeAndBack) {
     ResetMessagePump();
 }
 
-}  // namespace
+} // namespace

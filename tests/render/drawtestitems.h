@@ -17,7 +17,8 @@ namespace zmtest {
 // its own vertex buffer. Vertex order sets the winding: clockwise on screen unless reversed.
 class QuadItem : public ozmRenderItem {
 public:
-    QuadItem(float x0, float y0, float x1, float y1, uint32_t argb, float z, int bucket, bool reversed = false)
+    QuadItem(float x0, float y0, float x1, float y1, uint32_t argb, float z, int bucket,
+             bool reversed = false)
     {
         vb.checkOnDelete = 0;
         vb.SetData(gfx::VF_SCREENPOS | gfx::VF_COLOR, 4, nullptr, 0, 0);

@@ -4,10 +4,10 @@
 #pragma once
 
 #include "engine/render/draw/ozmindexbuffer.h"
+#include "engine/render/draw/ozmvertexbufferdx9.h"
 #include "engine/render/material/ozmmaterial.h"
 #include "engine/render/mesh/ozmmesh.h"
 #include "engine/render/texture/ozmtexturebase.h"
-#include "engine/render/draw/ozmvertexbufferdx9.h"
 
 #include <initializer_list>
 #include <vector>
@@ -16,7 +16,8 @@ namespace zmtest {
 
 // A mesh taking over vb, a new index buffer of indices and material (may be null), drawn
 // from both sides.
-inline ozmMesh* NewMesh(ozmVertexBufferDX9* vb, std::initializer_list<uint32_t> indices, ozmMaterial* material)
+inline ozmMesh* NewMesh(ozmVertexBufferDX9* vb, std::initializer_list<uint32_t> indices,
+                        ozmMaterial* material)
 {
     const std::vector<uint32_t> list(indices);
     auto* ib = new ozmIndexBuffer;

@@ -19,7 +19,7 @@ protected:
 
     zmtest::FakeGraphicsSystem gfxSystem;
     zmtest::FakeWindowSystem windows;
-    zmtest::RecordingErrorHandler* reports = new zmtest::RecordingErrorHandler;  // owned by engine
+    zmtest::RecordingErrorHandler* reports = new zmtest::RecordingErrorHandler; // owned by engine
     ozmPCEngine engine;
 };
 
@@ -34,11 +34,32 @@ TEST_F(AdapterTest, DepthStencilSearchStepsDownAndTriesFormatsInOrder)
         int depthOut, stencilOut;
         std::vector<int32_t> tried;
     } cases[] = {
-        {"32 without D32 steps to 24", 32, 0, {OZM_FMT_D24X8}, true, OZM_FMT_D24X8, 24, 0,
+        {"32 without D32 steps to 24",
+         32,
+         0,
+         {OZM_FMT_D24X8},
+         true,
+         OZM_FMT_D24X8,
+         24,
+         0,
          {OZM_FMT_D32, OZM_FMT_D24X8}},
-        {"24 with stencil 4 and no D24S8", 24, 4, {OZM_FMT_D24X4S4}, true, OZM_FMT_D24X4S4, 24, 4,
+        {"24 with stencil 4 and no D24S8",
+         24,
+         4,
+         {OZM_FMT_D24X4S4},
+         true,
+         OZM_FMT_D24X4S4,
+         24,
+         4,
          {OZM_FMT_D24S8, OZM_FMT_D24X4S4}},
-        {"15 does not step down", 15, 0, {}, false, OZM_FMT_UNKNOWN, 0, 0,
+        {"15 does not step down",
+         15,
+         0,
+         {},
+         false,
+         OZM_FMT_UNKNOWN,
+         0,
+         0,
          {OZM_FMT_D16, OZM_FMT_D15S1, OZM_FMT_D24X8, OZM_FMT_D24S8, OZM_FMT_D24X4S4, OZM_FMT_D32}},
         {"16 prefers D16", 16, 0, {OZM_FMT_D16, OZM_FMT_D24X8}, true, OZM_FMT_D16, 16, 0, {OZM_FMT_D16}},
     };
@@ -53,7 +74,8 @@ TEST_F(AdapterTest, DepthStencilSearchStepsDownAndTriesFormatsInOrder)
         engine.stencilBits = c.stencil;
         int32_t format = OZM_FMT_UNKNOWN;
         int depth = 0, stencil = 0;
-        EXPECT_EQ(engine.FindDepthStencil(0, OZM_DEVTYPE_HAL, OZM_FMT_X8R8G8B8, format, depth, stencil), c.found)
+        EXPECT_EQ(engine.FindDepthStencil(0, OZM_DEVTYPE_HAL, OZM_FMT_X8R8G8B8, format, depth, stencil),
+                  c.found)
             << c.what;
         EXPECT_EQ(gfxSystem.depthChecks, c.tried) << c.what;
         if (c.found) {
@@ -66,7 +88,8 @@ TEST_F(AdapterTest, DepthStencilSearchStepsDownAndTriesFormatsInOrder)
 
 TEST_F(AdapterTest, LoweredDepthRequestStaysForTheNextFormat)
 {
-    zmtest::FakeAdapter& a = gfxSystem.AddAdapter({{800, 600, 60, OZM_FMT_X8R8G8B8}, {800, 600, 60, OZM_FMT_R5G6B5}});
+    zmtest::FakeAdapter& a =
+        gfxSystem.AddAdapter({{800, 600, 60, OZM_FMT_X8R8G8B8}, {800, 600, 60, OZM_FMT_R5G6B5}});
     a.desktop.format = OZM_FMT_X8R8G8B8;
     a.depthFormats = {{OZM_FMT_X8R8G8B8, OZM_FMT_D24X8}, {OZM_FMT_R5G6B5, OZM_FMT_D24X8}};
     engine.options.depthBits = 32;
@@ -139,7 +162,7 @@ TEST_F(AdapterTest, NoUsableAdapterIsReported)
     EXPECT_FALSE(engine.Enumerate());
     EXPECT_EQ(reports->Count("No device was accepted after enumeration"), 1);
 
-    gfxSystem.AddAdapter({{1920, 1080, 60, OZM_FMT_X8R8G8B8}});  // no mode in range
+    gfxSystem.AddAdapter({{1920, 1080, 60, OZM_FMT_X8R8G8B8}}); // no mode in range
     EXPECT_FALSE(engine.Enumerate());
     EXPECT_EQ(reports->Count("No device was accepted after enumeration"), 2);
 }
@@ -154,7 +177,11 @@ TEST_F(AdapterTest, RefreshRatesAreRetriedOnlyInFullScreenAndOnlyForTheirErrors)
         std::vector<int> rates;
     } cases[] = {
         {"full screen, 85 Hz not available", 3, {gfx::D3DERR_NOTAVAILABLE}, true, {85, 75}},
-        {"full screen, invalid calls", 3, {gfx::D3DERR_INVALIDCALL, gfx::D3DERR_INVALIDCALL}, true, {85, 75, 0}},
+        {"full screen, invalid calls",
+         3,
+         {gfx::D3DERR_INVALIDCALL, gfx::D3DERR_INVALIDCALL},
+         true,
+         {85, 75, 0}},
         {"full screen, other failure stops", 3, {gfx::E_FAIL}, false, {85}},
         {"window tries 0 only", 2, {gfx::D3DERR_NOTAVAILABLE}, false, {0}},
         {"window succeeds", 2, {}, true, {0}},
@@ -166,7 +193,8 @@ TEST_F(AdapterTest, RefreshRatesAreRetriedOnlyInFullScreenAndOnlyForTheirErrors)
         gfxSystem.createResults.assign(c.results.begin(), c.results.end());
         reports->messages.clear();
         ozmDisplayMode mode = engine.adapters[0].devices[0].modes[0];
-        const bool created = engine.CreateDevice(&engine.adapters[0], &engine.adapters[0].devices[0], &mode, c.kind);
+        const bool created =
+            engine.CreateDevice(&engine.adapters[0], &engine.adapters[0].devices[0], &mode, c.kind);
         EXPECT_EQ(created, c.created) << c.what;
         std::vector<int> rates;
         for (const auto& call : gfxSystem.creates)
@@ -226,4 +254,4 @@ TEST(FormatBits, CountsOfTheDisplayFormats)
     EXPECT_EQ(FormatBits(OZM_FMT_A2R10G10B10), 0);
 }
 
-}  // namespace
+} // namespace

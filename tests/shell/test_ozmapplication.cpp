@@ -13,7 +13,10 @@ std::vector<std::string> gLog;
 
 class LoggingScene : public ozmSceneBase {
 public:
-    explicit LoggingScene(std::string name, bool enterResult = true) : name_(std::move(name)), enter_(enterResult) {}
+    explicit LoggingScene(std::string name, bool enterResult = true)
+        : name_(std::move(name)), enter_(enterResult)
+    {
+    }
     bool Enter() override
     {
         ozmSceneBase::Enter();
@@ -121,7 +124,8 @@ TEST_F(ApplicationTest, AFinishedSceneSwitchesToItsNextBetweenFrames)
     EXPECT_EQ(app.current, &b);
     EXPECT_EQ(app.Viewports().viewports[0].camera, 0);
     EXPECT_TRUE(app.Frame());
-    EXPECT_EQ(gLog, (std::vector<std::string>{"enter a", "update a", "update a", "leave a", "enter b", "update b"}));
+    EXPECT_EQ(gLog, (std::vector<std::string>{"enter a", "update a", "update a", "leave a", "enter b",
+                                              "update b"}));
     EXPECT_TRUE(app.Render());
     EXPECT_EQ(b.renders, 1);
 }
@@ -157,14 +161,15 @@ TEST_F(ApplicationTest, StartNeedsACurrentScene)
 
 TEST_F(ApplicationTest, MousePositionMapsTheClientCornerToTheBackBuffer)
 {
-    ASSERT_TRUE(Create(-2));  // 640 x 480
+    ASSERT_TRUE(Create(-2)); // 640 x 480
     struct Case {
         int clientWidth, clientHeight, x, y, expectX, expectY;
     } cases[] = {{640, 480, 0, 0, -1, -1}, {640, 480, 100, 50, 99, 49}, {620, 470, 619, 469, 638, 478}};
     for (const Case& c : cases) {
         gfxSystem.clientWidth = c.clientWidth;
         gfxSystem.clientHeight = c.clientHeight;
-        app.WindowProc(app.window, OZM_WM_MOUSEMOVE, 0, (static_cast<uint32_t>(c.y) << 16) | static_cast<uint32_t>(c.x));
+        app.WindowProc(app.window, OZM_WM_MOUSEMOVE, 0,
+                       (static_cast<uint32_t>(c.y) << 16) | static_cast<uint32_t>(c.x));
         EXPECT_EQ(app.engine.input.mouse.x, c.expectX);
         EXPECT_EQ(app.engine.input.mouse.y, c.expectY);
     }
@@ -221,7 +226,7 @@ TEST_F(ApplicationTest, FixedStepAdvancesTheTimerByExactlyTheStep)
     EXPECT_EQ(timer.lastTime, before + 40);
 }
 
-}  // namespace
+} // namespace
 
 namespace {
 
@@ -242,4 +247,4 @@ TEST_F(ApplicationTest, FullScreenHidesTheCursorAndIsRestoredOnActivation)
     EXPECT_EQ(gfxSystem.deviceLog.presents, presents) << "full screen paints nothing";
 }
 
-}  // namespace
+} // namespace

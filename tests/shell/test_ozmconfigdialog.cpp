@@ -54,7 +54,8 @@ TEST_F(ConfigDialogTest, WindowedListsTheWindowSizes)
     EXPECT_TRUE(dialog.windowedChecked);
     EXPECT_EQ(Texts(dialog.driver), (std::vector<std::string>{"First", "Second"}));
     EXPECT_EQ(Texts(dialog.device), (std::vector<std::string>{"HAL"}));
-    EXPECT_EQ(Texts(dialog.mode), (std::vector<std::string>{"Small Window", "Medium Window", "Large Window"}));
+    EXPECT_EQ(Texts(dialog.mode),
+              (std::vector<std::string>{"Small Window", "Medium Window", "Large Window"}));
     EXPECT_EQ(dialog.mode.selected, 1);
     EXPECT_EQ(Texts(dialog.colourDepth), (std::vector<std::string>{"Desktop"}));
 
@@ -65,7 +66,7 @@ TEST_F(ConfigDialogTest, WindowedListsTheWindowSizes)
 
 TEST_F(ConfigDialogTest, FullScreenListsSizesAndDepths)
 {
-    Start(3, false);  // 800x600 at 16 bits
+    Start(3, false); // 800x600 at 16 bits
     ozmEngineConfigDialog dialog(engine);
     dialog.Begin();
     EXPECT_FALSE(dialog.windowedChecked);
@@ -138,4 +139,4 @@ TEST_F(ConfigDialogTest, WithoutADisplayTheDialogCountsAsCancelled)
     EXPECT_EQ(engine.currentMode, -4);
 }
 
-}  // namespace
+} // namespace

@@ -1,5 +1,5 @@
-#include "engine/shell/ozmdisplaysettings.h"
 #include "engine/render/draw/ozmjoinpath.h"
+#include "engine/shell/ozmdisplaysettings.h"
 
 #include <gtest/gtest.h>
 
@@ -12,9 +12,9 @@ TEST(DisplayModeTable, IndexOfASize)
     struct Case {
         int width, height, settingsWidth, settingsHeight, index;
     } cases[] = {
-        {1024, 640, 640, 480, 4},   {640, 480, 640, 480, 2},    {700, 500, 640, 480, 18},
-        {700, 500, 700, 500, 17},   {320, 240, 640, 480, 0},    {2560, 1600, 640, 480, 16},
-        {1600, 1050, 640, 480, 9},  {1920, 1080, 640, 480, 18},
+        {1024, 640, 640, 480, 4},  {640, 480, 640, 480, 2},    {700, 500, 640, 480, 18},
+        {700, 500, 700, 500, 17},  {320, 240, 640, 480, 0},    {2560, 1600, 640, 480, 16},
+        {1600, 1050, 640, 480, 9}, {1920, 1080, 640, 480, 18},
     };
     for (const Case& c : cases) {
         ozmDisplaySettings s;
@@ -31,8 +31,8 @@ TEST(DisplayModeTable, SizeOfAnIndex)
     s.height = 500;
     struct Case {
         int index, width, height;
-    } cases[] = {{0, 320, 240}, {1, 512, 384}, {3, 800, 600}, {5, 1024, 768}, {12, 1920, 1200},
-                 {15, 2048, 1536}, {16, 2560, 1600}, {17, 700, 500}};
+    } cases[] = {{0, 320, 240},    {1, 512, 384},    {3, 800, 600},    {5, 1024, 768},
+                 {12, 1920, 1200}, {15, 2048, 1536}, {16, 2560, 1600}, {17, 700, 500}};
     for (const Case& c : cases) {
         int w = 0, h = 0;
         ASSERT_TRUE(ozmGetModeSize(s, c.index, w, h)) << c.index;
@@ -76,4 +76,4 @@ TEST(JoinPath, RootedNamesStandAndOthersAreJoined)
     EXPECT_FALSE(JoinPath("x", nullptr));
 }
 
-}  // namespace
+} // namespace

@@ -1,5 +1,5 @@
-#include "engine/shell/ozmpcengine.h"
 #include "engine/render/texture/ozmtexture.h"
+#include "engine/shell/ozmpcengine.h"
 
 #include "testsupport/fakedisplay.h"
 
@@ -64,15 +64,15 @@ TEST_F(EngineTest, StartSettlesAdapterDeviceAndMode)
 {
     gfxSystem.AddAdapter({{640, 480}, {800, 600}});
     ozmDisplaySettings s = WindowSettings(7);
-    s.adapter = 3;   // no such adapter: the first
-    s.device = -1;   // the default device: the last, without a report
+    s.adapter = 3; // no such adapter: the first
+    s.device = -1; // the default device: the last, without a report
     ASSERT_TRUE(engine.Init(&s));
     EXPECT_EQ(engine.currentAdapter, 0);
     EXPECT_EQ(engine.currentDevice, 0);
     EXPECT_TRUE(reports->messages.empty()) << "a normal start reports nothing: " << reports->messages.front();
     EXPECT_EQ(engine.currentMode, 1) << "a mode past the list takes the last one";
 
-    s.device = 4;    // asked for by index and not there: reported, the last device
+    s.device = 4; // asked for by index and not there: reported, the last device
     s.mode = -3;
     ASSERT_TRUE(engine.Init(&s));
     EXPECT_EQ(engine.currentDevice, 0);
@@ -109,11 +109,8 @@ TEST_F(EngineTest, WindowModesTakeTheirSizeFromTheSettings)
         int smallIndex, mediumIndex, largeIndex;
         int width, height;
     } cases[] = {
-        {-4, 2, 3, 5, 1024, 768},
-        {-3, 2, 3, 5, 800, 600},
-        {-2, 2, 3, 5, 640, 480},
-        {-7, 0, 3, 5, 320, 240},
-        {-4, 2, 3, 18, 640, 480},  // no size of its own: the fallback window
+        {-4, 2, 3, 5, 1024, 768}, {-3, 2, 3, 5, 800, 600},  {-2, 2, 3, 5, 640, 480},
+        {-7, 0, 3, 5, 320, 240},  {-4, 2, 3, 18, 640, 480}, // no size of its own: the fallback window
     };
     for (const Case& c : cases) {
         ozmDisplaySettings s = WindowSettings(c.mode);
@@ -190,7 +187,8 @@ TEST_F(EngineTest, ADisplayChangeEmptiesTheQueueAndKeepsItsCamera)
     engine.renderer.Queue(&item);
     ASSERT_EQ(engine.renderer.List(item.renderBucket).Count(), 1);
     ASSERT_TRUE(engine.ResetDevice());
-    EXPECT_EQ(engine.renderer.List(item.renderBucket).Count(), 0) << "nothing queued for the old device is drawn";
+    EXPECT_EQ(engine.renderer.List(item.renderBucket).Count(), 0)
+        << "nothing queued for the old device is drawn";
     EXPECT_TRUE(engine.renderer.hasCamera);
     EXPECT_EQ(engine.renderer.cameraPosition.z, 3.0f);
 }
@@ -260,7 +258,7 @@ TEST_F(EngineTest, FullScreenChoicePrefersIndexAndDepth)
     EXPECT_EQ(index, 0) << "the first mode of the desktop format";
 }
 
-}  // namespace
+} // namespace
 
 namespace {
 
@@ -272,7 +270,7 @@ TEST(EngineFolders, TexturesSeeTheEnginesFolders)
     EXPECT_EQ(ozmGetTextureEnvironment().baseFolder, engine.baseFolder);
 }
 
-}  // namespace
+} // namespace
 
 namespace {
 
@@ -298,4 +296,4 @@ TEST(EngineViewports, CamerasSeeTheDisplaysViewportRectangles)
     EXPECT_EQ(core->GetViewportRect(-1).width, 0);
 }
 
-}  // namespace
+} // namespace

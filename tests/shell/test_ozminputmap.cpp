@@ -26,8 +26,9 @@ protected:
 TEST_F(InputMapTest, DefaultTableBindsTheKeysOfThePrograms)
 {
     ASSERT_TRUE(Input().Init());
-    const int expected[][2] = {{0, 27}, {1, 13}, {2, 32}, {3, 38}, {4, 40}, {5, 37}, {6, 39}, {14, 39},
-                               {15, 112}, {16, 113}, {26, 123}, {27, -1}, {28, 38}, {29, 40}, {30, -1}, {45, -1}};
+    const int expected[][2] = {{0, 27},  {1, 13},  {2, 32},   {3, 38},   {4, 40},   {5, 37},
+                               {6, 39},  {14, 39}, {15, 112}, {16, 113}, {26, 123}, {27, -1},
+                               {28, 38}, {29, 40}, {30, -1},  {45, -1}};
     for (const auto& e : expected)
         EXPECT_EQ(Input().bindings[e[0]].code, e[1]) << "binding " << e[0];
     EXPECT_EQ(Input().bindings[0].raw, -1);
@@ -113,13 +114,13 @@ TEST_F(InputMapTest, ControllerButtonsReplaceFunctionKeys)
     EXPECT_EQ(Input().bindings[28].code, 0x2800);
     EXPECT_EQ(Input().bindings[17].code, 114) << "F3 still works from the keyboard";
 
-    windows.keys = {112, 114};  // F1 and F3 on the keyboard
+    windows.keys = {112, 114}; // F1 and F3 on the keyboard
     Input().Update();
     EXPECT_EQ(Input().bindings[15].pressed, 0) << "F1 is a controller button now";
     EXPECT_EQ(Input().bindings[17].pressed, 1);
 
     windows.keys.clear();
-    windows.joystick.buttons[1] = true;  // button 2
+    windows.joystick.buttons[1] = true; // button 2
     Input().Update();
     EXPECT_EQ(Input().bindings[16].pressed, 1);
     EXPECT_EQ(Input().bindings[28].pressed, 1);
@@ -190,7 +191,7 @@ TEST_F(InputMapTest, EmulatedMouseStaysOnTheBackBuffer)
 {
     Input().Init();
     Input().mouse.emulated = 1;
-    windows.keys = {37, 38};  // left and up
+    windows.keys = {37, 38}; // left and up
     for (int i = 0; i < 5; ++i)
         Input().Update();
     EXPECT_EQ(Input().mouse.x, 0);
@@ -199,7 +200,7 @@ TEST_F(InputMapTest, EmulatedMouseStaysOnTheBackBuffer)
 
     Input().mouse.x = 638;
     Input().mouse.y = 478;
-    windows.keys = {39, 40};  // right and down
+    windows.keys = {39, 40}; // right and down
     for (int i = 0; i < 4; ++i)
         Input().Update();
     EXPECT_EQ(Input().mouse.x, 639);
@@ -211,7 +212,7 @@ TEST_F(InputMapTest, EmulatedMouseStaysOnTheBackBuffer)
     // Down arrow also drives binding 29, the emulated left button: its press is a click, down
     // at the update after the press and up at the one after that.
     windows.keys = {40};
-    Input().Update();  // binding 29 pressed
+    Input().Update(); // binding 29 pressed
     Input().Update();
     EXPECT_EQ(Input().mouse.leftPressed, 1);
     EXPECT_EQ(Input().mouse.leftHeld, 1);
@@ -231,4 +232,4 @@ TEST_F(InputMapTest, ShutdownTwiceIsHarmless)
     EXPECT_FALSE(Input().HasJoystick());
 }
 
-}  // namespace
+} // namespace

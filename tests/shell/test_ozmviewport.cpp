@@ -53,4 +53,4 @@ TEST(ViewportSet, SortByKeyWithTheExchangeSortsOrderForEqualKeys)
     EXPECT_EQ(other.order[0], 17) << "a smaller key is drawn first whatever its index";
 }
 
-}  // namespace
+} // namespace

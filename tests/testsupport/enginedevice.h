@@ -1,6 +1,6 @@
 // The headless device made the engine's: the device the low-level draws use and the device and
-// display format textures are made with. The binding puts back what it replaced when it goes. Header-only, so only the test
-// programs of the engine layers link the engine.
+// display format textures are made with. The binding puts back what it replaced when it goes. Header-only, so
+// only the test programs of the engine layers link the engine.
 #pragma once
 
 #include "engine/core/ozmenginecore.h"
@@ -12,7 +12,8 @@ namespace zmtest {
 
 class EngineDeviceBinding {
 public:
-    EngineDeviceBinding(gfx::Device* device, gfx::D3DFORMAT displayFormat) : saved_(ozmGetTextureEnvironment())
+    EngineDeviceBinding(gfx::Device* device, gfx::D3DFORMAT displayFormat)
+        : saved_(ozmGetTextureEnvironment())
     {
         ozmSetDevice(device);
         ozmGetTextureEnvironment().device = device;
@@ -75,4 +76,4 @@ private:
     std::unique_ptr<EngineDeviceBinding> binding_;
 };
 
-}  // namespace zmtest
+} // namespace zmtest

@@ -85,8 +85,8 @@ struct FakeAdapter {
     std::string name = "Fake adapter";
     ozmModeDesc desktop{1920, 1080, 60, OZM_FMT_X8R8G8B8};
     std::map<int32_t, std::vector<ozmModeDesc>> modes;  // by format
-    std::set<std::pair<int, int32_t>> deviceTypes;       // (type, format) accepted
-    std::set<std::pair<int32_t, int32_t>> depthFormats;  // (display format, depth format) accepted
+    std::set<std::pair<int, int32_t>> deviceTypes;      // (type, format) accepted
+    std::set<std::pair<int32_t, int32_t>> depthFormats; // (display format, depth format) accepted
     ozmDeviceCaps caps;
 };
 
@@ -108,7 +108,7 @@ public:
     };
     std::vector<CreateCall> creates;
     FakeDeviceLog deviceLog;
-    int clientWidth = -1, clientHeight = -1;  // -1: the client is what was asked for
+    int clientWidth = -1, clientHeight = -1; // -1: the client is what was asked for
     int placedWidth = 0, placedHeight = 0;
     std::vector<bool> cursorCalls;
 
@@ -158,15 +158,20 @@ public:
     {
         return adapters[a].deviceTypes.count({type, format}) ? gfx::S_OK : gfx::D3DERR_NOTAVAILABLE;
     }
-    gfx::Result CheckDeviceFormat(int a, ozmDevType, int32_t adapterFormat, bool depth, int32_t check) override
+    gfx::Result CheckDeviceFormat(int a, ozmDevType, int32_t adapterFormat, bool depth,
+                                  int32_t check) override
     {
         if (depth) {
             depthChecks.push_back(check);
-            return adapters[a].depthFormats.count({adapterFormat, check}) ? gfx::S_OK : gfx::D3DERR_NOTAVAILABLE;
+            return adapters[a].depthFormats.count({adapterFormat, check}) ? gfx::S_OK
+                                                                          : gfx::D3DERR_NOTAVAILABLE;
         }
         return bumpFormats.count(check) ? gfx::S_OK : gfx::D3DERR_NOTAVAILABLE;
     }
-    gfx::Result CheckDepthStencilMatch(int, ozmDevType, int32_t, int32_t, int32_t) override { return gfx::S_OK; }
+    gfx::Result CheckDepthStencilMatch(int, ozmDevType, int32_t, int32_t, int32_t) override
+    {
+        return gfx::S_OK;
+    }
     gfx::Result CheckDeviceMultiSampleType(int, ozmDevType, int32_t, bool, int) override
     {
         return gfx::D3DERR_NOTAVAILABLE;
@@ -202,7 +207,7 @@ public:
     void ShowCursor(bool show) override { cursorCalls.push_back(show); }
 
     std::set<int32_t> bumpFormats;
-    std::vector<int32_t> depthChecks;  // depth-stencil candidates asked for, in order
+    std::vector<int32_t> depthChecks; // depth-stencil candidates asked for, in order
 };
 
 // A window system with a message queue, keys and a controller set by the test.
@@ -222,9 +227,12 @@ public:
     ozmJoystickState joystick;
     int joystickPolls = 0;
     bool failWindow = false;
-    int window = 0;  // the handle given out is its address
+    int window = 0; // the handle given out is its address
 
-    void Post(uint32_t message, uint32_t wParam = 0, uint32_t lParam = 0) { queue.push_back({message, wParam, lParam}); }
+    void Post(uint32_t message, uint32_t wParam = 0, uint32_t lParam = 0)
+    {
+        queue.push_back({message, wParam, lParam});
+    }
 
     void* CreateMainWindow(const char* t, int, int) override
     {
@@ -275,4 +283,4 @@ public:
     }
 };
 
-}  // namespace zmtest
+} // namespace zmtest

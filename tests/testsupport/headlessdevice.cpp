@@ -19,8 +19,8 @@ namespace zmtest {
         std::abs(got.r - want.r) <= tolerance && alphaNear)
         return ::testing::AssertionSuccess();
     ::testing::AssertionResult failure = ::testing::AssertionFailure();
-    failure << "got RGBA (" << got.r << ", " << got.g << ", " << got.b << ", " << got.a << "), want (" << want.r
-            << ", " << want.g << ", " << want.b;
+    failure << "got RGBA (" << got.r << ", " << got.g << ", " << got.b << ", " << got.a << "), want ("
+            << want.r << ", " << want.g << ", " << want.b;
     if (want.a != kAnyAlpha)
         failure << ", " << want.a;
     return failure << ") within " << tolerance;
@@ -38,7 +38,10 @@ D3DMATRIX PerspectiveFovLH(float fovY, float aspect, float zn, float zf)
     return m;
 }
 
-HeadlessDevice::~HeadlessDevice() { Close(); }
+HeadlessDevice::~HeadlessDevice()
+{
+    Close();
+}
 
 ::testing::AssertionResult HeadlessDevice::Open(int width, int height, const char* title)
 {
@@ -53,7 +56,8 @@ HeadlessDevice::~HeadlessDevice() { Close(); }
     presentation_.BackBufferHeight = static_cast<uint32_t>(height);
     const Result result = CreateGLDevice(window_->Handle(), presentation_, &device_);
     if (result != S_OK || !device_)
-        return ::testing::AssertionFailure() << "no OpenGL device on the headless display (result " << result << ")";
+        return ::testing::AssertionFailure()
+               << "no OpenGL device on the headless display (result " << result << ")";
     return ::testing::AssertionSuccess();
 }
 
@@ -66,7 +70,9 @@ void HeadlessDevice::Close()
 
 void HeadlessDevice::Clear(uint32_t argb)
 {
-    ASSERT_EQ(device_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, argb, 1.0f, 0), S_OK);
+    ASSERT_EQ(
+        device_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, argb, 1.0f, 0),
+        S_OK);
 }
 
 std::vector<uint8_t> HeadlessDevice::ReadAll()
@@ -98,7 +104,8 @@ int HeadlessDevice::Brightness(const std::vector<uint8_t>& frame, int x, int y) 
     return std::max({p[0], p[1], p[2]});
 }
 
-int HeadlessDevice::CountLit(const std::vector<uint8_t>& frame, int x0, int y0, int x1, int y1, int threshold) const
+int HeadlessDevice::CountLit(const std::vector<uint8_t>& frame, int x0, int y0, int x1, int y1,
+                             int threshold) const
 {
     int n = 0;
     for (int y = std::max(0, y0); y < std::min(y1, height_); ++y)
@@ -110,7 +117,8 @@ int HeadlessDevice::CountLit(const std::vector<uint8_t>& frame, int x0, int y0, 
 void HeadlessDevice::SavePng(const std::string& name, const std::string& folder)
 {
     const std::vector<uint8_t> px = ReadAll();
-    EXPECT_TRUE(WritePng(OutputPath(name + ".png", folder), px.data(), static_cast<int>(device_->TargetWidth()),
+    EXPECT_TRUE(WritePng(OutputPath(name + ".png", folder), px.data(),
+                         static_cast<int>(device_->TargetWidth()),
                          static_cast<int>(device_->TargetHeight())));
 }
 
@@ -148,11 +156,12 @@ void HeadlessDevice::DrawTexturedQuad(BaseTexture* texture, float x0, float y0, 
     device_->SetTexture(0, nullptr);
 }
 
-Texture* HeadlessDevice::MakeTexture(int width, int height, const std::vector<uint32_t>& argb, D3DFORMAT format)
+Texture* HeadlessDevice::MakeTexture(int width, int height, const std::vector<uint32_t>& argb,
+                                     D3DFORMAT format)
 {
     Texture* t = nullptr;
-    EXPECT_EQ(device_->CreateTexture(static_cast<uint32_t>(width), static_cast<uint32_t>(height), 1, 0, format,
-                                     D3DPOOL_MANAGED, &t),
+    EXPECT_EQ(device_->CreateTexture(static_cast<uint32_t>(width), static_cast<uint32_t>(height), 1, 0,
+                                     format, D3DPOOL_MANAGED, &t),
               S_OK);
     if (t == nullptr)
         return nullptr;
@@ -171,6 +180,9 @@ void HeadlessDeviceTest::SetUp()
     Clear(0xFF000000);
 }
 
-void HeadlessDeviceTest::TearDown() { Close(); }
+void HeadlessDeviceTest::TearDown()
+{
+    Close();
+}
 
-}  // namespace zmtest
+} // namespace zmtest

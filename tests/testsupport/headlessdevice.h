@@ -27,7 +27,10 @@ struct Bgra {
 constexpr int kAnyAlpha = -1;
 
 // The pixel a test expects, written as red, green, blue (alpha not compared unless given).
-constexpr Bgra Rgb(int r, int g, int b, int a = kAnyAlpha) { return Bgra{b, g, r, a}; }
+constexpr Bgra Rgb(int r, int g, int b, int a = kAnyAlpha)
+{
+    return Bgra{b, g, r, a};
+}
 
 // Whether every compared channel is within tolerance.
 ::testing::AssertionResult Near(const Bgra& got, const Bgra& want, int tolerance = 2);
@@ -92,7 +95,7 @@ public:
 
 protected:
     std::unique_ptr<platform::Window> window_;
-    gfx::Device* device_ = nullptr;  // owned; a test may delete it early and set it null
+    gfx::Device* device_ = nullptr; // owned; a test may delete it early and set it null
 
 private:
     gfx::D3DPRESENT_PARAMETERS presentation_;
@@ -110,4 +113,4 @@ protected:
     void TearDown() override;
 };
 
-}  // namespace zmtest
+} // namespace zmtest

@@ -44,4 +44,4 @@ std::string OutputPath(const std::string& name, const std::string& folder)
     return (dir / name).string();
 }
 
-}  // namespace zmtest
+} // namespace zmtest

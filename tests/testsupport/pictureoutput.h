@@ -14,4 +14,4 @@ bool WritePng(const std::string& path, const uint8_t* bgra, int width, int heigh
 // Path of a test picture: <build>/test-output[/folder]/name, the folder made.
 std::string OutputPath(const std::string& name, const std::string& folder = "");
 
-}  // namespace zmtest
+} // namespace zmtest

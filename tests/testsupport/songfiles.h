@@ -42,7 +42,8 @@ inline void WriteToneWav(const std::string& path, int rate, int channels, int64_
     for (int64_t f = 0; f < frames;) {
         block.clear();
         for (int i = 0; i < rate && f < frames; ++i, ++f) {
-            auto v = static_cast<int16_t>(8000.0 * std::sin(2.0 * M_PI * 440.0 * static_cast<double>(f) / rate));
+            auto v =
+                static_cast<int16_t>(8000.0 * std::sin(2.0 * M_PI * 440.0 * static_cast<double>(f) / rate));
             for (int c = 0; c < channels; ++c)
                 block.push_back(v);
         }
@@ -54,10 +55,11 @@ inline void WriteToneWav(const std::string& path, int rate, int channels, int64_
 // missing or fails.
 inline bool MakeToneMp3(const std::string& path, double seconds, int rate = 44100, int channels = 2)
 {
-    std::string cmd = "ffmpeg -nostdin -v error -y -f lavfi -i sine=frequency=440:sample_rate=" +
-                      std::to_string(rate) + ":duration=" + std::to_string(seconds) +
-                      " -ac " + std::to_string(channels) + " -c:a libmp3lame -b:a 128k '" + path + "'";
+    std::string cmd =
+        "ffmpeg -nostdin -v error -y -f lavfi -i sine=frequency=440:sample_rate=" + std::to_string(rate) +
+        ":duration=" + std::to_string(seconds) + " -ac " + std::to_string(channels) +
+        " -c:a libmp3lame -b:a 128k '" + path + "'";
     return std::system(cmd.c_str()) == 0;
 }
 
-}  // namespace zmtest
+} // namespace zmtest

@@ -36,4 +36,4 @@ inline bool FinishesWithoutWriter(const std::string& fifo, const std::function<v
     return false;
 }
 
-}  // namespace zmtest
+} // namespace zmtest

@@ -41,7 +41,8 @@ public:
             return Fail(error, "no container for " + path);
         if (!AddVideo(spec) || (spec.withSound && !AddAudio()))
             return Fail(error, "cannot open the encoders");
-        if (avio_open(&output_->pb, path.c_str(), AVIO_FLAG_WRITE) < 0 || avformat_write_header(output_, nullptr) < 0)
+        if (avio_open(&output_->pb, path.c_str(), AVIO_FLAG_WRITE) < 0 ||
+            avformat_write_header(output_, nullptr) < 0)
             return Fail(error, "cannot start " + path);
         packet_ = av_packet_alloc();
         for (int i = 0; i < spec.frames; ++i) {
@@ -194,7 +195,7 @@ private:
     int64_t soundSamples_ = 0;
 };
 
-}  // namespace
+} // namespace
 
 ::testing::AssertionResult NearColour(uint32_t got, uint32_t want, int tolerance)
 {
@@ -206,7 +207,10 @@ private:
     return ::testing::AssertionSuccess();
 }
 
-uint32_t TestMovieColour(int frame) { return kColours[static_cast<unsigned>(frame) % 8]; }
+uint32_t TestMovieColour(int frame)
+{
+    return kColours[static_cast<unsigned>(frame) % 8];
+}
 
 bool WriteTestMovie(const std::string& path, const TestMovieSpec& spec, std::string* error)
 {
@@ -223,4 +227,4 @@ bool WriteTestMovie(const std::string& path, const TestMovieSpec& spec, std::str
     return written;
 }
 
-}  // namespace zmtest
+} // namespace zmtest

@@ -14,8 +14,8 @@ struct TestMovieSpec {
     int height = 48;
     int frames = 6;
     int framesPerSecond = 25;
-    const char* codec = "mpeg4";  // mpeg4, mpeg1video or mpeg2video
-    bool withSound = false;       // an MP2 track of silence beside the video
+    const char* codec = "mpeg4"; // mpeg4, mpeg1video or mpeg2video
+    bool withSound = false;      // an MP2 track of silence beside the video
 };
 
 // Rows of the white band at the top of every frame (one row of macroblocks, so the coding
@@ -33,4 +33,4 @@ uint32_t TestMovieColour(int frame);
 // reason in error, when the libraries refuse.
 bool WriteTestMovie(const std::string& path, const TestMovieSpec& spec, std::string* error = nullptr);
 
-}  // namespace zmtest
+} // namespace zmtest

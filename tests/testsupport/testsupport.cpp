@@ -58,4 +58,4 @@ void WriteText(const std::string& path, const std::string& text)
     WriteBytes(path, text.data(), text.size());
 }
 
-}  // namespace zmtest
+} // namespace zmtest

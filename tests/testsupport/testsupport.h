@@ -33,4 +33,4 @@ std::string ReadText(const std::string& path);
 void WriteBytes(const std::string& path, const void* data, size_t size);
 void WriteText(const std::string& path, const std::string& text);
 
-}  // namespace zmtest
+} // namespace zmtest

@@ -43,4 +43,4 @@ const std::string& GeneratedTree()
     return root;
 }
 
-}  // namespace zmtest
+} // namespace zmtest

@@ -9,4 +9,4 @@ namespace zmtest {
 // fails the calling test with the generator's reason and returns an empty string.
 const std::string& GeneratedTree();
 
-}  // namespace zmtest
+} // namespace zmtest

@@ -30,13 +30,15 @@ namespace fs = std::filesystem;
 std::unique_ptr<ozmImage> ReadBmp(const std::string& path)
 {
     const std::vector<uint8_t> bytes = zmtest::ReadBytes(path);
-    return std::unique_ptr<ozmImage>(bytes.empty() ? nullptr : ozmBmpReader::Decode(bytes.data(), bytes.size()));
+    return std::unique_ptr<ozmImage>(bytes.empty() ? nullptr
+                                                   : ozmBmpReader::Decode(bytes.data(), bytes.size()));
 }
 
 std::unique_ptr<ozmImage> ReadTga(const std::string& path)
 {
     const std::vector<uint8_t> bytes = zmtest::ReadBytes(path);
-    return std::unique_ptr<ozmImage>(bytes.empty() ? nullptr : ozmTgaReader::Decode(bytes.data(), bytes.size()));
+    return std::unique_ptr<ozmImage>(bytes.empty() ? nullptr
+                                                   : ozmTgaReader::Decode(bytes.data(), bytes.size()));
 }
 
 struct Pixel {
@@ -46,8 +48,8 @@ struct Pixel {
 Pixel PixelAt(const ozmImage& image, int x, int y)
 {
     Pixel p{};
-    ozmReadEnginePixel(image.pixels + static_cast<size_t>(y) * image.pitch[0] + static_cast<size_t>(x) * 4, 32, p.a,
-                       p.r, p.g, p.b);
+    ozmReadEnginePixel(image.pixels + static_cast<size_t>(y) * image.pitch[0] + static_cast<size_t>(x) * 4,
+                       32, p.a, p.r, p.g, p.b);
     return p;
 }
 
@@ -111,13 +113,14 @@ const LayoutCase kLayoutCases[] = {
      "M7=down"},
     {"playvideo",
      "W0 G0=y_rewind G1=y_stop G2=y_play G3=y_fastforward G4=y_fullscreen G5=y_back C0 C1=y_smallexport Y0"},
-    {"ExportVideo",
-     "W0-5 G0=y_mpeg4 G1=y_3gp G2=y_startpoint G3=y_myvideos G4=y_export G5=y_endpoint G6 G7=y_back Y0-10 R0"},
+    {"ExportVideo", "W0-5 G0=y_mpeg4 G1=y_3gp G2=y_startpoint G3=y_myvideos G4=y_export G5=y_endpoint G6 "
+                    "G7=y_back Y0-10 R0"},
     {"w_casting_Buttons_BBall_SCorner_WHouse", "G0=y_back G1=y_accept B0-5 R0-5"},
     {"w_casting_Buttons_GraffWall", "G0=y_back G1=y_accept B0-5 R0-5"},
     {"w_fireButtons", "G0=y_back G1=y_accept R0 B0"},
     {"LightingSelection", "G0=y_lighting1 G1=y_lighting2 G2=y_back G3=y_accept C0-3 W0"},
-    {"PropsSelection", "G0=y_car G1-3 G4=y_back G5=y_accept N0=y_bronze N1=y_flames N2=y_blue N3=y_silver C0-3 R0"},
+    {"PropsSelection",
+     "G0=y_car G1-3 G4=y_back G5=y_accept N0=y_bronze N1=y_flames N2=y_blue N3=y_silver C0-3 R0"},
     {"sl_setoptions",
      "G0=s_penthouse1 G1=s_2car G2=s_tube3 G3=s_4car G4=s_penthouse5 G5=s_penthouse6 G6=y_back G7=y_accept"},
     {"sl_casting", "G0-3 G4=y_back G5=y_accept"},
@@ -131,9 +134,9 @@ const LayoutCase kLayoutCases[] = {
 
 // The colours as the pages ask for them.
 const std::map<std::string, ozmLayoutColour> kQueries{
-    {"W", {1.0f, 1.0f, 1.0f}}, {"G", {0.5f, 0.5f, 0.5f}}, {"Y", {1.0f, 1.0f, 0.0f}}, {"LY", {1.0f, 1.0f, 0.5f}},
-    {"C", {0.5f, 1.0f, 1.0f}}, {"M", {1.0f, 0.0f, 1.0f}}, {"R", {1.0f, 0.0f, 0.0f}}, {"N", {0.0f, 1.0f, 0.0f}},
-    {"B", {0.0f, 0.0f, 1.0f}},
+    {"W", {1.0f, 1.0f, 1.0f}},  {"G", {0.5f, 0.5f, 0.5f}}, {"Y", {1.0f, 1.0f, 0.0f}},
+    {"LY", {1.0f, 1.0f, 0.5f}}, {"C", {0.5f, 1.0f, 1.0f}}, {"M", {1.0f, 0.0f, 1.0f}},
+    {"R", {1.0f, 0.0f, 0.0f}},  {"N", {0.0f, 1.0f, 0.0f}}, {"B", {0.0f, 0.0f, 1.0f}},
 };
 
 struct Wanted {
@@ -184,7 +187,8 @@ TEST_F(DataTree2D, EveryLayoutTracesToTheRegionsItsPagesAskFor)
         SCOPED_TRACE(c.layout);
         LayoutTable table;
         table.layoutFolder = PathOf("art/layout/");
-        ASSERT_TRUE(table.Load((std::string(c.layout) + ".bmp").c_str(), 0, 0)) << "the layout does not trace";
+        ASSERT_TRUE(table.Load((std::string(c.layout) + ".bmp").c_str(), 0, 0))
+            << "the layout does not trace";
         const datagen::Screen* screen = datagen::FindScreen(c.layout);
         ASSERT_NE(screen, nullptr);
 
@@ -250,7 +254,8 @@ struct Rect {
     int left, top, right, bottom;
     bool Meets(const Rect& o, int gap) const
     {
-        return left - gap <= o.right && o.left - gap <= right && top - gap <= o.bottom && o.top - gap <= bottom;
+        return left - gap <= o.right && o.left - gap <= right && top - gap <= o.bottom &&
+               o.top - gap <= bottom;
     }
 };
 
@@ -267,11 +272,11 @@ TEST_F(DataTree2D, LayoutOutlinesKeepApartAndLeaveRoomAroundViews)
         LayoutTable table;
         ASSERT_TRUE(table.Trace(*picture, 0, 0, 800, 600));
 
-        std::vector<std::pair<Rect, bool>> rects;  // with "is white"
+        std::vector<std::pair<Rect, bool>> rects; // with "is white"
         for (const ozmLayoutEntry& e : table.entries)
             for (const ozmLayoutRect& r : e.rects)
-                rects.push_back({{r.left, r.top, r.right, r.bottom}, e.colour.r == 1.0f && e.colour.g == 1.0f &&
-                                                                         e.colour.b == 1.0f});
+                rects.push_back({{r.left, r.top, r.right, r.bottom},
+                                 e.colour.r == 1.0f && e.colour.g == 1.0f && e.colour.b == 1.0f});
         ASSERT_EQ(rects.size(), screen.regions.size());
         for (size_t i = 0; i < rects.size(); ++i)
             for (size_t j = i + 1; j < rects.size(); ++j) {
@@ -290,7 +295,8 @@ TEST_F(DataTree2D, LayoutOutlinesKeepApartAndLeaveRoomAroundViews)
             EXPECT_LT(logo.bottom, 600) << "the logo of preview " << n << " leaves the screen";
             for (const auto& [other, isWhite] : rects) {
                 if (other.left != v.left || other.top != v.top) {
-                    EXPECT_FALSE(logo.Meets(other, 0)) << "something lies where preview " << n << "'s logo goes";
+                    EXPECT_FALSE(logo.Meets(other, 0))
+                        << "something lies where preview " << n << "'s logo goes";
                 }
             }
         }
@@ -299,16 +305,83 @@ TEST_F(DataTree2D, LayoutOutlinesKeepApartAndLeaveRoomAroundViews)
 
 // Folders the pages create buttons from (the character buttons come from the cast table).
 const char* const kButtonFolders[] = {
-    "y_playvideo", "y_remakevideo", "y_loadversion", "y_screenoptions", "y_loadsaved1", "y_loadsaved7",
-    "y_smallexport", "y_loaddefault", "y_back", "y_save1", "y_save7", "y_empty", "y_clear", "y_exportmyvideo",
-    "y_playmyvideo", "y_backtomainmenu", "y_small", "y_medium", "y_large", "y_next", "y_fullscreenmode",
-    "y_windowmode", "y_scene1", "y_scene4", "w_charactersTitle", "w_fireTitle", "y_left", "y_right", "y_eraseall",
-    "y_rewind", "y_play", "y_rec", "y_stop", "y_fastforward", "y_save", "y_fullscreen", "y_mpeg4", "y_3gp",
-    "y_startpoint", "y_endpoint", "y_export", "y_myvideos", "y_accept", "ctrlpos", "ctrlrot", "ctrlscl",
-    "ctrlreset", "up", "left", "right", "down", "play", "stop", "y_lighting1", "y_lighting2", "y_car", "y_bronze",
-    "y_flames", "y_blue", "y_silver", "s_1car", "s_4car", "s_penthouse1", "s_penthouse6", "s_tube1", "s_tube3",
-    "s_dremmick", "s_dancer1a", "s_dancer2a", "s_dancer3a", "w_color", "w_blackAndWhite", "w_KV1", "w_KV2",
-    "w_KV_noGlasses", "w_KV_smokeGlasses", "w_KV_aviatorGlasses",
+    "y_playvideo",
+    "y_remakevideo",
+    "y_loadversion",
+    "y_screenoptions",
+    "y_loadsaved1",
+    "y_loadsaved7",
+    "y_smallexport",
+    "y_loaddefault",
+    "y_back",
+    "y_save1",
+    "y_save7",
+    "y_empty",
+    "y_clear",
+    "y_exportmyvideo",
+    "y_playmyvideo",
+    "y_backtomainmenu",
+    "y_small",
+    "y_medium",
+    "y_large",
+    "y_next",
+    "y_fullscreenmode",
+    "y_windowmode",
+    "y_scene1",
+    "y_scene4",
+    "w_charactersTitle",
+    "w_fireTitle",
+    "y_left",
+    "y_right",
+    "y_eraseall",
+    "y_rewind",
+    "y_play",
+    "y_rec",
+    "y_stop",
+    "y_fastforward",
+    "y_save",
+    "y_fullscreen",
+    "y_mpeg4",
+    "y_3gp",
+    "y_startpoint",
+    "y_endpoint",
+    "y_export",
+    "y_myvideos",
+    "y_accept",
+    "ctrlpos",
+    "ctrlrot",
+    "ctrlscl",
+    "ctrlreset",
+    "up",
+    "left",
+    "right",
+    "down",
+    "play",
+    "stop",
+    "y_lighting1",
+    "y_lighting2",
+    "y_car",
+    "y_bronze",
+    "y_flames",
+    "y_blue",
+    "y_silver",
+    "s_1car",
+    "s_4car",
+    "s_penthouse1",
+    "s_penthouse6",
+    "s_tube1",
+    "s_tube3",
+    "s_dremmick",
+    "s_dancer1a",
+    "s_dancer2a",
+    "s_dancer3a",
+    "w_color",
+    "w_blackAndWhite",
+    "w_KV1",
+    "w_KV2",
+    "w_KV_noGlasses",
+    "w_KV_smokeGlasses",
+    "w_KV_aviatorGlasses",
 };
 
 double MeanDifference(const ozmImage& a, const ozmImage& b)
@@ -391,17 +464,37 @@ int LetteringPixels(const ozmImage& image, int x0, int y0, int x1, int y1)
 }
 
 const char* const kBackgrounds[] = {
-    "w_MainMenu.bmp", "PlayVideo.bmp", "screenoptions.bmp", "LoadVideo.bmp", "d_EditVideo_F1-F4.bmp",
-    "savevideo.bmp", "w_remakeVideo.bmp", "PropsSelection.bmp", "LightingSelection.bmp", "ExportVideo.bmp",
-    "d_CharacterSelection.bmp", "d_CharacterSelection_nooptions.bmp", "s_dancerwardrobe_nooption.bmp",
-    "s_setoptions.bmp", "s_setoptions_colors.bmp", "s_setoptions_desert.bmp", "s_casting.bmp",
-    "CharacterSelectionA.bmp", "w_castingBBall.bmp", "w_castingGrafWall.bmp", "w_castingSCorner.bmp",
-    "w_castingWHouse.bmp", "w_korvanetBackground.bmp", "w_fireBackground.bmp", "w_fireBackground_nooptions.bmp",
+    "w_MainMenu.bmp",
+    "PlayVideo.bmp",
+    "screenoptions.bmp",
+    "LoadVideo.bmp",
+    "d_EditVideo_F1-F4.bmp",
+    "savevideo.bmp",
+    "w_remakeVideo.bmp",
+    "PropsSelection.bmp",
+    "LightingSelection.bmp",
+    "ExportVideo.bmp",
+    "d_CharacterSelection.bmp",
+    "d_CharacterSelection_nooptions.bmp",
+    "s_dancerwardrobe_nooption.bmp",
+    "s_setoptions.bmp",
+    "s_setoptions_colors.bmp",
+    "s_setoptions_desert.bmp",
+    "s_casting.bmp",
+    "CharacterSelectionA.bmp",
+    "w_castingBBall.bmp",
+    "w_castingGrafWall.bmp",
+    "w_castingSCorner.bmp",
+    "w_castingWHouse.bmp",
+    "w_korvanetBackground.bmp",
+    "w_fireBackground.bmp",
+    "w_fireBackground_nooptions.bmp",
     "w_setUpBackground.bmp",
 };
 
 // Copies a picture into the sheet, shrunk by an integer factor (box average).
-void PasteShrunk(std::vector<uint32_t>& sheet, int sheetWidth, const ozmImage& image, int x0, int y0, int factor)
+void PasteShrunk(std::vector<uint32_t>& sheet, int sheetWidth, const ozmImage& image, int x0, int y0,
+                 int factor)
 {
     for (int y = 0; y < image.height[0] / factor; ++y)
         for (int x = 0; x < image.width[0] / factor; ++x) {
@@ -412,7 +505,8 @@ void PasteShrunk(std::vector<uint32_t>& sheet, int sheetWidth, const ozmImage& i
                     r += p.r, g += p.g, b += p.b;
                 }
             const uint32_t n = static_cast<uint32_t>(factor * factor);
-            sheet[static_cast<size_t>(y0 + y) * sheetWidth + x0 + x] = 0xFF000000u | (r / n) << 16 | (g / n) << 8 | b / n;
+            sheet[static_cast<size_t>(y0 + y) * sheetWidth + x0 + x] =
+                0xFF000000u | (r / n) << 16 | (g / n) << 8 | b / n;
         }
 }
 
@@ -457,15 +551,31 @@ TEST_F(DataTree2D, IconsAndPicturesReadBack)
     std::string error;
     ASSERT_TRUE(WriteAll(&error)) << error;
     const char* const kPictures[] = {
-        "icons/misc/time_pattern.bmp", "icons/misc/time_scrub.bmp", "icons/misc/tarnwell.bmp",
-        "icons/misc/y_pressESC.bmp", "icons/misc/y_saved.bmp", "icons/misc/y_videoexported.bmp",
-        "icons/misc/w_basketball.bmp", "icons/misc/w_basketballg.bmp", "icons/misc/w_street.bmp",
-        "icons/misc/w_streetg.bmp", "icons/misc/w_streetcorner.bmp", "icons/misc/w_streetcornerg.bmp",
-        "icons/misc/w_warehouse.bmp", "icons/misc/w_warehouseg.bmp", "icons/misc/pattern_slider_down.bmp",
-        "icons/misc/cursor_slider2.bmp", "icons/misc/y_nooptions.bmp", "icons/misc/setUpbasketball_Color.bmp",
-        "icons/misc/setUpGraffitiWall_BW.bmp", "icons/misc/setUpstreetcorner_Color.bmp",
-        "icons/misc/setUpwarehouse_BW.bmp", "icons/misc/KV1_noGlasses.bmp", "icons/misc/KV2_smokeGlasses_BW.bmp",
-        "icons/misc/KV1_aviatorGlasses_BW.bmp", "misc/nums.bmp",
+        "icons/misc/time_pattern.bmp",
+        "icons/misc/time_scrub.bmp",
+        "icons/misc/tarnwell.bmp",
+        "icons/misc/y_pressESC.bmp",
+        "icons/misc/y_saved.bmp",
+        "icons/misc/y_videoexported.bmp",
+        "icons/misc/w_basketball.bmp",
+        "icons/misc/w_basketballg.bmp",
+        "icons/misc/w_street.bmp",
+        "icons/misc/w_streetg.bmp",
+        "icons/misc/w_streetcorner.bmp",
+        "icons/misc/w_streetcornerg.bmp",
+        "icons/misc/w_warehouse.bmp",
+        "icons/misc/w_warehouseg.bmp",
+        "icons/misc/pattern_slider_down.bmp",
+        "icons/misc/cursor_slider2.bmp",
+        "icons/misc/y_nooptions.bmp",
+        "icons/misc/setUpbasketball_Color.bmp",
+        "icons/misc/setUpGraffitiWall_BW.bmp",
+        "icons/misc/setUpstreetcorner_Color.bmp",
+        "icons/misc/setUpwarehouse_BW.bmp",
+        "icons/misc/KV1_noGlasses.bmp",
+        "icons/misc/KV2_smokeGlasses_BW.bmp",
+        "icons/misc/KV1_aviatorGlasses_BW.bmp",
+        "misc/nums.bmp",
     };
     for (const char* name : kPictures) {
         SCOPED_TRACE(name);
@@ -485,8 +595,9 @@ TEST_F(DataTree2D, IconsAndPicturesReadBack)
     for (const datagen::DemoScene& scene : datagen::kDemoScenes)
         for (const datagen::CastGroup& group : scene.cast)
             if (group.ItemCount() >= 2) {
-                EXPECT_NE(ReadBmp(PathOf("art/textures/icons/misc/" + std::string(group.second.name) + ".bmp")),
-                          nullptr);
+                EXPECT_NE(
+                    ReadBmp(PathOf("art/textures/icons/misc/" + std::string(group.second.name) + ".bmp")),
+                    nullptr);
             }
     // No loose pictures where the texture search's file-part steps would find them.
     for (const fs::directory_entry& e : fs::directory_iterator(PathOf("art/textures")))
@@ -570,4 +681,4 @@ TEST(DataLettering, CentredCaptionSitsInTheMiddleOfItsBox)
     }
 }
 
-}  // namespace
+} // namespace

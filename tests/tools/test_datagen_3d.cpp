@@ -2,8 +2,8 @@
 // the song.
 #include "tools/generatedtree.h"
 
-#include "app/project/modulecatalog.h"
 #include "app/project/datapaths.h"
+#include "app/project/modulecatalog.h"
 #include "app/project/tuningfiles.h"
 #include "platform/media/songdecoder.h"
 #include "testsupport/testsupport.h"
@@ -142,4 +142,4 @@ TEST(DatagenSong, OnlyTheMp3IsShippedAndItDecodesToAMinuteOfMusic)
     EXPECT_GT(attack, 2.0 * tail) << "no beat at 120 a minute";
 }
 
-}  // namespace
+} // namespace

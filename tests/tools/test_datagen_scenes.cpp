@@ -7,14 +7,14 @@
 #include "app/project/datapaths.h"
 #include "engine/core/ozmcamera.h"
 #include "engine/core/ozmfile.h"
-#include "engine/shell/ozmengine.h"
 #include "engine/load/ozmimagefile.h"
 #include "engine/load/ozmloader.h"
-#include "engine/shell/ozmapplication.h"
-#include "engine/render/mesh/ozmlight.h"
 #include "engine/render/draw/ozmlowlevel.h"
 #include "engine/render/material/ozmmaterial.h"
+#include "engine/render/mesh/ozmlight.h"
 #include "engine/render/mesh/ozmmesh.h"
+#include "engine/shell/ozmapplication.h"
+#include "engine/shell/ozmengine.h"
 #include "engine/shell/ozmplatformsystem.h"
 #include "platform/gfx/gfxdevice.h"
 #include "testsupport/pictureoutput.h"
@@ -36,7 +36,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kWidth = 320;  // the small window
+constexpr int kWidth = 320; // the small window
 constexpr int kHeight = 240;
 
 // A loaded model, released when the test is done with it (before the device goes).
@@ -146,7 +146,8 @@ protected:
     FilePtr LoadActor(std::string_view item)
     {
         char folder[256], path[256];
-        std::snprintf(folder, sizeof folder, datapaths::kActorTextureSetPattern, std::string(item).c_str(), 1);
+        std::snprintf(folder, sizeof folder, datapaths::kActorTextureSetPattern, std::string(item).c_str(),
+                      1);
         app.engine.SetTextureFolder(folder, false);
         std::snprintf(path, sizeof path, datapaths::kActorModelPattern, std::string(item).c_str());
         return FilePtr(engine->loader->Load(path, 1));
@@ -203,7 +204,8 @@ TEST_F(DatagenScenes, LocationsCarryWhatTheVideoSceneLooksFor)
         for (const ozmLightDesc& light : file->lights) {
             EXPECT_GE(light.type, 0);
             EXPECT_LE(light.type, 3);
-            EXPECT_TRUE(light.bulbTextureName.empty() || light.bulbTextureName == "NULL") << light.bulbTextureName;
+            EXPECT_TRUE(light.bulbTextureName.empty() || light.bulbTextureName == "NULL")
+                << light.bulbTextureName;
         }
 
         // Clip 0 runs 8 s or more and moves something: some frame stands elsewhere half way.
@@ -234,7 +236,8 @@ TEST_F(DatagenScenes, LocationsCarryWhatTheVideoSceneLooksFor)
                 const ozmMaterial* material = mesh->GetMaterial();
                 ASSERT_NE(material, nullptr);
                 const std::string texture = material->GetStageName(OZM_STAGE_DIFFUSE);
-                const bool fire = texture == datapaths::kSmallFireTexture || texture == datapaths::kBigFireTexture;
+                const bool fire =
+                    texture == datapaths::kSmallFireTexture || texture == datapaths::kBigFireTexture;
                 if (fire) {
                     (texture == datapaths::kSmallFireTexture ? small : big)++;
                     EXPECT_EQ(MeshesOf(f).size(), 1u) << f->GetName() << ": a fire has a frame of its own";
@@ -253,8 +256,8 @@ TEST_F(DatagenScenes, LocationsCarryWhatTheVideoSceneLooksFor)
             EXPECT_GE(small, 1);
             EXPECT_GE(big, 1);
             for (const char* name : {datapaths::kSmallFireTexture, datapaths::kBigFireTexture})
-                EXPECT_TRUE(fs::exists(std::string(datapaths::kTextureFolder) + "/" + std::string(scene.textureFolder) +
-                                       "/" + name));
+                EXPECT_TRUE(fs::exists(std::string(datapaths::kTextureFolder) + "/" +
+                                       std::string(scene.textureFolder) + "/" + name));
         }
         if (scene.key == "kv_street1") {
             EXPECT_EQ(shadows, 1) << "one ground shadow with a shd texture";
@@ -292,7 +295,8 @@ TEST_F(DatagenScenes, ActorsAreSkinnedDancersOfThreeKinds)
                         EXPECT_TRUE(MeshesOf(f).empty()) << f->GetName();
                     }
                 EXPECT_GE(bones, 15);
-                for (const char* bone : {"Bone_Hips", "Bone_L_Hand", "Bone_R_Hand", "Bone_L_Foot", "Bone_R_Foot"})
+                for (const char* bone :
+                     {"Bone_Hips", "Bone_L_Hand", "Bone_R_Hand", "Bone_L_Foot", "Bone_R_Foot"})
                     EXPECT_NE(file->FindFrame(bone), nullptr) << bone;
                 ozmFrame* attach = file->FindFrame("_i_attach");
                 ASSERT_NE(attach, nullptr);
@@ -342,7 +346,8 @@ TEST_F(DatagenScenes, ActorsAreSkinnedDancersOfThreeKinds)
                     }
                     footHigh = std::max({footHigh, at("Bone_L_Foot")[1], at("Bone_R_Foot")[1]});
                 }
-                EXPECT_GT(handHigh - handLow, 55.0f) << "the arms hardly move (a quarter of the height or more)";
+                EXPECT_GT(handHigh - handLow, 55.0f)
+                    << "the arms hardly move (a quarter of the height or more)";
                 EXPECT_GT(footHigh - footRest, 18.0f) << "no knee lift (a tenth of the height)";
                 auto hands = [&](float t) {
                     Pose(file, 1, t, identity);
@@ -353,7 +358,8 @@ TEST_F(DatagenScenes, ActorsAreSkinnedDancersOfThreeKinds)
                 const std::vector<float> a = hands(30.0f), b = hands(90.0f);
                 float apart = 0.0f;
                 for (int h = 0; h < 6; h += 3)
-                    apart = std::max(apart, std::hypot(a[h] - b[h], a[h + 1] - b[h + 1], a[h + 2] - b[h + 2]));
+                    apart =
+                        std::max(apart, std::hypot(a[h] - b[h], a[h + 1] - b[h + 1], a[h + 2] - b[h + 2]));
                 EXPECT_GT(apart, 25.0f) << "the same pose at 1 s and 3 s";
                 float facing = 1.0f;
                 for (float t = 1.0f; t < 240.0f; t += 5.0f) {
@@ -391,7 +397,8 @@ TEST_F(DatagenScenes, EveryPictureLoadsAsATexture)
         char one[256], two[256];
         std::snprintf(one, sizeof one, datapaths::kActorTextureSetPattern, item, 1);
         std::snprintf(two, sizeof two, datapaths::kActorTextureSetPattern, item, 2);
-        EXPECT_NE(zmtest::ReadBytes(std::string(one) + "/body.tga"), zmtest::ReadBytes(std::string(two) + "/body.tga"))
+        EXPECT_NE(zmtest::ReadBytes(std::string(one) + "/body.tga"),
+                  zmtest::ReadBytes(std::string(two) + "/body.tga"))
             << item;
     }
     for (const char* list : {datapaths::kSmallFireList, datapaths::kBigFireList}) {
@@ -417,8 +424,8 @@ protected:
     struct Loaded {
         struct Member {
             FilePtr actor;
-            std::string attach;   // the set's frame the actor stands at
-            float shiftX = 0.0f;  // and this far to the side of it
+            std::string attach;  // the set's frame the actor stands at
+            float shiftX = 0.0f; // and this far to the side of it
         };
         FilePtr location;
         std::vector<Member> cast;
@@ -429,14 +436,16 @@ protected:
         Loaded loaded;
         loaded.location = LoadLocation(scene);
         for (const datagen::CastGroup& group : scene.cast)
-            loaded.cast.push_back({LoadActor(group.first.name), "_i_attach_" + std::string(group.first.name)});
+            loaded.cast.push_back(
+                {LoadActor(group.first.name), "_i_attach_" + std::string(group.first.name)});
         return loaded;
     }
 
     // One frame as the video scene draws it: the set's loop and the dance at the song time,
     // each actor's top frame at its attach frame, seen from a file camera; optionally the cast
     // alone.
-    std::vector<uint8_t> Draw(int sceneIndex, const Loaded& loaded, float seconds, bool castOnly, int slot = 0)
+    std::vector<uint8_t> Draw(int sceneIndex, const Loaded& loaded, float seconds, bool castOnly,
+                              int slot = 0)
     {
         std::vector<uint8_t> bgra(static_cast<size_t>(kWidth) * kHeight * 4);
         gfx::Device* d = Device();
@@ -445,7 +454,7 @@ protected:
             return bgra;
         const float frames = seconds * 30.0f;
         if (sceneIndex < 2)
-            engine->textures.SetModulate2X();  // the court and the graffiti wall draw doubled
+            engine->textures.SetModulate2X(); // the court and the graffiti wall draw doubled
         else
             engine->textures.SetPlainModulate();
         app.engine.lights.Clear();
@@ -457,7 +466,7 @@ protected:
         const std::vector<ozmFrame*> setFrames = AllFrames(set);
         for (ozmFrame* f : setFrames)
             if (std::string(f->GetName()).rfind("Sphere", 0) == 0)
-                f->flagWord |= OZM_FRAME_HIDDEN;  // helpers, hidden by the program
+                f->flagWord |= OZM_FRAME_HIDDEN; // helpers, hidden by the program
         std::vector<uint32_t> flags;
         for (ozmFrame* f : setFrames)
             flags.push_back(f->flagWord);
@@ -544,8 +553,9 @@ TEST_F(DatagenContactSheet, EachSetShowsItsColourAndItsCastDancing)
             ASSERT_EQ(datagen::kLocationColours[s].key, scene.key);
             for (int k = 0; k < 4; ++k)
                 if (k != s) {
-                    EXPECT_GT(counts[s], 2 * counts[k]) << "the colour of " << datagen::kLocationColours[k].key
-                                                        << " competes with the set's own";
+                    EXPECT_GT(counts[s], 2 * counts[k])
+                        << "the colour of " << datagen::kLocationColours[k].key
+                        << " competes with the set's own";
                 }
             EXPECT_GT(counts[s], kWidth * kHeight / 8) << "the set's colour covers too little";
         }
@@ -572,15 +582,16 @@ TEST_F(DatagenContactSheet, EachSetShowsItsColourAndItsCastDancing)
                 }
             EXPECT_GT(brightness / (kWidth * kHeight), 35.0) << "camera " << slot << " shows little";
             for (int y = 0; y < kHeight; ++y)
-                std::copy_n(&picture[static_cast<size_t>(y) * kWidth * 4], kWidth * 4,
-                            &cameras[((static_cast<size_t>(s) * kHeight + y) * kWidth * 4 + slot * kWidth) * 4]);
+                std::copy_n(
+                    &picture[static_cast<size_t>(y) * kWidth * 4], kWidth * 4,
+                    &cameras[((static_cast<size_t>(s) * kHeight + y) * kWidth * 4 + slot * kWidth) * 4]);
         }
         engine->loader->Purge();
     }
     EXPECT_TRUE(zmtest::WritePng(zmtest::OutputPath("scenes_3d.png", "datagen"), sheet.data(), kWidth * 2,
                                  kHeight * 4, 1));
-    EXPECT_TRUE(zmtest::WritePng(zmtest::OutputPath("scenes_3d_cameras.png", "datagen"), cameras.data(), kWidth * 4,
-                                 kHeight * 4, 1));
+    EXPECT_TRUE(zmtest::WritePng(zmtest::OutputPath("scenes_3d_cameras.png", "datagen"), cameras.data(),
+                                 kWidth * 4, kHeight * 4, 1));
 }
 
 // Every look of the court's cast side by side (the first items and their alternatives), and
@@ -603,7 +614,8 @@ TEST_F(DatagenContactSheet, AlternativeLooksDifferFromTheFirstItems)
         ASSERT_NE(lineup.cast.back().actor, nullptr) << items[i];
     }
     const std::vector<uint8_t> all = Draw(0, lineup, 0.0f, false);
-    EXPECT_TRUE(zmtest::WritePng(zmtest::OutputPath("cast_lineup.png", "datagen"), all.data(), kWidth, kHeight, 2));
+    EXPECT_TRUE(
+        zmtest::WritePng(zmtest::OutputPath("cast_lineup.png", "datagen"), all.data(), kWidth, kHeight, 2));
 
     // One look at a time on the same spot, cast alone, at the dance's first frame.
     auto alone = [&](size_t index) {
@@ -627,4 +639,4 @@ TEST_F(DatagenContactSheet, AlternativeLooksDifferFromTheFirstItems)
     }
 }
 
-}  // namespace
+} // namespace

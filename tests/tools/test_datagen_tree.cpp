@@ -45,4 +45,4 @@ TEST(DatagenTree, TwoRunsWriteTheSameBytes)
     }
 }
 
-}  // namespace
+} // namespace

@@ -5,9 +5,9 @@
 #include "tools/generatedtree.h"
 
 #include "app/makerapp.h"
-#include "app/screenfixture.h"
 #include "app/pages/mainmenupage.h"
 #include "app/pages/playvideopage.h"
+#include "app/screenfixture.h"
 #include "engine/core/ozmcamera.h"
 #include "engine/shell/ozmplatformsystem.h"
 #include "platform/gfx/gfxdevice.h"
@@ -47,7 +47,10 @@ private:
 
 class ScopedFolder {
 public:
-    explicit ScopedFolder(const fs::path& folder) : previous_(fs::current_path()) { fs::current_path(folder); }
+    explicit ScopedFolder(const fs::path& folder) : previous_(fs::current_path())
+    {
+        fs::current_path(folder);
+    }
     ~ScopedFolder() { fs::current_path(previous_); }
 
 private:
@@ -143,8 +146,8 @@ TEST(DemoProgram, OpensOnTheMainMenuAndPlaysTheDefaultTakeFromIt)
                 if (frame == kMenuShot) {
                     readBack(app, menuShot);
                     for (const ImageButton& b : menu->pageButtons)
-                        menuButtons.push_back({b.states[0].left, b.states[0].right, b.states[0].top,
-                                               b.states[0].bottom});
+                        menuButtons.push_back(
+                            {b.states[0].left, b.states[0].right, b.states[0].top, b.states[0].bottom});
                     playingAtStart = playingAtStart || (app.music.Current() && app.music.Current()->playing);
                 }
                 if (frame == kPlayClick)
@@ -178,10 +181,11 @@ TEST(DemoProgram, OpensOnTheMainMenuAndPlaysTheDefaultTakeFromIt)
                             if (ModelEntity* actor = scene.GetActor(i)) {
                                 const ozmMatrix& w = actor->World();
                                 ozmVector3 clip, screen;
-                                camera->viewProjection.TransformCoord(clip,
-                                                                      ozmVector3(w.m[12], w.m[13] + 80.0f, w.m[14]));
+                                camera->viewProjection.TransformCoord(
+                                    clip, ozmVector3(w.m[12], w.m[13] + 80.0f, w.m[14]));
                                 camera->screenMatrix.TransformCoord(screen, clip);
-                                actorsOnScreen.emplace_back(static_cast<int>(screen.x), static_cast<int>(screen.y));
+                                actorsOnScreen.emplace_back(static_cast<int>(screen.x),
+                                                            static_cast<int>(screen.y));
                             }
                     }
                     readBack(app, shot);
@@ -213,7 +217,8 @@ TEST(DemoProgram, OpensOnTheMainMenuAndPlaysTheDefaultTakeFromIt)
     };
     for (const ozmLayoutRect& r : menuButtons) {
         ASSERT_LT(r.left + 8, r.right);
-        EXPECT_GT(brightness(r.left + 8, (r.top + r.bottom) / 2), brightness(r.left - 12, (r.top + r.bottom) / 2) + 30)
+        EXPECT_GT(brightness(r.left + 8, (r.top + r.bottom) / 2),
+                  brightness(r.left - 12, (r.top + r.bottom) / 2) + 30)
             << "button at " << r.left << "," << r.top;
     }
 

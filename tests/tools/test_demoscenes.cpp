@@ -8,8 +8,8 @@
 #include "engine/core/ozmfile.h"
 #include "engine/core/ozmframe.h"
 #include "engine/render/material/ozmtexturesequence.h"
-#include "engine/shell/ozmengine.h"
 #include "engine/render/mesh/ozmmesh.h"
+#include "engine/shell/ozmengine.h"
 
 #include <algorithm>
 #include <cmath>
@@ -68,7 +68,8 @@ TEST_F(DemoScenes, EachLocationPlaysWithItsCast)
     for (int index = 0; index < 4; ++index) {
         const std::string key = keys[index];
         SCOPED_TRACE(key);
-        ASSERT_TRUE(actors.Load(std::string(datapaths::kModulesFolder) + "/" + datapaths::kDemoModule, "actors"));
+        ASSERT_TRUE(
+            actors.Load(std::string(datapaths::kModulesFolder) + "/" + datapaths::kDemoModule, "actors"));
         VideoScene scene;
         scene.project.actors = &actors;
         scene.project.sceneIndex = index;
@@ -86,7 +87,9 @@ TEST_F(DemoScenes, EachLocationPlaysWithItsCast)
         for (size_t i = 0; i < scene.cast.size(); ++i)
             for (size_t j = i + 1; j < scene.cast.size(); ++j)
                 EXPECT_GT((Translation(scene.cast[i].attachFrame->worldMatrix) -
-                           Translation(scene.cast[j].attachFrame->worldMatrix)).Length(), 30.0f);
+                           Translation(scene.cast[j].attachFrame->worldMatrix))
+                              .Length(),
+                          30.0f);
 
         std::vector<std::vector<uint8_t>> pictures;
         std::vector<ozmVector3> bones;
@@ -121,9 +124,9 @@ TEST_F(DemoScenes, EachLocationPlaysWithItsCast)
         if (index == 0 || index == 3) {
             ASSERT_FALSE(scene.fireFrames.empty()) << "the court and the warehouse burn fires";
             ASSERT_FALSE(fireFrames.empty());
-            EXPECT_FALSE(std::all_of(fireFrames.begin(), fireFrames.end(),
-                                     [&](int f) { return f == fireFrames[0]; }))
-                << "the flames change pictures";
+            EXPECT_FALSE(std::all_of(fireFrames.begin(), fireFrames.end(), [&](int f) {
+                return f == fireFrames[0];
+            })) << "the flames change pictures";
         }
 
         // The location's lights light it: without them (ambient only) the set is darker.
@@ -134,7 +137,8 @@ TEST_F(DemoScenes, EachLocationPlaysWithItsCast)
         // A cast change: the first place with a choice gets its other character in texture set 2.
         int changed = -1;
         for (int i = 0; i < scene.ActorCount() && changed < 0; ++i) {
-            const CatalogGroup* group = actors.FindGroupByKey("_i_attach_" + scene.cast[static_cast<size_t>(i)].key);
+            const CatalogGroup* group =
+                actors.FindGroupByKey("_i_attach_" + scene.cast[static_cast<size_t>(i)].key);
             if (group && group->items.size() > 1) {
                 const std::string other = group->items[1].name;
                 ASSERT_TRUE(scene.AddActor(i, other));
@@ -150,8 +154,9 @@ TEST_F(DemoScenes, EachLocationPlaysWithItsCast)
         const std::vector<uint8_t> after = RenderScene(scene, key + "_4s_cast_change", 0);
         EXPECT_GT(CountDiffering(pictures[2], after), 100) << "the new character shows";
         const ozmVector3 at = Translation(scene.GetActor(changed)->GetTopFrame()->worldMatrix);
-        EXPECT_NEAR((at - Translation(scene.cast[static_cast<size_t>(changed)].attachFrame->worldMatrix)).Length(), 0.0f,
-                    0.5f);
+        EXPECT_NEAR(
+            (at - Translation(scene.cast[static_cast<size_t>(changed)].attachFrame->worldMatrix)).Length(),
+            0.0f, 0.5f);
         app.engine.lights.Clear();
     }
 }

@@ -1,11 +1,11 @@
 #include "tools/datagen/backgrounds.h"
 
 #include "app/project/datapaths.h"
-#include "tools/datagen/treefiles.h"
 #include "tools/datagen/cast.h"
 #include "tools/datagen/lettering.h"
 #include "tools/datagen/screens.h"
 #include "tools/datagen/theme.h"
+#include "tools/datagen/treefiles.h"
 
 namespace datagen {
 
@@ -109,7 +109,7 @@ bool KeptOnNoOptions(const Region& region)
     return region.name == "y_back";
 }
 
-}  // namespace
+} // namespace
 
 Canvas DrawBackground(const BackgroundSpec& spec)
 {
@@ -125,7 +125,8 @@ Canvas DrawBackground(const BackgroundSpec& spec)
         if (!noOptions || KeptOnNoOptions(region))
             DrawRegion(canvas, region, text);
     if (noOptions) {
-        text.DrawCentred(canvas, {0, 250, kLayoutWidth, 60}, std::string(spec.message), 24, theme::kTitle, true);
+        text.DrawCentred(canvas, {0, 250, kLayoutWidth, 60}, std::string(spec.message), 24, theme::kTitle,
+                         true);
         return canvas;
     }
     for (const Note& note : screen->notes)
@@ -137,9 +138,9 @@ bool WriteBackgrounds(const std::string& root, std::string* error)
 {
     for (const BackgroundSpec& spec : Backgrounds())
         if (!WriteTreeBmp(root, std::string(datapaths::kMenusFolder) + std::string(spec.file),
-                            DrawBackground(spec), error))
+                          DrawBackground(spec), error))
             return false;
     return true;
 }
 
-}  // namespace datagen
+} // namespace datagen

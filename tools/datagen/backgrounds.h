@@ -11,10 +11,10 @@
 namespace datagen {
 
 struct BackgroundSpec {
-    std::string_view file;     // under art/textures/menus/
-    std::string_view layout;   // the screen whose regions it letters
+    std::string_view file;   // under art/textures/menus/
+    std::string_view layout; // the screen whose regions it letters
     std::string title;
-    std::string_view message;  // not empty: a no-options picture that shows this instead
+    std::string_view message; // not empty: a no-options picture that shows this instead
 };
 
 // Every background the pages name, in a fixed order.
@@ -24,4 +24,4 @@ Canvas DrawBackground(const BackgroundSpec& spec);
 
 bool WriteBackgrounds(const std::string& root, std::string* error);
 
-}  // namespace datagen
+} // namespace datagen

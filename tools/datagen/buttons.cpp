@@ -1,11 +1,11 @@
 #include "tools/datagen/buttons.h"
 
 #include "app/project/datapaths.h"
-#include "tools/datagen/treefiles.h"
 #include "tools/datagen/cast.h"
 #include "tools/datagen/lettering.h"
 #include "tools/datagen/screens.h"
 #include "tools/datagen/theme.h"
+#include "tools/datagen/treefiles.h"
 
 #include <algorithm>
 #include <array>
@@ -18,29 +18,72 @@ std::vector<ButtonSpec> MakeButtonFolders()
 {
     using M = ButtonMark;
     std::vector<ButtonSpec> out{
-        {"y_playvideo", "Play video"}, {"y_remakevideo", "Remake video"}, {"y_loadversion", "Load video"},
-        {"y_screenoptions", "Screen options"}, {"y_smallexport", "Export"}, {"y_loaddefault", "Default video"},
-        {"y_back", "Back"}, {"y_empty", "Empty slot"}, {"y_clear", "Clear"},
-        {"y_exportmyvideo", "Export my video"}, {"y_playmyvideo", "Play my video"},
-        {"y_backtomainmenu", "Main menu"}, {"y_small", "Small"}, {"y_medium", "Medium"}, {"y_large", "Large"},
-        {"y_next", "Next"}, {"y_fullscreenmode", "Full screen"}, {"y_windowmode", "Window"},
-        {"w_charactersTitle", "Characters"}, {"w_fireTitle", "Fire"}, {"y_left", "", M::Left},
-        {"y_right", "", M::Right}, {"y_eraseall", "Erase all"}, {"y_rewind", "Rewind"}, {"y_play", "Play"},
-        {"y_rec", "Record"}, {"y_stop", "Stop"}, {"y_fastforward", "Forward"}, {"y_save", "Save"},
-        {"y_fullscreen", "Full screen"}, {"y_mpeg4", "MPEG-4"}, {"y_3gp", "3GP"},
-        {"y_startpoint", "Start point"}, {"y_endpoint", "End point"}, {"y_export", "Export"},
-        {"y_myvideos", "My videos"}, {"y_accept", "Accept"},
+        {"y_playvideo", "Play video"},
+        {"y_remakevideo", "Remake video"},
+        {"y_loadversion", "Load video"},
+        {"y_screenoptions", "Screen options"},
+        {"y_smallexport", "Export"},
+        {"y_loaddefault", "Default video"},
+        {"y_back", "Back"},
+        {"y_empty", "Empty slot"},
+        {"y_clear", "Clear"},
+        {"y_exportmyvideo", "Export my video"},
+        {"y_playmyvideo", "Play my video"},
+        {"y_backtomainmenu", "Main menu"},
+        {"y_small", "Small"},
+        {"y_medium", "Medium"},
+        {"y_large", "Large"},
+        {"y_next", "Next"},
+        {"y_fullscreenmode", "Full screen"},
+        {"y_windowmode", "Window"},
+        {"w_charactersTitle", "Characters"},
+        {"w_fireTitle", "Fire"},
+        {"y_left", "", M::Left},
+        {"y_right", "", M::Right},
+        {"y_eraseall", "Erase all"},
+        {"y_rewind", "Rewind"},
+        {"y_play", "Play"},
+        {"y_rec", "Record"},
+        {"y_stop", "Stop"},
+        {"y_fastforward", "Forward"},
+        {"y_save", "Save"},
+        {"y_fullscreen", "Full screen"},
+        {"y_mpeg4", "MPEG-4"},
+        {"y_3gp", "3GP"},
+        {"y_startpoint", "Start point"},
+        {"y_endpoint", "End point"},
+        {"y_export", "Export"},
+        {"y_myvideos", "My videos"},
+        {"y_accept", "Accept"},
         // The program prints the mode buttons' captions itself.
-        {"ctrlpos", "", M::Blank}, {"ctrlrot", "", M::Blank}, {"ctrlscl", "", M::Blank},
-        {"ctrlreset", "", M::Blank}, {"up", "", M::Up}, {"left", "", M::Left}, {"right", "", M::Right},
+        {"ctrlpos", "", M::Blank},
+        {"ctrlrot", "", M::Blank},
+        {"ctrlscl", "", M::Blank},
+        {"ctrlreset", "", M::Blank},
+        {"up", "", M::Up},
+        {"left", "", M::Left},
+        {"right", "", M::Right},
         {"down", "", M::Down},
         // Pages that are never entered.
-        {"play", "Play"}, {"stop", "Stop"}, {"y_lighting1", "Lighting 1"}, {"y_lighting2", "Lighting 2"},
-        {"y_car", "Car"}, {"y_bronze", "Bronze"}, {"y_flames", "Flames"}, {"y_blue", "Blue"},
-        {"y_silver", "Silver"}, {"s_dremmick", "Dremmick"}, {"s_dancer1a", "Dancer 1"},
-        {"s_dancer2a", "Dancer 2"}, {"s_dancer3a", "Dancer 3"}, {"w_color", "Colour"},
-        {"w_blackAndWhite", "Black & white"}, {"w_KV1", "Look 1"}, {"w_KV2", "Look 2"},
-        {"w_KV_noGlasses", "No glasses"}, {"w_KV_smokeGlasses", "Smoke glasses"},
+        {"play", "Play"},
+        {"stop", "Stop"},
+        {"y_lighting1", "Lighting 1"},
+        {"y_lighting2", "Lighting 2"},
+        {"y_car", "Car"},
+        {"y_bronze", "Bronze"},
+        {"y_flames", "Flames"},
+        {"y_blue", "Blue"},
+        {"y_silver", "Silver"},
+        {"s_dremmick", "Dremmick"},
+        {"s_dancer1a", "Dancer 1"},
+        {"s_dancer2a", "Dancer 2"},
+        {"s_dancer3a", "Dancer 3"},
+        {"w_color", "Colour"},
+        {"w_blackAndWhite", "Black & white"},
+        {"w_KV1", "Look 1"},
+        {"w_KV2", "Look 2"},
+        {"w_KV_noGlasses", "No glasses"},
+        {"w_KV_smokeGlasses", "Smoke glasses"},
         {"w_KV_aviatorGlasses", "Aviators"},
     };
     for (int k = 1; k <= 7; ++k) {
@@ -95,7 +138,7 @@ void DrawMark(Canvas& canvas, ButtonMark mark, const Box& b, Rgba colour)
     }
 }
 
-}  // namespace
+} // namespace
 
 const std::vector<ButtonSpec>& ButtonFolders()
 {
@@ -141,10 +184,10 @@ Canvas DrawButton(const ButtonSpec& spec, int state)
 Canvas DrawSelectFrame(int state)
 {
     static constexpr std::array<Rgba, 4> kEdges{{
-        {170, 180, 200, 255},  // normal
-        {156, 224, 255, 255},  // hover
-        {255, 190, 70, 255},   // pressed
-        {110, 235, 130, 255},  // selected
+        {170, 180, 200, 255}, // normal
+        {156, 224, 255, 255}, // hover
+        {255, 190, 70, 255},  // pressed
+        {110, 235, 130, 255}, // selected
     }};
     Canvas canvas(64, 48, {0, 0, 0, 0});
     canvas.Frame({0, 0, 64, 48}, kEdges[static_cast<size_t>(state)], 2);
@@ -157,13 +200,13 @@ bool WriteButtons(const std::string& root, std::string* error)
     for (const ButtonSpec& spec : ButtonFolders())
         for (int state = 0; state < 3; ++state)
             if (!WriteTreeBmp(root, buttons + spec.folder + "/" + std::to_string(state) + ".bmp",
-                                DrawButton(spec, state), error))
+                              DrawButton(spec, state), error))
                 return false;
     for (int state = 0; state < 4; ++state)
         if (!WriteTreeTga(root, buttons + datapaths::kSelectButton + "/" + std::to_string(state) + ".tga",
-                            DrawSelectFrame(state), true, error))
+                          DrawSelectFrame(state), true, error))
             return false;
     return true;
 }
 
-}  // namespace datagen
+} // namespace datagen

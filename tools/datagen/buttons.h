@@ -32,4 +32,4 @@ Canvas DrawSelectFrame(int state);
 
 bool WriteButtons(const std::string& root, std::string* error);
 
-}  // namespace datagen
+} // namespace datagen

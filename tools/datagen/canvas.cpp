@@ -16,7 +16,7 @@ uint8_t Channel(float v)
     return static_cast<uint8_t>(std::clamp(std::lround(v), 0L, 255L));
 }
 
-}  // namespace
+} // namespace
 
 Rgba Mix(Rgba a, Rgba b, float t)
 {
@@ -37,7 +37,8 @@ Rgba FromArgb(uint32_t argb)
 
 uint32_t ToArgb(Rgba c)
 {
-    return static_cast<uint32_t>(c.a) << 24 | static_cast<uint32_t>(c.r) << 16 | static_cast<uint32_t>(c.g) << 8 | c.b;
+    return static_cast<uint32_t>(c.a) << 24 | static_cast<uint32_t>(c.r) << 16 |
+           static_cast<uint32_t>(c.g) << 8 | c.b;
 }
 
 Canvas::Canvas(int width, int height, Rgba fill) : image_(std::make_unique<ozmImage>())
@@ -76,17 +77,20 @@ Rgba Canvas::At(int x, int y) const
     if (x < 0 || y < 0 || x >= Width() || y >= Height())
         return {};
     uint32_t a, r, g, b;
-    ozmReadEnginePixel(image_->pixels + static_cast<size_t>(y) * image_->pitch[0] + static_cast<size_t>(x) * 4, 32, a,
-                       r, g, b);
-    return {static_cast<uint8_t>(r), static_cast<uint8_t>(g), static_cast<uint8_t>(b), static_cast<uint8_t>(a)};
+    ozmReadEnginePixel(image_->pixels + static_cast<size_t>(y) * image_->pitch[0] +
+                           static_cast<size_t>(x) * 4,
+                       32, a, r, g, b);
+    return {static_cast<uint8_t>(r), static_cast<uint8_t>(g), static_cast<uint8_t>(b),
+            static_cast<uint8_t>(a)};
 }
 
 void Canvas::Put(int x, int y, Rgba c)
 {
     if (x < 0 || y < 0 || x >= Width() || y >= Height())
         return;
-    ozmWriteEnginePixel(image_->pixels + static_cast<size_t>(y) * image_->pitch[0] + static_cast<size_t>(x) * 4, 32,
-                        c.a, c.r, c.g, c.b);
+    ozmWriteEnginePixel(image_->pixels + static_cast<size_t>(y) * image_->pitch[0] +
+                            static_cast<size_t>(x) * 4,
+                        32, c.a, c.r, c.g, c.b);
 }
 
 void Canvas::Blend(int x, int y, Rgba c, float coverage)
@@ -222,4 +226,4 @@ std::vector<uint8_t> Canvas::TgaBytes(bool alpha) const
     return out;
 }
 
-}  // namespace datagen
+} // namespace datagen

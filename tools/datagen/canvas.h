@@ -86,4 +86,4 @@ Rgba Scaled(Rgba c, float k);
 Rgba FromArgb(uint32_t argb);
 uint32_t ToArgb(Rgba c);
 
-}  // namespace datagen
+} // namespace datagen

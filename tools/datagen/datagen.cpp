@@ -22,4 +22,4 @@ bool WriteDataTree(const std::string& root, std::string* error)
            WriteLocations(root, error) && WriteFire(root, error);
 }
 
-}  // namespace datagen
+} // namespace datagen

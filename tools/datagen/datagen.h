@@ -11,4 +11,4 @@ namespace datagen {
 // Writes the tree under root (created when missing). On failure returns false with a reason.
 bool WriteDataTree(const std::string& root, std::string* error = nullptr);
 
-}  // namespace datagen
+} // namespace datagen

@@ -1,10 +1,10 @@
 #include "tools/datagen/icons.h"
 
 #include "app/project/datapaths.h"
-#include "tools/datagen/treefiles.h"
 #include "tools/datagen/cast.h"
 #include "tools/datagen/lettering.h"
 #include "tools/datagen/theme.h"
+#include "tools/datagen/treefiles.h"
 
 #include <array>
 
@@ -71,20 +71,20 @@ void DrawScene(Canvas& canvas, const Box& b, size_t scene)
                    static_cast<int>(h * u)};
     };
     switch (scene) {
-    case 0:  // court: backboard and hoop
+    case 0: // court: backboard and hoop
         canvas.FillBox(box(58, 8, 26, 18), {235, 235, 235, 255});
         canvas.FillBox(box(70, 26, 2, 22), {200, 200, 200, 255});
         canvas.FillDisc(b.x + 66 * u, b.y + 28 * u, 6 * u, {230, 60, 40, 255});
         canvas.FillDisc(b.x + 66 * u, b.y + 28 * u, 4 * u, Scaled(colour, 0.45f));
         canvas.FillDisc(b.x + 24 * u, b.y + 44 * u, 7 * u, {240, 130, 40, 255});
         break;
-    case 1:  // graffiti wall: paint on bricks
+    case 1: // graffiti wall: paint on bricks
         canvas.FillBox(box(6, 8, 84, 38), {120, 110, 110, 255});
         canvas.FillDisc(b.x + 24 * u, b.y + 26 * u, 11 * u, {240, 60, 200, 255});
         canvas.FillDisc(b.x + 50 * u, b.y + 22 * u, 9 * u, {90, 230, 90, 255});
         canvas.FillDisc(b.x + 72 * u, b.y + 30 * u, 10 * u, {250, 220, 60, 255});
         break;
-    case 2:  // street corner: two buildings with lit windows
+    case 2: // street corner: two buildings with lit windows
         canvas.FillBox(box(10, 6, 30, 42), {40, 50, 80, 255});
         canvas.FillBox(box(52, 14, 34, 34), {50, 60, 96, 255});
         for (int row = 0; row < 3; ++row)
@@ -93,8 +93,9 @@ void DrawScene(Canvas& canvas, const Box& b, size_t scene)
                 canvas.FillBox(box(57 + 10.0f * col, 18 + 10.0f * row, 5, 5), {250, 220, 120, 255});
             }
         break;
-    default:  // warehouse: stacked crates
-        for (const Box& crate : {box(12, 28, 22, 20), box(36, 28, 22, 20), box(24, 8, 22, 20), box(64, 20, 24, 28)}) {
+    default: // warehouse: stacked crates
+        for (const Box& crate :
+             {box(12, 28, 22, 20), box(36, 28, 22, 20), box(24, 8, 22, 20), box(64, 20, 24, 28)}) {
             canvas.FillBox(crate, {196, 150, 90, 255});
             canvas.Frame(crate, {110, 76, 40, 255}, std::max(1, static_cast<int>(2 * u)));
         }
@@ -165,9 +166,10 @@ Canvas Portrait(int w, int h, Rgba shirt, Glasses glasses, const std::string& la
 void AddSceneIcons(std::vector<IconSpec>& out)
 {
     // Hub tab icons: selected form, then the plain form with a "g" (scene 2's is w_street).
-    static constexpr std::array<const char*, 4> kTabs{"w_basketball", "w_street", "w_streetcorner", "w_warehouse"};
-    static constexpr std::array<const char*, 4> kSetUp{"setUpbasketball", "setUpGraffitiWall", "setUpstreetcorner",
-                                                       "setUpwarehouse"};
+    static constexpr std::array<const char*, 4> kTabs{"w_basketball", "w_street", "w_streetcorner",
+                                                      "w_warehouse"};
+    static constexpr std::array<const char*, 4> kSetUp{"setUpbasketball", "setUpGraffitiWall",
+                                                       "setUpstreetcorner", "setUpwarehouse"};
     const std::string icons = datapaths::kIconsFolder;
     for (size_t s = 0; s < 4; ++s) {
         out.push_back({icons + kTabs[s] + ".bmp", [s] { return SceneIcon(s, true, 96, 72, true); }});
@@ -197,8 +199,8 @@ void AddLooks(std::vector<IconSpec>& out)
     for (int look = 1; look <= 2; ++look)
         for (const Kind& kind : kGlasses)
             for (bool bw : {false, true}) {
-                const std::string file = icons + "KV" + std::to_string(look) + "_" + kind.name + (bw ? "_BW" : "") +
-                                         ".bmp";
+                const std::string file =
+                    icons + "KV" + std::to_string(look) + "_" + kind.name + (bw ? "_BW" : "") + ".bmp";
                 const Rgba shirt = look == 1 ? Rgba{200, 50, 50, 255} : Rgba{50, 110, 210, 255};
                 const std::string label = "Look " + std::to_string(look) + ", " + kind.label;
                 out.push_back({file, [=] { return Portrait(150, 200, shirt, kind.glasses, label, bw); }});
@@ -220,7 +222,8 @@ void AddPortraits(std::vector<IconSpec>& out)
             for (int item = 0; item < 2; ++item) {
                 const CastItem& it = item == 0 ? group.first : group.second;
                 const Rgba shirt = kShirts[(g * 2 + static_cast<size_t>(item)) % kShirts.size()];
-                const Glasses glasses = item == 1 && group.hash == "korvane" ? Glasses::Aviator : Glasses::None;
+                const Glasses glasses =
+                    item == 1 && group.hash == "korvane" ? Glasses::Aviator : Glasses::None;
                 const std::string label(it.label);
                 out.push_back({icons + std::string(it.name) + ".bmp",
                                [=] { return Portrait(96, 96, shirt, glasses, label, false); }});
@@ -228,7 +231,7 @@ void AddPortraits(std::vector<IconSpec>& out)
         }
 }
 
-}  // namespace
+} // namespace
 
 Canvas DrawDigitStrip()
 {
@@ -254,16 +257,31 @@ std::vector<IconSpec> Icons()
     std::vector<IconSpec> out{
         {icons + "time_pattern.bmp", [] { return Track(theme::kAccent); }},
         {icons + "time_scrub.bmp", [] { return Thumb(theme::kAccent); }},
-        {icons + "pattern_slider_down.bmp", [] { return Track({200, 160, 60, 255}); }},
-        {icons + "cursor_slider2.bmp", [] { return Thumb({200, 160, 60, 255}); }},
+        {icons + "pattern_slider_down.bmp",
+         [] {
+             return Track({200, 160, 60, 255});
+         }},
+        {icons + "cursor_slider2.bmp",
+         [] {
+             return Thumb({200, 160, 60, 255});
+         }},
         {icons + "tarnwell.bmp", Logo},
         {icons + "y_pressESC.bmp",
-         [] { return Notice(336, 32, "Press Esc to leave full screen", {14, 18, 30, 255}, theme::kTitle); }},
-        {icons + "y_saved.bmp", [] { return Notice(144, 56, "Saved", {40, 130, 70, 255}, theme::kTitle); }},
+         [] {
+             return Notice(336, 32, "Press Esc to leave full screen", {14, 18, 30, 255}, theme::kTitle);
+         }},
+        {icons + "y_saved.bmp",
+         [] {
+             return Notice(144, 56, "Saved", {40, 130, 70, 255}, theme::kTitle);
+         }},
         {icons + "y_videoexported.bmp",
-         [] { return Notice(324, 60, "Video exported", {40, 130, 70, 255}, theme::kTitle); }},
+         [] {
+             return Notice(324, 60, "Video exported", {40, 130, 70, 255}, theme::kTitle);
+         }},
         {icons + "y_nooptions.bmp",
-         [] { return Notice(400, 120, "No options", {32, 40, 60, 255}, theme::kTitle); }},
+         [] {
+             return Notice(400, 120, "No options", {32, 40, 60, 255}, theme::kTitle);
+         }},
         {datapaths::kDigitStrip, DrawDigitStrip},
     };
     AddSceneIcons(out);
@@ -281,4 +299,4 @@ bool WriteIcons(const std::string& root, std::string* error)
     return true;
 }
 
-}  // namespace datagen
+} // namespace datagen

@@ -11,7 +11,7 @@
 namespace datagen {
 
 struct IconSpec {
-    std::string file;  // relative to the texture folder
+    std::string file; // relative to the texture folder
     std::function<Canvas()> draw;
 };
 
@@ -26,4 +26,4 @@ inline constexpr int kDigitCellHeight = 64;
 
 bool WriteIcons(const std::string& root, std::string* error);
 
-}  // namespace datagen
+} // namespace datagen

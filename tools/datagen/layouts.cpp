@@ -23,4 +23,4 @@ bool WriteLayouts(const std::string& root, std::string* error)
     return true;
 }
 
-}  // namespace datagen
+} // namespace datagen

@@ -13,4 +13,4 @@ Canvas DrawLayout(const Screen& screen);
 
 bool WriteLayouts(const std::string& root, std::string* error);
 
-}  // namespace datagen
+} // namespace datagen

@@ -26,8 +26,10 @@ Lettering::Lettering()
     for (int y = 0; y < pictureHeight_; ++y)
         for (int x = 0; x < pictureWidth_; ++x) {
             uint32_t a, r, g, b;
-            ozmReadEnginePixel(picture->pixels + static_cast<size_t>(y) * picture->pitch[0] + x * 4u, 32, a, r, g, b);
-            ink_[static_cast<size_t>(y) * pictureWidth_ + x] = static_cast<float>(std::max({r, g, b})) / 255.0f;
+            ozmReadEnginePixel(picture->pixels + static_cast<size_t>(y) * picture->pitch[0] + x * 4u, 32, a,
+                               r, g, b);
+            ink_[static_cast<size_t>(y) * pictureWidth_ + x] =
+                static_cast<float>(std::max({r, g, b})) / 255.0f;
         }
     font_.SetPicture(picture);
     font_.SetGlyphOrder(nullptr);
@@ -38,7 +40,7 @@ Lettering::Lettering()
     if (!h)
         return;
     capTop_ = h->yOffset;
-    capHeight_ = h->height - 2.0f;  // the cut keeps one spare row below the ink
+    capHeight_ = h->height - 2.0f; // the cut keeps one spare row below the ink
     ready_ = true;
 }
 
@@ -148,4 +150,4 @@ void Lettering::DrawGlyphInBox(Canvas& canvas, char c, const Box& box, Rgba colo
              static_cast<float>(box.y + box.h), g->uLeft, g->vTop, u1, v1, colour);
 }
 
-}  // namespace datagen
+} // namespace datagen

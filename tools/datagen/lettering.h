@@ -41,17 +41,17 @@ private:
     Lettering();
     void DrawFontBatch(const ozmFont& font, const ozmFontVertex* vertices, int count) override;
     float Coverage(float u, float v) const;
-    void FillQuad(Canvas& canvas, float left, float top, float right, float bottom, float u0, float v0, float u1,
-                  float v1, Rgba colour) const;
+    void FillQuad(Canvas& canvas, float left, float top, float right, float bottom, float u0, float v0,
+                  float u1, float v1, Rgba colour) const;
 
     ozmFont font_;
     bool ready_ = false;
     int pictureWidth_ = 0;
     int pictureHeight_ = 0;
-    std::vector<float> ink_;  // coverage of each font-picture pixel
+    std::vector<float> ink_; // coverage of each font-picture pixel
     std::vector<ozmFontVertex> quads_;
-    float capTop_ = 0.0f;     // of 'H' at the cut size, below the text row's top
+    float capTop_ = 0.0f; // of 'H' at the cut size, below the text row's top
     float capHeight_ = 0.0f;
 };
 
-}  // namespace datagen
+} // namespace datagen

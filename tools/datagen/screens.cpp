@@ -48,8 +48,9 @@ constexpr Box kForward{616, 548, 160, 40};
 constexpr std::array<std::string_view, 7> kSaveSlots{"y_save1|y_empty", "y_save2|y_empty", "y_save3|y_empty",
                                                      "y_save4|y_empty", "y_save5|y_empty", "y_save6|y_empty",
                                                      "y_save7|y_empty"};
-constexpr std::array<std::string_view, 7> kLoadSlots{"y_loadsaved1", "y_loadsaved2", "y_loadsaved3", "y_loadsaved4",
-                                                     "y_loadsaved5", "y_loadsaved6", "y_loadsaved7"};
+constexpr std::array<std::string_view, 7> kLoadSlots{"y_loadsaved1", "y_loadsaved2", "y_loadsaved3",
+                                                     "y_loadsaved4", "y_loadsaved5", "y_loadsaved6",
+                                                     "y_loadsaved7"};
 constexpr std::array<std::string_view, 7> kSlotLabels{"Slot 1: empty", "Slot 2: empty", "Slot 3: empty",
                                                       "Slot 4: empty", "Slot 5: empty", "Slot 6: empty",
                                                       "Slot 7: empty"};
@@ -122,7 +123,12 @@ Screen ScreenOptions()
             {{K::Grey, 0, U::Button, {136, 200, 144, 48}, "y_small", "Small"},
              {K::Grey, 1, U::Button, {328, 200, 144, 48}, "y_medium", "Medium"},
              {K::Grey, 2, U::Button, {520, 200, 144, 48}, "y_large", "Large"},
-             {K::Yellow, 0, U::Button, {300, 320, 200, 48}, "y_fullscreenmode|y_windowmode", "Full screen / window"},
+             {K::Yellow,
+              0,
+              U::Button,
+              {300, 320, 200, 48},
+              "y_fullscreenmode|y_windowmode",
+              "Full screen / window"},
              {K::Grey, 3, U::Button, kBack, "y_back", "Back"},
              {K::Grey, 4, U::Button, kForward, "y_next", "Next"}},
             {{136, 176, 14, "Window size"}, {300, 296, 14, "Display mode"}}};
@@ -133,9 +139,9 @@ Screen RemakeHub()
     Screen s{"w_remakeVideoButtons", {}, {{24, 52, 12, "Choose a scene, then its characters and fire"}}};
     static constexpr std::array<std::string_view, 4> kTabs{"y_scene1", "y_scene2", "y_scene3", "y_scene4"};
     static constexpr std::array<std::string_view, 4> kTabLabels{"Scene 1", "Scene 2", "Scene 3", "Scene 4"};
-    static constexpr std::array<std::string_view, 4> kIcons{"icons/misc/w_basketball.bmp", "icons/misc/w_street.bmp",
-                                                            "icons/misc/w_streetcorner.bmp",
-                                                            "icons/misc/w_warehouse.bmp"};
+    static constexpr std::array<std::string_view, 4> kIcons{
+        "icons/misc/w_basketball.bmp", "icons/misc/w_street.bmp", "icons/misc/w_streetcorner.bmp",
+        "icons/misc/w_warehouse.bmp"};
     for (int k = 0; k < 4; ++k) {
         s.regions.push_back({K::Grey, k, U::Button, {24 + 188 * k, 72, 176, 40}, kTabs[k], kTabLabels[k]});
         s.regions.push_back({K::LightYellow, k, U::Picture, {64 + 188 * k, 124, 96, 72}, kIcons[k], ""});
@@ -156,7 +162,8 @@ Screen EditVideo()
     static constexpr std::array<std::string_view, 4> kScenes{"y_scene1", "y_scene2", "y_scene3", "y_scene4"};
     static constexpr std::array<std::string_view, 4> kSceneLabels{"F1", "F2", "F3", "F4"};
     for (int k = 0; k < 4; ++k)
-        s.regions.push_back({K::Grey, k, U::Button, {344 + 112 * k, 8, 104, 32}, kScenes[k], kSceneLabels[k]});
+        s.regions.push_back(
+            {K::Grey, k, U::Button, {344 + 112 * k, 8, 104, 32}, kScenes[k], kSceneLabels[k]});
     s.regions.push_back({K::White, 0, U::View, {12, 52, 424, 318}, "", "Main view"});
     s.regions.push_back({K::Magenta, 0, U::Button, {452, 52, 160, 36}, "ctrlpos", "Move"});
     s.regions.push_back({K::Magenta, 1, U::Button, {620, 52, 160, 36}, "ctrlrot", "Rotate"});
@@ -226,7 +233,8 @@ Screen Casting(std::string_view layout, bool slotsOnRight)
                                                               "Choice 4", "Choice 5", "Choice 6"};
     const int slotX = slotsOnRight ? 576 : 24;
     const int choiceX = slotsOnRight ? 24 : 296;
-    Screen s{layout, {}, {{slotX, 52, 12, "Cast slots"}, {choiceX, 52, 12, "Characters for the chosen slot"}}};
+    Screen s{
+        layout, {}, {{slotX, 52, 12, "Cast slots"}, {choiceX, 52, 12, "Characters for the chosen slot"}}};
     for (int r = 0; r < 6; ++r)
         s.regions.push_back({K::Red, r, U::Button, {slotX, 72 + 56 * r, 200, 44}, "", kSlots[r]});
     // Character and slot buttons show the same pictures: give both the same shape.
@@ -290,9 +298,12 @@ Screen PropsSelection()
 // option places bare, so a screen with fewer options shows no empty buttons.
 Screen SetOptions()
 {
-    static constexpr std::array<std::string_view, 6> kOptions{
-        "s_1car|s_penthouse1|s_tube1", "s_2car|s_penthouse2|s_tube2", "s_3car|s_penthouse3|s_tube3",
-        "s_4car|s_penthouse4",         "s_penthouse5",                "s_penthouse6"};
+    static constexpr std::array<std::string_view, 6> kOptions{"s_1car|s_penthouse1|s_tube1",
+                                                              "s_2car|s_penthouse2|s_tube2",
+                                                              "s_3car|s_penthouse3|s_tube3",
+                                                              "s_4car|s_penthouse4",
+                                                              "s_penthouse5",
+                                                              "s_penthouse6"};
     Screen s{"sl_setoptions", {}, {{100, 96, 12, "Choose how the set looks"}}};
     for (int k = 0; k < 6; ++k)
         s.regions.push_back(
@@ -317,9 +328,11 @@ Screen CharacterSelection()
 {
     // Row r's portrait lies in light-yellow region 3, 1, 2, 0 for rows 1 to 4.
     static constexpr std::array<std::string_view, 4> kPortraits{"Row 4", "Row 2", "Row 3", "Row 1"};
-    Screen s{"dl_CharacterSelection", {}, {{200, 52, 12, "Dancers: one row a slot"}, {200, 340, 12, "Portraits"}}};
+    Screen s{
+        "dl_CharacterSelection", {}, {{200, 52, 12, "Dancers: one row a slot"}, {200, 340, 12, "Portraits"}}};
     for (int k = 0; k < 16; ++k)
-        s.regions.push_back({K::Grey, k, U::Button, {200 + 148 * (k % 4), 72 + 64 * (k / 4), 136, 48}, "", "Choice"});
+        s.regions.push_back(
+            {K::Grey, k, U::Button, {200 + 148 * (k % 4), 72 + 64 * (k / 4), 136, 48}, "", "Choice"});
     for (int k = 0; k < 4; ++k)
         s.regions.push_back({K::LightYellow, k, U::Picture, {200 + 148 * k, 360, 96, 96}, "", kPortraits[k]});
     s.regions.push_back({K::Grey, 16, U::Button, kBack, "y_back", "Back"});
@@ -358,13 +371,14 @@ Screen DancerWardrobe()
 {
     Screen s{"s_dancerwardrobe", {}, {{40, 72, 12, "One row a dancer: choose a look"}}};
     for (int k = 0; k < 12; ++k)
-        s.regions.push_back({K::Grey, k, U::Button, {40 + 184 * (k % 4), 96 + 80 * (k / 4), 168, 56}, "", "Look"});
+        s.regions.push_back(
+            {K::Grey, k, U::Button, {40 + 184 * (k % 4), 96 + 80 * (k / 4), 168, 56}, "", "Look"});
     s.regions.push_back({K::Grey, 12, U::Button, kBack, "y_back", "Back"});
     s.regions.push_back({K::Grey, 13, U::Button, kForward, "y_accept", "Accept"});
     return s;
 }
 
-}  // namespace
+} // namespace
 
 const std::vector<Screen>& Screens()
 {
@@ -400,4 +414,4 @@ const Screen* FindScreen(std::string_view layout)
     return nullptr;
 }
 
-}  // namespace datagen
+} // namespace datagen

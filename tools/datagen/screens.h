@@ -24,18 +24,18 @@ enum class Key { White, Grey, LightGrey, Yellow, LightYellow, Cyan, Magenta, Red
 
 struct KeyColour {
     Rgba bytes;
-    float r, g, b;  // the query the program makes
+    float r, g, b; // the query the program makes
     const char* name;
 };
 const KeyColour& KeyColourOf(Key key);
 
 enum class Use {
-    Button,       // name: button folder(s), '|' between folders sharing the region
-    View,         // a viewport (white)
-    Picture,      // name: picture path under the texture folder, may be empty
-    Slider,       // a slider's track
-    Digit,        // one cell of a time readout
-    Placeholder,  // exists only so the later indexes of its colour are right
+    Button,      // name: button folder(s), '|' between folders sharing the region
+    View,        // a viewport (white)
+    Picture,     // name: picture path under the texture folder, may be empty
+    Slider,      // a slider's track
+    Digit,       // one cell of a time readout
+    Placeholder, // exists only so the later indexes of its colour are right
 };
 
 struct Region {
@@ -44,8 +44,8 @@ struct Region {
     Use use;
     Box box;
     std::string_view name;
-    std::string_view label;  // empty: the background leaves the place bare (pictures and buttons
-                             // that show only some of the time, such as a slot's export button)
+    std::string_view label; // empty: the background leaves the place bare (pictures and buttons
+                            // that show only some of the time, such as a slot's export button)
 };
 
 // A heading or hint the background prints outside the regions.
@@ -57,7 +57,7 @@ struct Note {
 };
 
 struct Screen {
-    std::string_view layout;  // art/layout/<layout>.bmp
+    std::string_view layout; // art/layout/<layout>.bmp
     std::vector<Region> regions;
     std::vector<Note> notes;
 };
@@ -69,4 +69,4 @@ const Screen* FindScreen(std::string_view layout);
 // The button folders a region names ('|' separated), in order.
 std::vector<std::string> FoldersOf(const Region& region);
 
-}  // namespace datagen
+} // namespace datagen

@@ -31,10 +31,13 @@ struct ButtonLook {
     Rgba edge;
     Rgba caption;
     int edgeWidth;
-    int shift;  // caption moved down-right when pressed
+    int shift; // caption moved down-right when pressed
 };
-inline constexpr ButtonLook kNormal{{62, 76, 104, 255}, {38, 48, 70, 255}, {120, 140, 176, 255}, {236, 240, 248, 255}, 1, 0};
-inline constexpr ButtonLook kHover{{72, 126, 178, 255}, {44, 86, 132, 255}, {156, 224, 255, 255}, {255, 255, 255, 255}, 2, 0};
-inline constexpr ButtonLook kPressed{{240, 182, 70, 255}, {204, 134, 30, 255}, {255, 232, 160, 255}, {34, 24, 10, 255}, 2, 1};
+inline constexpr ButtonLook kNormal{
+    {62, 76, 104, 255}, {38, 48, 70, 255}, {120, 140, 176, 255}, {236, 240, 248, 255}, 1, 0};
+inline constexpr ButtonLook kHover{
+    {72, 126, 178, 255}, {44, 86, 132, 255}, {156, 224, 255, 255}, {255, 255, 255, 255}, 2, 0};
+inline constexpr ButtonLook kPressed{
+    {240, 182, 70, 255}, {204, 134, 30, 255}, {255, 232, 160, 255}, {34, 24, 10, 255}, 2, 1};
 
-}  // namespace datagen::theme
+} // namespace datagen::theme

@@ -38,7 +38,7 @@ bool WriteTreePicture(const std::string& root, std::string_view relative, const 
     return WriteTreeBytes(root, relative, bytes.data(), bytes.size(), error);
 }
 
-}  // namespace
+} // namespace
 
 bool WriteTreeBytes(const std::string& root, std::string_view relative, const void* data, size_t size,
                     std::string* error)
@@ -49,7 +49,8 @@ bool WriteTreeBytes(const std::string& root, std::string_view relative, const vo
     return platform::WriteWholeFile(path, data, size) ? true : Fail(error, "cannot write " + path);
 }
 
-bool WriteTreeText(const std::string& root, std::string_view relative, std::string_view text, std::string* error)
+bool WriteTreeText(const std::string& root, std::string_view relative, std::string_view text,
+                   std::string* error)
 {
     return WriteTreeBytes(root, relative, text.data(), text.size(), error);
 }
@@ -60,7 +61,8 @@ bool WriteTreeTga(const std::string& root, std::string_view relative, const Canv
     return WriteTreePicture(root, relative, picture.TgaBytes(alpha), error);
 }
 
-bool WriteTreeBmp(const std::string& root, std::string_view relative, const Canvas& picture, std::string* error)
+bool WriteTreeBmp(const std::string& root, std::string_view relative, const Canvas& picture,
+                  std::string* error)
 {
     return WriteTreePicture(root, relative, picture.BmpBytes(), error);
 }
@@ -103,4 +105,4 @@ std::string FormatPath(const char* pattern, int number)
     return buffer;
 }
 
-}  // namespace datagen
+} // namespace datagen

@@ -15,12 +15,14 @@ namespace datagen {
 // root + "/" + relative, the parent folders made. Each returns false with a reason in *error.
 bool WriteTreeBytes(const std::string& root, std::string_view relative, const void* data, size_t size,
                     std::string* error);
-bool WriteTreeText(const std::string& root, std::string_view relative, std::string_view text, std::string* error);
+bool WriteTreeText(const std::string& root, std::string_view relative, std::string_view text,
+                   std::string* error);
 // A TGA of 32 bits (alpha kept) or 24 bits, rows stored bottom-up.
 bool WriteTreeTga(const std::string& root, std::string_view relative, const Canvas& picture, bool alpha,
                   std::string* error);
 // A 24-bit BMP, bottom-up.
-bool WriteTreeBmp(const std::string& root, std::string_view relative, const Canvas& picture, std::string* error);
+bool WriteTreeBmp(const std::string& root, std::string_view relative, const Canvas& picture,
+                  std::string* error);
 // An engine model in the text form.
 bool WriteTreeModel(const std::string& root, std::string_view relative, const ozmModelDesc& model,
                     std::string* error);
@@ -32,4 +34,4 @@ std::string FormatPath(const char* pattern, std::string_view text);
 std::string FormatPath(const char* pattern, std::string_view text, int number);
 std::string FormatPath(const char* pattern, int number);
 
-}  // namespace datagen
+} // namespace datagen

@@ -35,7 +35,7 @@ namespace {
 constexpr int kWidth = 640;
 constexpr int kHeight = 480;
 constexpr D3DCOLOR kBackground = 0xFF203040;
-constexpr D3DCOLOR kOverlay = 0x80FFC000;  // half-transparent amber
+constexpr D3DCOLOR kOverlay = 0x80FFC000; // half-transparent amber
 
 struct CubeVertex {
     float x, y, z;
@@ -50,15 +50,18 @@ struct OverlayVertex {
 };
 constexpr DWORD kOverlayFVF = D3DFVF_XYZRHW | D3DFVF_DIFFUSE;
 
-D3DMATRIX Multiply(const D3DMATRIX& a, const D3DMATRIX& b) {
+D3DMATRIX Multiply(const D3DMATRIX& a, const D3DMATRIX& b)
+{
     D3DMATRIX r;
     for (int i = 0; i < 4; ++i)
         for (int j = 0; j < 4; ++j)
-            for (int k = 0; k < 4; ++k) r.m[i][j] += a.m[i][k] * b.m[k][j];
+            for (int k = 0; k < 4; ++k)
+                r.m[i][j] += a.m[i][k] * b.m[k][j];
     return r;
 }
 
-D3DMATRIX RotationY(float a) {
+D3DMATRIX RotationY(float a)
+{
     D3DMATRIX m = IdentityMatrix();
     m.m[0][0] = std::cos(a);
     m.m[0][2] = -std::sin(a);
@@ -67,7 +70,8 @@ D3DMATRIX RotationY(float a) {
     return m;
 }
 
-D3DMATRIX RotationX(float a) {
+D3DMATRIX RotationX(float a)
+{
     D3DMATRIX m = IdentityMatrix();
     m.m[1][1] = std::cos(a);
     m.m[1][2] = std::sin(a);
@@ -76,7 +80,8 @@ D3DMATRIX RotationX(float a) {
     return m;
 }
 
-D3DMATRIX Projection(float fovY, float aspect, float zn, float zf) {
+D3DMATRIX Projection(float fovY, float aspect, float zn, float zf)
+{
     const float ys = 1.0f / std::tan(fovY / 2);
     D3DMATRIX m;
     m.m[0][0] = ys / aspect;
@@ -88,7 +93,8 @@ D3DMATRIX Projection(float fovY, float aspect, float zn, float zf) {
 }
 
 // Six faces, each four corners clockwise seen from outside, with their normal and uv 0..1.
-std::vector<CubeVertex> CubeVertices() {
+std::vector<CubeVertex> CubeVertices()
+{
     const float n[6][3] = {{0, 0, -1}, {0, 0, 1}, {-1, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, -1, 0}};
     std::vector<CubeVertex> v;
     for (const auto& f : n) {
@@ -96,30 +102,39 @@ std::vector<CubeVertex> CubeVertices() {
         float ux = f[2] != 0 ? -f[2] : 0, uy = 0, uz = f[0] != 0 ? f[0] : 0;
         float vx = 0, vy = 1, vz = 0;
         if (f[1] != 0) {
-            ux = 1; uy = 0; uz = 0;
-            vx = 0; vy = 0; vz = f[1];
+            ux = 1;
+            uy = 0;
+            uz = 0;
+            vx = 0;
+            vy = 0;
+            vz = f[1];
         }
         const float corners[4][2] = {{-1, 1}, {1, 1}, {-1, -1}, {1, -1}};
         for (const auto& c : corners) {
             v.push_back(CubeVertex{f[0] + c[0] * ux + c[1] * vx, f[1] + c[0] * uy + c[1] * vy,
-                                   f[2] + c[0] * uz + c[1] * vz, f[0], f[1], f[2], (c[0] + 1) / 2, (1 - c[1]) / 2});
+                                   f[2] + c[0] * uz + c[1] * vz, f[0], f[1], f[2], (c[0] + 1) / 2,
+                                   (1 - c[1]) / 2});
         }
     }
     return v;
 }
 
-Texture* MakeCheckerTexture(Device& device) {
+Texture* MakeCheckerTexture(Device& device)
+{
     Texture* t = nullptr;
-    if (Failed(device.CreateTexture(64, 64, 0, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &t))) return nullptr;
+    if (Failed(device.CreateTexture(64, 64, 0, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &t)))
+        return nullptr;
     for (uint32_t level = 0; level < t->GetLevelCount(); ++level) {
         D3DSURFACE_DESC desc;
         t->GetLevelDesc(level, &desc);
         D3DLOCKED_RECT lr;
-        if (Failed(t->LockRect(level, &lr, nullptr, 0))) break;
+        if (Failed(t->LockRect(level, &lr, nullptr, 0)))
+            break;
         const uint32_t cell = std::max(1u, 8u >> level);
         for (uint32_t y = 0; y < desc.Height; ++y) {
             auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(lr.pBits) + y * lr.Pitch);
-            for (uint32_t x = 0; x < desc.Width; ++x) row[x] = ((x / cell + y / cell) & 1) ? 0xFFF0F0F0 : 0xFFC03020;
+            for (uint32_t x = 0; x < desc.Width; ++x)
+                row[x] = ((x / cell + y / cell) & 1) ? 0xFFF0F0F0 : 0xFFC03020;
         }
         t->UnlockRect(level);
     }
@@ -127,22 +142,27 @@ Texture* MakeCheckerTexture(Device& device) {
 }
 
 struct Options {
-    int frames = 0;  // 0 = until Escape
+    int frames = 0; // 0 = until Escape
     bool check = false;
     std::string png;
 };
 
-Options ParseOptions(int argc, char** argv) {
+Options ParseOptions(int argc, char** argv)
+{
     Options o;
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--frames") == 0 && i + 1 < argc) o.frames = std::atoi(argv[++i]);
-        else if (std::strcmp(argv[i], "--check") == 0) o.check = true;
-        else if (std::strcmp(argv[i], "--png") == 0 && i + 1 < argc) o.png = argv[++i];
+        if (std::strcmp(argv[i], "--frames") == 0 && i + 1 < argc)
+            o.frames = std::atoi(argv[++i]);
+        else if (std::strcmp(argv[i], "--check") == 0)
+            o.check = true;
+        else if (std::strcmp(argv[i], "--png") == 0 && i + 1 < argc)
+            o.png = argv[++i];
     }
     return o;
 }
 
-bool CheckFrame(const std::vector<uint8_t>& px) {
+bool CheckFrame(const std::vector<uint8_t>& px)
+{
     auto at = [&](int x, int y) { return px.data() + (static_cast<size_t>(y) * kWidth + x) * 4; };
     bool ok = true;
     // The cube covers the middle: its pixels are lit and textured, never the background.
@@ -150,15 +170,18 @@ bool CheckFrame(const std::vector<uint8_t>& px) {
     for (int y = 180; y < 300; y += 4) {
         for (int x = 260; x < 380; x += 4) {
             const uint8_t* p = at(x, y);
-            if (p[0] == 0x40 && p[1] == 0x30 && p[2] == 0x20) continue;
+            if (p[0] == 0x40 && p[1] == 0x30 && p[2] == 0x20)
+                continue;
             ++cubePixels;
-            if (p[2] > p[1] + 40) ++reddish;
-            if (p[0] > 120 && p[1] > 120 && p[2] > 120) ++light;
+            if (p[2] > p[1] + 40)
+                ++reddish;
+            if (p[0] > 120 && p[1] > 120 && p[2] > 120)
+                ++light;
         }
     }
     if (cubePixels < 800 || reddish < 50 || light < 50) {
-        std::fprintf(stderr, "devicedemo: cube not seen (%d pixels, %d red squares, %d light squares)\n", cubePixels,
-                     reddish, light);
+        std::fprintf(stderr, "devicedemo: cube not seen (%d pixels, %d red squares, %d light squares)\n",
+                     cubePixels, reddish, light);
         ok = false;
     }
     // The corners stay background.
@@ -171,23 +194,27 @@ bool CheckFrame(const std::vector<uint8_t>& px) {
     const uint8_t* o = at(40, 30);
     const int wantR = (0xFF + 0x20) / 2, wantG = (0xC0 + 0x30) / 2, wantB = (0x00 + 0x40) / 2;
     if (std::abs(o[2] - wantR) > 3 || std::abs(o[1] - wantG) > 3 || std::abs(o[0] - wantB) > 3) {
-        std::fprintf(stderr, "devicedemo: overlay is (%d, %d, %d), want (%d, %d, %d)\n", o[2], o[1], o[0], wantR, wantG, wantB);
+        std::fprintf(stderr, "devicedemo: overlay is (%d, %d, %d), want (%d, %d, %d)\n", o[2], o[1], o[0],
+                     wantR, wantG, wantB);
         ok = false;
     }
     return ok;
 }
 
-}  // namespace
+} // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     const Options options = ParseOptions(argc, argv);
     auto window = platform::Window::Create("Device demo", kWidth, kHeight);
-    if (window == nullptr) return 1;
+    if (window == nullptr)
+        return 1;
     D3DPRESENT_PARAMETERS pp;
     pp.BackBufferWidth = kWidth;
     pp.BackBufferHeight = kHeight;
     Device* device = nullptr;
-    if (Failed(CreateGLDevice(window->Handle(), pp, &device))) return 1;
+    if (Failed(CreateGLDevice(window->Handle(), pp, &device)))
+        return 1;
     window->Centre();
     window->Show();
 
@@ -195,16 +222,18 @@ int main(int argc, char** argv) {
     std::vector<uint16_t> indices;
     for (uint16_t f = 0; f < 6; ++f) {
         const uint16_t b = static_cast<uint16_t>(f * 4);
-        for (uint16_t i : {0, 1, 2, 2, 1, 3}) indices.push_back(static_cast<uint16_t>(b + i));
+        for (uint16_t i : {0, 1, 2, 2, 1, 3})
+            indices.push_back(static_cast<uint16_t>(b + i));
     }
     VertexBuffer* vb = nullptr;
     IndexBuffer* ib = nullptr;
     void* p = nullptr;
-    device->CreateVertexBuffer(static_cast<uint32_t>(cube.size() * sizeof(CubeVertex)), D3DUSAGE_WRITEONLY, kCubeFVF,
-                               D3DPOOL_MANAGED, &vb);
+    device->CreateVertexBuffer(static_cast<uint32_t>(cube.size() * sizeof(CubeVertex)), D3DUSAGE_WRITEONLY,
+                               kCubeFVF, D3DPOOL_MANAGED, &vb);
     device->CreateIndexBuffer(static_cast<uint32_t>(indices.size() * 2), D3DUSAGE_WRITEONLY, D3DFMT_INDEX16,
                               D3DPOOL_MANAGED, &ib);
-    if (vb == nullptr || ib == nullptr) return 1;
+    if (vb == nullptr || ib == nullptr)
+        return 1;
     vb->Lock(0, 0, &p, 0);
     std::memcpy(p, cube.data(), cube.size() * sizeof(CubeVertex));
     vb->Unlock();
@@ -212,10 +241,11 @@ int main(int argc, char** argv) {
     std::memcpy(p, indices.data(), indices.size() * 2);
     ib->Unlock();
     Texture* texture = MakeCheckerTexture(*device);
-    if (texture == nullptr) return 1;
+    if (texture == nullptr)
+        return 1;
 
     D3DMATRIX view = IdentityMatrix();
-    view.m[3][2] = 5;  // the camera 5 units in front of the cube
+    view.m[3][2] = 5; // the camera 5 units in front of the cube
     const D3DMATRIX proj = Projection(0.8f, float(kWidth) / kHeight, 1.0f, 100.0f);
     D3DLIGHT9 light;
     light.Type = D3DLIGHT_DIRECTIONAL;
@@ -228,7 +258,10 @@ int main(int argc, char** argv) {
     material.Specular = {0.5f, 0.5f, 0.5f, 1};
     material.Power = 20;
     const OverlayVertex overlay[4] = {
-        {16, 16, 0, 1, kOverlay}, {216, 16, 0, 1, kOverlay}, {16, 66, 0, 1, kOverlay}, {216, 66, 0, 1, kOverlay},
+        {16, 16, 0, 1, kOverlay},
+        {216, 16, 0, 1, kOverlay},
+        {16, 66, 0, 1, kOverlay},
+        {216, 66, 0, 1, kOverlay},
     };
 
     bool running = true;
@@ -237,9 +270,11 @@ int main(int argc, char** argv) {
     while (running) {
         platform::WindowMessage m;
         while (platform::PeekWindowMessage(m)) {
-            if (m.message == platform::WM_CLOSE) running = false;
+            if (m.message == platform::WM_CLOSE)
+                running = false;
         }
-        if (platform::GetAsyncKeyState(platform::VK_ESCAPE) & 0x8000) running = false;
+        if (platform::GetAsyncKeyState(platform::VK_ESCAPE) & 0x8000)
+            running = false;
         const float angle = 0.6f + frame * 0.03f;
 
         device->BeginScene();
@@ -304,9 +339,11 @@ int main(int argc, char** argv) {
             rgba[i + 2] = pixels[i];
             rgba[i + 3] = 255;
         }
-        if (stbi_write_png(options.png.c_str(), kWidth, kHeight, 4, rgba.data(), kWidth * 4) == 0) result = 1;
+        if (stbi_write_png(options.png.c_str(), kWidth, kHeight, 4, rgba.data(), kWidth * 4) == 0)
+            result = 1;
     }
-    if (options.check && !CheckFrame(pixels)) result = 1;
+    if (options.check && !CheckFrame(pixels))
+        result = 1;
     device->SetStreamSource(0, nullptr, 0, 0);
     device->SetIndices(nullptr);
     texture->Release();

@@ -28,7 +28,8 @@ void Put(ozmImage& image, int x, int y, uint32_t argb)
 {
     if (x < 0 || y < 0 || x >= kSize || y >= kSize)
         return;
-    std::memcpy(image.pixels + static_cast<size_t>(y) * image.pitch[0] + static_cast<size_t>(x) * 4, &argb, 4);
+    std::memcpy(image.pixels + static_cast<size_t>(y) * image.pitch[0] + static_cast<size_t>(x) * 4, &argb,
+                4);
 }
 
 bool WriteFile(const char* path, const std::string& text)
@@ -40,7 +41,7 @@ bool WriteFile(const char* path, const std::string& text)
     return std::fclose(f) == 0 && ok;
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {

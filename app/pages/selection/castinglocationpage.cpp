@@ -37,7 +37,7 @@ void CreateKeepingSelection(const LayoutTable& layout, ImageButton& button, cons
     button.selected = selected;
 }
 
-}  // namespace
+} // namespace
 
 CastingLocationPage::CastingLocationPage(int cameraSlots) : MenuPage(cameraSlots)
 {
@@ -102,7 +102,8 @@ bool CastingLocationPage::Init()
                 castSlots.push_back(g);
                 const int32_t own = group->FindItem(CastItemName(entry));
                 group->chosen = group->second = own;
-                const int shown = std::min(static_cast<int>(group->items.size()), std::min(columns, kCastColumns));
+                const int shown =
+                    std::min(static_cast<int>(group->items.size()), std::min(columns, kCastColumns));
                 for (int c = 0; c < shown; ++c)
                     labels[row][c] = group->items[static_cast<size_t>(c)].name;
                 // The row's character shows chosen from the start, in its red region too.
@@ -112,7 +113,8 @@ bool CastingLocationPage::Init()
                 }
             }
     }
-    const SceneLook& look = kSceneLooks[std::clamp(selectedScene, 0, static_cast<int>(std::size(kSceneLooks)) - 1)];
+    const SceneLook& look =
+        kSceneLooks[std::clamp(selectedScene, 0, static_cast<int>(std::size(kSceneLooks)) - 1)];
     if (RowCount() > 0) {
         layoutName = look.layout;
         backgroundName = look.background;
@@ -198,7 +200,8 @@ void CastingLocationPage::PickCharacter(int column)
         if (theirs < 0 || labels[r][theirs] != picked)
             continue;
         const std::string* first = labels[r];
-        const int swapTo = static_cast<int>(std::find(first, first + std::min(columns, kCastColumns), given) - first);
+        const int swapTo =
+            static_cast<int>(std::find(first, first + std::min(columns, kCastColumns), given) - first);
         CatalogGroup* other = RowGroup(r);
         if (swapTo >= std::min(columns, kCastColumns) || !other)
             continue;
@@ -263,7 +266,7 @@ void CastingLocationPage::OnAccept()
         if (scene->AddActor(static_cast<int>(i), name))
             group->chosen = group->second;
         else
-            group->second = group->chosen;  // the character that stays is the one chosen
+            group->second = group->chosen; // the character that stays is the one chosen
     }
     scene->SetUpActors();
     scene->SetUpCameraPaths(false);

@@ -21,7 +21,7 @@ constexpr const char* kSceneOptions[][kCastingOptions] = {
     {"s_dremmick", "s_dancer1a", "s_dancer2a", "s_dancer3a"},
 };
 
-}  // namespace
+} // namespace
 
 CastingPage::CastingPage(int cameraSlots) : MenuPage(cameraSlots)
 {

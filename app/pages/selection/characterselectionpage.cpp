@@ -19,7 +19,7 @@ constexpr const char* kNoOptionsBackground = "menus/d_CharacterSelection_nooptio
 constexpr int kBackRegion = 16, kAcceptRegion = 17;
 constexpr int kCells = kSelectionGrid * kSelectionGrid;
 
-}  // namespace
+} // namespace
 
 CharacterSelectionPage::CharacterSelectionPage(int cameraSlots) : MenuPage(cameraSlots)
 {
@@ -124,7 +124,8 @@ bool CharacterSelectionPage::Update()
         // The portrait follows the chosen character of its row.
         const std::string file = "icons/misc/" + choiceNames[k] + ".bmp";
         portraits[k].Release();
-        layout.CreateImage(portraits[k], file.c_str(), kPortraitColour, portraitOrder[k / kSelectionGrid], 0, 0, 0);
+        layout.CreateImage(portraits[k], file.c_str(), kPortraitColour, portraitOrder[k / kSelectionGrid], 0,
+                           0, 0);
         portraits[k].SetPriority(kPicturePriority);
         portraits[k].Update(false);
     }
@@ -224,7 +225,7 @@ void CharacterSelectionPage::OnAccept()
     std::sort(sorted.begin(), sorted.end());
     for (size_t i = 0; i < n; ++i)
         if (sorted[i] != static_cast<int>(i))
-            return;  // picks that do not pair up change nothing
+            return; // picks that do not pair up change nothing
     if (scene->actors.size() < n)
         scene->actors.resize(n);
     if (scene->actorStatus.size() < n)

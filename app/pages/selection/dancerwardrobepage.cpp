@@ -16,7 +16,7 @@ constexpr const char* kBackground = "menus/s_dancerwardrobe.bmp";
 constexpr const char* kNoOptionBackground = "menus/s_dancerwardrobe_nooption.bmp";
 constexpr int kBackRegion = 12, kAcceptRegion = 13;
 
-}  // namespace
+} // namespace
 
 DancerWardrobePage::DancerWardrobePage(int cameraSlots) : MenuPage(cameraSlots)
 {
@@ -167,7 +167,8 @@ void DancerWardrobePage::OnAccept()
         return;
     for (size_t r = 0; r < dancerSlots.size(); ++r) {
         CatalogItem* item = RowItem(static_cast<int>(r));
-        if (item && item->lookIndex != pendingSets[r] && scene->SetActorTextureSet(item->name, pendingSets[r] + 1))
+        if (item && item->lookIndex != pendingSets[r] &&
+            scene->SetActorTextureSet(item->name, pendingSets[r] + 1))
             item->lookIndex = pendingSets[r];
     }
 }

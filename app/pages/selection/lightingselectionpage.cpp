@@ -14,7 +14,7 @@ constexpr const char* kBackground = "menus/LightingSelection.bmp";
 constexpr int kVisibleCategories = 2;
 constexpr const char* kCategoryNames[kVisibleCategories] = {"y_lighting1", "y_lighting2"};
 
-}  // namespace
+} // namespace
 
 LightingSelectionPage::LightingSelectionPage(int cameraSlots) : SelectionPage(cameraSlots)
 {

@@ -18,13 +18,19 @@ constexpr const char* kPerformerMark = "korvane";
 constexpr const char* kLook0Item = "w_korvane2";
 constexpr const char* kLook1Item = "w_korvane1";
 // In the order of PerformerWardrobePage::Button: name and grey region.
-constexpr const char* kButtonNames[PerformerWardrobePage::kButtonCount] = {
-    "w_KV1", "w_KV_aviatorGlasses", "w_KV_smokeGlasses", "w_KV2", "w_KV_noGlasses",
-    "w_color", "w_blackAndWhite", "y_back", "y_accept"};
+constexpr const char* kButtonNames[PerformerWardrobePage::kButtonCount] = {"w_KV1",
+                                                                           "w_KV_aviatorGlasses",
+                                                                           "w_KV_smokeGlasses",
+                                                                           "w_KV2",
+                                                                           "w_KV_noGlasses",
+                                                                           "w_color",
+                                                                           "w_blackAndWhite",
+                                                                           "y_back",
+                                                                           "y_accept"};
 constexpr int kButtonRegions[PerformerWardrobePage::kButtonCount] = {0, 1, 2, 3, 4, 5, 6, 7, 8};
 constexpr const char* kGlassesNames[3] = {"noGlasses", "aviatorGlasses", "smokeGlasses"};
 
-}  // namespace
+} // namespace
 
 bool PerformerWardrobePage::noPerformer = false;
 
@@ -77,7 +83,8 @@ bool PerformerWardrobePage::Init()
         return false;
     for (int k = 0; k < kWardrobePreviews; ++k) {
         previews[k].Release();
-        layout.CreateImage(previews[k], PreviewName(k / 3 % 2, k / 6, k % 3).c_str(), kPreviewColour, 0, 0, 0, 0);
+        layout.CreateImage(previews[k], PreviewName(k / 3 % 2, k / 6, k % 3).c_str(), kPreviewColour, 0, 0, 0,
+                           0);
         previews[k].SetPriority(kPicturePriority);
     }
     pageButtons[look == 0 ? kLook1 : kLook2].selected = 1;

@@ -19,7 +19,18 @@ constexpr int kWardrobePreviews = 12;
 
 class PerformerWardrobePage : public MenuPage {
 public:
-    enum Button { kLook1, kAviator, kSmoke, kLook2, kNoGlasses, kColour, kBlackAndWhite, kBack, kAccept, kButtonCount };
+    enum Button {
+        kLook1,
+        kAviator,
+        kSmoke,
+        kLook2,
+        kNoGlasses,
+        kColour,
+        kBlackAndWhite,
+        kBack,
+        kAccept,
+        kButtonCount
+    };
 
     explicit PerformerWardrobePage(int cameraSlots);
 
@@ -41,9 +52,9 @@ public:
 
     ImageButton pageButtons[kButtonCount];
     ImageWidget previews[kWardrobePreviews];
-    int glasses = 0;     // 0 none, 1 aviator, 2 smoke
-    int look = 0;        // 0 or 1
-    int colourMode = 0;  // 0 colour, 1 black and white
+    int glasses = 0;    // 0 none, 1 aviator, 2 smoke
+    int look = 0;       // 0 or 1
+    int colourMode = 0; // 0 colour, 1 black and white
 
 private:
     // The performer's cast entry in the current scene and its group, or -1.

@@ -24,7 +24,7 @@ constexpr int kAcceptRegion = 5;
 // A cast member without a look.
 constexpr const char* kNoLook = "-";
 
-}  // namespace
+} // namespace
 
 PropsSelectionPage::PropsSelectionPage(int cameraSlots) : SelectionPage(cameraSlots)
 {

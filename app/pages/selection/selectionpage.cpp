@@ -8,7 +8,8 @@ namespace {
 
 const ozmLayoutColour kCyan{0.5f, 1.0f, 1.0f, 1.0f};
 // Cyan regions of the arrows.
-constexpr int kCategoryLeftRegion = 0, kCategoryRightRegion = 1, kOptionLeftRegion = 2, kOptionRightRegion = 3;
+constexpr int kCategoryLeftRegion = 0, kCategoryRightRegion = 1, kOptionLeftRegion = 2,
+              kOptionRightRegion = 3;
 
 void MoveButton(ImageButton& button, const LayoutTable& layout, const ozmLayoutColour& colour, int n)
 {
@@ -20,7 +21,7 @@ void MoveButton(ImageButton& button, const LayoutTable& layout, const ozmLayoutC
         state.SetRect(rect, button.layer, false, false, false);
 }
 
-}  // namespace
+} // namespace
 
 SelectionPage::SelectionPage(int cameraSlots) : TimelinePage(cameraSlots) {}
 
@@ -113,7 +114,8 @@ void SelectionPage::Release()
         b.Release();
     for (ImageButton& b : optionButtons)
         b.Release();
-    for (ImageButton* b : {&categoryLeft, &categoryRight, &optionLeft, &optionRight, &nextButton, &backButton})
+    for (ImageButton* b :
+         {&categoryLeft, &categoryRight, &optionLeft, &optionRight, &nextButton, &backButton})
         b->Release();
 }
 

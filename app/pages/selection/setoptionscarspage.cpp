@@ -8,7 +8,7 @@ constexpr const char* kOptionNames[kOptionCount] = {"s_1car", "s_2car", "s_3car"
 // The project's scene whose set option this screen edits.
 constexpr int kEditedScene = 2;
 
-}  // namespace
+} // namespace
 
 SetOptionsCarsPage::SetOptionsCarsPage(int cameraSlots) : SetOptionsPage(cameraSlots)
 {

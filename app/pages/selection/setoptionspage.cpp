@@ -12,7 +12,7 @@ constexpr const char* kLayoutName = "sl_setoptions";
 constexpr int kBackRegion = 6;
 constexpr int kAcceptRegion = 7;
 
-}  // namespace
+} // namespace
 
 SetOptionsPage::SetOptionsPage(int cameraSlots) : MenuPage(cameraSlots)
 {

@@ -9,7 +9,7 @@ constexpr const char* kOptionNames[kOptionCount] = {"s_penthouse1", "s_penthouse
 // The project's scene whose set option this screen edits.
 constexpr int kEditedScene = 0;
 
-}  // namespace
+} // namespace
 
 SetOptionsPenthousePage::SetOptionsPenthousePage(int cameraSlots) : SetOptionsPage(cameraSlots)
 {

@@ -8,7 +8,7 @@ constexpr const char* kOptionNames[kOptionCount] = {"s_tube1", "s_tube2", "s_tub
 // The project's scene whose set option this screen edits.
 constexpr int kEditedScene = 1;
 
-}  // namespace
+} // namespace
 
 SetOptionsTubesPage::SetOptionsTubesPage(int cameraSlots) : SetOptionsPage(cameraSlots)
 {

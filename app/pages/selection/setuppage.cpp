@@ -11,12 +11,14 @@ const ozmLayoutColour kGrey{0.5f, 0.5f, 0.5f, 1.0f};
 const ozmLayoutColour kPictureColour{1.0f, 1.0f, 0.5f, 1.0f};
 constexpr const char* kLayoutName = "w_setUpButtons";
 constexpr const char* kBackground = "menus/w_setUpBackground.bmp";
-constexpr const char* kButtonNames[SetUpPage::kButtonCount] = {"w_color", "w_blackAndWhite", "y_back", "y_accept"};
+constexpr const char* kButtonNames[SetUpPage::kButtonCount] = {"w_color", "w_blackAndWhite", "y_back",
+                                                               "y_accept"};
 // Scenes 1 to 4, then the two forms.
-constexpr const char* kLocations[] = {"setUpbasketball", "setUpGraffitiWall", "setUpstreetcorner", "setUpwarehouse"};
+constexpr const char* kLocations[] = {"setUpbasketball", "setUpGraffitiWall", "setUpstreetcorner",
+                                      "setUpwarehouse"};
 constexpr const char* kFormEndings[SetUpPage::kFormCount] = {"_Color.bmp", "_BW.bmp"};
 
-}  // namespace
+} // namespace
 
 SetUpPage::SetUpPage(int cameraSlots) : MenuPage(cameraSlots)
 {

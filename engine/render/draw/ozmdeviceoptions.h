@@ -10,7 +10,7 @@
 
 struct ozmSamplerOptions {
     uint8_t bumpMapping = 1;
-    uint8_t multiTexture = 1;            // at least two simultaneous textures
+    uint8_t multiTexture = 1; // at least two simultaneous textures
     uint8_t mipMapping = 1;
     uint8_t anisoMag1 = 0;
     uint8_t anisoMag2 = 0;
@@ -30,18 +30,18 @@ struct ozmSamplerOptions {
 
 struct ozmDeviceOptions {
     uint8_t hwRasterization = 1;
-    uint8_t hwVertexProcessing = 1;      // settings: allowed; caps: directional lights
+    uint8_t hwVertexProcessing = 1; // settings: allowed; caps: directional lights
     uint8_t pureDevice = 1;
-    uint8_t softwareVertexProcessing = 0;  // settings: forced; caps: mixed processing in use
+    uint8_t softwareVertexProcessing = 0; // settings: forced; caps: mixed processing in use
     uint8_t meshOption = 0;
-    uint8_t hwTransform = 1;             // settings: allowed; caps: vertex blending usable
+    uint8_t hwTransform = 1; // settings: allowed; caps: vertex blending usable
     uint8_t skinning = 0;
     uint8_t wFog = 1;
     uint8_t tableFog = 1;
     uint8_t vertexFog = 0;
     uint8_t wBuffer = 0;
     int depthBits = 15;
-    int multiSampleType = 0;             // 0 or 1 = none, 2..16 samples
+    int multiSampleType = 0; // 0 or 1 = none, 2..16 samples
     ozmSamplerOptions sampler;
     uint8_t option1 = 1;
     uint8_t option2 = 0;

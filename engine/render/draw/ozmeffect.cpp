@@ -119,7 +119,8 @@ bool ozmEffect::Load(const char* path)
     if (!platform::PathExists(effectPath)) {
         const size_t slash = descriptionPath.find_last_of("/\\");
         const std::string joined =
-            (slash == std::string::npos ? std::string() : descriptionPath.substr(0, slash + 1)) + effectFileName_;
+            (slash == std::string::npos ? std::string() : descriptionPath.substr(0, slash + 1)) +
+            effectFileName_;
         if (platform::PathExists(joined))
             effectPath = joined;
     }
@@ -175,15 +176,23 @@ bool ozmEffect::Apply()
     int light = 0;
     for (const ozmEffectBinding& b : bindings) {
         switch (b.type) {
-        case kBindView: SetMatrix(e, b.name, ll.view); break;
+        case kBindView:
+            SetMatrix(e, b.name, ll.view);
+            break;
         case kBindViewDir: {
             const float dir[3] = {ll.view.m[8], ll.view.m[9], ll.view.m[10]};
             e->SetFloatArray(b.name.c_str(), dir, 3);
             break;
         }
-        case kBindInvView: SetMatrix(e, b.name, ll.inverseView); break;
-        case kBindProj: SetMatrix(e, b.name, ll.projection); break;
-        case kBindViewProj: SetMatrix(e, b.name, ll.viewProjection); break;
+        case kBindInvView:
+            SetMatrix(e, b.name, ll.inverseView);
+            break;
+        case kBindProj:
+            SetMatrix(e, b.name, ll.projection);
+            break;
+        case kBindViewProj:
+            SetMatrix(e, b.name, ll.viewProjection);
+            break;
         case kBindModelView: {
             ozmMatrix m = ll.viewProjection;
             if (world0)
@@ -201,8 +210,12 @@ bool ozmEffect::Apply()
         case kBindInvViewPos:
             SetVector(e, b.name, ll.inverseView.m[12], ll.inverseView.m[13], ll.inverseView.m[14], 1.0f);
             break;
-        case kBindFloat: e->SetFloat(b.name.c_str(), b.values[0]); break;
-        case kBindFloat4: e->SetFloatArray(b.name.c_str(), b.values, 4); break;
+        case kBindFloat:
+            e->SetFloat(b.name.c_str(), b.values[0]);
+            break;
+        case kBindFloat4:
+            e->SetFloatArray(b.name.c_str(), b.values, 4);
+            break;
         case kBindTexture:
         case kBindTextureCube:
             if (b.texture)
@@ -235,7 +248,8 @@ bool ozmEffect::Apply()
             d = Normalized(d);
             // Into view space: the inverse of the view's rotation is its transpose.
             const ozmMatrix& v = ll.view;
-            ozmVector3 dv(d.x * v.m[0] + d.y * v.m[4] + d.z * v.m[8], d.x * v.m[1] + d.y * v.m[5] + d.z * v.m[9],
+            ozmVector3 dv(d.x * v.m[0] + d.y * v.m[4] + d.z * v.m[8],
+                          d.x * v.m[1] + d.y * v.m[5] + d.z * v.m[9],
                           d.x * v.m[2] + d.y * v.m[6] + d.z * v.m[10]);
             dv = Normalized(dv);
             SetVector(e, b.second, dv.x, dv.y, dv.z, 1.0f);
@@ -254,14 +268,18 @@ bool ozmEffect::Apply()
             e->SetFloatArray(b.name.c_str(), dir, 3);
             break;
         }
-        case kBindTime: e->SetFloat(b.name.c_str(), 0.0f); break;
+        case kBindTime:
+            e->SetFloat(b.name.c_str(), 0.0f);
+            break;
         case kBindAmbient: {
             const uint32_t c = services ? services->AmbientColour() : 0;
             SetVector(e, b.name, static_cast<float>((c >> 16) & 0xFF) / 255.0f,
-                      static_cast<float>((c >> 8) & 0xFF) / 255.0f, static_cast<float>(c & 0xFF) / 255.0f, 1.0f);
+                      static_cast<float>((c >> 8) & 0xFF) / 255.0f, static_cast<float>(c & 0xFF) / 255.0f,
+                      1.0f);
             break;
         }
-        default: break;
+        default:
+            break;
         }
     }
     return true;

@@ -76,10 +76,11 @@ bool ozmIndexBuffer::CreateDevice()
     if (dynamic)
         usage |= D3DUSAGE_DYNAMIC;
     const uint64_t bytes = static_cast<uint64_t>(indexSize) * static_cast<uint64_t>(deviceIndexCount);
-    const Result r = bytes > 0xFFFFFFFFu ? E_OUTOFMEMORY
-                                         : device->CreateIndexBuffer(static_cast<uint32_t>(bytes), usage,
-                                                                     indexSize == 4 ? D3DFMT_INDEX32 : D3DFMT_INDEX16,
-                                                                     D3DPOOL_MANAGED, &device_);
+    const Result r = bytes > 0xFFFFFFFFu
+                         ? E_OUTOFMEMORY
+                         : device->CreateIndexBuffer(static_cast<uint32_t>(bytes), usage,
+                                                     indexSize == 4 ? D3DFMT_INDEX32 : D3DFMT_INDEX16,
+                                                     D3DPOOL_MANAGED, &device_);
     if (Failed(r)) {
         device_ = nullptr;
         OZM_REPORT(r, OZM_DEVICE_FAILURE);

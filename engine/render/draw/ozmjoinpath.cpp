@@ -9,10 +9,11 @@ bool IsRooted(const char* name, size_t length)
 {
     if (length < 2)
         return false;
-    return name[0] == '/' || name[0] == '.' || name[0] == '\\' || name[1] == ':' || (length > 2 && name[2] == ':');
+    return name[0] == '/' || name[0] == '.' || name[0] == '\\' || name[1] == ':' ||
+           (length > 2 && name[2] == ':');
 }
 
-}  // namespace
+} // namespace
 
 std::unique_ptr<char[]> JoinPath(const char* folder, const char* name)
 {

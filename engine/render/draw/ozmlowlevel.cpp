@@ -16,13 +16,13 @@ const D3DMATRIX* AsDevice(const ozmMatrix& m)
 }
 
 // A failed device call is reported where it happened; the draw gives up.
-#define OZM_CHECK(call)                                                                                              \
-    do {                                                                                                             \
-        const Result r_ = (call);                                                                                    \
-        if (Failed(r_)) {                                                                                            \
-            OZM_REPORT(r_, OZM_DEVICE_FAILURE);                                                                      \
-            return false;                                                                                            \
-        }                                                                                                            \
+#define OZM_CHECK(call)                                                                                      \
+    do {                                                                                                     \
+        const Result r_ = (call);                                                                            \
+        if (Failed(r_)) {                                                                                    \
+            OZM_REPORT(r_, OZM_DEVICE_FAILURE);                                                              \
+            return false;                                                                                    \
+        }                                                                                                    \
     } while (0)
 
 uint32_t ColourOf(float r, float g, float b, float a)
@@ -53,7 +53,8 @@ bool Bind(ozmVertexBufferDX9* vb, ozmIndexBuffer* ib, bool& begun)
         if (vb != ll.cachedVertexBuffer) {
             OZM_CHECK(device->SetVertexDeclaration(effect->Declaration().data()));
             if (vb->hasDeviceBuffer)
-                OZM_CHECK(device->SetStreamSource(0, vb->DeviceBuffer(), 0, static_cast<uint32_t>(vb->deviceStride)));
+                OZM_CHECK(device->SetStreamSource(0, vb->DeviceBuffer(), 0,
+                                                  static_cast<uint32_t>(vb->deviceStride)));
             ll.cachedVertexBuffer = vb;
         }
         if (!effect->Apply())
@@ -66,7 +67,8 @@ bool Bind(ozmVertexBufferDX9* vb, ozmIndexBuffer* ib, bool& begun)
         OZM_CHECK(device->SetVertexDeclaration(nullptr));
         OZM_CHECK(device->SetFVF(vb->hasDeviceBuffer ? vb->deviceFVF : vb->GetFVF(vb->format)));
         if (vb->hasDeviceBuffer)
-            OZM_CHECK(device->SetStreamSource(0, vb->DeviceBuffer(), 0, static_cast<uint32_t>(vb->deviceStride)));
+            OZM_CHECK(
+                device->SetStreamSource(0, vb->DeviceBuffer(), 0, static_cast<uint32_t>(vb->deviceStride)));
         ll.cachedVertexBuffer = vb;
     }
     return true;
@@ -206,7 +208,8 @@ bool DrawVertexBuffer(ozmVertexBufferDX9* vb, ozmIndexBuffer* ib, bool strip)
             OZM_CHECK(ll.device->DrawIndexedPrimitiveUP(type, 0, vertices, prims, ib->indices, D3DFMT_INDEX32,
                                                         vb->data, static_cast<uint32_t>(vb->layoutStride)));
         else
-            OZM_CHECK(ll.device->DrawPrimitiveUP(type, prims, vb->data, static_cast<uint32_t>(vb->layoutStride)));
+            OZM_CHECK(
+                ll.device->DrawPrimitiveUP(type, prims, vb->data, static_cast<uint32_t>(vb->layoutStride)));
     }
     ll.primitives += primitives;
     return true;
@@ -229,18 +232,17 @@ bool DrawIndexedRange(ozmVertexBufferDX9* vb, int firstVertex, int vertexCount, 
     const auto prims = static_cast<uint32_t>(primitives);
     if (vb->hasDeviceBuffer) {
         OZM_CHECK(ll.device->DrawIndexedPrimitive(type, 0, static_cast<uint32_t>(firstVertex),
-                                                  static_cast<uint32_t>(vertexCount), static_cast<uint32_t>(start),
-                                                  prims));
+                                                  static_cast<uint32_t>(vertexCount),
+                                                  static_cast<uint32_t>(start), prims));
     } else {
         // The indices are positions in the whole buffer; the device reads only those of the range.
         const uint32_t needed = strip ? prims + 2 : 3 * prims;
         if (!vb->data || !ib->indices || static_cast<int64_t>(start) + needed > ib->indexCount ||
             firstVertex + vertexCount > vb->vertexCount)
             return false;
-        OZM_CHECK(ll.device->DrawIndexedPrimitiveUP(type, static_cast<uint32_t>(firstVertex),
-                                                    static_cast<uint32_t>(vertexCount), prims, ib->indices + start,
-                                                    D3DFMT_INDEX32, vb->data,
-                                                    static_cast<uint32_t>(vb->layoutStride)));
+        OZM_CHECK(ll.device->DrawIndexedPrimitiveUP(
+            type, static_cast<uint32_t>(firstVertex), static_cast<uint32_t>(vertexCount), prims,
+            ib->indices + start, D3DFMT_INDEX32, vb->data, static_cast<uint32_t>(vb->layoutStride)));
     }
     ll.primitives += primitives;
     return true;

@@ -44,7 +44,10 @@ struct ozmLowLevelState {
 };
 
 ozmLowLevelState& ozmLowLevel();
-inline gfx::Device* ozmGetDevice() { return ozmLowLevel().device; }
+inline gfx::Device* ozmGetDevice()
+{
+    return ozmLowLevel().device;
+}
 // Makes device current (null: none) and forgets the caches and the effect binding.
 void ozmSetDevice(gfx::Device* device);
 void ozmForgetBufferCache();

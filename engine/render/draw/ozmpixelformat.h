@@ -27,7 +27,7 @@ enum : int32_t {
     OZM_FMT_V8U8 = 60,
     OZM_FMT_L6V5U5 = 61,
     OZM_FMT_X8L8V8U8 = 62,
-    OZM_FMT_DXT1 = 0x31545844,  // the four letters "DXT1" as a little-endian word
+    OZM_FMT_DXT1 = 0x31545844, // the four letters "DXT1" as a little-endian word
     OZM_FMT_DXT2 = 0x32545844,
     OZM_FMT_DXT3 = 0x33545844,
     OZM_FMT_DXT4 = 0x34545844,
@@ -44,11 +44,11 @@ struct ozmPixelFormat {
     uint32_t redMask = 0;
     uint32_t greenMask = 0;
     uint32_t blueMask = 0;
-    uint32_t colorMask = 0;  // red | green | blue
+    uint32_t colorMask = 0; // red | green | blue
     uint32_t bumpUMask = 0;
     uint32_t bumpVMask = 0;
     uint32_t luminanceMask = 0;
-    uint32_t compression = 0;  // 0 none, 1..5 DXT1..DXT5
+    uint32_t compression = 0; // 0 none, 1..5 DXT1..DXT5
 
     // Sets the colour masks (and the colour mask) and derives their shifts and counts.
     void SetMasks(uint32_t alpha, uint32_t red, uint32_t green, uint32_t blue);

@@ -13,7 +13,7 @@
 namespace gfx {
 class BaseTexture;
 class Texture;
-}
+} // namespace gfx
 
 class ozmEffect;
 class ozmVertexBuffer;
@@ -51,8 +51,8 @@ public:
     // Whether two items' sampler-option records are equal; meshes compare their records.
     virtual bool SameSamplerOptions(const ozmRenderItem&) const { return true; }
 
-    int32_t renderBucket = 1;     // 1..8
-    int32_t renderType = 10;      // 0..10
+    int32_t renderBucket = 1; // 1..8
+    int32_t renderType = 10;  // 0..10
     uint8_t applyMaterial = 0;
     ozmRenderMaterial* material = nullptr;
     const ozmMatrix* worldMatrix = nullptr;

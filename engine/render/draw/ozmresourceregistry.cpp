@@ -53,5 +53,11 @@ namespace {
 ozmResourceRegistry* gRegistry = nullptr;
 }
 
-ozmResourceRegistry* ozmGetResourceRegistry() { return gRegistry; }
-void ozmSetResourceRegistry(ozmResourceRegistry* registry) { gRegistry = registry; }
+ozmResourceRegistry* ozmGetResourceRegistry()
+{
+    return gRegistry;
+}
+void ozmSetResourceRegistry(ozmResourceRegistry* registry)
+{
+    gRegistry = registry;
+}

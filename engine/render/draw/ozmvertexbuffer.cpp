@@ -41,14 +41,18 @@ std::vector<ComponentCopy> SharedComponents(uint32_t sourceMask, uint32_t destin
         if (s >= 0 && d >= 0)
             out.push_back({s, d, static_cast<int>(VertexLayoutStride(bit))});
     }
-    auto firstOf = [](uint32_t mask, uint32_t bits) { return VertexLayoutOffset(mask, mask & bits & (0u - (mask & bits))); };
+    auto firstOf = [](uint32_t mask, uint32_t bits) {
+        return VertexLayoutOffset(mask, mask & bits & (0u - (mask & bits)));
+    };
     const uint32_t weights = std::min(VertexWeightCount(sourceMask), VertexWeightCount(destinationMask));
     if (weights)
-        out.push_back({firstOf(sourceMask, VF_WEIGHTS), firstOf(destinationMask, VF_WEIGHTS), static_cast<int>(4 * weights)});
+        out.push_back({firstOf(sourceMask, VF_WEIGHTS), firstOf(destinationMask, VF_WEIGHTS),
+                       static_cast<int>(4 * weights)});
     const uint32_t kSets = VF_TEXTURE1 | VF_TEXTURE2 | VF_TEXTURE3 | VF_TEXTURE4;
     const uint32_t sets = std::min(VertexTextureSetCount(sourceMask), VertexTextureSetCount(destinationMask));
     if (sets)
-        out.push_back({firstOf(sourceMask, kSets), firstOf(destinationMask, kSets), static_cast<int>(8 * sets)});
+        out.push_back(
+            {firstOf(sourceMask, kSets), firstOf(destinationMask, kSets), static_cast<int>(8 * sets)});
     return out;
 }
 
@@ -161,7 +165,8 @@ void ozmVertexBuffer::FreeData()
     ComputeLayout();
 }
 
-bool ozmVertexBuffer::SetData(uint32_t mask, int count, const void* source, uint32_t sourceMask, int sourceCount)
+bool ozmVertexBuffer::SetData(uint32_t mask, int count, const void* source, uint32_t sourceMask,
+                              int sourceCount)
 {
     FreeData();
     SetFormat(mask, false);
@@ -174,8 +179,8 @@ bool ozmVertexBuffer::SetData(uint32_t mask, int count, const void* source, uint
         const int bytes = std::min(srcStride, layoutStride);
         const auto* src = static_cast<const uint8_t*>(source);
         for (int i = 0; i < n; ++i)
-            std::memcpy(data + static_cast<size_t>(i) * layoutStride, src + static_cast<size_t>(i) * srcStride,
-                        static_cast<size_t>(bytes));
+            std::memcpy(data + static_cast<size_t>(i) * layoutStride,
+                        src + static_cast<size_t>(i) * srcStride, static_cast<size_t>(bytes));
     }
     ComputeLayout();
     return true;
@@ -211,7 +216,8 @@ bool ozmVertexBuffer::ChangeFormat(uint32_t mask)
     return true;
 }
 
-void ozmVertexBuffer::CopyComponents(const ozmVertexBuffer* source, int count, int sourceFirst, int destinationFirst)
+void ozmVertexBuffer::CopyComponents(const ozmVertexBuffer* source, int count, int sourceFirst,
+                                     int destinationFirst)
 {
     if (!source || !source->data || !data || sourceFirst < 0 || destinationFirst < 0)
         return;
@@ -231,7 +237,8 @@ void ozmVertexBuffer::SwapVertices(int i, int j)
 {
     if (i == j || !data || i < 0 || j < 0 || i >= vertexCount || j >= vertexCount)
         return;
-    std::swap_ranges(data + static_cast<size_t>(i) * layoutStride, data + static_cast<size_t>(i + 1) * layoutStride,
+    std::swap_ranges(data + static_cast<size_t>(i) * layoutStride,
+                     data + static_cast<size_t>(i + 1) * layoutStride,
                      data + static_cast<size_t>(j) * layoutStride);
 }
 

@@ -18,21 +18,30 @@ constexpr uint32_t kSets = VF_TEXTURE1 | VF_TEXTURE2 | VF_TEXTURE3 | VF_TEXTURE4
 int FVFBetas(uint32_t fvf)
 {
     switch (fvf & D3DFVF_POSITION_MASK) {
-    case D3DFVF_XYZB1: return 1;
-    case D3DFVF_XYZB2: return 2;
-    case D3DFVF_XYZB3: return 3;
-    case D3DFVF_XYZB4: return 4;
-    case D3DFVF_XYZB5: return 5;
-    default: return 0;
+    case D3DFVF_XYZB1:
+        return 1;
+    case D3DFVF_XYZB2:
+        return 2;
+    case D3DFVF_XYZB3:
+        return 3;
+    case D3DFVF_XYZB4:
+        return 4;
+    case D3DFVF_XYZB5:
+        return 5;
+    default:
+        return 0;
     }
 }
 
 int FVFPositionBytes(uint32_t fvf)
 {
     switch (fvf & D3DFVF_POSITION_MASK) {
-    case 0: return 0;
-    case D3DFVF_XYZRHW: return 16;
-    default: return 12 + 4 * FVFBetas(fvf);
+    case 0:
+        return 0;
+    case D3DFVF_XYZRHW:
+        return 16;
+    default:
+        return 12 + 4 * FVFBetas(fvf);
     }
 }
 
@@ -94,10 +103,12 @@ bool ozmVertexBufferDX9::CreateDevice()
     auto make = [&](uint32_t mask, uint32_t& fvf, int32_t& stride, VertexBuffer*& out) {
         fvf = GetFVF(mask);
         stride = static_cast<int32_t>(GetFVFStride(fvf));
-        const uint64_t bytes = static_cast<uint64_t>(std::max(deviceVertexCount, 0)) * static_cast<uint64_t>(stride);
-        Result r = bytes > 0xFFFFFFFFu ? E_OUTOFMEMORY
-                                       : device->CreateVertexBuffer(static_cast<uint32_t>(bytes), usage,
-                                                                    useDeclaration ? 0 : fvf, D3DPOOL_MANAGED, &out);
+        const uint64_t bytes =
+            static_cast<uint64_t>(std::max(deviceVertexCount, 0)) * static_cast<uint64_t>(stride);
+        Result r = bytes > 0xFFFFFFFFu
+                       ? E_OUTOFMEMORY
+                       : device->CreateVertexBuffer(static_cast<uint32_t>(bytes), usage,
+                                                    useDeclaration ? 0 : fvf, D3DPOOL_MANAGED, &out);
         if (Failed(r)) {
             out = nullptr;
             OZM_REPORT(r, OZM_DEVICE_FAILURE);
@@ -205,15 +216,24 @@ int ozmVertexBufferDX9::Offset(const DeviceLayout& layout, uint32_t bit)
     const int specular = diffuse + ((fvf & D3DFVF_DIFFUSE) ? 4 : 0);
     const int sets = specular + ((fvf & D3DFVF_SPECULAR) ? 4 : 0);
     switch (bit) {
-    case VF_POSITION: return (fvf & D3DFVF_POSITION_MASK) && (fvf & D3DFVF_POSITION_MASK) != D3DFVF_XYZRHW ? 0 : -1;
-    case VF_SCREENPOS: return (fvf & D3DFVF_POSITION_MASK) == D3DFVF_XYZRHW ? 0 : -1;
-    case VF_WEIGHTS: return FVFBetas(fvf) ? 12 : -1;
-    case VF_WEIGHTINDEX: return index ? pos : -1;
-    case VF_NORMAL: return (fvf & D3DFVF_NORMAL) ? normal : -1;
-    case VF_COLOR: return (fvf & D3DFVF_DIFFUSE) ? diffuse : -1;
-    case VF_SPECULAR: return (fvf & D3DFVF_SPECULAR) ? specular : -1;
-    case kSets: return (fvf & D3DFVF_TEXCOUNT_MASK) ? sets : -1;
-    default: return -1; // tangent, binormal, colorf and texture_3d have no FVF place
+    case VF_POSITION:
+        return (fvf & D3DFVF_POSITION_MASK) && (fvf & D3DFVF_POSITION_MASK) != D3DFVF_XYZRHW ? 0 : -1;
+    case VF_SCREENPOS:
+        return (fvf & D3DFVF_POSITION_MASK) == D3DFVF_XYZRHW ? 0 : -1;
+    case VF_WEIGHTS:
+        return FVFBetas(fvf) ? 12 : -1;
+    case VF_WEIGHTINDEX:
+        return index ? pos : -1;
+    case VF_NORMAL:
+        return (fvf & D3DFVF_NORMAL) ? normal : -1;
+    case VF_COLOR:
+        return (fvf & D3DFVF_DIFFUSE) ? diffuse : -1;
+    case VF_SPECULAR:
+        return (fvf & D3DFVF_SPECULAR) ? specular : -1;
+    case kSets:
+        return (fvf & D3DFVF_TEXCOUNT_MASK) ? sets : -1;
+    default:
+        return -1; // tangent, binormal, colorf and texture_3d have no FVF place
     }
 }
 
@@ -230,17 +250,50 @@ uint8_t* ozmVertexBufferDX9::Address(void* locked, int index, uint32_t bit, int 
     return static_cast<uint8_t*>(locked) + static_cast<size_t>(index) * layout.stride + offset + extra;
 }
 
-uint8_t* ozmVertexBufferDX9::DevicePosition(void* locked, int index) { return Address(locked, index, VF_POSITION, 0); }
-uint8_t* ozmVertexBufferDX9::DeviceNormal(void* locked, int index) { return Address(locked, index, VF_NORMAL, 0); }
-uint8_t* ozmVertexBufferDX9::DeviceTangent(void* locked, int index) { return Address(locked, index, VF_TANGENT, 0); }
-uint8_t* ozmVertexBufferDX9::DeviceBinormal(void* locked, int index) { return Address(locked, index, VF_BINORMAL, 0); }
-uint8_t* ozmVertexBufferDX9::DeviceNothing(void*, int) { return nullptr; }
-uint8_t* ozmVertexBufferDX9::DeviceScreenPos(void* locked, int index) { return Address(locked, index, VF_SCREENPOS, 0); }
-uint8_t* ozmVertexBufferDX9::DeviceRhw(void* locked, int index) { return Address(locked, index, VF_SCREENPOS, 12); }
-uint8_t* ozmVertexBufferDX9::DeviceDiffuse(void* locked, int index) { return Address(locked, index, VF_COLOR, 0); }
-uint8_t* ozmVertexBufferDX9::DeviceSpecular(void* locked, int index) { return Address(locked, index, VF_SPECULAR, 0); }
-uint8_t* ozmVertexBufferDX9::DeviceColorf(void* locked, int index) { return Address(locked, index, VF_COLORF, 0); }
-uint8_t* ozmVertexBufferDX9::DeviceTexture3d(void* locked, int index) { return Address(locked, index, VF_TEXTURE_3D, 0); }
+uint8_t* ozmVertexBufferDX9::DevicePosition(void* locked, int index)
+{
+    return Address(locked, index, VF_POSITION, 0);
+}
+uint8_t* ozmVertexBufferDX9::DeviceNormal(void* locked, int index)
+{
+    return Address(locked, index, VF_NORMAL, 0);
+}
+uint8_t* ozmVertexBufferDX9::DeviceTangent(void* locked, int index)
+{
+    return Address(locked, index, VF_TANGENT, 0);
+}
+uint8_t* ozmVertexBufferDX9::DeviceBinormal(void* locked, int index)
+{
+    return Address(locked, index, VF_BINORMAL, 0);
+}
+uint8_t* ozmVertexBufferDX9::DeviceNothing(void*, int)
+{
+    return nullptr;
+}
+uint8_t* ozmVertexBufferDX9::DeviceScreenPos(void* locked, int index)
+{
+    return Address(locked, index, VF_SCREENPOS, 0);
+}
+uint8_t* ozmVertexBufferDX9::DeviceRhw(void* locked, int index)
+{
+    return Address(locked, index, VF_SCREENPOS, 12);
+}
+uint8_t* ozmVertexBufferDX9::DeviceDiffuse(void* locked, int index)
+{
+    return Address(locked, index, VF_COLOR, 0);
+}
+uint8_t* ozmVertexBufferDX9::DeviceSpecular(void* locked, int index)
+{
+    return Address(locked, index, VF_SPECULAR, 0);
+}
+uint8_t* ozmVertexBufferDX9::DeviceColorf(void* locked, int index)
+{
+    return Address(locked, index, VF_COLORF, 0);
+}
+uint8_t* ozmVertexBufferDX9::DeviceTexture3d(void* locked, int index)
+{
+    return Address(locked, index, VF_TEXTURE_3D, 0);
+}
 
 uint8_t* ozmVertexBufferDX9::DeviceWeight(void* locked, int index, int k)
 {
@@ -274,7 +327,8 @@ int ozmVertexBufferDX9::DeviceTextureSetCount(void* locked) const
     const DeviceLayout layout = LayoutOf(locked);
     if (layout.declaration)
         return static_cast<int>(VertexTextureSetCount(layout.mask));
-    return static_cast<int>(std::min<uint32_t>((layout.fvf & D3DFVF_TEXCOUNT_MASK) >> D3DFVF_TEXCOUNT_SHIFT, 4));
+    return static_cast<int>(
+        std::min<uint32_t>((layout.fvf & D3DFVF_TEXCOUNT_MASK) >> D3DFVF_TEXCOUNT_SHIFT, 4));
 }
 
 bool ozmVertexBufferDX9::UploadTo(int which)

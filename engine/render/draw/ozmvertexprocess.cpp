@@ -95,11 +95,14 @@ struct Lighting {
         for (DWORD i = 0; i < kLights; ++i) {
             bool enabled = false;
             Light& l = lights[count];
-            if (Failed(device.GetLightEnable(i, &enabled)) || !enabled || Failed(device.GetLight(i, &l.light)))
+            if (Failed(device.GetLightEnable(i, &enabled)) || !enabled ||
+                Failed(device.GetLight(i, &l.light)))
                 continue;
-            view.TransformCoord(l.position, ozmVector3(l.light.Position.x, l.light.Position.y, l.light.Position.z));
+            view.TransformCoord(l.position,
+                                ozmVector3(l.light.Position.x, l.light.Position.y, l.light.Position.z));
             ozmVector3 d;
-            view.TransformNormal(d, ozmVector3(l.light.Direction.x, l.light.Direction.y, l.light.Direction.z));
+            view.TransformNormal(d,
+                                 ozmVector3(l.light.Direction.x, l.light.Direction.y, l.light.Direction.z));
             l.direction = Normalised(d);
             ++count;
         }
@@ -116,11 +119,12 @@ struct Lighting {
     }
 
     // Diffuse and specular output for a view-space point and normal.
-    void Shade(const ozmVector3& p, const ozmVector3& n, const Colour* vertexDiffuse, const Colour* vertexSpecular,
-               Colour& outDiffuse, Colour& outSpecular) const
+    void Shade(const ozmVector3& p, const ozmVector3& n, const Colour* vertexDiffuse,
+               const Colour* vertexSpecular, Colour& outDiffuse, Colour& outSpecular) const
     {
         float dsum[3] = {}, asum[3] = {}, ssum[3] = {};
-        const ozmVector3 toEye = localViewer ? Normalised(ozmVector3(-p.x, -p.y, -p.z)) : ozmVector3(0, 0, -1);
+        const ozmVector3 toEye =
+            localViewer ? Normalised(ozmVector3(-p.x, -p.y, -p.z)) : ozmVector3(0, 0, -1);
         for (int i = 0; i < count; ++i) {
             const D3DLIGHT9& l = lights[i].light;
             ozmVector3 toLight;
@@ -128,7 +132,8 @@ struct Lighting {
             if (l.Type == D3DLIGHT_DIRECTIONAL) {
                 toLight = ozmVector3(-lights[i].direction.x, -lights[i].direction.y, -lights[i].direction.z);
             } else {
-                const ozmVector3 d(lights[i].position.x - p.x, lights[i].position.y - p.y, lights[i].position.z - p.z);
+                const ozmVector3 d(lights[i].position.x - p.x, lights[i].position.y - p.y,
+                                   lights[i].position.z - p.z);
                 const float dist = std::sqrt(Dot(d, d));
                 if (dist > l.Range)
                     continue;
@@ -141,7 +146,8 @@ struct Lighting {
                     if (rho <= outer)
                         continue;
                     if (rho <= inner)
-                        att *= std::pow(std::max((rho - outer) / std::max(inner - outer, 1e-6f), 0.0f), l.Falloff);
+                        att *= std::pow(std::max((rho - outer) / std::max(inner - outer, 1e-6f), 0.0f),
+                                        l.Falloff);
                 }
             }
             const float ndl = std::max(Dot(n, toLight), 0.0f);
@@ -150,7 +156,8 @@ struct Lighting {
             const float ls[3] = {l.Specular.r, l.Specular.g, l.Specular.b};
             float highlight = 0.0f;
             if (specular && ndl > 0.0f && material.Power > 0.0f) {
-                const ozmVector3 h = Normalised(ozmVector3(toEye.x + toLight.x, toEye.y + toLight.y, toEye.z + toLight.z));
+                const ozmVector3 h =
+                    Normalised(ozmVector3(toEye.x + toLight.x, toEye.y + toLight.y, toEye.z + toLight.z));
                 highlight = std::pow(std::max(Dot(n, h), 0.0f), material.Power) * att;
             }
             for (int c = 0; c < 3; ++c) {
@@ -226,8 +233,8 @@ bool ProcessVertexRange(ozmVertexBufferDX9* vb, int firstVertex, int vertexCount
         return false;
     // The range must lie in both device buffers; the source buffer exists only for a buffer
     // made for software processing (two streams).
-    if (!vb->hasDeviceBuffer || !vb->twoStreams || !vb->SourceDeviceBuffer() || firstVertex < 0 || vertexCount < 0 ||
-        firstVertex > vb->deviceVertexCount - vertexCount) {
+    if (!vb->hasDeviceBuffer || !vb->twoStreams || !vb->SourceDeviceBuffer() || firstVertex < 0 ||
+        vertexCount < 0 || firstVertex > vb->deviceVertexCount - vertexCount) {
         OZM_REPORT(D3DERR_INVALIDCALL, OZM_DEVICE_FAILURE);
         return false;
     }

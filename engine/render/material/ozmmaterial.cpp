@@ -69,7 +69,8 @@ void ozmMaterial::ReleaseStage(int32_t stage)
     texture = nullptr;
 }
 
-bool ozmMaterial::LoadStageTexture(int32_t stage, const char* name, int32_t texCoordSet, uint32_t flags, bool recreate)
+bool ozmMaterial::LoadStageTexture(int32_t stage, const char* name, int32_t texCoordSet, uint32_t flags,
+                                   bool recreate)
 {
     if (stage < 0 || stage >= OZM_STAGE_COUNT)
         return false;
@@ -105,13 +106,15 @@ bool ozmMaterial::SetDiffuseTexture(const char* name, bool recreate, uint32_t fl
 bool ozmMaterial::SetBumpTexture(const char* name, bool recreate, uint32_t flags)
 {
     names[OZM_STAGE_BUMP] = name ? name : "";
-    return LoadStageTexture(OZM_STAGE_BUMP, name, texCoordSets[OZM_STAGE_BUMP], flags | OZM_TEXLOAD_BUMP, recreate);
+    return LoadStageTexture(OZM_STAGE_BUMP, name, texCoordSets[OZM_STAGE_BUMP], flags | OZM_TEXLOAD_BUMP,
+                            recreate);
 }
 
 bool ozmMaterial::SetEnvironmentTexture(const char* name, bool recreate, uint32_t flags)
 {
     names[OZM_STAGE_ENVIRONMENT] = name ? name : "";
-    return LoadStageTexture(OZM_STAGE_ENVIRONMENT, name, texCoordSets[OZM_STAGE_ENVIRONMENT], flags, recreate);
+    return LoadStageTexture(OZM_STAGE_ENVIRONMENT, name, texCoordSets[OZM_STAGE_ENVIRONMENT], flags,
+                            recreate);
 }
 
 bool ozmMaterial::SetStage3Texture(const char* name, bool recreate, uint32_t flags)
@@ -204,8 +207,8 @@ bool ozmMaterial::Equals(const ozmMaterial* other) const
     if (!other)
         return false;
     for (int i = 0; i < 4; ++i)
-        if (diffuse[i] != other->diffuse[i] || ambient[i] != other->ambient[i] || specular[i] != other->specular[i] ||
-            emissive[i] != other->emissive[i])
+        if (diffuse[i] != other->diffuse[i] || ambient[i] != other->ambient[i] ||
+            specular[i] != other->specular[i] || emissive[i] != other->emissive[i])
             return false;
     if (power != other->power || opacity != other->opacity || technique != other->technique)
         return false;

@@ -36,9 +36,9 @@ enum : int32_t {
 };
 
 constexpr int32_t kOzmNoTextureTechnique = 10;
-constexpr uint32_t OZM_TEXLOAD_BUMP = 0x20;     // bump conversion
-constexpr uint32_t OZM_TEXLOAD_ANEW = 0x200;    // the texture manager loads again
-constexpr uint32_t OZM_TEXLOAD_SHADOW = 0x400;  // the application's shadow textures
+constexpr uint32_t OZM_TEXLOAD_BUMP = 0x20;    // bump conversion
+constexpr uint32_t OZM_TEXLOAD_ANEW = 0x200;   // the texture manager loads again
+constexpr uint32_t OZM_TEXLOAD_SHADOW = 0x400; // the application's shadow textures
 
 // What materials need from the rest of the engine. hasEngine false leaves the technique as
 // it was (nothing to ask the device about).
@@ -103,10 +103,14 @@ public:
     bool SetBumpTexture(const char* name, bool recreate, uint32_t flags);
     bool SetEnvironmentTexture(const char* name, bool recreate, uint32_t flags);
     bool SetStage3Texture(const char* name, bool recreate, uint32_t flags);
-    bool LoadStageTexture(int32_t stage, const char* name, int32_t texCoordSet, uint32_t flags, bool recreate);
+    bool LoadStageTexture(int32_t stage, const char* name, int32_t texCoordSet, uint32_t flags,
+                          bool recreate);
     // Puts texture (whose caller reference the material takes) into a stage.
     bool AssignStageTexture(int32_t stage, ozmTextureBase* texture);
-    bool AssignDiffuseTexture(ozmTextureBase* texture) { return AssignStageTexture(OZM_STAGE_DIFFUSE, texture); }
+    bool AssignDiffuseTexture(ozmTextureBase* texture)
+    {
+        return AssignStageTexture(OZM_STAGE_DIFFUSE, texture);
+    }
 
     bool HasAlpha() const;
     bool UnloadTextures();

@@ -2,8 +2,8 @@
 #include "engine/render/material/ozmmaterial.h"
 
 #include "engine/render/draw/ozmdeviceoptions.h"
-#include "engine/render/material/ozmmaterialtextures.h"
 #include "engine/render/draw/ozmlowlevel.h"
+#include "engine/render/material/ozmmaterialtextures.h"
 #include "engine/render/texture/ozmtexture.h"
 #include "platform/gfx/gfxdevice.h"
 

@@ -1,10 +1,10 @@
 #include "engine/render/material/ozmmaterialtextures.h"
 
 #include "engine/core/ozmfilereader.h"
-#include "engine/render/material/ozmtexturemanager.h"
-#include "engine/render/material/ozmtexturesequence.h"
 #include "engine/render/draw/ozmjoinpath.h"
 #include "engine/render/material/ozmmaterial.h"
+#include "engine/render/material/ozmtexturemanager.h"
+#include "engine/render/material/ozmtexturesequence.h"
 
 #include <cctype>
 #include <string>

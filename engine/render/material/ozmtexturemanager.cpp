@@ -16,10 +16,16 @@ char Fold(char c)
     return c;
 }
 
-}  // namespace
+} // namespace
 
-ozmTextureManager* ozmGetTextureManager() { return gManager; }
-void ozmSetTextureManager(ozmTextureManager* manager) { gManager = manager; }
+ozmTextureManager* ozmGetTextureManager()
+{
+    return gManager;
+}
+void ozmSetTextureManager(ozmTextureManager* manager)
+{
+    gManager = manager;
+}
 
 ozmTextureManager::ozmTextureManager() : factory_(&ozmTexture::Make)
 {
@@ -62,7 +68,8 @@ ozmTextureBase* ozmTextureManager::FindByName(const char* name) const
         return nullptr;
     const std::string& folder = ozmGetTextureEnvironment().textureFolder;
     for (ozmTextureEntry* e = textures_.head; e; e = e->next)
-        if (!e->name.empty() && NamesEqual(e->name.c_str(), name) && NamesEqual(e->folder.c_str(), folder.c_str()))
+        if (!e->name.empty() && NamesEqual(e->name.c_str(), name) &&
+            NamesEqual(e->folder.c_str(), folder.c_str()))
             return e->texture;
     return nullptr;
 }
@@ -195,7 +202,7 @@ bool ozmTextureManager::RestoreAll()
 void ozmTextureManager::Clear()
 {
     OnClear();
-    sequences_.Clear();  // each sequence releases its material and frames as it goes
+    sequences_.Clear(); // each sequence releases its material and frames as it goes
     ForgetTextures();
     loadCounter = 0;
 }

@@ -4,9 +4,9 @@
 // registered under that name (names compare without regard to letter case, with '/' and '\'
 // equal, and only while the same default texture folder is in force), so one picture is
 // loaded once. Entries never own their textures: the manager watches every texture it
-// registers, and a texture removes its entries when it is destroyed. Sequences own one reference to their material and to each frame texture.
-// RestoreAll makes every registered texture again on the device after a reset; the load
-// counter numbers the device textures made since the last restore or clear.
+// registers, and a texture removes its entries when it is destroyed. Sequences own one reference to their
+// material and to each frame texture. RestoreAll makes every registered texture again on the device after a
+// reset; the load counter numbers the device textures made since the last restore or clear.
 //
 // The manager lives with the engine object; one thread.
 #pragma once
@@ -23,10 +23,10 @@ constexpr uint32_t OZM_TEXMGR_ALWAYS_LOAD = 0x200;
 struct ozmTextureEntry {
     ozmTextureEntry* prev = nullptr;
     ozmTextureEntry* next = nullptr;
-    ozmTextureBase* texture = nullptr;  // not owned, no reference held
-    std::string folder;                 // default texture folder when registered
-    std::string name;                   // registered name
-    std::string textureName;            // the texture's own name (its file)
+    ozmTextureBase* texture = nullptr; // not owned, no reference held
+    std::string folder;                // default texture folder when registered
+    std::string name;                  // registered name
+    std::string textureName;           // the texture's own name (its file)
 };
 
 class ozmTextureManager : public ozmTextureWatcher {

@@ -1,8 +1,8 @@
 #include "engine/render/material/ozmtexturesequence.h"
 
 #include "engine/core/ozmenginecore.h"
-#include "engine/render/material/ozmtexturemanager.h"
 #include "engine/render/material/ozmmaterial.h"
+#include "engine/render/material/ozmtexturemanager.h"
 
 bool ozmTextureSequence::AddFrame(const char* name, float duration, bool restore)
 {

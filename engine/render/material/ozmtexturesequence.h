@@ -24,7 +24,7 @@ enum : int32_t {
 struct ozmTextureSequence {
     struct Frame {
         float duration = 0.0f;
-        ozmTextureBase* texture = nullptr;  // one reference held
+        ozmTextureBase* texture = nullptr; // one reference held
     };
 
     ozmTextureSequence* prev = nullptr;
@@ -32,7 +32,7 @@ struct ozmTextureSequence {
     float elapsed = 0.0f;
     int32_t flags = OZM_SEQ_LOOP;
     int32_t current = 0;
-    ozmMaterial* material = nullptr;  // one reference held
+    ozmMaterial* material = nullptr; // one reference held
     std::vector<Frame> frames;
 
     ozmTextureSequence() = default;

@@ -19,7 +19,7 @@ bool ozmDX9Light::Apply()
     if (!device || index < 0)
         return false;
     D3DLIGHT9 light;
-    light.Type = desc.type == OZM_LIGHT_POINT ? D3DLIGHT_POINT
+    light.Type = desc.type == OZM_LIGHT_POINT  ? D3DLIGHT_POINT
                  : desc.type == OZM_LIGHT_SPOT ? D3DLIGHT_SPOT
                                                : D3DLIGHT_DIRECTIONAL;
     light.Diffuse = {desc.diffuse[0], desc.diffuse[1], desc.diffuse[2], desc.diffuse[3]};

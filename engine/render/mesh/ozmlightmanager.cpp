@@ -5,11 +5,11 @@
 #include "engine/core/ozmfile.h"
 #include "engine/render/draw/ozmindexbuffer.h"
 #include "engine/render/draw/ozmlowlevel.h"
+#include "engine/render/draw/ozmvertexbufferdx9.h"
 #include "engine/render/material/ozmmaterial.h"
 #include "engine/render/mesh/ozmmesh.h"
 #include "engine/render/queue/ozmrenderqueue.h"
 #include "engine/render/texture/ozmtexturebase.h"
-#include "engine/render/draw/ozmvertexbufferdx9.h"
 #include "platform/gfx/gfxvertexformat.h"
 
 #include <algorithm>
@@ -90,7 +90,8 @@ ozmLightManager::~ozmLightManager()
 int32_t ozmLightManager::LowestFreeIndex() const
 {
     for (int32_t index = 0;; ++index)
-        if (std::none_of(lights.begin(), lights.end(), [index](const ozmLight* l) { return l->index == index; }))
+        if (std::none_of(lights.begin(), lights.end(),
+                         [index](const ozmLight* l) { return l->index == index; }))
             return index;
 }
 

@@ -6,16 +6,16 @@
 #include "engine/core/ozmerror.h"
 #include "engine/core/ozmframe.h"
 #include "engine/core/ozmmeshgroup.h"
+#include "engine/core/ozmregistry.h"
 #include "engine/render/draw/ozmeffect.h"
 #include "engine/render/draw/ozmeffectlist.h"
-#include "engine/render/mesh/ozmmeshstrips.h"
 #include "engine/render/draw/ozmindexbuffer.h"
 #include "engine/render/draw/ozmlowlevel.h"
+#include "engine/render/draw/ozmvertexbufferdx9.h"
 #include "engine/render/material/ozmmaterial.h"
+#include "engine/render/mesh/ozmmeshstrips.h"
 #include "engine/render/queue/ozmrenderqueue.h"
 #include "engine/render/texture/ozmtexture.h"
-#include "engine/render/draw/ozmvertexbufferdx9.h"
-#include "engine/core/ozmregistry.h"
 #include "platform/gfx/gfxdevice.h"
 #include "platform/gfx/gfxvertexformat.h"
 
@@ -195,7 +195,8 @@ bool ozmMeshBase::SetEffect(ozmEffect* binding)
         vb_->useDeclaration = true;
         vb_->softwareProcessing = false; // the device offers no software vertex processing
         const uint32_t before = vb_->format;
-        if (binding->formatMask != 0 && binding->formatMask != before && vb_->ChangeFormat(binding->formatMask)) {
+        if (binding->formatMask != 0 && binding->formatMask != before &&
+            vb_->ChangeFormat(binding->formatMask)) {
             if (formatBeforeEffect_ == 0)
                 formatBeforeEffect_ = before;
             if ((before ^ vb_->format) & (gfx::VF_TANGENT | gfx::VF_BINORMAL))
@@ -257,7 +258,9 @@ bool ozmMeshBase::ApplySkinning()
 bool ozmMeshBase::Prepare()
 {
     const uint32_t frameFlags = frame ? frame->flagWord : 0;
-    const int32_t stripKind = strip ? OZM_DRAW_STRIP : prebuiltStrip ? OZM_DRAW_PREBUILT_STRIP : OZM_DRAW_SOLID;
+    const int32_t stripKind = strip           ? OZM_DRAW_STRIP
+                              : prebuiltStrip ? OZM_DRAW_PREBUILT_STRIP
+                                              : OZM_DRAW_SOLID;
     if (frameFlags & (OZM_FRAME_POINT_BITS | OZM_FRAME_WIREFRAME)) {
         renderBucket = kBucketOpaque;
         drawKind = (frameFlags & (OZM_FRAME_POINT_BITS)) ? OZM_DRAW_POINTS : OZM_DRAW_WIREFRAME;
@@ -451,7 +454,8 @@ bool ozmMeshBase::Draw(int /*flags*/)
             for (size_t k = 0; k < vertexRanges.size() && vertexRanges[k] != -1; ++k) {
                 SetPaletteMatrices(k);
                 if (indexRanges[k] != 0)
-                    DrawIndexedRange(vb_, firstVertex, vertexRanges[k], ib_, firstIndex, indexRanges[k], strip);
+                    DrawIndexedRange(vb_, firstVertex, vertexRanges[k], ib_, firstIndex, indexRanges[k],
+                                     strip);
                 firstVertex += vertexRanges[k];
                 firstIndex += indexRanges[k];
             }
@@ -743,7 +747,8 @@ bool ozmMeshBase::AppendMesh(ozmSceneMesh* otherMesh)
         const auto added = static_cast<int32_t>(otherIndices.size());
         if (uint32_t* out = ib_->Resize(oldIndices + added))
             for (int32_t i = 0; i < added; ++i)
-                out[oldIndices + i] = otherIndices[static_cast<size_t>(i)] + static_cast<uint32_t>(oldVertices);
+                out[oldIndices + i] =
+                    otherIndices[static_cast<size_t>(i)] + static_cast<uint32_t>(oldVertices);
     }
 
     if (other->skinning) {
@@ -908,11 +913,13 @@ void ozmMeshBase::CopyTo(ozmMeshBase* target, uint32_t flags) const
             m->SetEffectName(effect->descriptionPath.c_str());
     }
     if (vb_) {
-        auto* vb = static_cast<ozmVertexBufferDX9*>((flags & kCloneDuplicateBuffers) ? vb_->Duplicate() : vb_->Clone());
+        auto* vb = static_cast<ozmVertexBufferDX9*>((flags & kCloneDuplicateBuffers) ? vb_->Duplicate()
+                                                                                     : vb_->Clone());
         target->SetVertexBuffer(vb);
     }
     if (ib_) {
-        auto* ib = static_cast<ozmIndexBuffer*>((flags & kCloneDuplicateBuffers) ? ib_->Clone() : ib_->Share());
+        auto* ib =
+            static_cast<ozmIndexBuffer*>((flags & kCloneDuplicateBuffers) ? ib_->Clone() : ib_->Share());
         target->SetIndexBuffer(ib);
     }
     if (skinning) {

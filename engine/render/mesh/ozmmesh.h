@@ -21,10 +21,10 @@
 #include "engine/core/ozmmorph.h"
 #include "engine/core/ozmscenemesh.h"
 #include "engine/render/draw/ozmdeviceoptions.h"
-#include "engine/render/material/ozmmaterial.h"
-#include "engine/render/mesh/ozmmeshgeometry.h"
 #include "engine/render/draw/ozmrenderitem.h"
 #include "engine/render/draw/ozmresourceregistry.h"
+#include "engine/render/material/ozmmaterial.h"
+#include "engine/render/mesh/ozmmeshgeometry.h"
 #include "engine/render/mesh/ozmskinning.h"
 
 #include <cstdint>
@@ -41,11 +41,11 @@ class ozmVertexBufferDX9;
 class ozmLightManager;
 
 struct ozmMeshSettings {
-    bool softwareSkinning = true;  // deform skinned meshes on the processor
-    bool noCulling = false;        // new meshes start with cull mode none
+    bool softwareSkinning = true; // deform skinned meshes on the processor
+    bool noCulling = false;       // new meshes start with cull mode none
     bool checkRefs = true;
     int32_t blendMatrixLimit = 4;
-    ozmSamplerOptions sampler;     // copied into every new mesh
+    ozmSamplerOptions sampler;          // copied into every new mesh
     ozmRendererDX9* renderer = nullptr; // the render queue meshes go to (not owned)
     ozmEffectList* effects = nullptr;   // where materials' effects are loaded from (not owned)
     ozmLightManager* lights = nullptr;  // the engine's lights; shadows fall from its default light
@@ -110,7 +110,11 @@ public:
     float* LockMorphPositions(int32_t* strideBytes) override;
     void UnlockMorphPositions() override;
 
-    void SetFrame(ozmFrame* owner) { frame = owner; needsPrepare = 1; }
+    void SetFrame(ozmFrame* owner)
+    {
+        frame = owner;
+        needsPrepare = 1;
+    }
     // Take over the caller's reference; null is refused (false).
     bool SetVertexBuffer(ozmVertexBufferDX9* vb);
     bool SetIndexBuffer(ozmIndexBuffer* ib);
@@ -146,7 +150,7 @@ public:
     ozmMaterial* GetMaterial() const { return material_; }
     ozmGeometryView GeometryView() const;
 
-    ozmSkinning* skinning = nullptr; // owned
+    ozmSkinning* skinning = nullptr;            // owned
     std::vector<const ozmMatrix*> drawMatrices; // one per draw range
     ozmMatrix ownMatrix;
     std::vector<ozmBonePalette*> paletteList; // one per draw range (not owned)

@@ -32,7 +32,10 @@ struct WeldKey {
         }
         return h;
     }
-    bool operator==(const WeldKey& o) const { return std::memcmp(words, o.words, static_cast<size_t>(size) * 4) == 0; }
+    bool operator==(const WeldKey& o) const
+    {
+        return std::memcmp(words, o.words, static_cast<size_t>(size) * 4) == 0;
+    }
 };
 
 } // namespace

@@ -22,7 +22,8 @@ struct ozmGeometryView {
 
     template <class T> T* At(T* first, int32_t index) const
     {
-        return first ? reinterpret_cast<T*>(reinterpret_cast<uint8_t*>(first) + static_cast<std::ptrdiff_t>(index) * stride)
+        return first ? reinterpret_cast<T*>(reinterpret_cast<uint8_t*>(first) +
+                                            static_cast<std::ptrdiff_t>(index) * stride)
                      : nullptr;
     }
 };

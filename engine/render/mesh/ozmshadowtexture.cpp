@@ -2,15 +2,15 @@
 
 #include "engine/core/ozmfile.h"
 #include "engine/core/ozmframe.h"
+#include "engine/render/draw/ozmindexbuffer.h"
+#include "engine/render/draw/ozmvertexbufferdx9.h"
+#include "engine/render/material/ozmmaterial.h"
 #include "engine/render/material/ozmtexturemanager.h"
 #include "engine/render/mesh/ozmlightmanager.h"
-#include "engine/render/texture/ozmimage.h"
-#include "engine/render/draw/ozmindexbuffer.h"
-#include "engine/render/material/ozmmaterial.h"
 #include "engine/render/mesh/ozmmesh.h"
 #include "engine/render/queue/ozmrenderqueue.h"
+#include "engine/render/texture/ozmimage.h"
 #include "engine/render/texture/ozmtexture.h"
-#include "engine/render/draw/ozmvertexbufferdx9.h"
 #include "platform/gfx/gfxdevice.h"
 #include "platform/gfx/gfxvertexformat.h"
 
@@ -168,7 +168,8 @@ bool ozmShadowTexture::MakeGroundQuad()
     return true;
 }
 
-bool ozmShadowTexture::Create(ozmEntity* entity, int size, float e, const float* centrePoint, const float* ground)
+bool ozmShadowTexture::Create(ozmEntity* entity, int size, float e, const float* centrePoint,
+                              const float* ground)
 {
     Clear();
     caster = entity;

@@ -31,7 +31,8 @@ public:
     ozmShadowTexture& operator=(const ozmShadowTexture&) = delete;
 
     // False when the render-target texture cannot be made (the shadow then draws nothing).
-    bool Create(ozmEntity* caster, int textureSize, float extent, const float* centre, const float* ground) override;
+    bool Create(ozmEntity* caster, int textureSize, float extent, const float* centre,
+                const float* ground) override;
     // For the light manager's default light, the quad lifted 0.04 above the ground.
     bool Render() override { return Render(nullptr, 0.04f); }
     bool Render(const ozmLightDesc* light, float lift);
@@ -55,9 +56,9 @@ public:
     ozmMatrix lightProjection;
     ozmMatrix matrix4;
     ozmEntity* caster = nullptr;
-    ozmTexture* texture = nullptr;         // one reference
+    ozmTexture* texture = nullptr;           // one reference
     ozmMaterial* gradientMaterial = nullptr; // one reference
-    ozmMesh* groundQuad = nullptr;         // one reference
+    ozmMesh* groundQuad = nullptr;           // one reference
     ozmVector3 centre;
     ozmVector3 groundPoint;
     float extent = 0.0f;

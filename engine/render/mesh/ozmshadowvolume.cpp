@@ -1,11 +1,11 @@
 #include "engine/render/mesh/ozmshadowvolume.h"
 
-#include "engine/render/mesh/ozmlightmanager.h"
 #include "engine/render/draw/ozmindexbuffer.h"
+#include "engine/render/draw/ozmvertexbufferdx9.h"
 #include "engine/render/material/ozmmaterial.h"
+#include "engine/render/mesh/ozmlightmanager.h"
 #include "engine/render/mesh/ozmmesh.h"
 #include "engine/render/queue/ozmrenderqueue.h"
-#include "engine/render/draw/ozmvertexbufferdx9.h"
 #include "platform/gfx/gfxvertexformat.h"
 
 #include <map>
@@ -174,7 +174,8 @@ void ozmGroundShadow::Refresh(ozmFrame* /*frame*/)
 {
     if (!ownerFrame || !(ownerFrame->flagWord & OZM_FRAME_CASTS_SHADOW) || !shadowMesh)
         return;
-    position = ozmVector3(ownerFrame->worldMatrix.m[12], ground.height + 0.01f, ownerFrame->worldMatrix.m[14]);
+    position =
+        ozmVector3(ownerFrame->worldMatrix.m[12], ground.height + 0.01f, ownerFrame->worldMatrix.m[14]);
     ozmMatrix move;
     move.MakeTranslation(position);
     worldMatrix.SetProduct(ground.matrix, move);

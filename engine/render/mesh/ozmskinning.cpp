@@ -47,7 +47,8 @@ bool ozmBonePalette::Contains(int32_t vertex) const
     return std::find(vertices.begin(), vertices.end(), vertex) != vertices.end();
 }
 
-void ozmBonePalette::AddVertex(int32_t vertex, const int32_t* indices, const float* vertexWeights, int32_t value)
+void ozmBonePalette::AddVertex(int32_t vertex, const int32_t* indices, const float* vertexWeights,
+                               int32_t value)
 {
     if (Contains(vertex))
         return;
@@ -74,7 +75,8 @@ void ozmBonePalette::Pad(int32_t n)
         for (int32_t k = 0; k < n; ++k) {
             const bool old = k < influences;
             w.push_back(old ? weights[v * static_cast<size_t>(influences) + static_cast<size_t>(k)] : 0.0f);
-            m.push_back(old ? matrixIndices[v * static_cast<size_t>(influences) + static_cast<size_t>(k)] : -1);
+            m.push_back(old ? matrixIndices[v * static_cast<size_t>(influences) + static_cast<size_t>(k)]
+                            : -1);
         }
     }
     weights = std::move(w);
@@ -199,13 +201,15 @@ bool ozmSkinning::Build(const std::vector<std::string>& boneNames, const ozmSkin
 }
 
 bool ozmSkinning::AddVertex(int32_t vertex, const std::vector<std::string>& boneNames,
-                            const std::vector<int32_t>& indices, const std::vector<float>& weights, bool joinExisting)
+                            const std::vector<int32_t>& indices, const std::vector<float>& weights,
+                            bool joinExisting)
 {
     // The same bone twice in one vertex would take two matrix slots: fold them into one.
     std::vector<int32_t> idx;
     std::vector<float> w;
     for (size_t i = 0; i < indices.size() && i < weights.size(); ++i) {
-        const int32_t b = indices[i] >= 0 && indices[i] < static_cast<int32_t>(boneNames.size()) ? indices[i] : -1;
+        const int32_t b =
+            indices[i] >= 0 && indices[i] < static_cast<int32_t>(boneNames.size()) ? indices[i] : -1;
         auto same = b >= 0 ? std::find(idx.begin(), idx.end(), b) : idx.end();
         if (same != idx.end()) {
             w[static_cast<size_t>(same - idx.begin())] += weights[i];
@@ -346,10 +350,12 @@ bool ozmSkinning::TryMerge(ozmBonePalette& target, const ozmBonePalette& source,
         std::vector<int32_t> idx(static_cast<size_t>(n));
         for (int32_t k = 0; k < n; ++k) {
             const int32_t old = padded.matrixIndices[v * static_cast<size_t>(n) + static_cast<size_t>(k)];
-            idx[static_cast<size_t>(k)] = old >= 0 && old < static_cast<int32_t>(remap.size()) ? remap[static_cast<size_t>(old)] : -1;
+            idx[static_cast<size_t>(k)] =
+                old >= 0 && old < static_cast<int32_t>(remap.size()) ? remap[static_cast<size_t>(old)] : -1;
         }
         // A vertex belongs to one palette only, so the two never share one.
-        target.Append(padded.vertices[v], idx.data(), &padded.weights[v * static_cast<size_t>(n)], padded.values[v]);
+        target.Append(padded.vertices[v], idx.data(), &padded.weights[v * static_cast<size_t>(n)],
+                      padded.values[v]);
     }
     target.primitiveCount += source.primitiveCount;
     return true;
@@ -357,7 +363,8 @@ bool ozmSkinning::TryMerge(ozmBonePalette& target, const ozmBonePalette& source,
 
 void ozmSkinning::MergePalettes(int32_t matrixLimit)
 {
-    if (palettes.empty() || (palettes.size() == 1 && static_cast<int32_t>(palettes[0]->bones.size()) <= matrixLimit))
+    if (palettes.empty() ||
+        (palettes.size() == 1 && static_cast<int32_t>(palettes[0]->bones.size()) <= matrixLimit))
         return;
     std::vector<ozmBonePalette*> merged;
     for (ozmBonePalette* palette : palettes) {
@@ -486,17 +493,19 @@ void ozmSkinning::MarkBones()
                 bone->skinBone = true;
 }
 
-void ozmSkinning::Deform(const ozmSkinStream& source, ozmSkinTarget& target, int32_t vertexCount, bool withNormals,
-                         bool inverse) const
+void ozmSkinning::Deform(const ozmSkinStream& source, ozmSkinTarget& target, int32_t vertexCount,
+                         bool withNormals, bool inverse) const
 {
     if (!source.positions || !target.positions || vertexCount <= 0)
         return;
     const bool normals = withNormals && source.normals && target.normals;
     auto srcAt = [&](const float* base, int32_t v) {
-        return reinterpret_cast<const float*>(reinterpret_cast<const char*>(base) + static_cast<ptrdiff_t>(v) * source.strideBytes);
+        return reinterpret_cast<const float*>(reinterpret_cast<const char*>(base) +
+                                              static_cast<ptrdiff_t>(v) * source.strideBytes);
     };
     auto dstAt = [&](float* base, int32_t v) {
-        return reinterpret_cast<float*>(reinterpret_cast<char*>(base) + static_cast<ptrdiff_t>(v) * target.strideBytes);
+        return reinterpret_cast<float*>(reinterpret_cast<char*>(base) +
+                                        static_cast<ptrdiff_t>(v) * target.strideBytes);
     };
 
     // Vertices of no palette keep their source values.

@@ -88,8 +88,8 @@ public:
     bool Build(const std::vector<std::string>& boneNames, const ozmSkinWeights& skin,
                const std::vector<int32_t>* vertexRemap, ozmSkinOwner* ownerMesh);
     // Callers give each vertex once (Build and ReduceInfluences do).
-    bool AddVertex(int32_t vertex, const std::vector<std::string>& boneNames, const std::vector<int32_t>& indices,
-                   const std::vector<float>& weights, bool joinExisting);
+    bool AddVertex(int32_t vertex, const std::vector<std::string>& boneNames,
+                   const std::vector<int32_t>& indices, const std::vector<float>& weights, bool joinExisting);
     void ReduceInfluences(int32_t n, bool joinExisting);
     void PadInfluences(int32_t n);
     void MergePalettes(int32_t matrixLimit);

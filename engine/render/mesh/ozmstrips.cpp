@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr int kOpposite[3] = {2, 0, 1};  // the vertex opposite edge 0, 1, 2
+constexpr int kOpposite[3] = {2, 0, 1}; // the vertex opposite edge 0, 1, 2
 
 // Output indices (and corner ids) with every write checked against the size set aside.
 class StripOutput {
@@ -90,8 +90,8 @@ private:
 
     ozmStripBuilder& job_;
     std::vector<ozmTriangleRecord> tris_;
-    std::vector<std::vector<int32_t>> vertexEdges_;  // edge records through each vertex
-    std::vector<int32_t> edgeFirst_;                 // each edge record's first triangle
+    std::vector<std::vector<int32_t>> vertexEdges_; // edge records through each vertex
+    std::vector<int32_t> edgeFirst_;                // each edge record's first triangle
     StripOutput out_;
     std::vector<std::pair<int32_t, int32_t>> table_;
     int32_t limit_ = 0;
@@ -235,7 +235,7 @@ void Builder::StartRun(int32_t s)
         int32_t best = -1;
         int bestScore = -100;
         bool bestSwap = false;
-        int bestEdge = -1;  // the winner's edge toward cur
+        int bestEdge = -1; // the winner's edge toward cur
         for (int slot = 0; slot < 3; ++slot) {
             const int32_t n = cr.neighbour[slot];
             if (n < 0)
@@ -246,7 +246,7 @@ void Builder::StartRun(int32_t s)
             const uint32_t b = cr.vertex[(e + 1) % 3];
             auto sameEdge = [&](uint32_t p, uint32_t q) { return (p == a && q == b) || (p == b && q == a); };
             bool linked = false;
-            int back = -1;  // n's edge toward cur: the one over the same two vertices
+            int back = -1; // n's edge toward cur: the one over the same two vertices
             for (int k = 0; k < 3; ++k) {
                 if (nr.neighbour[k] != cur)
                     continue;
@@ -256,7 +256,7 @@ void Builder::StartRun(int32_t s)
                     back = ke;
             }
             if (nr.remaining == 0 || !linked)
-                break;  // the best so far stands
+                break; // the best so far stands
             if (back == -1)
                 continue;
             const size_t n0 = out_.Size();
@@ -342,7 +342,7 @@ bool Builder::Finish(int32_t& strips)
     return true;
 }
 
-}  // namespace
+} // namespace
 
 void OrientStartTriangle(ozmTriangleRecord& s, const ozmTriangleRecord* all)
 {

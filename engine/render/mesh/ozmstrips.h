@@ -17,23 +17,23 @@ struct ozmTriangleRecord;
 
 struct ozmStripBuilder {
     int32_t triangleCount = 0;
-    const uint32_t* indices = nullptr;  // 3 x triangleCount, read only
-    uint32_t* outIndices = nullptr;     // set by the builder
-    uint32_t* outCornerIds = nullptr;   // set by the builder with the corner-id flag
-    int32_t* stripTable = nullptr;      // pairs (start, length) in indices, set by the builder
-    int32_t stripTableEntries = 0;      // number of pairs, set by the builder
-    int32_t outIndexCount = 0;          // indices written, set by the builder
-    int32_t maxStripLength = 0;         // in indices; below 10 becomes 10
-    int32_t vertexCount = 0;            // every index must be below it
-    bool compact = false;               // outputs exactly as long as written
-    bool cornerIds = false;             // write each output index's corner (3 x triangle + corner)
+    const uint32_t* indices = nullptr; // 3 x triangleCount, read only
+    uint32_t* outIndices = nullptr;    // set by the builder
+    uint32_t* outCornerIds = nullptr;  // set by the builder with the corner-id flag
+    int32_t* stripTable = nullptr;     // pairs (start, length) in indices, set by the builder
+    int32_t stripTableEntries = 0;     // number of pairs, set by the builder
+    int32_t outIndexCount = 0;         // indices written, set by the builder
+    int32_t maxStripLength = 0;        // in indices; below 10 becomes 10
+    int32_t vertexCount = 0;           // every index must be below it
+    bool compact = false;              // outputs exactly as long as written
+    bool cornerIds = false;            // write each output index's corner (3 x triangle + corner)
 };
 
 struct ozmStripConversion {
     int32_t indexCount = 0;
-    const uint32_t* indices = nullptr;  // the strip, read only
-    uint32_t* outList = nullptr;        // set by the conversion
-    int32_t triangleCount = 0;          // set by the conversion
+    const uint32_t* indices = nullptr; // the strip, read only
+    uint32_t* outList = nullptr;       // set by the conversion
+    int32_t triangleCount = 0;         // set by the conversion
     bool compact = false;
 };
 
@@ -49,9 +49,9 @@ void OrientStartTriangle(ozmTriangleRecord& triangle, const ozmTriangleRecord* a
 
 struct ozmTriangleRecord {
     int32_t number = 0;
-    int32_t remaining = 0;  // neighbours still unused, 0..3
+    int32_t remaining = 0; // neighbours still unused, 0..3
     int32_t neighbour[3] = {-1, -1, -1};
-    int32_t neighbourEdge[3] = {-1, -1, -1};  // this triangle's edge shared with that neighbour
+    int32_t neighbourEdge[3] = {-1, -1, -1}; // this triangle's edge shared with that neighbour
     uint32_t vertex[3] = {};
     uint32_t corner[3] = {};
     bool used = false;

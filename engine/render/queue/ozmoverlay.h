@@ -19,8 +19,8 @@ struct ozmLine3D {
 struct ozmText2D {
     static constexpr int kMaxText = 128;
     ozmText2D() = default;
-    ozmText2D(int32_t px, int32_t py, const char* s, float cr, float cg, float cb, float ca, int32_t sz, int32_t lh,
-              int32_t fl)
+    ozmText2D(int32_t px, int32_t py, const char* s, float cr, float cg, float cb, float ca, int32_t sz,
+              int32_t lh, int32_t fl)
         : x(px), y(py), r(cr), g(cg), b(cb), a(ca), size(sz), lineHeight(lh), flags(fl)
     {
         if (s)

@@ -91,12 +91,14 @@ private:
             return false;
         memberStart_.assign(static_cast<size_t>(classCount) + 1, 0);
         for (int c = 0; c < classCount; ++c)
-            memberStart_[static_cast<size_t>(c) + 1] = memberStart_[static_cast<size_t>(c)] + counts_[static_cast<size_t>(c)];
+            memberStart_[static_cast<size_t>(c) + 1] =
+                memberStart_[static_cast<size_t>(c)] + counts_[static_cast<size_t>(c)];
         members_.resize(static_cast<size_t>(memberStart_.back()));
         counts_.assign(memberStart_.begin(), memberStart_.end() - 1); // now the fill positions
         for (int x : byMaterial_)
             if (class_[static_cast<size_t>(x)] >= 0)
-                members_[static_cast<size_t>(counts_[static_cast<size_t>(class_[static_cast<size_t>(x)])]++)] = x;
+                members_[static_cast<size_t>(
+                    counts_[static_cast<size_t>(class_[static_cast<size_t>(x)])]++)] = x;
         return true;
     }
 
@@ -108,7 +110,8 @@ private:
             return tail;
         matches_.clear();
         const ozmRenderItem* headItem = items_[static_cast<size_t>(head)];
-        for (int k = memberStart_[static_cast<size_t>(c)]; k < memberStart_[static_cast<size_t>(c) + 1]; ++k) {
+        for (int k = memberStart_[static_cast<size_t>(c)]; k < memberStart_[static_cast<size_t>(c) + 1];
+             ++k) {
             const int m = members_[static_cast<size_t>(k)];
             if (m != head && !done_[static_cast<size_t>(m)] && items_[static_cast<size_t>(m)] != headItem)
                 matches_.push_back({Rank(m), m});
@@ -139,7 +142,8 @@ private:
         slices_.clear();
         int cursor = -1, offset = 0;
         for (size_t t = 0; t < runs_.size(); ++t) {
-            if (t > 0 && cursor >= 0 && ++offset == t_[static_cast<size_t>(slices_[static_cast<size_t>(cursor)].root)].size) {
+            if (t > 0 && cursor >= 0 &&
+                ++offset == t_[static_cast<size_t>(slices_[static_cast<size_t>(cursor)].root)].size) {
                 cursor = slices_[static_cast<size_t>(cursor)].next;
                 offset = 0;
             }
@@ -166,7 +170,8 @@ private:
         int left = -1, first = -1;
         Split(slices_[static_cast<size_t>(cursor)].root, offset, left, first);
         int result = first;
-        for (int s = slices_[static_cast<size_t>(cursor)].next; s != cursor; s = slices_[static_cast<size_t>(s)].next)
+        for (int s = slices_[static_cast<size_t>(cursor)].next; s != cursor;
+             s = slices_[static_cast<size_t>(s)].next)
             result = Merge(result, slices_[static_cast<size_t>(s)].root);
         result = Merge(result, left);
         t_[static_cast<size_t>(result)].parent = -1;

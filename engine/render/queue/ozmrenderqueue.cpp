@@ -211,12 +211,40 @@ int ozmRendererDX9::DrawRun(ozmRenderItem* const* items, int count)
                 setup(0, -1);
             draw();
             break;
-        case 1: coords(0); if (flagged) setup(1, -1); draw(); break;
-        case 2: coords(1); if (flagged) setup(2, -1); draw(); break;
-        case 3: if (flagged) setup(3, -1); draw(); break;
-        case 4: coords(2); if (flagged) setup(4, -1); draw(); break;
-        case 5: if (flagged) setup(5, -1); draw(); break;
-        case 6: coords(1); if (flagged) setup(6, -1); draw(); break;
+        case 1:
+            coords(0);
+            if (flagged)
+                setup(1, -1);
+            draw();
+            break;
+        case 2:
+            coords(1);
+            if (flagged)
+                setup(2, -1);
+            draw();
+            break;
+        case 3:
+            if (flagged)
+                setup(3, -1);
+            draw();
+            break;
+        case 4:
+            coords(2);
+            if (flagged)
+                setup(4, -1);
+            draw();
+            break;
+        case 5:
+            if (flagged)
+                setup(5, -1);
+            draw();
+            break;
+        case 6:
+            coords(1);
+            if (flagged)
+                setup(6, -1);
+            draw();
+            break;
         case 7:
             coords(1);
             setup(7, 0);
@@ -248,7 +276,8 @@ int ozmRendererDX9::DrawRun(ozmRenderItem* const* items, int count)
                 setup(10, -1);
             draw();
             break;
-        default: break;
+        default:
+            break;
         }
         ++drawn;
     }
@@ -379,7 +408,9 @@ void ozmRendererDX9::DarkenShadows()
         float x, y, z, rhw;
         uint32_t colour;
     };
-    V quad[4] = {{0, 0, 0, 1, 0x7F000000}, {w, 0, 0, 1, 0x7F000000}, {0, h, 0, 1, 0x7F000000},
+    V quad[4] = {{0, 0, 0, 1, 0x7F000000},
+                 {w, 0, 0, 1, 0x7F000000},
+                 {0, h, 0, 1, 0x7F000000},
                  {w, h, 0, 1, 0x7F000000}};
     ozmVertexBufferDX9 vb;
     vb.checkOnDelete = 0;

@@ -16,8 +16,8 @@
 
 #include "engine/core/ozmarray.h"
 #include "engine/core/ozmvector3.h"
-#include "engine/render/queue/ozmoverlay.h"
 #include "engine/render/draw/ozmrenderitem.h"
+#include "engine/render/queue/ozmoverlay.h"
 #include "platform/gfx/gfxtypes.h"
 
 #include <cstdint>

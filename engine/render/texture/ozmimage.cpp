@@ -13,13 +13,19 @@ namespace {
 // to spare, and stops absurd sizes from files before they reach the allocator.
 constexpr uint64_t kMaxImageBytes = 1ull << 30;
 
-bool IsEngineDepth(int32_t bpp) { return bpp == 16 || bpp == 24 || bpp == 32; }
+bool IsEngineDepth(int32_t bpp)
+{
+    return bpp == 16 || bpp == 24 || bpp == 32;
+}
 
-uint32_t Load16(const uint8_t* p) { return static_cast<uint32_t>(p[0] | p[1] << 8); }
+uint32_t Load16(const uint8_t* p)
+{
+    return static_cast<uint32_t>(p[0] | p[1] << 8);
+}
 uint32_t Load32(const uint8_t* p)
 {
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-           static_cast<uint32_t>(p[3]) << 24;
+    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+           static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
 }
 void Store16(uint8_t* p, uint32_t v)
 {
@@ -57,7 +63,7 @@ bool LevelLayout(int32_t w, int32_t h, int32_t bpp, float factor, int32_t& pitch
     return true;
 }
 
-}  // namespace
+} // namespace
 
 void ozmReadEnginePixel(const uint8_t* p, int32_t bpp, uint32_t& a, uint32_t& r, uint32_t& g, uint32_t& b)
 {
@@ -96,7 +102,10 @@ void ozmWriteEnginePixel(uint8_t* p, int32_t bpp, uint32_t a, uint32_t r, uint32
     }
 }
 
-ozmImage::~ozmImage() { Free(); }
+ozmImage::~ozmImage()
+{
+    Free();
+}
 
 bool ozmImage::Create(int32_t w, int32_t h, int32_t bpp, float factor, bool mipmaps)
 {
@@ -219,10 +228,10 @@ void PackColor(const ozmColor& c, int32_t bpp, uint8_t out[4])
     if (bpp == 16)
         Store16(out, c.ToARGB1555());
     else
-        Store32(out, argb);  // 24 bits use the first three bytes: blue, green, red
+        Store32(out, argb); // 24 bits use the first three bytes: blue, green, red
 }
 
-}  // namespace
+} // namespace
 
 bool ozmImage::SetPixel(int x, int y, const ozmColor& color, int level)
 {
@@ -231,13 +240,13 @@ bool ozmImage::SetPixel(int x, int y, const ozmColor& color, int level)
         return false;
     uint8_t packed[4];
     PackColor(color, bitsPerPixel, packed);
-    uint8_t* p = GetLevelData(level) + static_cast<size_t>(y) * pitch[level] + static_cast<size_t>(x) * (bitsPerPixel / 8);
+    uint8_t* p = GetLevelData(level) + static_cast<size_t>(y) * pitch[level] +
+                 static_cast<size_t>(x) * (bitsPerPixel / 8);
     std::memcpy(p, packed, static_cast<size_t>(bitsPerPixel / 8));
     return true;
 }
 
-template <typename Fn>
-void ozmImage::ForEachPixel(Fn fn)
+template <typename Fn> void ozmImage::ForEachPixel(Fn fn)
 {
     if (!IsEngineDepth(bitsPerPixel) || !pixels)
         return;
@@ -364,14 +373,14 @@ ozmImage* ozmImage::Clone() const
         const size_t rowBytes = static_cast<size_t>(std::min(pitch[level], copy->pitch[level]));
         const int rows = std::min(height[level], copy->height[level]);
         for (int y = 0; y < rows; ++y)
-            std::memcpy(dst + static_cast<size_t>(y) * copy->pitch[level], src + static_cast<size_t>(y) * pitch[level],
-                        rowBytes);
+            std::memcpy(dst + static_cast<size_t>(y) * copy->pitch[level],
+                        src + static_cast<size_t>(y) * pitch[level], rowBytes);
     }
     return copy;
 }
 
-bool ozmImage::ReadPixels(const void* bits, int32_t srcPitch, int32_t srcWidth, int32_t srcHeight, int32_t srcBpp,
-                          const ozmPixelFormat& srcFormat)
+bool ozmImage::ReadPixels(const void* bits, int32_t srcPitch, int32_t srcWidth, int32_t srcHeight,
+                          int32_t srcBpp, const ozmPixelFormat& srcFormat)
 {
     if (!bits || srcWidth <= 0 || srcHeight <= 0 || !IsEngineDepth(srcBpp))
         return false;
@@ -392,10 +401,10 @@ bool ozmImage::ReadPixels(const void* bits, int32_t srcPitch, int32_t srcWidth, 
             const int sx0 = std::min(srcWidth - 1, static_cast<int>(static_cast<float>(x) * sx));
             const uint8_t* sp = srow + static_cast<size_t>(sx0) * srcBytes;
             const uint32_t word = srcBpp == 32   ? Load32(sp)
-                                 : srcBpp == 16 ? Load16(sp)
-                                                : static_cast<uint32_t>(sp[0] | sp[1] << 8 | sp[2] << 16);
+                                  : srcBpp == 16 ? Load16(sp)
+                                                 : static_cast<uint32_t>(sp[0] | sp[1] << 8 | sp[2] << 16);
             uint32_t a, r, g, b;
-            if (srcBpp == 24)  // three bytes can only be blue, green, red
+            if (srcBpp == 24) // three bytes can only be blue, green, red
                 a = 0, r = (word >> 16) & 255, g = (word >> 8) & 255, b = word & 255;
             else
                 srcFormat.Unpack(word, a, r, g, b);
@@ -405,8 +414,8 @@ bool ozmImage::ReadPixels(const void* bits, int32_t srcPitch, int32_t srcWidth, 
     return true;
 }
 
-bool ozmImage::WritePixels(void* bits, int32_t dstPitch, int32_t targetWidth, int32_t targetHeight, int32_t dstBpp,
-                           const ozmPixelFormat& dstFormat, int32_t x, int32_t y) const
+bool ozmImage::WritePixels(void* bits, int32_t dstPitch, int32_t targetWidth, int32_t targetHeight,
+                           int32_t dstBpp, const ozmPixelFormat& dstFormat, int32_t x, int32_t y) const
 {
     if (levelCount <= 0 || width[0] == 0 || height[0] == 0)
         return true;

@@ -55,9 +55,9 @@ public:
 
     // The pixel operations touch every level of 16-, 24- and 32-bit images.
     bool ReplaceColor(const ozmColor& from, const ozmColor& to);
-    bool AlphaFromMaxChannel();  // false for 24 bits
+    bool AlphaFromMaxChannel(); // false for 24 bits
     bool Invert();
-    bool ScaleBrightness(float factor);  // a negative factor counts as 0
+    bool ScaleBrightness(float factor); // a negative factor counts as 0
     // Swaps rows top for bottom in every level; false (nothing changed) for block-compressed
     // images, whose rows are rows of blocks.
     bool FlipVertical();
@@ -73,8 +73,8 @@ public:
     // Writes level 0 into memory in a device format at (x, y). False when the image does not
     // lie wholly inside the target or either depth is not supported; an empty image draws
     // nothing and succeeds.
-    bool WritePixels(void* bits, int32_t pitch, int32_t targetWidth, int32_t targetHeight, int32_t bitsPerPixel,
-                     const ozmPixelFormat& format, int32_t x, int32_t y) const;
+    bool WritePixels(void* bits, int32_t pitch, int32_t targetWidth, int32_t targetHeight,
+                     int32_t bitsPerPixel, const ozmPixelFormat& format, int32_t x, int32_t y) const;
 
     // Level 0 drawn into the device's current target at (x, y), converted from the display
     // format; false when it does not lie wholly inside the target or the device refuses.
@@ -91,7 +91,7 @@ public:
     int32_t height[kMaxLevels] = {};
     int32_t bitsPerPixel = 0;
     bool hasAlpha = false;
-    ozmPixelFormat format;  // all zero except for raw (DDS) images
+    ozmPixelFormat format; // all zero except for raw (DDS) images
     bool raw = false;
     uint8_t* pixels = nullptr;
     uint32_t levelSize[kMaxLevels] = {};
@@ -100,12 +100,12 @@ public:
     float pitchFactor = 1.0f;
 
 private:
-    template <typename Fn>
-    void ForEachPixel(Fn fn);
+    template <typename Fn> void ForEachPixel(Fn fn);
 };
 
 // Reads one pixel of an engine layout (16, 24 or 32 bits) as 8-bit channels; 24-bit pixels
 // have alpha 255 here, 16-bit fields are widened by << 3 and the alpha bit to 0 or 255.
-void ozmReadEnginePixel(const uint8_t* p, int32_t bitsPerPixel, uint32_t& a, uint32_t& r, uint32_t& g, uint32_t& b);
+void ozmReadEnginePixel(const uint8_t* p, int32_t bitsPerPixel, uint32_t& a, uint32_t& r, uint32_t& g,
+                        uint32_t& b);
 // Writes 8-bit channels as one pixel of an engine layout.
 void ozmWriteEnginePixel(uint8_t* p, int32_t bitsPerPixel, uint32_t a, uint32_t r, uint32_t g, uint32_t b);

@@ -21,7 +21,8 @@ bool ozmImage::DrawToSurface(gfx::Device* device, int32_t x, int32_t y) const
     if (x < 0 || y < 0 || static_cast<int64_t>(x) + w > device->TargetWidth() ||
         static_cast<int64_t>(y) + h > device->TargetHeight())
         return false;
-    return device->WritePixels(x, y, static_cast<uint32_t>(w), static_cast<uint32_t>(h), bgra.data(), w * 4) == gfx::S_OK;
+    return device->WritePixels(x, y, static_cast<uint32_t>(w), static_cast<uint32_t>(h), bgra.data(),
+                               w * 4) == gfx::S_OK;
 }
 
 bool ozmImage::ReadSurface(gfx::Device* device, const ozmRegion* region)
@@ -41,7 +42,8 @@ bool ozmImage::ReadSurface(gfx::Device* device, const ozmRegion* region)
     r.bottom -= h % 4;
     w -= w % 4;
     h -= h % 4;
-    if (w <= 0 || h <= 0 || r.left < 0 || r.top < 0 || static_cast<int64_t>(r.left) + w > device->TargetWidth() ||
+    if (w <= 0 || h <= 0 || r.left < 0 || r.top < 0 ||
+        static_cast<int64_t>(r.left) + w > device->TargetWidth() ||
         static_cast<int64_t>(r.top) + h > device->TargetHeight())
         return false;
     std::vector<uint8_t> bgra(static_cast<size_t>(w) * h * 4);
@@ -54,5 +56,6 @@ bool ozmImage::ReadSurface(gfx::Device* device, const ozmRegion* region)
         return false;
     if (!pixels && !Create(w, h, 32, 1.0f, false))
         return false;
-    return ReadPixels(bgra.data(), w * 4, w, h, 32, ozmDescribeFormat(ozmGetTextureEnvironment().displayFormat));
+    return ReadPixels(bgra.data(), w * 4, w, h, 32,
+                      ozmDescribeFormat(ozmGetTextureEnvironment().displayFormat));
 }

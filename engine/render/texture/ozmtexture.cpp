@@ -2,8 +2,8 @@
 
 #include "engine/core/ozmenginecore.h"
 #include "engine/core/ozmerror.h"
-#include "engine/render/texture/ozmtextureconvert.h"
 #include "engine/core/ozmregistry.h"
+#include "engine/render/texture/ozmtextureconvert.h"
 #include "platform/gfx/gfxdevice.h"
 #include "platform/gfx/gfxformat.h"
 
@@ -11,11 +11,17 @@
 
 namespace {
 
-gfx::D3DFORMAT AsFormat(int32_t f) { return static_cast<gfx::D3DFORMAT>(f); }
+gfx::D3DFORMAT AsFormat(int32_t f)
+{
+    return static_cast<gfx::D3DFORMAT>(f);
+}
 
-bool IsBumpFormat(int32_t f) { return f == OZM_FMT_V8U8 || f == OZM_FMT_L6V5U5 || f == OZM_FMT_X8L8V8U8; }
+bool IsBumpFormat(int32_t f)
+{
+    return f == OZM_FMT_V8U8 || f == OZM_FMT_L6V5U5 || f == OZM_FMT_X8L8V8U8;
+}
 
-}  // namespace
+} // namespace
 
 ozmTexture* NewTextureArray(int n)
 {
@@ -54,7 +60,10 @@ ozmTextureBase* ozmTexture::Share()
     return this;
 }
 
-ozmPixelFormat ozmTexture::DescribeFormat(int32_t format) const { return ozmDescribeFormat(format); }
+ozmPixelFormat ozmTexture::DescribeFormat(int32_t format) const
+{
+    return ozmDescribeFormat(format);
+}
 
 bool ozmTexture::MatchFormat(int32_t* formatOut, int32_t* bitsOut, const ozmPixelFormat& raw)
 {
@@ -68,7 +77,10 @@ bool ozmTexture::MatchFormat(int32_t* formatOut, int32_t* bitsOut, const ozmPixe
     return true;
 }
 
-uint32_t ozmTexture::GetVideoMemorySize() const { return deviceTexture_ ? uploadedBytes_ : 0u; }
+uint32_t ozmTexture::GetVideoMemorySize() const
+{
+    return deviceTexture_ ? uploadedBytes_ : 0u;
+}
 
 bool ozmTexture::LoadCubeMap()
 {
@@ -85,7 +97,8 @@ uint8_t* ozmTexture::Lock(int level, int32_t* pitch)
     if (!deviceTexture_ || cubeMap_ || deviceTexture_->GetType() != gfx::D3DRTYPE_TEXTURE)
         return nullptr;
     gfx::D3DLOCKED_RECT locked{};
-    if (static_cast<gfx::Texture*>(deviceTexture_)->LockRect(static_cast<uint32_t>(level), &locked, nullptr, 0) != gfx::S_OK)
+    if (static_cast<gfx::Texture*>(deviceTexture_)
+            ->LockRect(static_cast<uint32_t>(level), &locked, nullptr, 0) != gfx::S_OK)
         return nullptr;
     if (pitch)
         *pitch = locked.Pitch;
@@ -109,12 +122,13 @@ bool ozmTexture::MakeTexture(int32_t format, bool renderTarget)
             return false;
         }
         result = device->CreateTexture(static_cast<uint32_t>(width_), static_cast<uint32_t>(height_), 1,
-                                       gfx::D3DUSAGE_RENDERTARGET, AsFormat(format), gfx::D3DPOOL_DEFAULT, &texture);
+                                       gfx::D3DUSAGE_RENDERTARGET, AsFormat(format), gfx::D3DPOOL_DEFAULT,
+                                       &texture);
     } else {
         const bool mips = ozmGetTextureEnvironment().mipmaps &&
                           (device->GetDeviceCaps().TextureCaps & gfx::D3DPTEXTURECAPS_MIPMAP);
-        result = device->CreateTexture(static_cast<uint32_t>(width_), static_cast<uint32_t>(height_), mips ? 0 : 1, 0,
-                                       AsFormat(format), gfx::D3DPOOL_MANAGED, &texture);
+        result = device->CreateTexture(static_cast<uint32_t>(width_), static_cast<uint32_t>(height_),
+                                       mips ? 0 : 1, 0, AsFormat(format), gfx::D3DPOOL_MANAGED, &texture);
     }
     if (result != gfx::S_OK) {
         OZM_REPORT(result, OZM_DEVICE_FAILURE);
@@ -136,7 +150,8 @@ bool ozmTexture::Create(int32_t w, int32_t h, uint32_t flags, int32_t /*creation
     ozmTextureSize(w, h, (caps.TextureCaps & gfx::D3DPTEXTURECAPS_POW2) != 0,
                    (caps.TextureCaps & gfx::D3DPTEXTURECAPS_SQUAREONLY) != 0,
                    env.maxTextureWidth > 0 ? env.maxTextureWidth : static_cast<int32_t>(caps.MaxTextureWidth),
-                   env.maxTextureHeight > 0 ? env.maxTextureHeight : static_cast<int32_t>(caps.MaxTextureHeight));
+                   env.maxTextureHeight > 0 ? env.maxTextureHeight
+                                            : static_cast<int32_t>(caps.MaxTextureHeight));
     width_ = w;
     height_ = h;
     const bool renderTarget = (flags & OZM_TEX_RENDER_TARGET) != 0;
@@ -145,7 +160,7 @@ bool ozmTexture::Create(int32_t w, int32_t h, uint32_t flags, int32_t /*creation
     int32_t bits = ozmFormatBits(format);
     if (raw) {
         if (!MatchFormat(&format, &bits, *raw)) {
-            OZM_REPORT(gfx::D3DERR_WRONGTEXTUREFORMAT, OZM_DEVICE_FAILURE);  // no device format has the layout
+            OZM_REPORT(gfx::D3DERR_WRONGTEXTUREFORMAT, OZM_DEVICE_FAILURE); // no device format has the layout
             return false;
         }
     } else if ((flags & OZM_TEX_BUMP) && env.bumpMapping) {
@@ -213,7 +228,8 @@ bool ozmTexture::ReadBack()
         return false;
     if (!image_)
         image_ = new ozmImage;
-    const bool ok = image_->ReadPixels(bits, pitch, width_, height_, ozmFormatBits(format_), DescribeFormat(format_));
+    const bool ok =
+        image_->ReadPixels(bits, pitch, width_, height_, ozmFormatBits(format_), DescribeFormat(format_));
     Unlock(0);
     return ok;
 }

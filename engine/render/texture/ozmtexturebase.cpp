@@ -2,8 +2,8 @@
 
 #include "engine/core/ozmfilename.h"
 #include "engine/core/ozmfilereader.h"
-#include "engine/render/draw/ozmresourceregistry.h"
 #include "engine/render/draw/ozmjoinpath.h"
+#include "engine/render/draw/ozmresourceregistry.h"
 
 #include <memory>
 
@@ -20,7 +20,10 @@ bool IsRooted(const std::string& name)
 }
 
 // The part of name after its folder.
-std::string FilePart(const std::string& name) { return name.substr(static_cast<size_t>(FindFileNameStart(name.c_str()))); }
+std::string FilePart(const std::string& name)
+{
+    return name.substr(static_cast<size_t>(FindFileNameStart(name.c_str())));
+}
 
 // The first line of a ".tsc" file: up to 259 characters, without its line break and the
 // blanks after the path. False when the file cannot be opened.
@@ -56,7 +59,7 @@ bool CanOpen(const std::string& name)
     return ok;
 }
 
-}  // namespace
+} // namespace
 
 std::string ozmJoinPath(const std::string& folder, const std::string& name)
 {
@@ -148,7 +151,7 @@ bool ozmTextureBase::LoadImage(const char* name)
 bool ozmTextureBase::LoadImageAt(const std::string& name, int depth)
 {
     if (cubeMap_)
-        return CanOpen(name);  // the cube texture is made from the file later
+        return CanOpen(name); // the cube texture is made from the file later
 
     const size_t fileStart = static_cast<size_t>(FindFileNameStart(name.c_str()));
     const size_t dot = name.rfind('.');

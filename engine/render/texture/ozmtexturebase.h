@@ -18,9 +18,9 @@
 
 #include "engine/core/ozmcolor.h"
 #include "engine/core/ozmobject.h"
+#include "engine/render/draw/ozmpixelformat.h"
 #include "engine/render/draw/ozmresourceregistry.h"
 #include "engine/render/texture/ozmimage.h"
-#include "engine/render/draw/ozmpixelformat.h"
 
 #include <cstdint>
 #include <string>
@@ -39,7 +39,7 @@ class ozmTextureBase;
 namespace gfx {
 class Device;
 class CubeTexture;
-}
+} // namespace gfx
 
 // Reads an image file: BMP then TGA, or with dds set the DDS reader. Null when none accepts.
 using ozmImageFileLoader = ozmImage* (*)(const char* name, bool dds);
@@ -64,16 +64,16 @@ public:
 };
 
 struct ozmTextureEnvironment {
-    std::string textureFolder;  // the engine's default texture folder
-    std::string baseFolder;     // the engine's base folder
+    std::string textureFolder; // the engine's default texture folder
+    std::string baseFolder;    // the engine's base folder
     bool freeImagesAfterUpload = true;
     // The device textures are made on, and the engine's settings for them.
     gfx::Device* device = nullptr;
     int32_t displayFormat = OZM_FMT_X8R8G8B8;
-    bool mipmaps = true;                // the engine's mip-map setting (and the device can)
-    bool bumpMapping = false;           // the engine's bump setting and capability
-    int32_t bumpFormat = OZM_FMT_V8U8;  // the bump format chosen for the device
-    int32_t maxTextureWidth = 0;        // the engine's largest texture, 0 for the device's
+    bool mipmaps = true;               // the engine's mip-map setting (and the device can)
+    bool bumpMapping = false;          // the engine's bump setting and capability
+    int32_t bumpFormat = OZM_FMT_V8U8; // the bump format chosen for the device
+    int32_t maxTextureWidth = 0;       // the engine's largest texture, 0 for the device's
     int32_t maxTextureHeight = 0;
 };
 

@@ -48,7 +48,7 @@ uint32_t Ranged(uint32_t c, float low, float high)
     return static_cast<uint32_t>(v * 255.0f);
 }
 
-}  // namespace
+} // namespace
 
 bool ozmMatchFormat(const ozmPixelFormat& raw, int32_t imageBits, int32_t& format, int32_t& bits)
 {
@@ -93,11 +93,13 @@ int ozmAlphaFormatCandidates(int32_t displayFormat, int32_t candidates[4])
         candidates[2] = OZM_FMT_A8R3G3B2;
         candidates[3] = OZM_FMT_A8R8G8B8;
         return 4;
-    default: return 0;
+    default:
+        return 0;
     }
 }
 
-void ozmTextureSize(int32_t& width, int32_t& height, bool pow2, bool squareOnly, int32_t maxWidth, int32_t maxHeight)
+void ozmTextureSize(int32_t& width, int32_t& height, bool pow2, bool squareOnly, int32_t maxWidth,
+                    int32_t maxHeight)
 {
     if (pow2) {
         width = RoundUpPow2(width);
@@ -121,9 +123,10 @@ uint32_t ozmCopyRawLevel(const ozmImage& image, const ozmLevelTarget& target)
             return 0;
         const int32_t rows = image.IsBlockCompressed() ? std::max(1, (target.height + 3) / 4) : target.height;
         const size_t rowBytes = static_cast<size_t>(std::min(image.pitch[level], target.pitch));
-        for (int32_t y = 0; y < rows && static_cast<uint32_t>((y + 1) * image.pitch[level]) <= image.levelSize[level]; ++y)
-            std::memcpy(target.bits + static_cast<size_t>(y) * target.pitch, src + static_cast<size_t>(y) * image.pitch[level],
-                        rowBytes);
+        for (int32_t y = 0;
+             y < rows && static_cast<uint32_t>((y + 1) * image.pitch[level]) <= image.levelSize[level]; ++y)
+            std::memcpy(target.bits + static_cast<size_t>(y) * target.pitch,
+                        src + static_cast<size_t>(y) * image.pitch[level], rowBytes);
         return image.levelSize[level];
     }
     return 0;
@@ -138,7 +141,8 @@ bool ozmConvertImageLevel(const ozmImage& image, const ozmLevelTarget& target, u
     if (target.bitsPerPixel != 16 && target.bitsPerPixel != 24 && target.bitsPerPixel != 32)
         return false;
     const ozmPixelFormat& f = target.format;
-    const bool ranged = !(low == ozmColor(0.0f, 0.0f, 0.0f, 1.0f) && high == ozmColor(1.0f, 1.0f, 1.0f, 1.0f));
+    const bool ranged =
+        !(low == ozmColor(0.0f, 0.0f, 0.0f, 1.0f) && high == ozmColor(1.0f, 1.0f, 1.0f, 1.0f));
     const bool keyed = f.alphaMask != 0 && (flags & 0x3) != 0;
     const uint32_t key = (flags & 0x1) ? f.colorMask : 0u;
     const bool flip = (flags & 0x10) != 0;
@@ -172,7 +176,8 @@ bool ozmConvertImageLevel(const ozmImage& image, const ozmLevelTarget& target, u
             StoreWord(drow + static_cast<size_t>(x) * dstBytes, word, target.bitsPerPixel);
         }
     }
-    uploaded += static_cast<uint32_t>(srcBytes) * static_cast<uint32_t>(target.width) * static_cast<uint32_t>(target.height);
+    uploaded += static_cast<uint32_t>(srcBytes) * static_cast<uint32_t>(target.width) *
+                static_cast<uint32_t>(target.height);
     return true;
 }
 
@@ -191,8 +196,8 @@ bool ozmConvertBumpLevel(const ozmImage& image, const ozmLevelTarget& target, ui
         y = (y + h) % h;
         const int32_t sx = static_cast<int32_t>(static_cast<int64_t>(x) * iw / w);
         const int32_t sy = static_cast<int32_t>(static_cast<int64_t>(y) * ih / h);
-        return static_cast<int32_t>(static_cast<int8_t>(image.pixels[static_cast<size_t>(sy) * image.pitch[0] +
-                                                                     static_cast<size_t>(sx) * 4]));
+        return static_cast<int32_t>(static_cast<int8_t>(
+            image.pixels[static_cast<size_t>(sy) * image.pitch[0] + static_cast<size_t>(sx) * 4]));
     };
     const uint32_t uBits = f.count[ozmPixelFormat::kBumpU];
     const uint32_t vBits = f.count[ozmPixelFormat::kBumpV];
@@ -205,11 +210,12 @@ bool ozmConvertBumpLevel(const ozmImage& image, const ozmLevelTarget& target, ui
             const int32_t dv = (height(x, y - 1) - height(x, y + 1)) >> (8 - std::min(vBits, 8u));
             const int32_t lum = (height(x, y) <= 1 ? 127 : 63) >> (8 - std::min(lBits, 8u));
             if (sixteen) {
-                const uint32_t word = (static_cast<uint32_t>(du) & f.bumpUMask >> f.shift[ozmPixelFormat::kBumpU])
-                                          << f.shift[ozmPixelFormat::kBumpU] |
-                                      (static_cast<uint32_t>(dv) & f.bumpVMask >> f.shift[ozmPixelFormat::kBumpV])
-                                          << f.shift[ozmPixelFormat::kBumpV] |
-                                      (static_cast<uint32_t>(lum) << f.shift[ozmPixelFormat::kLuminance] & f.luminanceMask);
+                const uint32_t word =
+                    (static_cast<uint32_t>(du) & f.bumpUMask >> f.shift[ozmPixelFormat::kBumpU])
+                        << f.shift[ozmPixelFormat::kBumpU] |
+                    (static_cast<uint32_t>(dv) & f.bumpVMask >> f.shift[ozmPixelFormat::kBumpV])
+                        << f.shift[ozmPixelFormat::kBumpV] |
+                    (static_cast<uint32_t>(lum) << f.shift[ozmPixelFormat::kLuminance] & f.luminanceMask);
                 StoreWord(row + static_cast<size_t>(x) * 2, word, 16);
             } else {
                 uint8_t* p = row + static_cast<size_t>(x) * 4;

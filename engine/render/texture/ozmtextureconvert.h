@@ -6,8 +6,8 @@
 #pragma once
 
 #include "engine/core/ozmcolor.h"
-#include "engine/render/texture/ozmimage.h"
 #include "engine/render/draw/ozmpixelformat.h"
+#include "engine/render/texture/ozmimage.h"
 
 #include <cstdint>
 
@@ -22,15 +22,16 @@ int ozmAlphaFormatCandidates(int32_t displayFormat, int32_t candidates[4]);
 
 // Texture size for an image: rounded up to powers of two when the device needs them, made
 // square when it needs that, then clamped to its largest texture.
-void ozmTextureSize(int32_t& width, int32_t& height, bool pow2, bool squareOnly, int32_t maxWidth, int32_t maxHeight);
+void ozmTextureSize(int32_t& width, int32_t& height, bool pow2, bool squareOnly, int32_t maxWidth,
+                    int32_t maxHeight);
 
 struct ozmLevelTarget {
-    uint8_t* bits = nullptr;  // locked level
-    int32_t pitch = 0;        // bytes per row (per row of blocks for DXT)
+    uint8_t* bits = nullptr; // locked level
+    int32_t pitch = 0;       // bytes per row (per row of blocks for DXT)
     int32_t width = 0;
     int32_t height = 0;
-    int32_t bitsPerPixel = 0;  // of the device format (16, 24 or 32) for plain copies
-    ozmPixelFormat format;     // described device format
+    int32_t bitsPerPixel = 0; // of the device format (16, 24 or 32) for plain copies
+    ozmPixelFormat format;    // described device format
 };
 
 // Copies the raw image level of the target's size byte for byte, row by row at the target's

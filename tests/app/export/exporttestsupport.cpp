@@ -21,7 +21,7 @@ void PutLe(std::vector<uint8_t>& out, uint32_t value, int bytes)
         out.push_back(static_cast<uint8_t>(value >> (8 * i)));
 }
 
-}  // namespace
+} // namespace
 
 void WriteToneWav(const std::string& path, double seconds, int sampleRate, int channels, double frequency,
                   double silentSeconds)
@@ -44,7 +44,8 @@ void WriteToneWav(const std::string& path, double seconds, int sampleRate, int c
     const auto silentFrames = static_cast<uint32_t>(silentSeconds * sampleRate);
     for (uint32_t i = 0; i < frames; ++i) {
         double t = static_cast<double>(i) / sampleRate;
-        int16_t v = i < silentFrames ? 0 : static_cast<int16_t>(12000.0 * std::sin(2.0 * M_PI * frequency * t));
+        int16_t v =
+            i < silentFrames ? 0 : static_cast<int16_t>(12000.0 * std::sin(2.0 * M_PI * frequency * t));
         for (int c = 0; c < channels; ++c)
             PutLe(out, static_cast<uint16_t>(v), 2);
     }
@@ -81,21 +82,21 @@ int Run(const std::string& command, std::string* output)
 
 void MakeMp3(const std::string& wavPath, const std::string& mp3Path, int bitRate)
 {
-    Run("ffmpeg -nostdin -v error -y -i " + Quote(wavPath) + " -c:a libmp3lame -b:a " + std::to_string(bitRate) +
-        " " + Quote(mp3Path));
+    Run("ffmpeg -nostdin -v error -y -i " + Quote(wavPath) + " -c:a libmp3lame -b:a " +
+        std::to_string(bitRate) + " " + Quote(mp3Path));
 }
 
 std::vector<uint8_t> QuadrantFrame(int width, int height)
 {
     std::vector<uint8_t> frame(static_cast<size_t>(width) * static_cast<size_t>(height) * 3);
-    for (int y = 0; y < height; ++y) {        // y: picture row, 0 at the top
-        int memoryRow = height - 1 - y;       // rows are stored bottom-up
+    for (int y = 0; y < height; ++y) {  // y: picture row, 0 at the top
+        int memoryRow = height - 1 - y; // rows are stored bottom-up
         for (int x = 0; x < width; ++x) {
             int quadrant = (y < height / 2 ? 0 : 2) + (x < width / 2 ? 0 : 1);
             uint8_t* p = &frame[(static_cast<size_t>(memoryRow) * width + x) * 3];
-            p[0] = kQuadrantRgb[quadrant][2];  // blue
-            p[1] = kQuadrantRgb[quadrant][1];  // green
-            p[2] = kQuadrantRgb[quadrant][0];  // red
+            p[0] = kQuadrantRgb[quadrant][2]; // blue
+            p[1] = kQuadrantRgb[quadrant][1]; // green
+            p[2] = kQuadrantRgb[quadrant][0]; // red
         }
     }
     return frame;
@@ -123,7 +124,8 @@ StreamInfo ProbeStream(const std::string& path, const std::string& type)
 std::vector<PacketInfo> ProbePackets(const std::string& path, const std::string& type)
 {
     std::string text;
-    Run("ffprobe -v error -select_streams " + type + " -show_entries packet=flags,size -of csv=p=0 " + Quote(path),
+    Run("ffprobe -v error -select_streams " + type + " -show_entries packet=flags,size -of csv=p=0 " +
+            Quote(path),
         &text);
     std::vector<PacketInfo> packets;
     std::istringstream lines(text);
@@ -186,8 +188,10 @@ double ToneFrequency(const std::vector<int16_t>& samples, int rate, double from,
 std::vector<uint8_t> DecodePicture(const std::string& path, int index, int width, int height)
 {
     const std::string raw = path + ".rgb";
-    const std::string select = " -vf " + Quote("select=eq(n\\," + std::to_string(index) + ")") + " -frames:v 1 ";
-    Run("ffmpeg -nostdin -v error -y -i " + Quote(path) + select + "-f rawvideo -pix_fmt rgb24 " + Quote(raw));
+    const std::string select =
+        " -vf " + Quote("select=eq(n\\," + std::to_string(index) + ")") + " -frames:v 1 ";
+    Run("ffmpeg -nostdin -v error -y -i " + Quote(path) + select + "-f rawvideo -pix_fmt rgb24 " +
+        Quote(raw));
     Run("ffmpeg -nostdin -v error -y -i " + Quote(path) + select + Quote(path + ".png"));
     auto bytes = zmtest::ReadBytes(raw);
     std::remove(raw.c_str());
@@ -196,4 +200,4 @@ std::vector<uint8_t> DecodePicture(const std::string& path, int index, int width
     return bytes;
 }
 
-}  // namespace exporttest
+} // namespace exporttest

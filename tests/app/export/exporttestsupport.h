@@ -23,11 +23,11 @@ std::string Quote(const std::string& path);
 // The picture (top-down) has four quadrants: red top left, green top right, blue bottom left,
 // white bottom right.
 std::vector<uint8_t> QuadrantFrame(int width, int height);
-extern const uint8_t kQuadrantRgb[4][3];  // top left, top right, bottom left, bottom right
+extern const uint8_t kQuadrantRgb[4][3]; // top left, top right, bottom left, bottom right
 
 // ffprobe's view of one stream ("codec_name" -> "mpeg4", ...), frames counted.
 using StreamInfo = std::map<std::string, std::string>;
-StreamInfo ProbeStream(const std::string& path, const std::string& type);  // type "v" or "a"
+StreamInfo ProbeStream(const std::string& path, const std::string& type); // type "v" or "a"
 
 // The packets of one stream as written: key-frame flag and size.
 struct PacketInfo {
@@ -49,4 +49,4 @@ double ToneFrequency(const std::vector<int16_t>& samples, int rate, double from,
 // One decoded picture as RGB24, top row first; also written as PNG beside the video for a look.
 std::vector<uint8_t> DecodePicture(const std::string& path, int index, int width, int height);
 
-}  // namespace exporttest
+} // namespace exporttest

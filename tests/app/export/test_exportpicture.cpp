@@ -21,8 +21,8 @@ std::vector<uint8_t> PositionFrame(int width, int height)
 }
 
 struct Pick {
-    int column;     // source column
-    int memoryRow;  // source row in memory (bottom-up)
+    int column;    // source column
+    int memoryRow; // source row in memory (bottom-up)
 };
 
 Pick PickAt(const ExportPicture& picture, int x, int y)
@@ -56,11 +56,10 @@ TEST(ExportPicture, DownscaleTakesTheNearestLowerSourcePixel)
     struct Case {
         int output;
         int source;
-    } columns[] = {{0, 0}, {1, 2}, {2, 5}, {3, 7}, {127, 317}},
-      rows[] = {{0, 0}, {1, 2}, {2, 5}, {95, 237}};
+    } columns[] = {{0, 0}, {1, 2}, {2, 5}, {3, 7}, {127, 317}}, rows[] = {{0, 0}, {1, 2}, {2, 5}, {95, 237}};
     for (const auto& c : columns)
         EXPECT_EQ(PickAt(picture, c.output, 10).column, c.source) << "output column " << c.output;
-    for (const auto& r : rows)  // picture row r sits at memory row 239 - r
+    for (const auto& r : rows) // picture row r sits at memory row 239 - r
         EXPECT_EQ(PickAt(picture, 10, r.output).memoryRow, 239 - r.source) << "output row " << r.output;
 }
 
@@ -73,7 +72,7 @@ TEST(ExportPicture, UpscaleRepeatsSourcePixels)
     const int expectedColumn[4] = {0, 0, 1, 1};
     for (int x = 0; x < 4; ++x) {
         EXPECT_EQ(PickAt(picture, x, 0).column, expectedColumn[x]);
-        EXPECT_EQ(PickAt(picture, x, 0).memoryRow, 1);  // the top of the picture is the last row
+        EXPECT_EQ(PickAt(picture, x, 0).memoryRow, 1); // the top of the picture is the last row
         EXPECT_EQ(PickAt(picture, x, 3).memoryRow, 0);
     }
 }
@@ -84,10 +83,16 @@ TEST(ExportPicture, ChannelOrderTable)
         int order;
         uint8_t out[3];
     } cases[] = {
-        {0, {30, 20, 10}}, {1, {10, 20, 30}}, {2, {30, 10, 20}}, {3, {20, 30, 10}},
-        {4, {10, 30, 20}}, {5, {20, 10, 30}},
+        {0, {30, 20, 10}},
+        {1, {10, 20, 30}},
+        {2, {30, 10, 20}},
+        {3, {20, 30, 10}},
+        {4, {10, 30, 20}},
+        {5, {20, 10, 30}},
         // Orders outside the table are order 0: blue-green-red capture bytes give red, green, blue.
-        {-1, {30, 20, 10}}, {6, {30, 20, 10}}, {1000, {30, 20, 10}},
+        {-1, {30, 20, 10}},
+        {6, {30, 20, 10}},
+        {1000, {30, 20, 10}},
     };
     const uint8_t source[3] = {10, 20, 30};
     for (const auto& c : cases) {
@@ -107,4 +112,4 @@ TEST(ExportPicture, RefusesEmptySizes)
     EXPECT_FALSE(picture.Init(320, 240, 320, -1, 0));
 }
 
-}  // namespace
+} // namespace

@@ -45,7 +45,7 @@ struct JoinedSong {
 std::vector<std::vector<double>> ExportSamples(const std::string& song, int startMs, int rate,
                                                AVSampleFormat format, int channels, int frames)
 {
-    ozmEngineCore engine;  // the reader reports through the engine's reporter
+    ozmEngineCore engine; // the reader reports through the engine's reporter
     SongReader reader;
     std::vector<std::vector<double>> out(static_cast<size_t>(channels));
     AVChannelLayout layout{};
@@ -69,7 +69,7 @@ std::vector<std::vector<double>> ExportSamples(const std::string& song, int star
                 double v = 0;
                 if (format == AV_SAMPLE_FMT_FLTP)
                     v = reinterpret_cast<const float*>(frame->extended_data[c])[i] * 32768.0;
-                else  // packed 16-bit
+                else // packed 16-bit
                     v = reinterpret_cast<const int16_t*>(frame->extended_data[0])[i * channels + c];
                 out[static_cast<size_t>(c)].push_back(v);
             }
@@ -148,4 +148,4 @@ TEST(ExportSong, JoinedStereoAndMonoMp3GivesThePlayersSamplesInEachExportFormat)
     }
 }
 
-}  // namespace
+} // namespace

@@ -1,8 +1,8 @@
 #include "app/export/videoexport.h"
 
+#include "app/export/exporttestsupport.h"
 #include "engine/core/ozmenginecore.h"
 #include "engine/core/ozmerror.h"
-#include "app/export/exporttestsupport.h"
 #include "testsupport/pictureoutput.h"
 #include "testsupport/testsupport.h"
 
@@ -34,18 +34,18 @@ public:
 // Songs shared by every case, made once: tones at 440 Hz.
 struct Songs {
     zmtest::TempDir dir;
-    std::string toneMp3 = dir / "tone.mp3";     // 44.1 kHz stereo, 128 kbit/s, 5 s
-    std::string lateMp3 = dir / "late.mp3";     // 3 s of silence, then 3 s of tone
-    std::string shortMp3 = dir / "short.mp3";   // 1 s of tone, 96 kbit/s
-    std::string monoWav = dir / "mono.wav";     // 44.1 kHz mono, 4 s
+    std::string toneMp3 = dir / "tone.mp3";   // 44.1 kHz stereo, 128 kbit/s, 5 s
+    std::string lateMp3 = dir / "late.mp3";   // 3 s of silence, then 3 s of tone
+    std::string shortMp3 = dir / "short.mp3"; // 1 s of tone, 96 kbit/s
+    std::string monoWav = dir / "mono.wav";   // 44.1 kHz mono, 4 s
     std::string notASong = dir / "notes.txt";
     // Files a song path may hold that are no song of ours.
-    std::string pictureMp3 = dir / "picture.mp3";  // a PNG
-    std::string flacMp3 = dir / "flac.mp3";        // sound, but in a container songs do not use
-    std::string yamahaWav = dir / "yamaha.wav";    // a WAV of a codec songs do not use
-    std::string longWav = dir / "long.wav";        // 8 kHz mono, 21 minutes
-    std::string coverMp3 = dir / "cover.mp3";      // tone.mp3 with a cover picture
-    std::string tone22Mp3 = dir / "tone22.mp3";    // 22.05 kHz stereo, 64 kbit/s, 11 s
+    std::string pictureMp3 = dir / "picture.mp3"; // a PNG
+    std::string flacMp3 = dir / "flac.mp3";       // sound, but in a container songs do not use
+    std::string yamahaWav = dir / "yamaha.wav";   // a WAV of a codec songs do not use
+    std::string longWav = dir / "long.wav";       // 8 kHz mono, 21 minutes
+    std::string coverMp3 = dir / "cover.mp3";     // tone.mp3 with a cover picture
+    std::string tone22Mp3 = dir / "tone22.mp3";   // 22.05 kHz stereo, 64 kbit/s, 11 s
 
     Songs()
     {
@@ -61,9 +61,10 @@ struct Songs {
         zmtest::WriteText(notASong, "this is not a song\n");
         const std::vector<uint8_t> pixels(16 * 16 * 4, 200);
         zmtest::WritePng(pictureMp3, pixels.data(), 16, 16, 1);
-        Run("ffmpeg -nostdin -v error -y -i " + Quote(dir / "short.wav") + " -c:a flac -f flac " + Quote(flacMp3));
-        Run("ffmpeg -nostdin -v error -y -i " + Quote(dir / "short.wav") + " -ar 8000 -c:a adpcm_yamaha -f wav " +
-            Quote(yamahaWav));
+        Run("ffmpeg -nostdin -v error -y -i " + Quote(dir / "short.wav") + " -c:a flac -f flac " +
+            Quote(flacMp3));
+        Run("ffmpeg -nostdin -v error -y -i " + Quote(dir / "short.wav") +
+            " -ar 8000 -c:a adpcm_yamaha -f wav " + Quote(yamahaWav));
         WriteToneWav(longWav, 21 * 60.0, 8000, 1, 440.0);
         zmtest::WritePng(dir / "cover.png", pixels.data(), 16, 16, 1);
         Run("ffmpeg -nostdin -v error -y -i " + Quote(toneMp3) + " -i " + Quote(dir / "cover.png") +
@@ -123,8 +124,8 @@ protected:
     void Export(const Job& job)
     {
         auto frame = QuadrantFrame(320, 240);
-        ASSERT_EQ(VideoExportOpen(job.song, job.output, 320, 240, job.bitRate, kFps, job.seconds, job.outputWidth,
-                                  job.outputHeight, job.leadSilenceMs, 0, job.startMs, 0),
+        ASSERT_EQ(VideoExportOpen(job.song, job.output, 320, 240, job.bitRate, kFps, job.seconds,
+                                  job.outputWidth, job.outputHeight, job.leadSilenceMs, 0, job.startMs, 0),
                   0)
             << handler_->debug;
         for (int i = 0; i < job.framesGiven; ++i)
@@ -162,7 +163,7 @@ TEST_F(VideoExport, WritesEachFormatWithItsCodecsSizesAndTiming)
         SCOPED_TRACE(c.preset.extension);
         const int width = c.preset.width, height = c.preset.height;
         Job job = PresetJob(c.preset, songs_->toneMp3, "zelvomaker001");
-        job.framesGiven = 3 * kFps + 6;  // pictures past the duration are not encoded
+        job.framesGiven = 3 * kFps + 6; // pictures past the duration are not encoded
         Export(job);
 
         StreamInfo video = ProbeStream(job.output, "v");
@@ -208,8 +209,10 @@ TEST_F(VideoExport, WritesEachFormatWithItsCodecsSizesAndTiming)
         // green, blue, top row first.
         auto picture = DecodePicture(job.output, 40, width, height);
         ASSERT_FALSE(picture.empty());
-        const int probes[4][2] = {
-            {width / 4, height / 4}, {3 * width / 4, height / 4}, {width / 4, 3 * height / 4}, {3 * width / 4, 3 * height / 4}};
+        const int probes[4][2] = {{width / 4, height / 4},
+                                  {3 * width / 4, height / 4},
+                                  {width / 4, 3 * height / 4},
+                                  {3 * width / 4, 3 * height / 4}};
         for (int q = 0; q < 4; ++q) {
             const uint8_t* p = &picture[(static_cast<size_t>(probes[q][1]) * width + probes[q][0]) * 3];
             for (int k = 0; k < 3; ++k)
@@ -284,7 +287,8 @@ TEST_F(VideoExport, MonoWavSongKeepsItsPitch)
         EXPECT_NEAR(Seconds(audio, "duration"), 3.0, 1.0 / kFps);
         auto sound = DecodeAudio(job.output, 8000);
         EXPECT_GT(Rms(sound, 8000, 0.2, 2.8), 2000.0);
-        EXPECT_NEAR(ToneFrequency(sound, 8000, 0.2, 2.8), 440.0, 15.0) << "the sound plays at the wrong speed";
+        EXPECT_NEAR(ToneFrequency(sound, 8000, 0.2, 2.8), 440.0, 15.0)
+            << "the sound plays at the wrong speed";
     }
 }
 
@@ -306,7 +310,7 @@ TEST_F(VideoExport, Mp3BitRateIsTheSongsWhenMp3HasIt)
     } cases[] = {
         {songs_->shortMp3, "96000"},
         {songs_->toneMp3, "128000"},
-        {songs_->monoWav, "128000"},  // far above any MP3 rate
+        {songs_->monoWav, "128000"}, // far above any MP3 rate
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.song);
@@ -330,19 +334,18 @@ TEST_F(VideoExport, SoundStartsAtTheStartOffset)
         bool firstSecondLoud;
         bool secondSecondLoud;
     } cases[] = {
-        {3000, 0, true, true},
-        {0, 0, false, false},
-        {2000, 0, false, true},
-        {3000, 1000, false, true},  // a lead of silence comes before the song
-        {20000, 0, false, false},   // past the end of the song: silence
-        {3000, -500, true, true},   // a lead below zero or longer than the video is none
+        {3000, 0, true, true},    {0, 0, false, false},
+        {2000, 0, false, true},   {3000, 1000, false, true}, // a lead of silence comes before the song
+        {20000, 0, false, false},                            // past the end of the song: silence
+        {3000, -500, true, true}, // a lead below zero or longer than the video is none
         {3000, 5000, true, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE("start " + std::to_string(c.startMs) + " lead " + std::to_string(c.leadSilenceMs));
         Job job;
         job.song = songs_->lateMp3;
-        job.output = out_ / ("start" + std::to_string(c.startMs) + "-" + std::to_string(c.leadSilenceMs) + ".avi");
+        job.output =
+            out_ / ("start" + std::to_string(c.startMs) + "-" + std::to_string(c.leadSilenceMs) + ".avi");
         job.seconds = 2;
         job.framesGiven = 2 * kFps;
         job.startMs = c.startMs;
@@ -367,7 +370,7 @@ TEST_F(VideoExport, SoundStartsAtTheStartOffset)
 TEST_F(VideoExport, SoundIsSilentAfterTheSongEnds)
 {
     Job job;
-    job.song = songs_->shortMp3;  // 1 s
+    job.song = songs_->shortMp3; // 1 s
     job.output = out_ / "short.avi";
     Export(job);
 
@@ -383,7 +386,7 @@ TEST_F(VideoExport, CloseBringsTheSoundUpToTheLastPictureAndDrainsTheEncoders)
     job.song = songs_->toneMp3;
     job.output = out_ / "stopped.avi";
     job.seconds = 10;
-    job.framesGiven = 30;  // stopped early, as when the end point comes before the duration
+    job.framesGiven = 30; // stopped early, as when the end point comes before the duration
     Export(job);
 
     StreamInfo video = ProbeStream(job.output, "v");
@@ -402,7 +405,8 @@ TEST_F(VideoExport, FailedOpenReportsLeavesNothingAndKeepsRunning)
     fs::create_directory(readOnly);
     fs::permissions(readOnly, fs::perms::owner_read | fs::perms::owner_exec);
     // Permissions do not stop the superuser; a folder of the process file system does.
-    const std::string readOnlyOutput = geteuid() == 0 ? "/proc/zelvomaker001.avi" : readOnly + "/zelvomaker001.avi";
+    const std::string readOnlyOutput =
+        geteuid() == 0 ? "/proc/zelvomaker001.avi" : readOnly + "/zelvomaker001.avi";
 
     struct Case {
         const char* what;
@@ -414,12 +418,15 @@ TEST_F(VideoExport, FailedOpenReportsLeavesNothingAndKeepsRunning)
         {"missing song", out_ / "missing.mp3", out_ / "a.avi", 320, 240,
          "could not open " + (out_ / "missing.mp3")},
         {"song that is no sound", songs_->notASong, out_ / "b.avi", 320, 240, "av_open_input_file: error"},
-        {"picture named as a song", songs_->pictureMp3, out_ / "b2.avi", 320, 240, "av_open_input_file: error"},
-        {"sound in another container", songs_->flacMp3, out_ / "b3.avi", 320, 240, "av_open_input_file: error"},
+        {"picture named as a song", songs_->pictureMp3, out_ / "b2.avi", 320, 240,
+         "av_open_input_file: error"},
+        {"sound in another container", songs_->flacMp3, out_ / "b3.avi", 320, 240,
+         "av_open_input_file: error"},
         {"WAV of another codec", songs_->yamahaWav, out_ / "b4.avi", 320, 240, "codecAudioIn not found"},
         {"song over twenty minutes", songs_->longWav, out_ / "b5.3gp", 128, 96,
          "the song is longer than 20 minutes"},
-        {"missing output folder", songs_->toneMp3, out_ / "nofolder/c.avi", 320, 240, "Could not open output file"},
+        {"missing output folder", songs_->toneMp3, out_ / "nofolder/c.avi", 320, 240,
+         "Could not open output file"},
         {"read-only output folder", songs_->toneMp3, readOnlyOutput, 320, 240, "Could not open output file"},
         {"size H.263 cannot code", songs_->toneMp3, out_ / "d.3gp", 320, 240, "could not open video codec"},
         {"empty picture", songs_->toneMp3, out_ / "e.avi", 0, 240, "could not open video codec"},
@@ -428,8 +435,8 @@ TEST_F(VideoExport, FailedOpenReportsLeavesNothingAndKeepsRunning)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         handler_->debug.clear();
-        EXPECT_EQ(VideoExportOpen(c.song, c.output, 320, 240, 448000, kFps, 3, c.outputWidth, c.outputHeight, 0, 0,
-                                  0, 0),
+        EXPECT_EQ(VideoExportOpen(c.song, c.output, 320, 240, 448000, kFps, 3, c.outputWidth, c.outputHeight,
+                                  0, 0, 0, 0),
                   -1);
         EXPECT_NE(handler_->debug.find(c.report), std::string::npos) << handler_->debug;
         EXPECT_FALSE(fs::exists(c.output)) << "a failed open left its file";
@@ -491,4 +498,4 @@ TEST_F(VideoExport, AFullDiskIsReportedNotTakenForSuccess)
     }
 }
 
-}  // namespace
+} // namespace

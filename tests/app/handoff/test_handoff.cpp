@@ -24,7 +24,8 @@ protected:
         previousPath_ = path ? path : "";
         for (const char* tool : {"xdg-open", "xdg-email"}) {
             const fs::path script = folder_.Path() / tool;
-            std::ofstream(script) << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$0.args\"\nexit 3\n";
+            std::ofstream(script)
+                << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$0.args\"\nexit 3\n";
             fs::permissions(script, fs::perms::owner_all);
         }
         setenv("PATH", folder_.Path().c_str(), 1);
@@ -78,4 +79,4 @@ TEST_F(Handoff, NothingToHandOrNoToolGivesMinusOne)
     EXPECT_EQ(platform::SpawnProgram({}), -1);
 }
 
-}  // namespace
+} // namespace

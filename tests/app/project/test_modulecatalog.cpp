@@ -46,7 +46,10 @@ TEST(ModuleCatalog, ParsesGroupsAndItems)
         {"two groups, CRLF", "T\r\na\r\n.\r\nb\r\nc\r\n.\r\n", "T", {"||a ", "||b c "}},
         {"ampersand before any item is ignored", "T &x a .", "T", {"||a "}},
         {"over-long word ends the reading", "T a . b " + longWord + " c .", "T", {"||a ", "||"}},
-        {"255-character word is kept", "T " + std::string(255, 'n') + " .", "T", {"||" + std::string(255, 'n') + " "}},
+        {"255-character word is kept",
+         "T " + std::string(255, 'n') + " .",
+         "T",
+         {"||" + std::string(255, 'n') + " "}},
         {"item name with a slash ends the reading", "T a . ../x b .", "T", {"||a ", "||"}},
         {"item name with a backslash ends the reading", "T a\\b .", "T", {"||"}},
         {"texts may hold anything", "T $_i_attach_a/b #.. a .", "T", {"..|_i_attach_a/b|a "}},
@@ -94,4 +97,4 @@ TEST(ModuleCatalog, LoadsFromTheProjectFolder)
     EXPECT_EQ(c.GroupCount(), 0) << "a missing catalogue leaves it empty";
 }
 
-}  // namespace
+} // namespace

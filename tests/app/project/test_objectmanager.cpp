@@ -109,4 +109,4 @@ TEST(ObjectList, InsertAndRemove)
     EXPECT_EQ(log, (std::vector<std::string>{"delete m", "delete h"}));
 }
 
-}  // namespace
+} // namespace

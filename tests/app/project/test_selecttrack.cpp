@@ -17,7 +17,7 @@ SelectTrack Make(const Pairs& pairs)
     bool first = true;
     for (auto [time, value] : pairs) {
         if (first) {
-            t.SetValueAt(0, value);  // the reset pair (0, 0) takes the first value
+            t.SetValueAt(0, value); // the reset pair (0, 0) takes the first value
             if (time != 0)
                 ADD_FAILURE() << "tracks in these tables start at time 0";
             first = false;
@@ -52,7 +52,10 @@ TEST(SelectTrack, InsertFollowsTheReplaceDistanceRule)
         {"same value: merged away", {{0, 3}}, 500000, 3, {{0, 3}}},
         {"later equal neighbour removed", {{0, 0}, {500000, 1}}, 400000, 1, {{0, 0}, {400000, 1}}},
         {"switch point moves forward", {{0, 0}, {500000, 1}}, 500001, 2, {{0, 0}, {500001, 2}}},
-        {"a pair just after is never replaced", {{0, 0}, {500000, 1}}, 499999, 2,
+        {"a pair just after is never replaced",
+         {{0, 0}, {500000, 1}},
+         499999,
+         2,
          {{0, 0}, {499999, 2}, {500000, 1}}},
     };
     for (const auto& c : cases) {
@@ -69,7 +72,7 @@ TEST(SelectTrack, InsertExactReplacesOnlyTheSameTime)
     EXPECT_EQ(Contents(t), (Pairs{{0, 0}, {1000, 2}, {500000, 1}}));
     t.InsertExact(500000, 3);
     EXPECT_EQ(Contents(t), (Pairs{{0, 0}, {1000, 2}, {500000, 3}}));
-    t.InsertExact(500000, 2);  // now equal to its neighbour before: merged away
+    t.InsertExact(500000, 2); // now equal to its neighbour before: merged away
     EXPECT_EQ(Contents(t), (Pairs{{0, 0}, {1000, 2}}));
 }
 
@@ -115,7 +118,7 @@ TEST(SelectTrack, ClearAndResetStates)
     t.Clear();
     EXPECT_EQ(t.Count(), 0);
     EXPECT_EQ(t.Capacity(), 0);
-    t.Insert(10, 4);  // inserting into an empty track allocates
+    t.Insert(10, 4); // inserting into an empty track allocates
     EXPECT_EQ(Contents(t), (Pairs{{10, 4}}));
 }
 
@@ -146,10 +149,18 @@ TEST(SelectTrack, RandomOperationsKeepTimesAscendingAndNeighboursDistinct)
     t.Reset();
     for (int step = 0; step < 5000; ++step) {
         switch (op(rng)) {
-        case 0: t.Insert(time(rng), value(rng)); break;
-        case 1: t.InsertExact(time(rng), value(rng)); break;
-        case 2: t.SetValueAt(time(rng), value(rng)); break;
-        default: t.Insert(time(rng) % 20000, value(rng)); break;  // many close switches
+        case 0:
+            t.Insert(time(rng), value(rng));
+            break;
+        case 1:
+            t.InsertExact(time(rng), value(rng));
+            break;
+        case 2:
+            t.SetValueAt(time(rng), value(rng));
+            break;
+        default:
+            t.Insert(time(rng) % 20000, value(rng));
+            break; // many close switches
         }
         for (int32_t i = 1; i < t.Count(); ++i) {
             ASSERT_LT(t.Pair(i - 1).time, t.Pair(i).time) << "step " << step << " index " << i;
@@ -162,8 +173,8 @@ TEST(SelectTrack, RandomOperationsKeepTimesAscendingAndNeighboursDistinct)
 struct ParseCase {
     const char* what;
     const char* text;
-    Pairs scene;   // after ParseSceneTrack
-    Pairs camera;  // after ParseCameraTrack
+    Pairs scene;  // after ParseSceneTrack
+    Pairs camera; // after ParseCameraTrack
 };
 
 TEST(SelectTrack, ParsesTakeFilesAndStopsAtBadData)
@@ -259,4 +270,4 @@ TEST(SelectTrack, FormatsTakeFiles)
     EXPECT_EQ(empty.FormatSceneTrack(), "0\n");
 }
 
-}  // namespace
+} // namespace

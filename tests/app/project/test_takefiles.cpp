@@ -95,18 +95,18 @@ protected:
     SelectTrack sceneTrack;
 };
 
-const char* const kCameraPath0 =
-    "1.000000 0.000000 0.000000 0.000000\n"
-    "0.000000 1.000000 0.000000 0.000000\n"
-    "0.000000 0.000000 1.000000 0.000000\n"
-    "10.500000 0.000000 0.000000 1.000000\n";  // key 0 has a position
+const char* const kCameraPath0 = "1.000000 0.000000 0.000000 0.000000\n"
+                                 "0.000000 1.000000 0.000000 0.000000\n"
+                                 "0.000000 0.000000 1.000000 0.000000\n"
+                                 "10.500000 0.000000 0.000000 1.000000\n"; // key 0 has a position
 
 TEST_F(TakeFixture, SavedFilesAreByteExact)
 {
     ASSERT_TRUE(SaveTake(place, {&scene}, sceneTrack, actors, locations));
 
     EXPECT_EQ(File("actor_warehouse23.txt"), "2\ndancer glasses\ncrowd crowd\n");
-    EXPECT_EQ(File("actor_status_warehouse23.txt"), "2\n1 2\n0 0\n") << "glasses has look index 2; crowd is in no group";
+    EXPECT_EQ(File("actor_status_warehouse23.txt"), "2\n1 2\n0 0\n")
+        << "glasses has look index 2; crowd is in no group";
     EXPECT_EQ(File("camsel_warehouse23.txt"), "2\n0 0\n250000 -1\n0.00");
     EXPECT_EQ(File("prop_warehouse23.txt"), "");
     EXPECT_EQ(File("light_warehouse23.txt"), "1.200000\n3");
@@ -130,7 +130,8 @@ TEST_F(TakeFixture, SavedFilesAreByteExact)
     block += "2\n30.000000\n0.785398\n1.500000\n0\n-1\n1\n0\n0\n0.000000 -2.250000 0.000000\n0\n1\n";
     EXPECT_EQ(camedit.substr(head.size(), block.size()), block);
     // A reset path: no keys in use but key 0, last key time 1000000.
-    const std::string resetTail = "1\n1000000.000000\n0.000000\n0.000000\n0\n-1\n1\n0\n0\n0.000000 0.000000 0.000000\n0\n0\n";
+    const std::string resetTail =
+        "1\n1000000.000000\n0.000000\n0.000000\n0\n-1\n1\n0\n0\n0.000000 0.000000 0.000000\n0\n0\n";
     EXPECT_EQ(camedit.substr(camedit.size() - resetTail.size()), resetTail);
     EXPECT_EQ(std::count(camedit.begin(), camedit.end(), '\n'), 3 + 5 * 42);
 }
@@ -216,10 +217,11 @@ public:
             active_ = true;
             return;
         }
-        zmtest::WriteText(dir_ / "comma.src",
-                          "LC_NUMERIC\ndecimal_point \",\"\nthousands_sep \".\"\ngrouping 3;3\nEND LC_NUMERIC\n");
-        std::string cmd = "localedef -c -i '" + (dir_ / "comma.src") + "' -f UTF-8 '" + (dir_ / "zz_ZZ.UTF-8") +
-                          "' >/dev/null 2>&1";
+        zmtest::WriteText(
+            dir_ / "comma.src",
+            "LC_NUMERIC\ndecimal_point \",\"\nthousands_sep \".\"\ngrouping 3;3\nEND LC_NUMERIC\n");
+        std::string cmd = "localedef -c -i '" + (dir_ / "comma.src") + "' -f UTF-8 '" +
+                          (dir_ / "zz_ZZ.UTF-8") + "' >/dev/null 2>&1";
         // localedef may warn and still write the locale: whether it worked shows below.
         const int built = std::system(cmd.c_str());
         (void)built;
@@ -365,7 +367,8 @@ TEST(TakeFiles, MalformedInputTable)
         int32_t option;
     };
     const LightCase lightCases[] = {
-        {"1.200000\n3", 3}, {"1.200000\r\n3", 3}, {"1.000000\n3", 7}, {"1.2\nx", 7}, {"", 7}, {"1,200000\n3", 7},
+        {"1.200000\n3", 3}, {"1.200000\r\n3", 3}, {"1.000000\n3", 7}, {"1.2\nx", 7}, {"", 7},
+        {"1,200000\n3", 7},
     };
     for (const auto& c : lightCases) {
         int32_t option = 7;
@@ -378,7 +381,11 @@ TEST(TakeFiles, MalformedInputTable)
         float value;
     };
     const OptionCase optionCases[] = {
-        {"0.000000\n2.500000", 2.5f}, {"9\n-1.5", -1.5f}, {"0.000000\n", 1.0f}, {"x\n2.0", 1.0f}, {"0\ninf", 1.0f},
+        {"0.000000\n2.500000", 2.5f},
+        {"9\n-1.5", -1.5f},
+        {"0.000000\n", 1.0f},
+        {"x\n2.0", 1.0f},
+        {"0\ninf", 1.0f},
     };
     for (const auto& c : optionCases) {
         float value = 1.0f;
@@ -425,8 +432,7 @@ TEST(TakeFiles, ActorStatusSwitchesOnlyListedSets)
 }
 
 // Runs the body in a child process that cannot bypass file permissions (root can).
-template <typename Body>
-int RunAsUnprivileged(Body body)
+template <typename Body> int RunAsUnprivileged(Body body)
 {
     pid_t pid = fork();
     if (pid == 0) {
@@ -465,13 +471,15 @@ TEST_F(TakeFixture, FailingFileLeavesTheWholeSlotUnchanged)
     ASSERT_TRUE(SaveTake(place, {&scene}, sceneTrack, actors, locations));
     const auto before = Visible();
     // The last file of the slot cannot be written (a full disk).
-    SetTakeFileFaultForTesting([](const std::string& path) { return path.find("/misc3.txt") != std::string::npos; });
+    SetTakeFileFaultForTesting(
+        [](const std::string& path) { return path.find("/misc3.txt") != std::string::npos; });
     scene.lightingOption = 9;
     sceneTrack.Insert(800000, 1);
     EXPECT_FALSE(SaveTake(place, {&scene}, sceneTrack, actors, locations));
     SetTakeFileFaultForTesting(nullptr);
     EXPECT_EQ(Visible(), before) << "files before the failing one are not replaced";
-    EXPECT_EQ(Hidden(), (std::set<std::string>{".take3", ".take3.1"})) << "nothing of the failed save is left";
+    EXPECT_EQ(Hidden(), (std::set<std::string>{".take3", ".take3.1"}))
+        << "nothing of the failed save is left";
 }
 
 // Switching from the old take to the new one happens whole or not at all: whichever rename
@@ -515,8 +523,8 @@ TEST_F(TakeFixture, FailingRenameLeavesTheOldTakeWhole)
         const int failAt = std::string(c.what) == "plain files: the switch" ? 2 : 1;
         SetTakeFileFaultForTesting([&](const std::string& path) {
             const std::string end = c.fails;
-            return path.size() >= end.size() && path.compare(path.size() - end.size(), end.size(), end) == 0 &&
-                   ++seen == failAt;
+            return path.size() >= end.size() &&
+                   path.compare(path.size() - end.size(), end.size(), end) == 0 && ++seen == failAt;
         });
         scene.lightingOption = 9;
         EXPECT_FALSE(SaveTake(place, {&scene, &second}, sceneTrack, actors, locations));
@@ -548,7 +556,8 @@ TEST_F(TakeFixture, ClearingEmptiesTheSlotAndItsNextSaveIsWhole)
     ASSERT_TRUE(SaveTake(place, {&scene}, sceneTrack, actors, locations));
     const auto before = Visible();
 
-    SetTakeFileFaultForTesting([](const std::string& path) { return path.find("scenesel") != std::string::npos; });
+    SetTakeFileFaultForTesting(
+        [](const std::string& path) { return path.find("scenesel") != std::string::npos; });
     EXPECT_FALSE(DeleteTake(place, 3)) << "a clear that fails says so";
     SetTakeFileFaultForTesting(nullptr);
     EXPECT_TRUE(TakeExists(place, 3));
@@ -593,7 +602,7 @@ TEST_F(TakeFixture, TakeFilesThatAreNotRegularOrTooLargeCountAsMissing)
     fs::create_symlink("/dev/zero", folder / "camsel_warehouse23.txt");
     fs::remove(folder / "light_warehouse23.txt");
     ASSERT_TRUE(zmtest::MakeFifo((folder / "light_warehouse23.txt").string()));
-    fs::resize_file(folder / "option_warehouse23.txt", 40u << 20);  // sparse: no disk used
+    fs::resize_file(folder / "option_warehouse23.txt", 40u << 20); // sparse: no disk used
 
     SceneTake loaded;
     loaded.locationKey = "warehouse2";
@@ -618,4 +627,4 @@ TEST_F(TakeFixture, TakeFilesThatAreNotRegularOrTooLargeCountAsMissing)
     EXPECT_EQ(File("option_warehouse23.txt"), "0.000000\n2.500000");
 }
 
-}  // namespace
+} // namespace

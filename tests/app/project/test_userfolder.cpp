@@ -61,7 +61,8 @@ TEST(GetUserFolder, FollowsTheDesktopsFolderSettings)
     std::filesystem::create_directories(home.Path() / "cfg");
     zmtest::WriteText(home / "cfg/user-dirs.dirs",
                       "# written by the desktop\r\nXDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\r\n"
-                      "XDG_VIDEOS_DIR=\"" + base + "/Filme/\"\r\n");
+                      "XDG_VIDEOS_DIR=\"" +
+                          base + "/Filme/\"\r\n");
     ScopedEnv h("HOME", base.c_str());
     ScopedEnv c("XDG_CONFIG_HOME", (base + "/cfg").c_str());
     ScopedEnv d("XDG_DATA_HOME", (base + "/data").c_str());
@@ -81,4 +82,4 @@ TEST(GetUserFolder, NoUsableHomeGivesEmptyFolders)
     }
 }
 
-}  // namespace
+} // namespace

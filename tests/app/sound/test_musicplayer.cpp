@@ -1,7 +1,7 @@
 #include "app/sound/musicplayer.h"
 
-#include "app/sound/songscramble.h"
 #include "app/project/userfolder.h"
+#include "app/sound/songscramble.h"
 #include "testsupport/songfiles.h"
 #include "testsupport/testsupport.h"
 
@@ -93,9 +93,9 @@ TEST_F(MusicPlayerTest, OpensEachSongOnceWithTheCommandsOfItsSlot)
     const std::string song = Song("music04.wav", 123.0);
     ASSERT_TRUE(player.Select(song, false));
     EXPECT_TRUE(player.Selected());
-    EXPECT_EQ(media.sent, (std::vector<std::string>{"open \"" + song + "\" alias mymusic0 wait",
-                                                    "set mymusic0 time format milliseconds",
-                                                    "status mymusic0 length"}));
+    EXPECT_EQ(media.sent,
+              (std::vector<std::string>{"open \"" + song + "\" alias mymusic0 wait",
+                                        "set mymusic0 time format milliseconds", "status mymusic0 length"}));
     EXPECT_FLOAT_EQ(player.GetLength(1.0f), 123.0f);
     EXPECT_FLOAT_EQ(player.GetLength(0.5f), 61.5f);
     ASSERT_TRUE(player.Select(song, true));
@@ -272,4 +272,4 @@ TEST(SongScramble, IsItsOwnInverseAndChangesEveryByteValue)
     EXPECT_EQ(copy, bytes);
 }
 
-}  // namespace
+} // namespace

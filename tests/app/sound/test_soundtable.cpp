@@ -74,4 +74,4 @@ TEST(SoundTable, ReleaseStopsEveryBufferAndFreesTheEntry)
     EXPECT_EQ(none.StopAll(), 0);
 }
 
-}  // namespace
+} // namespace

@@ -12,9 +12,9 @@
 #include <cstring>
 
 using namespace gfx;
+using zmtest::Bgra;
 using zmtest::FactorMaterial;
 using zmtest::QuadItem;
-using zmtest::Bgra;
 
 namespace {
 
@@ -46,8 +46,8 @@ TEST_F(DrawPath, UploadRoundTripsEveryComponentOfEveryFormat)
     };
     for (bool declaration : {false, true}) {
         for (uint32_t mask : formats) {
-            SCOPED_TRACE(testing::Message() << (declaration ? "declaration" : "FVF") << " format 0x" << std::hex
-                                            << mask);
+            SCOPED_TRACE(testing::Message()
+                         << (declaration ? "declaration" : "FVF") << " format 0x" << std::hex << mask);
             ozmVertexBufferDX9 vb;
             vb.checkOnDelete = 0;
             ASSERT_TRUE(vb.SetData(mask, 3, nullptr, 0, 0));
@@ -236,7 +236,8 @@ TEST_F(DrawPath, FlushDrawsTheListsInOrderWithTheirBlends)
     // Alpha blended twice over red: green 0.5 + 0.5 x (0.5 green), red 0.25.
     EXPECT_TRUE(zmtest::Near(Pixel(18, 30), zmtest::Rgb(64, 191, 0), 4)) << "alpha over opaque";
     // Additive after alpha: blue adds in full where all three overlap.
-    EXPECT_TRUE(zmtest::Near(Pixel(30, 30), zmtest::Rgb(64, 191, 255), 4)) << "additive over alpha over opaque";
+    EXPECT_TRUE(zmtest::Near(Pixel(30, 30), zmtest::Rgb(64, 191, 255), 4))
+        << "additive over alpha over opaque";
     EXPECT_TRUE(zmtest::Near(Pixel(50, 10), zmtest::Rgb(0, 0, 255), 2)) << "additive alone";
     EXPECT_TRUE(zmtest::Near(Pixel(6, 45), zmtest::Rgb(255, 255, 0), 2)) << "on-top ignores depth";
     EXPECT_EQ(alpha.draws, 2) << "alpha items are drawn twice";
@@ -272,7 +273,8 @@ TEST_F(DrawPath, MaterialMergeNeverLeavesAnItemWithAnotherMaterial)
     SavePng("material_merge", "render");
     EXPECT_TRUE(zmtest::Near(Pixel(10, 20), zmtest::Rgb(255, 0, 0), 2));
     EXPECT_TRUE(zmtest::Near(Pixel(30, 20), zmtest::Rgb(0, 255, 0), 2));
-    EXPECT_TRUE(zmtest::Near(Pixel(50, 20), zmtest::Rgb(255, 0, 0), 2)) << "M3 must draw with its own (M1's) material";
+    EXPECT_TRUE(zmtest::Near(Pixel(50, 20), zmtest::Rgb(255, 0, 0), 2))
+        << "M3 must draw with its own (M1's) material";
     // M3 is set up although the merge cleared its flag: it follows another material.
     EXPECT_EQ(log, std::vector<std::string>({"green:10", "red:10", "red:10"}));
 }
@@ -348,7 +350,8 @@ TEST_F(DrawPath, LinesAndOverlaysAreDrawnLast)
     queue.AddText(ozmText2D(1, 1, "a", 1, 1, 1, 1, 8, 10, 0));
     ASSERT_TRUE(queue.Flush());
     SavePng("line2d", "render");
-    EXPECT_TRUE(zmtest::Near(Pixel(30, 20), zmtest::Rgb(255, 127, 0), 2)) << "colour 0xFFFF7F00, over the depth of the quad";
+    EXPECT_TRUE(zmtest::Near(Pixel(30, 20), zmtest::Rgb(255, 127, 0), 2))
+        << "colour 0xFFFF7F00, over the depth of the quad";
     EXPECT_TRUE(zmtest::Near(Pixel(30, 30), zmtest::Rgb(32, 32, 32), 2));
     EXPECT_EQ(printed, 1);
     EXPECT_EQ(queue.lines2D.count, 0);
@@ -460,7 +463,8 @@ TEST_F(DrawPath, RenderToTextureDrawsIntoEachTargetAndComesBack)
     device_->GetViewport(&now);
     EXPECT_EQ(now.X, scene.X);
     EXPECT_EQ(now.Width, scene.Width);
-    EXPECT_TRUE(zmtest::Near(Pixel(20, 20), zmtest::Rgb(64, 64, 64), 2)) << "the opaque list drew on the back buffer";
+    EXPECT_TRUE(zmtest::Near(Pixel(20, 20), zmtest::Rgb(64, 64, 64), 2))
+        << "the opaque list drew on the back buffer";
     EXPECT_FALSE(queue.drawingRenderToTexture);
     EXPECT_FALSE(queue.renderToTextureStates);
 }
@@ -485,7 +489,8 @@ TEST_F(DrawPath, SphereMapCoordinatesFromTheNormals)
     EXPECT_FLOAT_EQ(uv0[1], 0.5f);
     EXPECT_FLOAT_EQ(uv1[0], 1.0f);
     EXPECT_FLOAT_EQ(uv1[1], 0.5f);
-    EXPECT_FLOAT_EQ(reinterpret_cast<const float*>(vb.DeviceTexture(dev, 0, 0))[0], 0.0f) << "set 0 untouched";
+    EXPECT_FLOAT_EQ(reinterpret_cast<const float*>(vb.DeviceTexture(dev, 0, 0))[0], 0.0f)
+        << "set 0 untouched";
     vb.Unlock(0);
 }
 

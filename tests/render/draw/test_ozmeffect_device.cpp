@@ -66,7 +66,7 @@ protected:
         const ozmMatrix identity;
         SetViewProjection(&identity, &identity);
         device_->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
-        device_->SetRenderState(D3DRS_LIGHTING, 0);  // the fallback draws in the material's colour alone
+        device_->SetRenderState(D3DRS_LIGHTING, 0); // the fallback draws in the material's colour alone
     }
     std::string Write(const std::string& name, const std::string& text)
     {
@@ -98,8 +98,10 @@ TEST_F(Effects, AnEffectTintsAMeshDrawnThroughTheQueue)
         ASSERT_TRUE(queue.Flush());
         SavePng(onDevice ? "effect_tint_device" : "effect_tint_user_pointer", "render");
         EXPECT_TRUE(square.drawn);
-        EXPECT_TRUE(zmtest::Near(Pixel(48, 24), zmtest::Rgb(0, 255, 0), 2)) << "tinted and moved by the world matrix";
-        EXPECT_TRUE(zmtest::Near(Pixel(32, 24), zmtest::Rgb(0, 0, 0), 2)) << "nothing left where the untransformed mesh was";
+        EXPECT_TRUE(zmtest::Near(Pixel(48, 24), zmtest::Rgb(0, 255, 0), 2))
+            << "tinted and moved by the world matrix";
+        EXPECT_TRUE(zmtest::Near(Pixel(32, 24), zmtest::Rgb(0, 0, 0), 2))
+            << "nothing left where the untransformed mesh was";
         EXPECT_EQ(device_->GetCurrentEffect(), nullptr) << "the effect ends with the draw";
         EXPECT_EQ(ozmLowLevel().currentEffect, nullptr);
     }
@@ -109,7 +111,8 @@ TEST_F(Effects, AnEffectTintsAMeshDrawnThroughTheQueue)
 TEST_F(Effects, MissingOrBrokenEffectsFallBackToTheFixedPipeline)
 {
     zmtest::ReportWatcher watch;
-    Write("broken.glsl", "@technique Default\n@vertex\nvoid main() { this is not code }\n@fragment\nvoid main() {}\n");
+    Write("broken.glsl",
+          "@technique Default\n@vertex\nvoid main() { this is not code }\n@fragment\nvoid main() {}\n");
     const std::string missing = Write("missing.fxd", "nowhere.glsl\nconstant float4 Tint 0 1 0 1\n");
     const std::string broken = Write("broken.fxd", "broken.glsl\nconstant float4 Tint 0 1 0 1\n");
     ozmEffectList list;
@@ -152,8 +155,8 @@ TEST_F(Effects, WorldMatricesGoToTheNamedArray)
 {
     Write("tint.glsl", kTintEffect);
     ozmEffectList list;
-    ozmEffect* effect =
-        list.LoadEffect(Write("w.fxd", "tint.glsl\nformat position\nworld World 2\nmodelviewproj WVP\n").c_str());
+    ozmEffect* effect = list.LoadEffect(
+        Write("w.fxd", "tint.glsl\nformat position\nworld World 2\nmodelviewproj WVP\n").c_str());
     ASSERT_NE(effect, nullptr);
     ozmMatrix m;
     m.MakeTranslation(ozmVector3(1, 2, 3));

@@ -79,7 +79,8 @@ TEST(EffectDescription, WorldFormatAndConstants)
 
     EXPECT_EQ(Parse("x.fx\nworld W 0\n").worldCount, 1);
     EXPECT_EQ(Parse("x.fx\nworld W\n").worldCount, 1);
-    EXPECT_EQ(Parse("x.fx\nformat position\nformat normal\n").formatMask, static_cast<uint32_t>(gfx::VF_NORMAL));
+    EXPECT_EQ(Parse("x.fx\nformat position\nformat normal\n").formatMask,
+              static_cast<uint32_t>(gfx::VF_NORMAL));
 }
 
 TEST(EffectDescription, UnknownWordsAreSkippedOneByOne)

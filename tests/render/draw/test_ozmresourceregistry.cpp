@@ -90,4 +90,4 @@ TEST(ResourceRegistry, RestoreAllRemakesTexturesThenMeshesThenLights)
                                                 "lights"}));
 }
 
-}  // namespace
+} // namespace

@@ -95,8 +95,8 @@ TEST(VertexBufferData, SetDataFromANarrowerSourceCopiesItsBytesOnly)
 TEST(VertexBufferData, ChangeFormatKeepsSharedComponentsOfEveryFormat)
 {
     // Each format goes to the full format and back: every component it has must survive.
-    const uint32_t full = VF_POSITION | VF_NORMAL | VF_TANGENT | VF_BINORMAL | VF_COLOR | VF_SPECULAR | VF_COLORF |
-                          VF_TEXTURE4 | VF_TEXTURE_3D | VF_WEIGHT4 | VF_WEIGHTINDEX;
+    const uint32_t full = VF_POSITION | VF_NORMAL | VF_TANGENT | VF_BINORMAL | VF_COLOR | VF_SPECULAR |
+                          VF_COLORF | VF_TEXTURE4 | VF_TEXTURE_3D | VF_WEIGHT4 | VF_WEIGHTINDEX;
     const uint32_t formats[] = {
         VF_POSITION,
         VF_POSITION | VF_NORMAL | VF_TEXTURE1,
@@ -238,7 +238,8 @@ TEST(VertexBufferData, ReorderRefusesWhatIsNotAPermutation)
         ASSERT_TRUE(vb.SetData(VF_POSITION, 3, nullptr, 0, 0));
         for (int i = 0; i < 3; ++i)
             SetPos(vb, i, static_cast<float>(i), 0, 0);
-        EXPECT_FALSE(vb.Reorder(c.remap.data(), static_cast<int>(c.remap.size()), c.first, c.count, c.offset));
+        EXPECT_FALSE(
+            vb.Reorder(c.remap.data(), static_cast<int>(c.remap.size()), c.first, c.count, c.offset));
         for (int i = 0; i < 3; ++i)
             EXPECT_EQ(PosX(vb, i), static_cast<float>(i)) << "a refused remap must move nothing";
     }

@@ -52,7 +52,8 @@ protected:
     void Make(const std::vector<In>& vertices)
     {
         const int n = static_cast<int>(vertices.size());
-        vb.SetData(VF_POSITION | VF_WEIGHT2 | VF_WEIGHTINDEX | VF_NORMAL | VF_COLOR | VF_TEXTURE1, n, nullptr, 0, 0);
+        vb.SetData(VF_POSITION | VF_WEIGHT2 | VF_WEIGHTINDEX | VF_NORMAL | VF_COLOR | VF_TEXTURE1, n, nullptr,
+                   0, 0);
         for (int i = 0; i < n; ++i) {
             const In& in = vertices[static_cast<size_t>(i)];
             std::memcpy(vb.At(vb.position, i), in.position, 12);

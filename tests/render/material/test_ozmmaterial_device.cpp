@@ -6,10 +6,10 @@
 #include "load/imagetestutil.h"
 
 #include "engine/render/draw/ozmlowlevel.h"
+#include "engine/render/draw/ozmvertexbufferdx9.h"
 #include "engine/render/material/ozmmaterial.h"
 #include "engine/render/queue/ozmrenderqueue.h"
 #include "engine/render/texture/ozmtexture.h"
-#include "engine/render/draw/ozmvertexbufferdx9.h"
 #include "platform/gfx/gfxdevice.h"
 #include "platform/gfx/gfxvertexformat.h"
 #include "testsupport/reportwatcher.h"
@@ -98,10 +98,23 @@ TEST_F(MaterialDevice, EachTechniqueCombinesItsStagesOnTheDevice)
     } cases[] = {
         {"technique00_diffuse", true, false, false, false, true, 0, d},
         {"technique01_environment", false, true, false, false, true, 1, e},
-        {"technique02_diffuse_plus_env", true, true, false, false, true, 2, {d.r + e.r, d.g + e.g, d.b + e.b}},
+        {"technique02_diffuse_plus_env",
+         true,
+         true,
+         false,
+         false,
+         true,
+         2,
+         {d.r + e.r, d.g + e.g, d.b + e.b}},
         // Stage 1 is disabled in set-up 3, so the device ends the cascade before the detail.
         {"technique03_cascade_ends", true, false, true, true, true, 3, d},
-        {"technique04_env_then_detail", true, true, false, true, true, 4,
+        {"technique04_env_then_detail",
+         true,
+         true,
+         false,
+         true,
+         true,
+         4,
          {mod(d.r + e.r, t.r), mod(d.g + e.g, t.g), mod(d.b + e.b, t.b)}},
         {"technique10_untextured", false, false, false, false, true, 10, {255, 255, 255}},
     };

@@ -5,10 +5,10 @@
 
 #include "engine/core/ozmcamera.h"
 #include "engine/core/ozmenginecore.h"
-#include "engine/render/mesh/ozmlight.h"
-#include "engine/render/mesh/ozmlightmanager.h"
 #include "engine/render/draw/ozmlowlevel.h"
 #include "engine/render/material/ozmmaterial.h"
+#include "engine/render/mesh/ozmlight.h"
+#include "engine/render/mesh/ozmlightmanager.h"
 #include "engine/render/mesh/ozmmesh.h"
 #include "engine/render/queue/ozmrenderqueue.h"
 #include "engine/render/texture/ozmtexture.h"

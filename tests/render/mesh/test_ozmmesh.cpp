@@ -6,13 +6,13 @@
 #include "engine/core/ozmcamera.h"
 #include "engine/core/ozmframe.h"
 #include "engine/render/draw/ozmindexbuffer.h"
+#include "engine/render/draw/ozmlowlevel.h"
+#include "engine/render/draw/ozmvertexbufferdx9.h"
+#include "engine/render/material/ozmmaterial.h"
 #include "engine/render/mesh/ozmlight.h"
 #include "engine/render/mesh/ozmlightmanager.h"
-#include "engine/render/draw/ozmlowlevel.h"
-#include "engine/render/material/ozmmaterial.h"
 #include "engine/render/mesh/ozmmesh.h"
 #include "engine/render/queue/ozmrenderqueue.h"
-#include "engine/render/draw/ozmvertexbufferdx9.h"
 #include "platform/gfx/gfxdevice.h"
 #include "platform/gfx/gfxvertexformat.h"
 #include "testsupport/reportwatcher.h"
@@ -206,7 +206,8 @@ TEST_F(Mesh, BoundingBoxNeverWritesTheDrawnBuffer)
     mesh->SetSkinning(skin, true);
     bone->skinMatrix.MakeTranslation(ozmVector3(0, 5, 0));
     const std::vector<uint8_t> before(mesh->GetVertexBuffer()->data,
-                                      mesh->GetVertexBuffer()->data + 3 * mesh->GetVertexBuffer()->layoutStride);
+                                      mesh->GetVertexBuffer()->data +
+                                          3 * mesh->GetVertexBuffer()->layoutStride);
     ozmBoundingBox moved;
     ASSERT_TRUE(mesh->ComputeBoundingBox(&moved));
     EXPECT_EQ(moved.minY, 5.0f);

@@ -10,10 +10,10 @@
 #include "engine/render/draw/ozmeffectlist.h"
 #include "engine/render/draw/ozmindexbuffer.h"
 #include "engine/render/draw/ozmlowlevel.h"
+#include "engine/render/draw/ozmvertexbufferdx9.h"
 #include "engine/render/material/ozmmaterial.h"
 #include "engine/render/mesh/ozmmesh.h"
 #include "engine/render/queue/ozmrenderqueue.h"
-#include "engine/render/draw/ozmvertexbufferdx9.h"
 #include "platform/gfx/gfxdevice.h"
 #include "platform/gfx/gfxvertexformat.h"
 #include "testsupport/reportwatcher.h"
@@ -97,7 +97,8 @@ TEST_F(MeshEffects, AMaterialsEffectIsLoadedByNameAndTintsTheMesh)
     ASSERT_TRUE(mesh->Queue(0));
     ASSERT_TRUE(renderer.Flush());
     SavePng("mesh_effect_by_name", "render");
-    EXPECT_TRUE(zmtest::Near(Pixel(kWidth / 2, kHeight / 2), zmtest::Rgb(0, 0, 255), 2)) << "the effect's tint";
+    EXPECT_TRUE(zmtest::Near(Pixel(kWidth / 2, kHeight / 2), zmtest::Rgb(0, 0, 255), 2))
+        << "the effect's tint";
     EXPECT_TRUE(zmtest::Near(Pixel(2, 2), zmtest::Rgb(0, 0, 0), 2));
 
     // Another mesh with the same material loads an effect of its own.
@@ -138,7 +139,8 @@ TEST_F(MeshEffects, AnEffectThatFailsLeavesTheMeshToItsOwnColours)
 
 TEST_F(MeshEffects, BindingConvertsTheVerticesAndDroppingRestoresThem)
 {
-    const std::string withTangents = Description("t.fxd", "tint.glsl\nformat position normal tangent texture1\n");
+    const std::string withTangents =
+        Description("t.fxd", "tint.glsl\nformat position normal tangent texture1\n");
     ozmMesh* mesh = Square(VF_POSITION | VF_NORMAL | VF_TEXTURE1);
     ozmEffect* effect = effects.LoadEffect(withTangents.c_str());
     ASSERT_NE(effect, nullptr);
@@ -244,9 +246,10 @@ TEST_F(MeshEffects, WithoutProcessorSkinningEachPaletteRangeDrawsWithItsBone)
         skin->palettes[static_cast<size_t>(k)]->primitiveCount = triangles[k];
     mesh->SetSkinning(skin, true);
 
-    ozmEffect* effect = effects.LoadEffect(Description("bones.fxd", "tint.glsl\nformat position\nworld World 1\n"
-                                                                    "viewproj ViewProj\nconstant float4 Tint 0 1 0 1\n")
-                                               .c_str());
+    ozmEffect* effect =
+        effects.LoadEffect(Description("bones.fxd", "tint.glsl\nformat position\nworld World 1\n"
+                                                    "viewproj ViewProj\nconstant float4 Tint 0 1 0 1\n")
+                               .c_str());
     ASSERT_NE(effect, nullptr);
     ASSERT_TRUE(mesh->SetEffect(effect));
     ASSERT_EQ(skin->palettes.size(), 3u) << "one matrix each: nothing merges";
@@ -260,10 +263,13 @@ TEST_F(MeshEffects, WithoutProcessorSkinningEachPaletteRangeDrawsWithItsBone)
         ozmMatrix vp;
         vp.SetProduct(camera.viewMatrix, camera.projection);
         vp.TransformCoord(c, ozmVector3(x, y, 0.0f));
-        return Pixel(static_cast<int>((c.x * 0.5f + 0.5f) * kWidth), static_cast<int>((0.5f - c.y * 0.5f) * kHeight));
+        return Pixel(static_cast<int>((c.x * 0.5f + 0.5f) * kWidth),
+                     static_cast<int>((0.5f - c.y * 0.5f) * kHeight));
     };
-    EXPECT_TRUE(zmtest::Near(at(-1.5f, 0.0f), zmtest::Rgb(0, 255, 0), 2)) << "the first range, moved by its bone";
-    EXPECT_TRUE(zmtest::Near(at(1.5f, 0.0f), zmtest::Rgb(0, 255, 0), 2)) << "the last range, moved by its bone";
+    EXPECT_TRUE(zmtest::Near(at(-1.5f, 0.0f), zmtest::Rgb(0, 255, 0), 2))
+        << "the first range, moved by its bone";
+    EXPECT_TRUE(zmtest::Near(at(1.5f, 0.0f), zmtest::Rgb(0, 255, 0), 2))
+        << "the last range, moved by its bone";
     EXPECT_TRUE(zmtest::Near(at(0.0f, 1.2f), zmtest::Rgb(0, 0, 0), 2)) << "the range without triangles";
     EXPECT_TRUE(zmtest::Near(at(0.0f, 0.0f), zmtest::Rgb(0, 0, 0), 2)) << "nothing drawn at the bind place";
     root->Release(true);

@@ -6,10 +6,10 @@
 #include "engine/core/ozmcamera.h"
 #include "engine/render/draw/ozmindexbuffer.h"
 #include "engine/render/draw/ozmlowlevel.h"
+#include "engine/render/draw/ozmvertexbufferdx9.h"
 #include "engine/render/material/ozmmaterial.h"
 #include "engine/render/mesh/ozmmesh.h"
 #include "engine/render/queue/ozmrenderqueue.h"
-#include "engine/render/draw/ozmvertexbufferdx9.h"
 #include "platform/gfx/gfxdevice.h"
 #include "platform/gfx/gfxvertexformat.h"
 #include "testsupport/reportwatcher.h"
@@ -96,8 +96,8 @@ TEST_F(MirroredCamera, DrawsTheSameFacesAndLeavesTheMatchingCullState)
         bool seen; // the same with the plain and the mirrored camera
     };
     const Case cases[] = {
-        {OZM_CULL_CCW, true},  // the front face survives counter-clockwise culling
-        {OZM_CULL_CW, false},  // clockwise culling removes it
+        {OZM_CULL_CCW, true}, // the front face survives counter-clockwise culling
+        {OZM_CULL_CW, false}, // clockwise culling removes it
         {OZM_CULL_NONE, true},
     };
     ozmMesh* mesh = Triangle();

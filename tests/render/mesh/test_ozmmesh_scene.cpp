@@ -7,13 +7,13 @@
 #include "engine/core/ozmframe.h"
 #include "engine/core/ozmmorph.h"
 #include "engine/render/draw/ozmindexbuffer.h"
+#include "engine/render/draw/ozmlowlevel.h"
+#include "engine/render/draw/ozmvertexbufferdx9.h"
+#include "engine/render/material/ozmmaterial.h"
 #include "engine/render/mesh/ozmlight.h"
 #include "engine/render/mesh/ozmlightmanager.h"
-#include "engine/render/draw/ozmlowlevel.h"
-#include "engine/render/material/ozmmaterial.h"
 #include "engine/render/mesh/ozmmesh.h"
 #include "engine/render/queue/ozmrenderqueue.h"
-#include "engine/render/draw/ozmvertexbufferdx9.h"
 #include "platform/gfx/gfxdevice.h"
 #include "platform/gfx/gfxvertexformat.h"
 #include "testsupport/reportwatcher.h"
@@ -284,7 +284,8 @@ TEST_F(Scene, VertexProcessingDrawsTheSameBentLitTubeAsTheProcessorPath)
             uint8_t* source = vb->Lock(0, nullptr);
             EXPECT_NE(source, nullptr);
             if (source) {
-                const float* p = reinterpret_cast<const float*>(vb->DevicePosition(source, (kRings / 2) * kSegments));
+                const float* p =
+                    reinterpret_cast<const float*>(vb->DevicePosition(source, (kRings / 2) * kSegments));
                 EXPECT_NEAR(p[2], -0.3f, 1e-5f);
                 vb->Unlock(0);
             }
@@ -304,7 +305,8 @@ TEST_F(Scene, VertexProcessingDrawsTheSameBentLitTubeAsTheProcessorPath)
     SavePng("tube_bent_processor", "render");
     const auto [processed, processedFormat] = drawBent(false);
     SavePng("tube_bent_vertex_processing", "render");
-    EXPECT_EQ(processedFormat, static_cast<uint32_t>(VF_SCREENPOS | VF_COLOR)) << "pretransformed, lit vertices";
+    EXPECT_EQ(processedFormat, static_cast<uint32_t>(VF_SCREENPOS | VF_COLOR))
+        << "pretransformed, lit vertices";
     EXPECT_NE(processorFormat, processedFormat);
 
     // Pretransformed vertices may land up to half a pixel away from projected ones, so the
@@ -361,11 +363,10 @@ TEST_F(Scene, PointLightFallsOffWithDistance)
         quad(top);
         DrawFrame(top);
         const float r = std::sqrt(18.0f + c.distance * c.distance);
-        const float expected =
-            255.0f * std::min(1.0f, (c.distance / r) / (c.a0 + c.a1 * r + c.a2 * r * r));
+        const float expected = 255.0f * std::min(1.0f, (c.distance / r) / (c.a0 + c.a1 * r + c.a2 * r * r));
         const zmtest::Bgra got = Pixel(kWidth / 2, kHeight / 2);
-        EXPECT_NEAR(got.g, expected, 3.0f) << "distance " << c.distance << " attenuation " << c.a0 << "," << c.a1
-                                           << "," << c.a2;
+        EXPECT_NEAR(got.g, expected, 3.0f)
+            << "distance " << c.distance << " attenuation " << c.a0 << "," << c.a1 << "," << c.a2;
         if (c.a2 == 1)
             SavePng("point_light_quadratic", "render");
         top->Release(true);

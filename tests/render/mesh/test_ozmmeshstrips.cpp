@@ -1,7 +1,7 @@
-#include "engine/render/mesh/ozmmeshstrips.h"
 #include "engine/render/draw/ozmindexbuffer.h"
-#include "engine/render/mesh/ozmmesh.h"
 #include "engine/render/draw/ozmvertexbufferdx9.h"
+#include "engine/render/mesh/ozmmesh.h"
+#include "engine/render/mesh/ozmmeshstrips.h"
 #include "platform/gfx/gfxvertexformat.h"
 
 #include <gtest/gtest.h>
@@ -85,7 +85,8 @@ TEST(MeshStrips, AppendingJoinsStripsAsTriangleLists)
                 t.end());
         return t;
     };
-    for (auto [thisStrip, otherStrip] : {std::pair{false, true}, std::pair{true, false}, std::pair{true, true}}) {
+    for (auto [thisStrip, otherStrip] :
+         {std::pair{false, true}, std::pair{true, false}, std::pair{true, true}}) {
         SCOPED_TRACE(std::to_string(thisStrip) + std::to_string(otherStrip));
         ozmMesh* a = quad(thisStrip);
         ozmMesh* b = quad(otherStrip);

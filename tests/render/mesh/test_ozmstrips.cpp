@@ -14,7 +14,7 @@ using Table = std::vector<std::pair<int32_t, int32_t>>;
 
 struct Built {
     int32_t strips = 0;
-    Indices indices;  // the written part
+    Indices indices; // the written part
     Indices corners;
     Table table;
     int32_t maxAfter = 0;
@@ -27,7 +27,8 @@ Built Build(const Indices& tris, int32_t maxLength, bool cornerIds = false, bool
     static const uint32_t none[1] = {};
     job.indices = tris.empty() ? none : tris.data();
     job.maxStripLength = maxLength;
-    job.vertexCount = tris.empty() ? 1 : static_cast<int32_t>(*std::max_element(tris.begin(), tris.end()) + 1);
+    job.vertexCount =
+        tris.empty() ? 1 : static_cast<int32_t>(*std::max_element(tris.begin(), tris.end()) + 1);
     job.compact = compact;
     job.cornerIds = cornerIds;
     Built b;
@@ -71,7 +72,12 @@ TEST(StripBuilder, WorkedExamples)
         {"one triangle", {0, 1, 2}, 10, {2, 0, 1, 1}, {{0, 4}}, 1},
         {"two neighbours", {0, 1, 2, 2, 1, 3}, 10, {0, 1, 2, 3}, {{0, 4}}, 1},
         {"same-direction edge", {0, 1, 2, 1, 2, 3}, 10, {2, 0, 1, 1, 1, 3, 3, 1, 2, 2}, {{0, 10}}, 1},
-        {"same-direction edge, long strips", {0, 1, 2, 1, 2, 3}, 100, {2, 0, 1, 1, 1, 3, 3, 1, 2, 2}, {{0, 10}}, 1},
+        {"same-direction edge, long strips",
+         {0, 1, 2, 1, 2, 3},
+         100,
+         {2, 0, 1, 1, 1, 3, 3, 1, 2, 2},
+         {{0, 10}},
+         1},
         {"swap", {0, 2, 1, 1, 2, 3, 3, 2, 4}, 10, {0, 2, 1, 2, 3, 4}, {{0, 6}, {6, 0}}, 1},
         {"strip closed at its length",
          {0, 1, 2, 2, 1, 3, 2, 3, 4, 4, 3, 5},
@@ -116,7 +122,7 @@ TEST(StripBuilder, RefusesBadInput)
     ozmStripBuilder job;
     job.triangleCount = 1;
     job.indices = tris.data();
-    job.vertexCount = 7;  // index 7 is outside
+    job.vertexCount = 7; // index 7 is outside
     EXPECT_EQ(BuildTriangleStrips(job), 0);
     EXPECT_EQ(job.outIndices, nullptr);
     EXPECT_EQ(job.stripTable, nullptr);
@@ -154,7 +160,7 @@ std::vector<std::array<uint32_t, 3>> TriangleSet(const Indices& list)
     std::vector<std::array<uint32_t, 3>> set;
     for (size_t i = 0; i + 2 < list.size(); i += 3) {
         const uint32_t a = list[i], b = list[i + 1], c = list[i + 2];
-        if (a != b && b != c && a != c)  // degenerate joints draw nothing
+        if (a != b && b != c && a != c) // degenerate joints draw nothing
             set.push_back(Canonical(a, b, c));
     }
     std::sort(set.begin(), set.end());
@@ -207,7 +213,8 @@ TEST(StripBuilder, RoundTripKeepsEveryTriangleAndItsWinding)
             if (length == 0)
                 continue;
             EXPECT_EQ(length % 2, 0) << "trial " << trial;
-            const Indices part = ToList(Indices(b.indices.begin() + start, b.indices.begin() + start + length));
+            const Indices part =
+                ToList(Indices(b.indices.begin() + start, b.indices.begin() + start + length));
             list.insert(list.end(), part.begin(), part.end());
         }
         ASSERT_EQ(covered, static_cast<int32_t>(b.indices.size())) << "trial " << trial;
@@ -217,4 +224,4 @@ TEST(StripBuilder, RoundTripKeepsEveryTriangleAndItsWinding)
     }
 }
 
-}  // namespace
+} // namespace

@@ -84,9 +84,9 @@ TEST(RenderList, MergeOrderMatchesTheDefinitionOnMixedLists)
     const struct {
         int count, materials, options, noMaterialEvery, twiceEvery;
     } cases[] = {
-        {2, 1, 1, 0, 0},    {7, 2, 1, 0, 0},    {40, 3, 2, 5, 0},  {300, 4, 1, 0, 0},
-        {300, 150, 1, 0, 0}, {500, 500, 1, 0, 0}, {200, 20, 3, 7, 9}, {1000, 40, 2, 11, 13},
-        {64, 1, 4, 0, 3},   {2000, 900, 2, 17, 0},
+        {2, 1, 1, 0, 0},     {7, 2, 1, 0, 0},       {40, 3, 2, 5, 0},   {300, 4, 1, 0, 0},
+        {300, 150, 1, 0, 0}, {500, 500, 1, 0, 0},   {200, 20, 3, 7, 9}, {1000, 40, 2, 11, 13},
+        {64, 1, 4, 0, 3},    {2000, 900, 2, 17, 0},
     };
     std::mt19937 random(11);
     for (const auto& c : cases) {
@@ -118,14 +118,16 @@ TEST(RenderList, MergeOrderMatchesTheDefinitionOnMixedLists)
             for (int i = 0; i < list.Count() && firstDifference < 0; ++i)
                 if (list[i] != want[static_cast<size_t>(i)])
                     firstDifference = i;
-            EXPECT_EQ(firstDifference, -1) << c.count << " items, " << c.materials << " materials, round " << round;
+            EXPECT_EQ(firstDifference, -1)
+                << c.count << " items, " << c.materials << " materials, round " << round;
             // Every item that skips its material set-up follows an equal one (an item queued
             // twice shares one flag between its places, so those lists are left out here).
             for (int i = 1; i < list.Count() && !c.twiceEvery; ++i) {
                 const auto* prev = static_cast<const Item*>(list[i - 1]);
                 const auto* cur = static_cast<const Item*>(list[i]);
                 if (cur->applyMaterial == 0) {
-                    EXPECT_TRUE(cur->material == prev->material && cur->samplerOptions == prev->samplerOptions);
+                    EXPECT_TRUE(cur->material == prev->material &&
+                                cur->samplerOptions == prev->samplerOptions);
                 }
             }
         }

@@ -60,13 +60,13 @@ TEST(ImageLayout, BlockCompressedLevelsAreSizedByBlocks)
     EXPECT_EQ(dxt1.levelSize[0], 2048u);
     // Levels below 4 x 4 still take one whole block.
     ASSERT_EQ(dxt1.levelCount, 7);
-    EXPECT_EQ(dxt1.levelSize[4], 8u);  // 4 x 4
-    EXPECT_EQ(dxt1.levelSize[5], 8u);  // 2 x 2
-    EXPECT_EQ(dxt1.levelSize[6], 8u);  // 1 x 1
+    EXPECT_EQ(dxt1.levelSize[4], 8u); // 4 x 4
+    EXPECT_EQ(dxt1.levelSize[5], 8u); // 2 x 2
+    EXPECT_EQ(dxt1.levelSize[6], 8u); // 1 x 1
 
     ozmImage dxt5;
     ASSERT_TRUE(dxt5.Create(6, 5, 128, 0.25f, false));
-    EXPECT_EQ(dxt5.pitch[0], 32);  // two blocks of 16 bytes
+    EXPECT_EQ(dxt5.pitch[0], 32); // two blocks of 16 bytes
     EXPECT_EQ(dxt5.levelSize[0], 64u);
 }
 
@@ -74,7 +74,12 @@ TEST(ImageLayout, BadSizesFailAndLeaveImageEmpty)
 {
     struct Case {
         int w, h, bpp;
-    } cases[] = {{0, 4, 32}, {4, 0, 32}, {-1, 4, 32}, {4, -5, 32}, {4, 4, 0}, {4, 4, 7},
+    } cases[] = {{0, 4, 32},
+                 {4, 0, 32},
+                 {-1, 4, 32},
+                 {4, -5, 32},
+                 {4, 4, 0},
+                 {4, 4, 7},
                  {std::numeric_limits<int>::max(), std::numeric_limits<int>::max(), 32},
                  {1 << 20, 1 << 20, 32}};
     for (const Case& c : cases) {
@@ -131,7 +136,7 @@ TEST(ImageOps, ScaleThenInvertKeepsAlpha)
     SetPixel32(img, 0, 0, 0x80FFFFFF, 1);
     ASSERT_TRUE(img.ScaleBrightness(0.6f));
     ASSERT_TRUE(img.Invert());
-    EXPECT_EQ(Pixel32(img, 1, 1), 0x80666666u);  // 255 x 0.6 = 153, complement 102
+    EXPECT_EQ(Pixel32(img, 1, 1), 0x80666666u); // 255 x 0.6 = 153, complement 102
     EXPECT_EQ(Pixel32(img, 0, 0, 1), 0x80666666u) << "every level";
     ASSERT_TRUE(img.ScaleBrightness(3.0f));
     EXPECT_EQ(Pixel32(img, 1, 1), 0x80FFFFFFu) << "clamped at 255";
@@ -144,7 +149,7 @@ TEST(ImageOps, SixteenBitOperations)
     ozmImage img;
     ASSERT_TRUE(img.Create(2, 1, 16, 1.0f, false));
     uint16_t* p = reinterpret_cast<uint16_t*>(img.GetLevelData(0));
-    p[0] = 20 << 10 | 1;  // no alpha bit
+    p[0] = 20 << 10 | 1; // no alpha bit
     p[1] = 0;
     ASSERT_TRUE(img.AlphaFromMaxChannel());
     EXPECT_EQ(p[0], 0x8000 | 20 << 10 | 1);
@@ -174,7 +179,7 @@ TEST(ImageOps, ReplaceColorMatchesWholePixel)
     ozmImage img;
     ASSERT_TRUE(img.Create(3, 1, 32, 1.0f, false));
     SetPixel32(img, 0, 0, 0xFFFF00FF);
-    SetPixel32(img, 1, 0, 0x00FF00FF);  // same colour, other alpha
+    SetPixel32(img, 1, 0, 0x00FF00FF); // same colour, other alpha
     SetPixel32(img, 2, 0, 0xFF00FF00);
     ASSERT_TRUE(img.ReplaceColor(ozmColor(1, 0, 1, 1), ozmColor(0, 0, 0, 0)));
     EXPECT_EQ(Pixel32(img, 0, 0), 0u);
@@ -228,7 +233,7 @@ TEST(ImageOps, AttachedPixelsAreNotFreed)
         ASSERT_TRUE(img.GetPixel(3, 1, c));
         img.Free();
         EXPECT_EQ(img.pixels, nullptr);
-    }  // the destructor must not free it either (ASan would catch a bad free)
+    } // the destructor must not free it either (ASan would catch a bad free)
     EXPECT_EQ(memory[0], 0xAB);
 }
 
@@ -247,8 +252,8 @@ TEST(ImageConvert, ReadPixelsScalesAndConverts)
     ASSERT_TRUE(small.Create(2, 1, 24, 1.0f, false));
     ASSERT_TRUE(small.ReadPixels(src, 8, 4, 2, 16, ozmDescribeFormat(OZM_FMT_X1R5G5B5)));
     const uint8_t* p = small.GetLevelData(0);
-    EXPECT_EQ(p[2], 0xF8);  // column 0 of row 0: red
-    EXPECT_EQ(p[3], 0xF8);  // column 2 of row 0: blue
+    EXPECT_EQ(p[2], 0xF8); // column 0 of row 0: red
+    EXPECT_EQ(p[3], 0xF8); // column 2 of row 0: blue
     EXPECT_EQ(p[4], 0x00);
 }
 
@@ -286,9 +291,9 @@ TEST(ImageConvert, WritePixelsFromTwentyFourBitsAndTo565)
     ozmImage img;
     ASSERT_TRUE(img.Create(1, 1, 24, 1.0f, false));
     uint8_t* p = img.GetLevelData(0);
-    p[0] = 0xFF;  // blue
-    p[1] = 0x80;  // green
-    p[2] = 0x08;  // red
+    p[0] = 0xFF; // blue
+    p[1] = 0x80; // green
+    p[2] = 0x08; // red
     uint32_t word = 0;
     ASSERT_TRUE(img.WritePixels(&word, 4, 1, 1, 32, ozmDescribeFormat(OZM_FMT_A8R8G8B8), 0, 0));
     EXPECT_EQ(word, 0xFF0880FFu);
@@ -314,7 +319,7 @@ TEST(PixelFormat, MaskShifts)
     EXPECT_EQ(ozmDescribeFormat(999), ozmPixelFormat{});
 }
 
-}  // namespace
+} // namespace
 
 namespace {
 
@@ -328,4 +333,4 @@ TEST(ImageConvert, ReadPixelsFromTwentyFourBitsStaysInsideTheSource)
     EXPECT_EQ(Pixel32(img, 1, 0), 0x00060504u);
 }
 
-}  // namespace
+} // namespace

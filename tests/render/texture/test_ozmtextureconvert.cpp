@@ -7,7 +7,10 @@
 
 namespace {
 
-void Put32(ozmImage& img, int x, int y, uint32_t v) { std::memcpy(img.pixels + y * img.pitch[0] + x * 4, &v, 4); }
+void Put32(ozmImage& img, int x, int y, uint32_t v)
+{
+    std::memcpy(img.pixels + y * img.pitch[0] + x * 4, &v, 4);
+}
 
 TEST(TextureFormat, MatchFormatForRawRecords)
 {
@@ -19,7 +22,7 @@ TEST(TextureFormat, MatchFormatForRawRecords)
         {1, 0, 0, 0, 0, 64, OZM_FMT_DXT1, 16},
         {5, 0, 0, 0, 0, 128, OZM_FMT_DXT5, 16},
         {0, 0xFF000000, 0xFF0000, 0xFF00, 0xFF, 32, OZM_FMT_A8R8G8B8, 32},
-        {0, 0, 0xFF0000, 0xFF00, 0xFF, 32, OZM_FMT_X8R8G8B8, 32},  // not R8G8B8: the file has 4 bytes a pixel
+        {0, 0, 0xFF0000, 0xFF00, 0xFF, 32, OZM_FMT_X8R8G8B8, 32}, // not R8G8B8: the file has 4 bytes a pixel
         {0, 0, 0xFF0000, 0xFF00, 0xFF, 24, OZM_FMT_R8G8B8, 24},
         {0, 0, 0xF800, 0x7E0, 0x1F, 16, OZM_FMT_R5G6B5, 16},
         {0, 0x8000, 0x7C00, 0x3E0, 0x1F, 16, OZM_FMT_A1R5G5B5, 16},
@@ -80,7 +83,8 @@ struct Level {
     uint32_t At(int x, int y) const
     {
         uint32_t v = 0;
-        std::memcpy(&v, memory.data() + y * target.pitch + x * target.bitsPerPixel / 8, static_cast<size_t>(target.bitsPerPixel / 8));
+        std::memcpy(&v, memory.data() + y * target.pitch + x * target.bitsPerPixel / 8,
+                    static_cast<size_t>(target.bitsPerPixel / 8));
         return v;
     }
 };
@@ -98,7 +102,8 @@ TEST(TextureConvert, NearestNeighbourIntoALargerLevel)
     EXPECT_EQ(uploaded, 4u * 128 * 128);
     for (int y : {0, 5, 64, 127})
         for (int x : {0, 1, 77, 127})
-            EXPECT_EQ(level.At(x, y), 0xFF000000u | static_cast<uint32_t>(x * 100 / 128) << 8 | static_cast<uint32_t>(y * 30 / 128))
+            EXPECT_EQ(level.At(x, y), 0xFF000000u | static_cast<uint32_t>(x * 100 / 128) << 8 |
+                                          static_cast<uint32_t>(y * 30 / 128))
                 << x << ", " << y;
 }
 
@@ -107,9 +112,9 @@ TEST(TextureConvert, ColourKeysMakeAlphaFromColour)
     ozmImage img;
     ASSERT_TRUE(img.Create(3, 1, 32, 1.0f, false));
     img.hasAlpha = true;
-    Put32(img, 0, 0, 0x80FFFFFF);  // white, half transparent
-    Put32(img, 1, 0, 0x00102030);  // transparent colour
-    Put32(img, 2, 0, 0xFF000000);  // black
+    Put32(img, 0, 0, 0x80FFFFFF); // white, half transparent
+    Put32(img, 1, 0, 0x00102030); // transparent colour
+    Put32(img, 2, 0, 0xFF000000); // black
     struct Case {
         uint32_t flags;
         int32_t format;
@@ -119,14 +124,15 @@ TEST(TextureConvert, ColourKeysMakeAlphaFromColour)
         {0x2, OZM_FMT_A8R8G8B8, {0xFFFFFFFF, 0xFF102030, 0x00000000}},
         {0x0, OZM_FMT_A8R8G8B8, {0x80FFFFFF, 0x00102030, 0xFF000000}},
         {0x1, OZM_FMT_A1R5G5B5, {0x7FFF, 0x8000 | 2 << 10 | 4 << 5 | 6, 0x8000}},
-        {0x1, OZM_FMT_X8R8G8B8, {0x00FFFFFF, 0x00102030, 0}},  // no alpha: no key
+        {0x1, OZM_FMT_X8R8G8B8, {0x00FFFFFF, 0x00102030, 0}}, // no alpha: no key
     };
     for (const Case& c : cases) {
         Level level(3, 1, c.format);
         uint32_t uploaded = 0;
         ASSERT_TRUE(ozmConvertImageLevel(img, level.target, c.flags, {0, 0, 0, 1}, {1, 1, 1, 1}, uploaded));
         for (int x = 0; x < 3; ++x)
-            EXPECT_EQ(level.At(x, 0), c.want[x]) << "flags " << c.flags << " format " << c.format << " pixel " << x;
+            EXPECT_EQ(level.At(x, 0), c.want[x])
+                << "flags " << c.flags << " format " << c.format << " pixel " << x;
     }
 }
 
@@ -134,7 +140,7 @@ TEST(TextureConvert, RangeFlipAndSixteenBitSources)
 {
     ozmImage img;
     ASSERT_TRUE(img.Create(1, 2, 16, 1.0f, false));
-    uint16_t words[2] = {0x8000 | 31 << 10, 31};  // opaque red over transparent blue
+    uint16_t words[2] = {0x8000 | 31 << 10, 31}; // opaque red over transparent blue
     std::memcpy(img.pixels, &words[0], 2);
     std::memcpy(img.pixels + img.pitch[0], &words[1], 2);
     Level plain(1, 2, OZM_FMT_A8R8G8B8);
@@ -146,7 +152,8 @@ TEST(TextureConvert, RangeFlipAndSixteenBitSources)
 
     // The colour range clamps at both ends: a low of -1 and a high of 2.
     Level ranged(1, 2, OZM_FMT_A8R8G8B8);
-    ASSERT_TRUE(ozmConvertImageLevel(img, ranged.target, 0, {-1.0f, 0.5f, 0.0f, 1.0f}, {2.0f, 0.5f, 1.0f, 1.0f}, uploaded));
+    ASSERT_TRUE(ozmConvertImageLevel(img, ranged.target, 0, {-1.0f, 0.5f, 0.0f, 1.0f},
+                                     {2.0f, 0.5f, 1.0f, 1.0f}, uploaded));
     EXPECT_EQ(ranged.At(0, 0), 0xFFFF7F00u);
     EXPECT_EQ(ranged.At(0, 1), 0xFF007FF8u);
 }
@@ -179,4 +186,4 @@ TEST(TextureConvert, RawLevelsHonourThePitch)
     EXPECT_EQ(ozmCopyRawLevel(dxt, target), 0u) << "no image level of that size";
 }
 
-}  // namespace
+} // namespace

@@ -18,7 +18,7 @@ void AppendItem(std::string& text, const CastItem& item)
     text += std::string(item.name) + " &" + std::string(item.label);
 }
 
-}  // namespace
+} // namespace
 
 std::string ActorsCatalogueText()
 {
@@ -54,7 +54,8 @@ bool WriteCatalogues(const std::string& root, std::string* error)
 {
     return WriteTreeText(root, CataloguePath(datapaths::kActorsCatalogue), ActorsCatalogueText(), error) &&
            WriteTreeText(root, CataloguePath(datapaths::kPropsCatalogue), PropsCatalogueText(), error) &&
-           WriteTreeText(root, CataloguePath(datapaths::kLocationsCatalogue), LocationsCatalogueText(), error);
+           WriteTreeText(root, CataloguePath(datapaths::kLocationsCatalogue), LocationsCatalogueText(),
+                         error);
 }
 
 bool WriteTuningFiles(const std::string& root, std::string* error)
@@ -63,4 +64,4 @@ bool WriteTuningFiles(const std::string& root, std::string* error)
            WriteTreeText(root, datapaths::kMusicSyncFile, "0\n", error);
 }
 
-}  // namespace datagen
+} // namespace datagen

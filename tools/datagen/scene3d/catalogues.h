@@ -15,4 +15,4 @@ std::string LocationsCatalogueText();
 // AnimsSteps.txt ("1") and MusicSync.txt ("0").
 bool WriteTuningFiles(const std::string& root, std::string* error);
 
-}  // namespace datagen
+} // namespace datagen

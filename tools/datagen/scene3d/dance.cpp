@@ -9,22 +9,22 @@ namespace datagen {
 namespace {
 
 constexpr float kPi = 3.14159265358979f;
-constexpr float kFramesPerBeat = 15.0f;  // 120 beats a minute at 30 frames a second
-constexpr float kKeyStep = 3.0f;         // frames between dance keys
+constexpr float kFramesPerBeat = 15.0f; // 120 beats a minute at 30 frames a second
+constexpr float kKeyStep = 3.0f;        // frames between dance keys
 constexpr int kSections = 4;
 constexpr float kBeatsPerSection = 4.0f;
 
 // Joint angles in degrees (side 0 the figure's left, on +x), and two offsets.
 struct Pose {
-    float shiftX = 0.0f;     // the whole figure, sideways
-    float bounce = 0.0f;     // the hips, up
-    float twist = 0.0f;      // spine about the vertical
-    float lean = 0.0f;       // chest forward
-    float nod = 0.0f;        // head forward
-    float armSide[2] = {};   // raised out to the side
-    float armFront[2] = {};  // raised forward
+    float shiftX = 0.0f;    // the whole figure, sideways
+    float bounce = 0.0f;    // the hips, up
+    float twist = 0.0f;     // spine about the vertical
+    float lean = 0.0f;      // chest forward
+    float nod = 0.0f;       // head forward
+    float armSide[2] = {};  // raised out to the side
+    float armFront[2] = {}; // raised forward
     float elbow[2] = {};
-    float thigh[2] = {};     // lifted forward
+    float thigh[2] = {}; // lifted forward
     float knee[2] = {};
 };
 
@@ -42,7 +42,7 @@ Pose Mix(const Pose& a, const Pose& b, float w)
     return p;
 }
 
-float OnBeat(float beat)  // 1 on the beat, 0 half way between beats
+float OnBeat(float beat) // 1 on the beat, 0 half way between beats
 {
     return 0.5f + 0.5f * std::cos(2.0f * kPi * beat);
 }
@@ -119,10 +119,14 @@ Pose Punch(float b)
 Pose Section(int section, float b)
 {
     switch (section) {
-    case 0: return Steps(b);
-    case 1: return Wave(b);
-    case 2: return Spin(b);
-    default: return Punch(b);
+    case 0:
+        return Steps(b);
+    case 1:
+        return Wave(b);
+    case 2:
+        return Spin(b);
+    default:
+        return Punch(b);
     }
 }
 
@@ -134,9 +138,12 @@ struct Style {
 Style StyleOf(ActorKind kind)
 {
     switch (kind) {
-    case ActorKind::Dancer: return {{1, 0, 3, 2}, 1.15f};
-    case ActorKind::Extra: return {{3, 1, 0, 2}, 0.85f};
-    default: return {{0, 1, 2, 3}, 1.0f};
+    case ActorKind::Dancer:
+        return {{1, 0, 3, 2}, 1.15f};
+    case ActorKind::Extra:
+        return {{3, 1, 0, 2}, 0.85f};
+    default:
+        return {{0, 1, 2, 3}, 1.0f};
     }
 }
 
@@ -166,7 +173,8 @@ Pose PoseAt(const Style& style, float b)
 // (the same as 0) after it.
 float TurnAngle(const Style& style, float b)
 {
-    const int slot = static_cast<int>(std::find(style.order.begin(), style.order.end(), 2) - style.order.begin());
+    const int slot =
+        static_cast<int>(std::find(style.order.begin(), style.order.end(), 2) - style.order.begin());
     const float w = std::clamp((b - slot * kBeatsPerSection) / 3.5f, 0.0f, 1.0f);
     return 360.0f * w * w * (3.0f - 2.0f * w);
 }
@@ -180,7 +188,7 @@ void SetKeys(ozmModelDesc& model, const std::string& bone, ozmKeyListKind kind, 
             (kind == OZM_KEYS_POS ? node.data.posKeys : node.data.rotKeys) = name;
 }
 
-}  // namespace
+} // namespace
 
 void AddDance(ozmModelDesc& model, const std::vector<Bone>& bones, ActorKind kind)
 {
@@ -223,7 +231,8 @@ void AddDance(ozmModelDesc& model, const std::vector<Bone>& bones, ActorKind kin
     separator.value[3] = 1.0f;
     const Pose rest;
     for (const Bone& bone : bones) {
-        std::vector<ozmKeyData> rot = {rotation(bone, rest, 0.0f, 0.0f), rotation(bone, rest, 0.0f, kSetUpFrames)};
+        std::vector<ozmKeyData> rot = {rotation(bone, rest, 0.0f, 0.0f),
+                                       rotation(bone, rest, 0.0f, kSetUpFrames)};
         std::vector<ozmKeyData> pos = {position(bone, rest, 0.0f), position(bone, rest, kSetUpFrames)};
         rot.push_back(separator);
         pos.push_back(separator);
@@ -248,4 +257,4 @@ void AddDance(ozmModelDesc& model, const std::vector<Bone>& bones, ActorKind kin
     model.clips.push_back(LoopClip(0.0f, kDanceFrames));
 }
 
-}  // namespace datagen
+} // namespace datagen

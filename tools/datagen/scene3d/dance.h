@@ -8,11 +8,11 @@
 
 namespace datagen {
 
-inline constexpr float kDanceFrames = 240.0f;  // 8 s at 30 frames a second, 16 beats
+inline constexpr float kDanceFrames = 240.0f; // 8 s at 30 frames a second, 16 beats
 inline constexpr float kSetUpFrames = 30.0f;
 
 // Adds the key lists of both clips to the bones' frames (found in model by bone name) and to
 // the top frame (the model's first node), and the two clips.
 void AddDance(ozmModelDesc& model, const std::vector<Bone>& bones, ActorKind kind);
 
-}  // namespace datagen
+} // namespace datagen

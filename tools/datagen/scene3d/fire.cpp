@@ -26,7 +26,7 @@ std::string FramePath(FireKind kind, int frame)
     return FrameFolder(kind) + name;
 }
 
-}  // namespace
+} // namespace
 
 Canvas FirePicture(FireKind kind, int frame)
 {
@@ -53,13 +53,16 @@ Canvas FirePicture(FireKind kind, int frame)
                 if (up < tip && halfWidth > 0.0f)
                     heat = std::max(heat, (1.0f - std::abs(u) / halfWidth) * (1.0f - up / tip));
             }
-            heat = std::clamp(heat + 0.15f * (Grain(x / 3, (y + frame * 5) / 3, 7) - 0.5f) * heat, 0.0f, 1.0f);
+            heat =
+                std::clamp(heat + 0.15f * (Grain(x / 3, (y + frame * 5) / 3, 7) - 0.5f) * heat, 0.0f, 1.0f);
             if (heat <= 0.0f)
                 continue;
-            const float r = 255.0f, g = 60.0f + 195.0f * std::min(1.0f, heat * 1.4f), b = 220.0f * heat * heat;
+            const float r = 255.0f, g = 60.0f + 195.0f * std::min(1.0f, heat * 1.4f),
+                        b = 220.0f * heat * heat;
             const uint32_t a = static_cast<uint32_t>(std::min(255.0f, heat * 2.2f * 255.0f));
-            p.PutArgb(x, y, a << 24 | static_cast<uint32_t>(r) << 16 | static_cast<uint32_t>(g) << 8 |
-                      static_cast<uint32_t>(b));
+            p.PutArgb(x, y,
+                      a << 24 | static_cast<uint32_t>(r) << 16 | static_cast<uint32_t>(g) << 8 |
+                          static_cast<uint32_t>(b));
         }
     return p;
 }
@@ -88,17 +91,18 @@ bool WriteFire(const std::string& root, std::string* error)
 bool WriteSetFirePictures(const std::string& root, const std::string& folder, std::string* error)
 {
     const std::string base = std::string(datapaths::kTextureFolder) + "/" + folder + "/";
-    return WriteTreeTga(root, base + datapaths::kSmallFireTexture, FirePicture(FireKind::Small, 0), true, error) &&
+    return WriteTreeTga(root, base + datapaths::kSmallFireTexture, FirePicture(FireKind::Small, 0), true,
+                        error) &&
            WriteTreeTga(root, base + datapaths::kBigFireTexture, FirePicture(FireKind::Big, 0), true, error);
 }
 
-void AddFlame(ozmModelDesc& model, const std::string& name, const std::string& parent, Vec3 base, FireKind kind,
-              float width, float height)
+void AddFlame(ozmModelDesc& model, const std::string& name, const std::string& parent, Vec3 base,
+              FireKind kind, float width, float height)
 {
     const std::string material = name + "_Material";
     const char* texture = kind == FireKind::Small ? datapaths::kSmallFireTexture : datapaths::kBigFireTexture;
     ozmMaterialData m = MakeMaterial(texture);
-    m.emissive[0] = m.emissive[1] = m.emissive[2] = 1.0f;  // flames glow whatever the lights
+    m.emissive[0] = m.emissive[1] = m.emissive[2] = 1.0f; // flames glow whatever the lights
     model.materials.push_back({material, m});
     MeshBuilder mesh(1);
     const float w = width * 0.5f, d = kind == FireKind::Small ? w : w * 0.35f;
@@ -115,4 +119,4 @@ void AddFlame(ozmModelDesc& model, const std::string& name, const std::string& p
     HoldPosition(model, name, base);
 }
 
-}  // namespace datagen
+} // namespace datagen

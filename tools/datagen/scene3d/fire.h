@@ -31,7 +31,7 @@ bool WriteSetFirePictures(const std::string& root, const std::string& folder, st
 
 // Adds a flame frame `name` under parent at position (its base), width by height: crossed quads
 // seen from both sides, with a material of its own named after the frame.
-void AddFlame(ozmModelDesc& model, const std::string& name, const std::string& parent, Vec3 base, FireKind kind,
-              float width, float height);
+void AddFlame(ozmModelDesc& model, const std::string& name, const std::string& parent, Vec3 base,
+              FireKind kind, float width, float height);
 
-}  // namespace datagen
+} // namespace datagen

@@ -38,7 +38,8 @@ uint32_t Shade(uint32_t rgb, float f)
 Canvas BodyTexture(const ActorLook& look, int set)
 {
     Canvas p(kTextureSize, kTextureSize);
-    const uint32_t colours[7] = {look.top[set], look.bottom[set], look.skin, look.hair, look.shoes, 0x202020, 0x101018};
+    const uint32_t colours[7] = {look.top[set], look.bottom[set], look.skin, look.hair,
+                                 look.shoes,    0x202020,         0x101018};
     for (int c = 0; c < 7; ++c) {
         const int x0 = (c % 4) * kCellSize, y0 = (c / 4) * kCellSize;
         FillRect(p, x0, y0, x0 + kCellSize, y0 + kCellSize, Shade(colours[c], 0.6f));
@@ -49,7 +50,7 @@ Canvas BodyTexture(const ActorLook& look, int set)
     return p;
 }
 
-}  // namespace
+} // namespace
 
 ActorKind KindOfItem(std::string_view item)
 {
@@ -64,7 +65,8 @@ ActorLook LookOfItem(std::string_view item)
 {
     ActorLook look;
     look.kind = KindOfItem(item);
-    look.variant = item.find("glasses") != std::string_view::npos || item.find("alt") != std::string_view::npos;
+    look.variant =
+        item.find("glasses") != std::string_view::npos || item.find("alt") != std::string_view::npos;
     switch (look.kind) {
     case ActorKind::Performer:
         look.height = 200.0f, look.legLength = 92.0f, look.shoulderHalf = 25.0f, look.hipHalf = 11.0f;
@@ -95,7 +97,7 @@ std::vector<Bone> MakeSkeleton(const ActorLook& look)
 {
     const float shin = look.legLength * 0.47f, thigh = look.legLength * 0.45f;
     const float foot = look.legLength - shin - thigh;
-    const float upperBody = look.height - look.legLength - look.headSize - 6.0f;  // hip joint to neck top
+    const float upperBody = look.height - look.legLength - look.headSize - 6.0f; // hip joint to neck top
     const float spine = upperBody * 0.3f, chest = upperBody * 0.55f, neck = upperBody * 0.15f;
     const float upperArm = look.height * 0.16f, forearm = look.height * 0.15f;
     std::vector<Bone> b;
@@ -154,9 +156,10 @@ MeshBuilder BuildBody(const ActorLook& look, const std::vector<Bone>& bones)
     const Vec3 hips = joint("Bone_Hips"), spine = joint("Bone_Spine"), chest = joint("Bone_Chest");
     const Vec3 neck = joint("Bone_Neck"), head = joint("Bone_Head");
     const float torsoDepth = look.kind == ActorKind::Extra ? 15.0f : 11.0f;
-    box("Bone_Hips", {-(look.hipHalf + t), hips.y - 10, -torsoDepth}, {look.hipHalf + t, spine.y, torsoDepth}, kBottom);
-    box("Bone_Spine", {-(look.shoulderHalf - t - 2), spine.y, -torsoDepth}, {look.shoulderHalf - t - 2, chest.y, torsoDepth},
-        kTop);
+    box("Bone_Hips", {-(look.hipHalf + t), hips.y - 10, -torsoDepth}, {look.hipHalf + t, spine.y, torsoDepth},
+        kBottom);
+    box("Bone_Spine", {-(look.shoulderHalf - t - 2), spine.y, -torsoDepth},
+        {look.shoulderHalf - t - 2, chest.y, torsoDepth}, kTop);
     box("Bone_Chest", {-(look.shoulderHalf - t + 3), chest.y, -torsoDepth - 1},
         {look.shoulderHalf - t + 3, neck.y + 2, torsoDepth + 1}, kTop);
     // The stripe across the chest, just in front of it.
@@ -175,29 +178,31 @@ MeshBuilder BuildBody(const ActorLook& look, const std::vector<Bone>& bones)
         box("Bone_Head", {-hw * 0.6f, eyeY - 2, -hw - 1}, {-hw * 0.2f, eyeY + 2, -hw}, kEyes);
         box("Bone_Head", {hw * 0.2f, eyeY - 2, -hw - 1}, {hw * 0.6f, eyeY + 2, -hw}, kEyes);
     }
-    if (look.kind == ActorKind::Dancer && look.variant)  // a ponytail
+    if (look.kind == ActorKind::Dancer && look.variant) // a ponytail
         box("Bone_Head", {-4, head.y + h * 0.2f, hw}, {4, head.y + h * 0.9f, hw + 14}, kHair);
     for (const char* side : {"L", "R"}) {
         const std::string s = side;
         auto limb = [&](const std::string& bone, const std::string& child, float thick, Cell cell) {
             const Vec3 a = joint(bone.c_str()), b = joint(child.c_str());
-            box(bone.c_str(), {a.x - thick, std::min(a.y, b.y) - 1, a.z - thick}, {a.x + thick, std::max(a.y, b.y) + 1, a.z + thick},
-                cell);
+            box(bone.c_str(), {a.x - thick, std::min(a.y, b.y) - 1, a.z - thick},
+                {a.x + thick, std::max(a.y, b.y) + 1, a.z + thick}, cell);
         };
         limb("Bone_" + s + "_UpperArm", "Bone_" + s + "_Forearm", t, kTop);
-        limb("Bone_" + s + "_Forearm", "Bone_" + s + "_Hand", t * 0.85f, look.kind == ActorKind::Extra ? kTop : kSkin);
+        limb("Bone_" + s + "_Forearm", "Bone_" + s + "_Hand", t * 0.85f,
+             look.kind == ActorKind::Extra ? kTop : kSkin);
         const Vec3 hand = joint(("Bone_" + s + "_Hand").c_str());
         box(("Bone_" + s + "_Hand").c_str(), {hand.x - t * 0.8f, hand.y - 12, hand.z - t * 0.8f},
             {hand.x + t * 0.8f, hand.y, hand.z + t * 0.8f}, kSkin);
         limb("Bone_" + s + "_Thigh", "Bone_" + s + "_Shin", t * 1.15f, kBottom);
         limb("Bone_" + s + "_Shin", "Bone_" + s + "_Foot", t, kBottom);
         const Vec3 foot = joint(("Bone_" + s + "_Foot").c_str());
-        box(("Bone_" + s + "_Foot").c_str(), {foot.x - t, 0.0f, foot.z - t - 14}, {foot.x + t, foot.y, foot.z + t}, kShoes);
+        box(("Bone_" + s + "_Foot").c_str(), {foot.x - t, 0.0f, foot.z - t - 14},
+            {foot.x + t, foot.y, foot.z + t}, kShoes);
     }
     return mesh;
 }
 
-}  // namespace
+} // namespace
 
 ozmModelDesc BuildActorModel(std::string_view item)
 {
@@ -239,16 +244,18 @@ bool WriteActors(const std::string& root, std::string* error)
         for (const CastGroup& group : scene.cast)
             for (int i = 0; i < group.ItemCount(); ++i) {
                 const std::string_view item = i == 0 ? group.first.name : group.second.name;
-                if (!WriteTreeModel(root, FormatPath(datapaths::kActorModelPattern, item), BuildActorModel(item), error))
+                if (!WriteTreeModel(root, FormatPath(datapaths::kActorModelPattern, item),
+                                    BuildActorModel(item), error))
                     return false;
                 const ActorLook look = LookOfItem(item);
                 for (int set = 0; set < 2; ++set) {
                     const std::string folder = FormatPath(datapaths::kActorTextureSetPattern, item, set + 1);
-                    if (!WriteTreeTga(root, folder + "/" + kActorTexture, BodyTexture(look, set), false, error))
+                    if (!WriteTreeTga(root, folder + "/" + kActorTexture, BodyTexture(look, set), false,
+                                      error))
                         return false;
                 }
             }
     return true;
 }
 
-}  // namespace datagen
+} // namespace datagen

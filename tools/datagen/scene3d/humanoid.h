@@ -20,10 +20,10 @@ enum class ActorKind { Performer, Dancer, Extra };
 
 struct ActorLook {
     ActorKind kind = ActorKind::Performer;
-    bool variant = false;  // the group's second item
+    bool variant = false; // the group's second item
     // Proportions.
     float height = 200.0f;
-    float legLength = 90.0f;  // hip joint above the sole
+    float legLength = 90.0f; // hip joint above the sole
     float shoulderHalf = 24.0f;
     float hipHalf = 11.0f;
     float limbThickness = 11.0f;
@@ -42,8 +42,8 @@ ActorKind KindOfItem(std::string_view item);
 
 struct Bone {
     std::string name;
-    int parent = -1;  // index, -1 for Bone_base (under the top frame)
-    Vec3 offset;      // from the parent's joint, in the set-up pose
+    int parent = -1; // index, -1 for Bone_base (under the top frame)
+    Vec3 offset;     // from the parent's joint, in the set-up pose
 };
 
 // The bones, parents before children: Bone_base, Bone_Hips, spine, chest, neck, head, and per
@@ -61,4 +61,4 @@ bool WriteActors(const std::string& root, std::string* error);
 // The texture picture of a set (0 or 1) for a look.
 inline constexpr const char* kActorTexture = "body.tga";
 
-}  // namespace datagen
+} // namespace datagen

@@ -11,8 +11,8 @@
 namespace datagen {
 
 struct LocationColour {
-    std::string_view key;  // location key
-    uint32_t rgb;          // 0xRRGGBB as it appears lit
+    std::string_view key; // location key
+    uint32_t rgb;         // 0xRRGGBB as it appears lit
 };
 
 inline constexpr std::array<LocationColour, 4> kLocationColours{{
@@ -22,4 +22,4 @@ inline constexpr std::array<LocationColour, 4> kLocationColours{{
     {"warehouse2", 0x40A040},
 }};
 
-}  // namespace datagen
+} // namespace datagen

@@ -115,7 +115,7 @@ public:
         l.diffuse[1] = ((rgb >> 8) & 0xFF) / 255.0f;
         l.diffuse[2] = (rgb & 0xFF) / 255.0f;
         l.attenuation[0] = 1.0f, l.attenuation[1] = attenuation1, l.attenuation[2] = 0.0f;
-        l.extra[0] = 3000.0f;  // range
+        l.extra[0] = 3000.0f; // range
         char name[32];
         std::snprintf(name, sizeof name, "Light%02d", static_cast<int>(out_.model.lights.size()) + 1);
         out_.model.lights.push_back({name, l});
@@ -281,11 +281,12 @@ LocationBuild Graffiti()
     const int asphalt = b.Material("asphalt.tga", Plain(0x505058, 0.3f, 13, 64));
     const int bin = b.Material("bin.tga", Plain(0x406080, 0.1f));
     Canvas wheel(64, 64, FromArgb(0xFF000000u));
-    const uint32_t colours[6] = {0xFFF02020u, 0xFFF0E020u, 0xFF20E040u, 0xFF20C0F0u, 0xFF6040F0u, 0xFFF040D0u};
+    const uint32_t colours[6] = {0xFFF02020u, 0xFFF0E020u, 0xFF20E040u,
+                                 0xFF20C0F0u, 0xFF6040F0u, 0xFFF040D0u};
     for (int i = 0; i < 6; ++i) {
         const float a0 = i * 2 * kPi / 6, a1 = (i + 1) * 2 * kPi / 6;
-        FillHardTriangle(wheel, 32, 32, 32 + 31 * std::cos(a0), 32 + 31 * std::sin(a0), 32 + 31 * std::cos(a1),
-                         32 + 31 * std::sin(a1), colours[i]);
+        FillHardTriangle(wheel, 32, 32, 32 + 31 * std::cos(a0), 32 + 31 * std::sin(a0),
+                         32 + 31 * std::cos(a1), 32 + 31 * std::sin(a1), colours[i]);
     }
     const int sign = b.Material("wheel.tga", wheel);
 
@@ -306,8 +307,9 @@ LocationBuild Graffiti()
     MeshBuilder wheelMesh(kMaxSetMaterials);
     wheelMesh.SetMaterial(sign);
     wheelMesh.Box({-70, -70, -6}, {70, 70, 0}, {});
-    AddKeys(b.Model(), OZM_KEYS_ROT, "Wheel_Rot",
-            LoopKeys(10.0f, [](float t, float f) { return RotationKey(t, {0, 0, 1}, -360.0f * f); }));
+    AddKeys(b.Model(), OZM_KEYS_ROT, "Wheel_Rot", LoopKeys(10.0f, [](float t, float f) {
+                return RotationKey(t, {0, 0, 1}, -360.0f * f);
+            }));
     b.AddMesh(wheelMesh, "Wheel", b.Top(), {560, 420, 519});
     b.Model().nodes.back().data.rotKeys = "Wheel_Rot";
 
@@ -328,7 +330,8 @@ LocationBuild Street()
         FillGrain(p, base, 0.12f, seed);
         for (int wy = 6; wy < 64; wy += 20)
             for (int wx = 6; wx < 64; wx += 20)
-                FillRect(p, wx, wy, wx + 10, wy + 12, Grain(wx, wy, seed) < 0.55f ? 0xFFF0D060u : 0xFF203050u);
+                FillRect(p, wx, wy, wx + 10, wy + 12,
+                         Grain(wx, wy, seed) < 0.55f ? 0xFFF0D060u : 0xFF203050u);
         return p;
     };
     const int blockA = b.Material("building.tga", facade(0x3060D0, 21));
@@ -382,8 +385,9 @@ LocationBuild Street()
     for (float x : {-70.0f, 70.0f})
         for (float z : {-48.0f, 42.0f})
             car.Box({x - 20, 0, z}, {x + 20, 40, z + 6}, {});
-    AddKeys(b.Model(), OZM_KEYS_POS, "Car_Pos",
-            LoopKeys(30.0f, [](float t, float f) { return PositionKey(t, {-1500.0f + 3000.0f * f, 0.0f, 400.0f}); }));
+    AddKeys(b.Model(), OZM_KEYS_POS, "Car_Pos", LoopKeys(30.0f, [](float t, float f) {
+                return PositionKey(t, {-1500.0f + 3000.0f * f, 0.0f, 400.0f});
+            }));
     b.AddMesh(car, "Car", b.Top());
     b.Model().nodes.back().data.posKeys = "Car_Pos";
     MeshBuilder shadowMesh(kMaxSetMaterials);
@@ -409,7 +413,8 @@ LocationBuild Warehouse()
     Canvas siding(64, 64);
     for (int y = 0; y < 64; ++y)
         for (int x = 0; x < 64; ++x)
-            siding.PutArgb(x, y, Scaled(0x40A040, (x % 8 < 2 ? 0.7f : 1.0f) * (0.95f + 0.1f * Grain(x, y, 31))));
+            siding.PutArgb(x, y,
+                           Scaled(0x40A040, (x % 8 < 2 ? 0.7f : 1.0f) * (0.95f + 0.1f * Grain(x, y, 31))));
     const int wall = b.Material("siding.tga", siding);
     Canvas concrete(64, 64);
     FillGrain(concrete, 0x8C8C88, 0.18f, 32);
@@ -482,15 +487,19 @@ LocationBuild Warehouse()
     return b.Finish();
 }
 
-}  // namespace
+} // namespace
 
 LocationBuild BuildLocation(int scene)
 {
     switch (scene) {
-    case 0: return Court();
-    case 1: return Graffiti();
-    case 2: return Street();
-    default: return Warehouse();
+    case 0:
+        return Court();
+    case 1:
+        return Graffiti();
+    case 2:
+        return Street();
+    default:
+        return Warehouse();
     }
 }
 
@@ -501,7 +510,8 @@ bool WriteLocations(const std::string& root, std::string* error)
         const LocationBuild set = BuildLocation(scene);
         if (!WriteTreeModel(root, FormatPath(datapaths::kLocationModelPattern, d.key), set.model, error))
             return false;
-        const std::string folder = std::string(datapaths::kTextureFolder) + "/" + std::string(d.textureFolder) + "/";
+        const std::string folder =
+            std::string(datapaths::kTextureFolder) + "/" + std::string(d.textureFolder) + "/";
         for (const auto& [name, picture] : set.textures) {
             const bool bmp = name.ends_with(".bmp");
             if (!(bmp ? WriteTreeBmp(root, folder + name, picture, error)
@@ -515,4 +525,4 @@ bool WriteLocations(const std::string& root, std::string* error)
     return true;
 }
 
-}  // namespace datagen
+} // namespace datagen

@@ -16,7 +16,7 @@
 
 namespace datagen {
 
-inline constexpr float kSetLoopFrames = 240.0f;  // clip 0: 8 s at 30 frames a second
+inline constexpr float kSetLoopFrames = 240.0f; // clip 0: 8 s at 30 frames a second
 
 struct LocationBuild {
     ozmModelDesc model;
@@ -29,4 +29,4 @@ LocationBuild BuildLocation(int scene);
 
 bool WriteLocations(const std::string& root, std::string* error);
 
-}  // namespace datagen
+} // namespace datagen

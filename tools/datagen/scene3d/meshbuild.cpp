@@ -36,7 +36,7 @@ ozmKeyData QuatKey(float time, const ozmQuat& q)
     return k;
 }
 
-}  // namespace
+} // namespace
 
 ozmKeyData RotationKey(float time, Vec3 axis, float degrees)
 {
@@ -90,12 +90,12 @@ void MeshBuilder::Box(Vec3 lo, Vec3 hi, UvRect uv)
 {
     const Vec3 c[8] = {{lo.x, lo.y, lo.z}, {hi.x, lo.y, lo.z}, {hi.x, hi.y, lo.z}, {lo.x, hi.y, lo.z},
                        {lo.x, lo.y, hi.z}, {hi.x, lo.y, hi.z}, {hi.x, hi.y, hi.z}, {lo.x, hi.y, hi.z}};
-    Quad(c[0], c[1], c[2], c[3], {0, 0, -1}, uv);  // front (toward -z)
-    Quad(c[5], c[4], c[7], c[6], {0, 0, 1}, uv);   // back
-    Quad(c[4], c[0], c[3], c[7], {-1, 0, 0}, uv);  // left (-x)
-    Quad(c[1], c[5], c[6], c[2], {1, 0, 0}, uv);   // right
-    Quad(c[3], c[2], c[6], c[7], {0, 1, 0}, uv);   // top
-    Quad(c[4], c[5], c[1], c[0], {0, -1, 0}, uv);  // bottom
+    Quad(c[0], c[1], c[2], c[3], {0, 0, -1}, uv); // front (toward -z)
+    Quad(c[5], c[4], c[7], c[6], {0, 0, 1}, uv);  // back
+    Quad(c[4], c[0], c[3], c[7], {-1, 0, 0}, uv); // left (-x)
+    Quad(c[1], c[5], c[6], c[2], {1, 0, 0}, uv);  // right
+    Quad(c[3], c[2], c[6], c[7], {0, 1, 0}, uv);  // top
+    Quad(c[4], c[5], c[1], c[0], {0, -1, 0}, uv); // bottom
 }
 
 void MeshBuilder::TiledBox(Vec3 lo, Vec3 hi, float tile, UvRect uv)
@@ -129,8 +129,10 @@ void MeshBuilder::Ring(float x, float z, float inner, float outer, float height,
     for (int i = 0; i < sides; ++i) {
         const float a0 = 2.0f * kPi * i / sides, a1 = 2.0f * kPi * (i + 1) / sides;
         const Vec3 d0{std::cos(a0), 0, std::sin(a0)}, d1{std::cos(a1), 0, std::sin(a1)};
-        const Vec3 i0{x + d0.x * inner, height, z + d0.z * inner}, i1{x + d1.x * inner, height, z + d1.z * inner};
-        const Vec3 o0{x + d0.x * outer, height, z + d0.z * outer}, o1{x + d1.x * outer, height, z + d1.z * outer};
+        const Vec3 i0{x + d0.x * inner, height, z + d0.z * inner},
+            i1{x + d1.x * inner, height, z + d1.z * inner};
+        const Vec3 o0{x + d0.x * outer, height, z + d0.z * outer},
+            o1{x + d1.x * outer, height, z + d1.z * outer};
         Quad(i0, o0, o1, i1, {0, 1, 0}, uv);
         Quad(i0, i1, o1, o0, {0, -1, 0}, uv);
     }
@@ -157,8 +159,9 @@ std::vector<int> MeshBuilder::VertexBones() const
     return bones;
 }
 
-void MeshBuilder::AddTo(ozmModelDesc& model, const std::string& name, const std::vector<std::string>& materials,
-                        const std::string& parent, Vec3 position, const std::string& vertexSet) const
+void MeshBuilder::AddTo(ozmModelDesc& model, const std::string& name,
+                        const std::vector<std::string>& materials, const std::string& parent, Vec3 position,
+                        const std::string& vertexSet) const
 {
     const std::string setName = vertexSet.empty() ? name + "_Vertex" : vertexSet;
     ozmVertexSetData vertices;
@@ -181,7 +184,8 @@ void MeshBuilder::AddTo(ozmModelDesc& model, const std::string& name, const std:
     model.indexLists.push_back({name + "_Index", indices});
     model.materialGroups.push_back({name + "_Group", group});
     ozmNamed<ozmNodeData> node{name, {}};
-    node.data.position[0] = position.x, node.data.position[1] = position.y, node.data.position[2] = position.z;
+    node.data.position[0] = position.x, node.data.position[1] = position.y,
+    node.data.position[2] = position.z;
     node.data.parent = parent;
     node.data.materialGroup = name + "_Group";
     node.data.vertexSet = setName;
@@ -203,7 +207,8 @@ void AddFrame(ozmModelDesc& model, const std::string& name, const std::string& p
               const std::string& posKeys, const std::string& rotKeys, const std::string& scaleKeys)
 {
     ozmNamed<ozmNodeData> node{name, {}};
-    node.data.position[0] = position.x, node.data.position[1] = position.y, node.data.position[2] = position.z;
+    node.data.position[0] = position.x, node.data.position[1] = position.y,
+    node.data.position[2] = position.z;
     node.data.parent = parent;
     node.data.posKeys = posKeys;
     node.data.rotKeys = rotKeys;
@@ -247,4 +252,4 @@ ozmAnimParams LoopClip(float start, float end)
     return clip;
 }
 
-}  // namespace datagen
+} // namespace datagen

@@ -13,9 +13,18 @@ namespace datagen {
 struct Vec3 {
     float x = 0.0f, y = 0.0f, z = 0.0f;
 };
-inline Vec3 operator+(Vec3 a, Vec3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-inline Vec3 operator-(Vec3 a, Vec3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-inline Vec3 operator*(Vec3 a, float s) { return {a.x * s, a.y * s, a.z * s}; }
+inline Vec3 operator+(Vec3 a, Vec3 b)
+{
+    return {a.x + b.x, a.y + b.y, a.z + b.z};
+}
+inline Vec3 operator-(Vec3 a, Vec3 b)
+{
+    return {a.x - b.x, a.y - b.y, a.z - b.z};
+}
+inline Vec3 operator*(Vec3 a, float s)
+{
+    return {a.x * s, a.y * s, a.z * s};
+}
 
 // A part of a texture: u0, v0 to u1, v1 (v = 0 at the top of the picture).
 struct UvRect {
@@ -66,7 +75,7 @@ public:
 
 private:
     struct Piece {
-        std::vector<float> values;  // x y z, normal, u v
+        std::vector<float> values; // x y z, normal, u v
         std::vector<int> bones;
         std::vector<uint32_t> indices;
     };
@@ -83,7 +92,8 @@ ozmMaterialData MakeMaterial(const std::string& texture, float r = 1.0f, float g
 
 // An empty frame under parent at position, optionally with key lists (names, may be empty).
 void AddFrame(ozmModelDesc& model, const std::string& name, const std::string& parent, Vec3 position = {},
-              const std::string& posKeys = "", const std::string& rotKeys = "", const std::string& scaleKeys = "");
+              const std::string& posKeys = "", const std::string& rotKeys = "",
+              const std::string& scaleKeys = "");
 // Adds a key list of kind under name.
 void AddKeys(ozmModelDesc& model, ozmKeyListKind kind, const std::string& name, std::vector<ozmKeyData> keys);
 // A frame with key lists takes its position from them, not from its record: gives the frame
@@ -96,4 +106,4 @@ ozmAnimParams LoopClip(float start, float end);
 
 inline constexpr float kFramesPerSecond = 30.0f;
 
-}  // namespace datagen
+} // namespace datagen

@@ -11,7 +11,8 @@ uint32_t Scaled(uint32_t rgb, float factor)
 
 float Grain(int x, int y, uint32_t seed)
 {
-    uint32_t h = static_cast<uint32_t>(x) * 374761393u + static_cast<uint32_t>(y) * 668265263u + seed * 2246822519u;
+    uint32_t h =
+        static_cast<uint32_t>(x) * 374761393u + static_cast<uint32_t>(y) * 668265263u + seed * 2246822519u;
     h = (h ^ (h >> 13)) * 1274126177u;
     h ^= h >> 16;
     return static_cast<float>(h & 0xFFFFFF) / 16777216.0f;
@@ -67,8 +68,8 @@ void FillHardStar(Canvas& p, float cx, float cy, float outer, float inner, uint3
         const float l = a - kPi / 5, r = a + kPi / 5;
         FillHardTriangle(p, cx + outer * std::cos(a), cy + outer * std::sin(a), cx + inner * std::cos(l),
                          cy + inner * std::sin(l), cx + inner * std::cos(r), cy + inner * std::sin(r), argb);
-        FillHardTriangle(p, cx, cy, cx + inner * std::cos(l), cy + inner * std::sin(l), cx + inner * std::cos(r),
-                         cy + inner * std::sin(r), argb);
+        FillHardTriangle(p, cx, cy, cx + inner * std::cos(l), cy + inner * std::sin(l),
+                         cx + inner * std::cos(r), cy + inner * std::sin(r), argb);
     }
 }
 
@@ -81,4 +82,4 @@ void Darken(Canvas& p, float factor)
         }
 }
 
-}  // namespace datagen
+} // namespace datagen

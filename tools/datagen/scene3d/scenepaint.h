@@ -27,4 +27,4 @@ void FillHardStar(Canvas& p, float cx, float cy, float outer, float inner, uint3
 // Every pixel's colour channels times factor (alpha kept).
 void Darken(Canvas& p, float factor);
 
-}  // namespace datagen
+} // namespace datagen

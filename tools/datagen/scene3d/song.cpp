@@ -38,7 +38,7 @@ private:
     uint32_t state_ = 0x2468ACEu;
 };
 
-}  // namespace
+} // namespace
 
 std::vector<int16_t> SynthesizeSong()
 {
@@ -58,7 +58,8 @@ std::vector<int16_t> SynthesizeSong()
             left[start + i] += kick;
             right[start + i] += kick;
             if (b % 2 == 1) {
-                const double snare = (0.45 * noise.Next() + 0.25 * std::sin(2.0 * kPi * 190.0 * t)) * std::exp(-t * 18.0);
+                const double snare =
+                    (0.45 * noise.Next() + 0.25 * std::sin(2.0 * kPi * 190.0 * t)) * std::exp(-t * 18.0);
                 left[start + i] += snare * 0.9;
                 right[start + i] += snare;
             }
@@ -78,7 +79,8 @@ std::vector<int16_t> SynthesizeSong()
         const double bass = 0.28 * bassEnv * bassWave;
         double pad = 0.0;
         for (int note : kChords[chord])
-            pad += std::sin(2.0 * kPi * NoteHz(note) * t) + 0.2 * std::sin(2.0 * kPi * NoteHz(note + 12) * t * 1.003);
+            pad += std::sin(2.0 * kPi * NoteHz(note) * t) +
+                   0.2 * std::sin(2.0 * kPi * NoteHz(note + 12) * t * 1.003);
         const double inBar = static_cast<double>(i % (beatSamples * 4)) / kSongRate;
         const double padEnv = std::min(1.0, inBar * 4.0) * (0.8 + 0.2 * std::cos(2.0 * kPi * 0.5 * t));
         pad *= 0.05 * padEnv;
@@ -89,7 +91,8 @@ std::vector<int16_t> SynthesizeSong()
     std::vector<int16_t> out(static_cast<size_t>(total) * 2);
     const int fade = kSongRate / 2;
     for (int i = 0; i < total; ++i) {
-        const double gain = std::min({1.0, static_cast<double>(i) / fade, static_cast<double>(total - i) / fade});
+        const double gain =
+            std::min({1.0, static_cast<double>(i) / fade, static_cast<double>(total - i) / fade});
         auto to16 = [&](double v) {
             return static_cast<int16_t>(std::lround(std::clamp(v * gain * 0.6, -1.0, 1.0) * 32767.0));
         };
@@ -113,4 +116,4 @@ bool WriteSong(const std::string& root, std::string* error)
     return true;
 }
 
-}  // namespace datagen
+} // namespace datagen

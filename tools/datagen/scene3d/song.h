@@ -19,4 +19,4 @@ std::vector<int16_t> SynthesizeSong();
 // sounds/music04.mp3.
 bool WriteSong(const std::string& root, std::string* error);
 
-}  // namespace datagen
+} // namespace datagen

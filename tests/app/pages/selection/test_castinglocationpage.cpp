@@ -20,7 +20,10 @@ constexpr int kHubCharacters = 4;
 
 class CastingChoiceTest : public ScreenTest {
 protected:
-    CastingLocationPage* Page() { return dynamic_cast<CastingLocationPage*>(app->pages[kCastingLocationPage]); }
+    CastingLocationPage* Page()
+    {
+        return dynamic_cast<CastingLocationPage*>(app->pages[kCastingLocationPage]);
+    }
     VideoScene& Scene(int i) { return app->project.scenes[i]; }
 
     // From the hub with the scene's tab picked, through its characters button.
@@ -51,8 +54,7 @@ protected:
     }
     // The hub's scene view, written as a picture; counts the pixels that pass the colour test
     // and their mean column.
-    template <typename Test>
-    int ViewPixels(const std::string& picture, Test test, double* meanX = nullptr)
+    template <typename Test> int ViewPixels(const std::string& picture, Test test, double* meanX = nullptr)
     {
         int w = 0, h = 0;
         const std::vector<uint8_t> frame = ReadFrame(w, h);
@@ -86,16 +88,20 @@ TEST_F(CastingChoiceTest, EachDemoSceneOffersThePerformerAndTheDancerWithItsLayo
     struct Row {
         const char* layout;
         const char* background;
-        std::array<const char*, 4> labels;  // row 0 then row 1
+        std::array<const char*, 4> labels; // row 0 then row 1
     };
     const std::array<Row, 4> scenes{{
-        {"w_casting_Buttons_BBall_SCorner_WHouse", "menus/w_castingBBall.bmp",
+        {"w_casting_Buttons_BBall_SCorner_WHouse",
+         "menus/w_castingBBall.bmp",
          {"kv_korvane_bb", "kv_korvane_glasses_bb", "kv_dancer_bb", "kv_dancer_alt_bb"}},
-        {"w_casting_Buttons_GraffWall", "menus/w_castingGrafWall.bmp",
+        {"w_casting_Buttons_GraffWall",
+         "menus/w_castingGrafWall.bmp",
          {"kv_korvane_gw", "kv_korvane_glasses_gw", "kv_dancer_gw", "kv_dancer_alt_gw"}},
-        {"w_casting_Buttons_BBall_SCorner_WHouse", "menus/w_castingSCorner.bmp",
+        {"w_casting_Buttons_BBall_SCorner_WHouse",
+         "menus/w_castingSCorner.bmp",
          {"kv_korvane_sc", "kv_korvane_glasses_sc", "kv_dancer_sc", "kv_dancer_alt_sc"}},
-        {"w_casting_Buttons_BBall_SCorner_WHouse", "menus/w_castingWHouse.bmp",
+        {"w_casting_Buttons_BBall_SCorner_WHouse",
+         "menus/w_castingWHouse.bmp",
          {"kv_korvane_wh", "kv_korvane_glasses_wh", "kv_dancer_wh", "kv_dancer_alt_wh"}},
     }};
     for (int s = 0; s < 4; ++s) {
@@ -123,8 +129,8 @@ TEST_F(CastingChoiceTest, EachDemoSceneOffersThePerformerAndTheDancerWithItsLayo
         Step(2);
         int w = 0, h = 0;
         const std::vector<uint8_t> frame = ReadFrame(w, h);
-        EXPECT_TRUE(WritePng(OutputPath("choice_scene" + std::to_string(s + 1) + ".png", "casting"), frame.data(), w,
-                             h, 1));
+        EXPECT_TRUE(WritePng(OutputPath("choice_scene" + std::to_string(s + 1) + ".png", "casting"),
+                             frame.data(), w, h, 1));
         // Both rows' chosen characters and the current row's characters are drawn.
         EXPECT_EQ(page->characterButtons[0][0].shownState, 3);
         EXPECT_EQ(page->characterButtons[0][1].shownState, 0);
@@ -168,7 +174,7 @@ TEST_F(CastingChoiceTest, AcceptLoadsOnlyTheChangedCharacterAndTheSceneShowsIt)
     const ModelEntity* dancer = Scene(0).GetActor(1);
     const ModelEntity* extra = Scene(0).GetActor(2);
     OpenFromHub(0);
-    Act(kBlue, 1);  // the performer's glasses look
+    Act(kBlue, 1); // the performer's glasses look
     EXPECT_EQ(GroupOf(0).second, 1);
     EXPECT_EQ(GroupOf(0).chosen, 0) << "nothing changes before accept";
     EXPECT_EQ(Scene(0).GetActor(0), performer);
@@ -197,7 +203,7 @@ TEST_F(CastingChoiceTest, ChoosingAnotherRowsCharacterSwapsThemAndAcceptPlacesBo
     OpenFromHub(0);
     CastingLocationPage* page = Page();
     ASSERT_EQ(page->RowCount(), 2);
-    Act(kBlue, 1);  // row 1 takes the dancer, whom row 2 shows
+    Act(kBlue, 1); // row 1 takes the dancer, whom row 2 shows
     EXPECT_TRUE(page->characterButtons[0][1].selected);
     EXPECT_FALSE(page->characterButtons[0][0].selected);
     EXPECT_TRUE(page->characterButtons[1][1].selected) << "row 2 takes the performer row 1 gave up";
@@ -224,7 +230,8 @@ TEST_F(CastingChoiceTest, ChoosingAnotherRowsCharacterSwapsThemAndAcceptPlacesBo
 TEST_F(CastingChoiceTest, BackAfterSeveralPicksChangesNothing)
 {
     const ModelEntity* actors[3] = {Scene(1).GetActor(0), Scene(1).GetActor(1), Scene(1).GetActor(2)};
-    const std::string looks[3] = {Scene(1).cast[0].lookName, Scene(1).cast[1].lookName, Scene(1).cast[2].lookName};
+    const std::string looks[3] = {Scene(1).cast[0].lookName, Scene(1).cast[1].lookName,
+                                  Scene(1).cast[2].lookName};
     OpenFromHub(1);
     Act(kBlue, 1);
     Act(kRed, 1);
@@ -255,13 +262,14 @@ TEST_F(CastingChoiceTest, BackAfterSeveralPicksChangesNothing)
 TEST_F(CastingChoiceTest, ACharacterThatFailsToLoadKeepsThePreviousOne)
 {
     // The second look has a button picture but no model.
-    UseCatalogue("Actors kv_korvane_bb y_empty #korvane $_i_attach_kv_korvane_bb . "
-                 "kv_dancer_bb kv_dancer_alt_bb $_i_attach_kv_dancer_bb . kv_extra_bb $_i_attach_kv_extra_bb .");
+    UseCatalogue(
+        "Actors kv_korvane_bb y_empty #korvane $_i_attach_kv_korvane_bb . "
+        "kv_dancer_bb kv_dancer_alt_bb $_i_attach_kv_dancer_bb . kv_extra_bb $_i_attach_kv_extra_bb .");
     const ModelEntity* performer = Scene(0).GetActor(0);
     OpenFromHub(0);
     Act(kBlue, 1);
     Act(kRed, 1);
-    Act(kBlue, 1);  // the dancer's other look loads
+    Act(kBlue, 1); // the dancer's other look loads
     Act(kGrey, kAccept);
     ASSERT_TRUE(OnHub());
     EXPECT_EQ(Scene(0).GetActor(0), performer);
@@ -298,5 +306,5 @@ TEST_F(CastingChoiceTest, TheSelectedSceneIsEditedAndTheCurrentSceneComesBack)
     EXPECT_EQ(Scene(2).cast[0].lookName, "kv_korvane_glasses_sc");
 }
 
-}  // namespace
-}  // namespace zmtest
+} // namespace
+} // namespace zmtest

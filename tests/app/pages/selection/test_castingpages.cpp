@@ -17,8 +17,7 @@ const ozmLayoutColour kLightYellow{1.0f, 1.0f, 0.5f, 1.0f};
 class CastingPagesTest : public ScreenTest {
 protected:
     VideoScene& Scene(int i) { return app->project.scenes[i]; }
-    template <typename T>
-    T* Page(int id) { return dynamic_cast<T*>(app->pages[id]); }
+    template <typename T> T* Page(int id) { return dynamic_cast<T*>(app->pages[id]); }
     bool OnHub() const { return app->current == app->pages[kRemakeVideoPage]; }
     void Open(int page, int scene)
     {
@@ -64,7 +63,8 @@ TEST_F(CastingPagesTest, CharacterSelectionOffersEachDancerRowAndItsPortrait)
     auto* page = Page<CharacterSelectionPage>(kCharacterSelectionPage);
     EXPECT_EQ(page->rows, (std::vector<int>{0, 1}));
     EXPECT_EQ(page->backgroundName, "menus/d_CharacterSelection.bmp");
-    const char* names[] = {"kv_korvane_bb", "kv_korvane_glasses_bb", "", "", "kv_dancer_bb", "kv_dancer_alt_bb"};
+    const char* names[] = {"kv_korvane_bb", "kv_korvane_glasses_bb", "", "",
+                           "kv_dancer_bb",  "kv_dancer_alt_bb"};
     for (int k = 0; k < 6; ++k)
         EXPECT_EQ(page->choiceNames[k], names[k]) << "entry " << k;
     EXPECT_TRUE(page->choiceButtons[0].selected && page->choiceButtons[4].selected);
@@ -84,14 +84,15 @@ TEST_F(CastingPagesTest, CharacterSelectionOffersEachDancerRowAndItsPortrait)
 
 TEST_F(CastingPagesTest, CharacterSelectionExchangesTheLoadedCharactersWithoutLoading)
 {
-    app->project.actors.Parse("Actors kv_korvane_bb kv_dancer_bb #korvane $_i_attach_kv_korvane_bb . "
-                              "kv_dancer_bb kv_korvane_bb $_i_attach_kv_dancer_bb . kv_extra_bb $_i_attach_kv_extra_bb .");
+    app->project.actors.Parse(
+        "Actors kv_korvane_bb kv_dancer_bb #korvane $_i_attach_kv_korvane_bb . "
+        "kv_dancer_bb kv_korvane_bb $_i_attach_kv_dancer_bb . kv_extra_bb $_i_attach_kv_extra_bb .");
     const ModelEntity* performer = Scene(0).GetActor(0);
     const ModelEntity* dancer = Scene(0).GetActor(1);
     const ModelEntity* extra = Scene(0).GetActor(2);
     Open(kCharacterSelectionPage, 0);
     auto* page = Page<CharacterSelectionPage>(kCharacterSelectionPage);
-    Act(1);  // row 1 takes the dancer
+    Act(1); // row 1 takes the dancer
     EXPECT_TRUE(page->choiceButtons[1].selected);
     EXPECT_FALSE(page->choiceButtons[0].selected);
     EXPECT_TRUE(page->choiceButtons[5].selected) << "row 2 takes the performer";
@@ -120,7 +121,8 @@ TEST_F(CastingPagesTest, CharacterSelectionExchangesTheLoadedCharactersWithoutLo
 
 TEST_F(CastingPagesTest, CharacterSelectionWithoutChoicesOffersOnlyBack)
 {
-    app->project.actors.Parse("Actors kv_korvane_bb $_i_attach_kv_korvane_bb . kv_dancer_bb $_i_attach_kv_dancer_bb .");
+    app->project.actors.Parse(
+        "Actors kv_korvane_bb $_i_attach_kv_korvane_bb . kv_dancer_bb $_i_attach_kv_dancer_bb .");
     Open(kCharacterSelectionPage, 3);
     auto* page = Page<CharacterSelectionPage>(kCharacterSelectionPage);
     EXPECT_TRUE(page->rows.empty());
@@ -148,8 +150,8 @@ TEST_F(CastingPagesTest, CastingOptionsFollowTheActorStatusRecords)
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(page->optionButtons[i].selected != 0, on[i]) << "option " << i;
     Picture("casting.png");
-    Act(0);  // off: option 2 is still on
-    Act(2);  // the last one on stays on
+    Act(0); // off: option 2 is still on
+    Act(2); // the last one on stays on
     Act(1);
     EXPECT_FALSE(page->optionButtons[0].selected);
     EXPECT_TRUE(page->optionButtons[1].selected);
@@ -229,5 +231,5 @@ TEST_F(CastingPagesTest, SetUpShowsTheSceneInColourOrBlackAndWhiteAndChangesNoth
     }
 }
 
-}  // namespace
-}  // namespace zmtest
+} // namespace
+} // namespace zmtest

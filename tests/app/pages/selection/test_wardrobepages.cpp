@@ -23,7 +23,10 @@ class WardrobeTest : public ScreenTest {
 protected:
     VideoScene& Scene(int i) { return app->project.scenes[i]; }
     Wardrobe* Performer() { return dynamic_cast<Wardrobe*>(app->pages[kPerformerWardrobePage]); }
-    DancerWardrobePage* Dancers() { return dynamic_cast<DancerWardrobePage*>(app->pages[kDancerWardrobePage]); }
+    DancerWardrobePage* Dancers()
+    {
+        return dynamic_cast<DancerWardrobePage*>(app->pages[kDancerWardrobePage]);
+    }
     bool OnHub() const { return app->current == app->pages[kRemakeVideoPage]; }
     // The hub with the scene's tab picked, then the page.
     void Open(int page, int scene)
@@ -57,7 +60,10 @@ protected:
         group->chosen = group->FindItem(name);
         Scene(0).SetUpActors();
     }
-    CatalogItem& Item(int group, int item) { return app->project.actors.GetGroup(group)->items[static_cast<size_t>(item)]; }
+    CatalogItem& Item(int group, int item)
+    {
+        return app->project.actors.GetGroup(group)->items[static_cast<size_t>(item)];
+    }
     int ViewPixels(const std::string& picture, bool (*test)(int r, int g, int b))
     {
         int w = 0, h = 0;
@@ -85,8 +91,8 @@ TEST_F(WardrobeTest, TheLookButtonsStandForTheOtherCharacterAndAcceptSwitchesOnl
     app->project.actors.Parse(kLooksCatalogue);
     struct Case {
         const char* wearing;
-        int press;            // the look button pressed, or -1
-        bool look1AtEntry;    // "w_KV1" shows selected on entry
+        int press;         // the look button pressed, or -1
+        bool look1AtEntry; // "w_KV1" shows selected on entry
         const char* after;
     };
     const Case cases[] = {
@@ -113,7 +119,8 @@ TEST_F(WardrobeTest, TheLookButtonsStandForTheOtherCharacterAndAcceptSwitchesOnl
         ASSERT_TRUE(OnHub());
         EXPECT_EQ(Scene(0).cast[0].lookName, c.after);
         EXPECT_EQ(app->project.actors.GetGroup(0)->GetChosenItemName(), c.after);
-        EXPECT_EQ(Scene(0).GetActor(0) != before, std::string(c.after) != c.wearing) << "loaded only on a change";
+        EXPECT_EQ(Scene(0).GetActor(0) != before, std::string(c.after) != c.wearing)
+            << "loaded only on a change";
     }
 }
 
@@ -148,8 +155,10 @@ TEST_F(WardrobeTest, GlassesAndColourButtonsPickThePreview)
         if (c.press >= 0) {
             EXPECT_TRUE(page->pageButtons[c.press].selected);
         }
-        EXPECT_EQ(page->pageButtons[Wardrobe::kLook1].selected + page->pageButtons[Wardrobe::kLook2].selected, 1);
-        EXPECT_EQ(page->pageButtons[Wardrobe::kNoGlasses].selected + page->pageButtons[Wardrobe::kAviator].selected +
+        EXPECT_EQ(page->pageButtons[Wardrobe::kLook1].selected + page->pageButtons[Wardrobe::kLook2].selected,
+                  1);
+        EXPECT_EQ(page->pageButtons[Wardrobe::kNoGlasses].selected +
+                      page->pageButtons[Wardrobe::kAviator].selected +
                       page->pageButtons[Wardrobe::kSmoke].selected,
                   1);
     }
@@ -200,7 +209,10 @@ TEST_F(WardrobeTest, APerformerWithOneLookOrNoneHasNothingToSwitch)
     EXPECT_EQ(Scene(0).cast[0].lookName, "w_korvane1");
 }
 
-bool Orange(int r, int g, int b) { return r > 150 && g > 60 && g < 150 && b < 60; }
+bool Orange(int r, int g, int b)
+{
+    return r > 150 && g > 60 && g < 150 && b < 60;
+}
 
 TEST_F(WardrobeTest, APickedTextureSetIsPutOnTheDancerAtAcceptAndForgottenOnBack)
 {
@@ -232,7 +244,8 @@ TEST_F(WardrobeTest, APickedTextureSetIsPutOnTheDancerAtAcceptAndForgottenOnBack
     ASSERT_TRUE(OnHub());
     EXPECT_EQ(Item(1, 0).lookIndex, 1);
     Step(2);
-    EXPECT_GT(ViewPixels("dancer_set2.png", Orange), orangeBefore + 100) << "the dancer's second shirt is orange";
+    EXPECT_GT(ViewPixels("dancer_set2.png", Orange), orangeBefore + 100)
+        << "the dancer's second shirt is orange";
 }
 
 TEST_F(WardrobeTest, TheDancerGridHoldsThreeRowsOfFourAndAPlainSceneOnlyBack)
@@ -267,7 +280,8 @@ TEST_F(WardrobeTest, TheDancerGridHoldsThreeRowsOfFourAndAPlainSceneOnlyBack)
     for (int r = 0; r < kWardrobeGrid; ++r)
         for (int c = 0; c < kWardrobeGrid; ++c) {
             const bool used = r < 3 && c < (r == 0 ? 2 : r == 1 ? 4 : 3);
-            EXPECT_EQ(page->choiceButtons[kWardrobeGrid * r + c].valid != 0, used) << "row " << r << " column " << c;
+            EXPECT_EQ(page->choiceButtons[kWardrobeGrid * r + c].valid != 0, used)
+                << "row " << r << " column " << c;
         }
     Step(2);
     int w = 0, h = 0;
@@ -282,5 +296,5 @@ TEST_F(WardrobeTest, TheDancerGridHoldsThreeRowsOfFourAndAPlainSceneOnlyBack)
     EXPECT_EQ(Item(1, 0).lookIndex, 0);
 }
 
-}  // namespace
-}  // namespace zmtest
+} // namespace
+} // namespace zmtest
