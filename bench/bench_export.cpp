@@ -5,8 +5,8 @@
 //   bench_export [folder]   keeps the videos in folder (default: a temporary folder, removed)
 //
 // Targets: at least 20 times faster than real time, and within 1.3 times of ffmpeg's time.
-#include "app/export/amrnbencoder.h"
 #include "app/export/videoexport.h"
+#include "platform/encode/amrnbencoder.h"
 
 #include <chrono>
 #include <cmath>
@@ -143,6 +143,7 @@ double RunTool(const Preset& p, const std::string& song, const std::string& outp
 // The AMR-NB encoding of 60 s of sound alone (the part of a 3GP export the tool cannot do).
 double TimeAmrNb()
 {
+    using platform::AmrNbEncoder;
     AmrNbEncoder encoder;
     if (!encoder.Open())
         return -1.0;

@@ -1,4 +1,5 @@
-# Fails when a lower layer or room includes a higher one. From the bottom up:
+# Fails when a lower layer or room includes a higher one, or a layer above the platform a
+# platform library's header. From the bottom up:
 # platform <- engine/core <- engine/render <- engine/load <- engine/shell <- engine/gui <- app,
 # and inside engine/render the rooms draw <- texture <- material <- queue <- mesh.
 set(above_mesh "engine/load/|engine/shell/|engine/gui/|app/")
@@ -33,6 +34,17 @@ endforeach()
 file(GLOB loose ${ROOT}/engine/render/*.h ${ROOT}/engine/render/*.cpp)
 foreach(f IN LISTS loose)
   list(APPEND bad "${f}: outside the rooms of engine/render")
+endforeach()
+# The platform libraries (SDL2, libepoxy, FFmpeg, opencore-amrnb) are the platform layer's own:
+# no source above it includes their headers, and no platform header does (only its .cpp files).
+set(library_headers "^[ \t]*#[ \t]*include[ \t]*<(SDL|epoxy/|libav|libsw|opencore)")
+file(GLOB_RECURSE above ${ROOT}/engine/*.h ${ROOT}/engine/*.cpp ${ROOT}/app/*.h ${ROOT}/app/*.cpp
+     ${ROOT}/tools/*.h ${ROOT}/tools/*.cpp ${ROOT}/platform/*.h)
+foreach(f IN LISTS above)
+  file(STRINGS ${f} lines REGEX "${library_headers}")
+  if(lines)
+    list(APPEND bad "${f}: ${lines} (a platform library outside the platform layer's sources)")
+  endif()
 endforeach()
 if(bad)
   string(REPLACE ";" "\n" bad "${bad}")

@@ -3,10 +3,6 @@
 #include "app/export/exportreport.h"
 #include "platform/media/songfile.h"
 
-extern "C" {
-#include <libavutil/frame.h>
-}
-
 bool SongReader::Open(const std::string& path, int startMs)
 {
     std::string error;
@@ -44,24 +40,21 @@ void SongReader::Close()
     song_.Close();
 }
 
-bool SongReader::SetOutput(int sampleRate, AVSampleFormat format, const AVChannelLayout& layout)
+bool SongReader::SetOutput(int sampleRate, int sampleFormat, int channels)
 {
     std::string error;
-    return song_.SetOutput(sampleRate, format, layout.nb_channels, error);
+    return song_.SetOutput(sampleRate, sampleFormat, channels, error);
 }
 
-bool SongReader::Read(AVFrame* frame)
+bool SongReader::Read(const platform::SoundFrame& frame)
 {
-    const int wanted = frame->nb_samples;
     std::string error;
-    const int got = song_.Read(frame->extended_data, wanted, error);
+    const int got = song_.Read(frame.planes, frame.samples, error);
     if (got < 0) {
         ExportReport("Error while decoding\n");
         return false;
     }
     // Past the end of the song the sound is silence.
-    if (got < wanted)
-        av_samples_set_silence(frame->extended_data, got, wanted - got, frame->ch_layout.nb_channels,
-                               static_cast<AVSampleFormat>(frame->format));
+    platform::SilenceSound(frame, got, frame.samples - got);
     return true;
 }

@@ -2,23 +2,17 @@
 // and converted to what the audio encoder takes.
 //
 // Open opens the file the music player has open at the start offset; samples before the start
-// are dropped exactly. SetOutput then fixes the encoder's sample format, rate and channel layout.
-// Read hands out frames of that format; once the song is over, the frames are silence. A song
-// whose header states a length beyond the longest song taken is refused (the player refuses it
-// too). Every failure is reported through the export's reporter.
+// are dropped exactly. SetOutput then fixes the encoder's sample format, rate and channel count.
+// Read fills blocks of that format; once the song is over, the blocks are silence. A song whose
+// header states a length beyond the longest song taken is refused (the player refuses it too).
+// Every failure is reported through the export's reporter.
 #pragma once
 
+#include "platform/encode/soundframe.h"
 #include "platform/media/songstream.h"
 
 #include <cstdint>
 #include <string>
-
-extern "C" {
-#include <libavutil/channel_layout.h>
-#include <libavutil/samplefmt.h>
-}
-
-struct AVFrame;
 
 class SongReader {
 public:
@@ -29,11 +23,12 @@ public:
     int Channels() const { return song_.SourceChannels(); }
     int64_t BitRate() const { return song_.SourceBitRate(); } // of the sound, bits per second; 0 when unknown
 
-    bool SetOutput(int sampleRate, AVSampleFormat format, const AVChannelLayout& layout);
+    // sampleFormat is a libavutil sample format (platform::SoundFrame's).
+    bool SetOutput(int sampleRate, int sampleFormat, int channels);
 
-    // Fills `frame` (already sized and of the output format) with its nb_samples next samples,
-    // silence past the end. False when the song cannot be decoded.
-    bool Read(AVFrame* frame);
+    // Fills `frame` (of the output format) with its next samples, silence past the end. False
+    // when the song cannot be decoded.
+    bool Read(const platform::SoundFrame& frame);
 
     bool Ended() const { return song_.Ended(); }
 

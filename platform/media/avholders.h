@@ -1,22 +1,22 @@
-// Owning holders for the FFmpeg objects the song decoder and encoder both use.
+// Owning holders for the FFmpeg objects the song decoder and encoder and the video file writer use.
 #pragma once
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-}
-
 #include <memory>
+
+struct AVCodecContext;
+struct AVFrame;
+struct AVPacket;
 
 namespace platform {
 
 struct CodecFreer {
-    void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
+    void operator()(AVCodecContext* c) const;
 };
 struct PacketFreer {
-    void operator()(AVPacket* p) const { av_packet_free(&p); }
+    void operator()(AVPacket* p) const;
 };
 struct FrameFreer {
-    void operator()(AVFrame* f) const { av_frame_free(&f); }
+    void operator()(AVFrame* f) const;
 };
 
 using CodecHolder = std::unique_ptr<AVCodecContext, CodecFreer>;

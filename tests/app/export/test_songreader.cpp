@@ -16,7 +16,7 @@
 #include <vector>
 
 extern "C" {
-#include <libavutil/frame.h>
+#include <libavutil/samplefmt.h>
 }
 
 namespace {
@@ -41,40 +41,41 @@ struct JoinedSong {
 };
 
 // Everything the export's reader gives for the song from startMs, in the encoder's frames,
-// as float samples per channel on the 16-bit scale; `frames` encoder frames at most.
+// as float samples per channel on the 16-bit scale; `frames` encoder frames at most. The
+// blocks are filled with a marker first, so samples the reader leaves alone show.
 std::vector<std::vector<double>> ExportSamples(const std::string& song, int startMs, int rate,
                                                AVSampleFormat format, int channels, int frames)
 {
+    constexpr int kBlock = 1152;
     ozmEngineCore engine; // the reader reports through the engine's reporter
     SongReader reader;
     std::vector<std::vector<double>> out(static_cast<size_t>(channels));
-    AVChannelLayout layout{};
-    av_channel_layout_default(&layout, channels);
-    if (!reader.Open(song, startMs) || !reader.SetOutput(rate, format, layout))
+    if (!reader.Open(song, startMs) || !reader.SetOutput(rate, format, channels))
         return {};
-    AVFrame* frame = av_frame_alloc();
-    frame->nb_samples = 1152;
-    frame->format = format;
-    av_channel_layout_copy(&frame->ch_layout, &layout);
-    frame->sample_rate = rate;
-    if (av_frame_get_buffer(frame, 0) < 0)
-        return {};
+    const bool planar = format == AV_SAMPLE_FMT_FLTP;
+    std::vector<std::vector<float>> floatPlanes(planar ? static_cast<size_t>(channels) : 0,
+                                                std::vector<float>(kBlock));
+    std::vector<int16_t> packed(planar ? 0 : static_cast<size_t>(kBlock * channels));
+    std::vector<uint8_t*> planes;
+    for (auto& plane : floatPlanes)
+        planes.push_back(reinterpret_cast<uint8_t*>(plane.data()));
+    if (!planar)
+        planes.push_back(reinterpret_cast<uint8_t*>(packed.data()));
+    const platform::SoundFrame frame{planes.data(), kBlock, format, channels};
     for (int f = 0; f < frames && !reader.Ended(); ++f) {
-        if (!reader.Read(frame)) {
-            av_frame_free(&frame);
+        for (auto& plane : floatPlanes)
+            std::fill(plane.begin(), plane.end(), 0.5f);
+        std::fill(packed.begin(), packed.end(), int16_t{12345});
+        if (!reader.Read(frame))
             return {};
-        }
         for (int c = 0; c < channels; ++c)
-            for (int i = 0; i < frame->nb_samples; ++i) {
-                double v = 0;
-                if (format == AV_SAMPLE_FMT_FLTP)
-                    v = reinterpret_cast<const float*>(frame->extended_data[c])[i] * 32768.0;
-                else // packed 16-bit
-                    v = reinterpret_cast<const int16_t*>(frame->extended_data[0])[i * channels + c];
+            for (int i = 0; i < kBlock; ++i) {
+                const double v = planar
+                                     ? floatPlanes[static_cast<size_t>(c)][static_cast<size_t>(i)] * 32768.0
+                                     : packed[static_cast<size_t>(i * channels + c)];
                 out[static_cast<size_t>(c)].push_back(v);
             }
     }
-    av_frame_free(&frame);
     return out;
 }
 

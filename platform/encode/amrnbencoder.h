@@ -9,6 +9,8 @@
 
 #include <cstdint>
 
+namespace platform {
+
 class AmrNbEncoder {
 public:
     static constexpr int kSampleRate = 8000;
@@ -32,3 +34,5 @@ public:
 private:
     void* state_ = nullptr;
 };
+
+} // namespace platform

@@ -1,4 +1,4 @@
-// The picture path of the export: one captured frame in, one YUV 4:2:0 picture out.
+// The picture path of a video file: one captured frame in, one YUV 4:2:0 picture out.
 //
 // Captured frames are sourceWidth x sourceHeight pixels of three bytes, rows bottom-up (the last
 // row in memory is the top of the picture), no row padding. Each output pixel takes the nearest
@@ -17,12 +17,14 @@
 struct AVFrame;
 struct SwsContext;
 
-class ExportPicture {
+namespace platform {
+
+class VideoPicture {
 public:
-    ExportPicture() = default;
-    ~ExportPicture() { Release(); }
-    ExportPicture(const ExportPicture&) = delete;
-    ExportPicture& operator=(const ExportPicture&) = delete;
+    VideoPicture() = default;
+    ~VideoPicture() { Release(); }
+    VideoPicture(const VideoPicture&) = delete;
+    VideoPicture& operator=(const VideoPicture&) = delete;
 
     // Channel orders outside 0 to 5 become 0.
     static int NormalizeChannelOrder(int channelOrder);
@@ -48,3 +50,5 @@ private:
     std::vector<uint8_t> rgb_;
     SwsContext* sws_ = nullptr;
 };
+
+} // namespace platform

@@ -1,6 +1,4 @@
-#include "app/export/exportstreams.h"
-
-#include "app/export/exportreport.h"
+#include "platform/encode/videostreams.h"
 
 #include <array>
 #include <cstring>
@@ -11,6 +9,7 @@ extern "C" {
 #include <libavutil/opt.h>
 }
 
+namespace platform {
 namespace {
 
 bool FormatIs(const AVFormatContext* output, const char* name)
@@ -53,7 +52,7 @@ AVSampleFormat PreferredSampleFormat(const AVCodec* codec)
     return codec->sample_fmts[0];
 }
 
-bool WritePacket(ExportState& state, AVPacket* packet, AVRational from, AVStream* stream)
+bool WritePacket(VideoFileState& state, AVPacket* packet, AVRational from, AVStream* stream)
 {
     if (packet->size <= 0) {
         av_packet_unref(packet);
@@ -77,22 +76,20 @@ bool WritePacket(ExportState& state, AVPacket* packet, AVRational from, AVStream
     // The muxer does not always pass on a failed write of its buffered output: ask the file too.
     if (av_interleaved_write_frame(state.output, packet) < 0 ||
         (state.output->pb && state.output->pb->error < 0)) {
-        ExportReport("could not write %s\n", state.outputPath.c_str());
-        state.failed = true;
+        state.error = VideoFileError::Write;
         return false;
     }
     return true;
 }
 
-bool WriteEncoded(ExportState& state, AVCodecContext* encoder, AVStream* stream)
+bool WriteEncoded(VideoFileState& state, AVCodecContext* encoder, AVStream* stream)
 {
     for (;;) {
         int result = avcodec_receive_packet(encoder, state.packet);
         if (result == AVERROR(EAGAIN) || result == AVERROR_EOF)
             return true;
         if (result < 0) {
-            ExportReport("could not encode %s\n", state.outputPath.c_str());
-            state.failed = true;
+            state.error = VideoFileError::Encode;
             return false;
         }
         if (!WritePacket(state, state.packet, encoder->time_base, stream))
@@ -100,42 +97,68 @@ bool WriteEncoded(ExportState& state, AVCodecContext* encoder, AVStream* stream)
     }
 }
 
-bool Send(ExportState& state, AVCodecContext* encoder, const AVFrame* frame)
+bool Send(VideoFileState& state, AVCodecContext* encoder, const AVFrame* frame)
 {
     int result = avcodec_send_frame(encoder, frame);
     if (result < 0 && result != AVERROR_EOF) {
-        ExportReport("could not encode %s\n", state.outputPath.c_str());
-        state.failed = true;
+        state.error = VideoFileError::Encode;
         return false;
     }
     return true;
 }
 
+AVFrame* AllocPicture(AVPixelFormat format, int width, int height)
+{
+    AVFrame* picture = av_frame_alloc();
+    if (!picture)
+        return nullptr;
+    picture->format = format;
+    picture->width = width;
+    picture->height = height;
+    if (av_frame_get_buffer(picture, 0) < 0) {
+        av_frame_free(&picture);
+        return nullptr;
+    }
+    return picture;
+}
+
 } // namespace
 
-AVStream* VideoExportAddVideoStream(ExportState& state, AVCodecID codecId, int timeBaseNum, int timeBaseDen,
-                                    int bitRate, int width, int height)
+bool Fail(VideoFileState& state, VideoFileError error)
 {
-    const AVCodec* codec = FindEncoder(codecId);
-    if (!codec) {
-        ExportReport("codec not found\n");
-        return nullptr;
-    }
+    state.error = error;
+    return false;
+}
+
+bool SoundIsAmrNb(const VideoFileState& state)
+{
+    return state.format && state.format->audio_codec == AV_CODEC_ID_AMR_NB;
+}
+
+bool SoundIsMp3(const VideoFileState& state)
+{
+    return state.format && state.format->audio_codec == AV_CODEC_ID_MP3;
+}
+
+bool AddVideoStream(VideoFileState& state, int framesPerSecond, int bitRate, int width, int height)
+{
+    const AVCodec* codec = FindEncoder(state.format->video_codec);
+    if (!codec)
+        return Fail(state, VideoFileError::NoEncoder);
     AVStream* stream = avformat_new_stream(state.output, nullptr);
     state.videoEncoder = avcodec_alloc_context3(codec);
-    if (!stream || !state.videoEncoder) {
-        ExportReport("Could not alloc stream\n");
-        return nullptr;
-    }
+    if (!stream || !state.videoEncoder)
+        return Fail(state, VideoFileError::NoStream);
     stream->id = 0;
+    state.videoStream = stream;
 
     AVCodecContext* c = state.videoEncoder;
     c->codec_type = AVMEDIA_TYPE_VIDEO;
     c->bit_rate = bitRate;
     c->width = width;
     c->height = height;
-    c->time_base = AVRational{timeBaseNum, timeBaseDen};
-    c->framerate = AVRational{timeBaseDen, timeBaseNum};
+    c->time_base = AVRational{1, framesPerSecond};
+    c->framerate = AVRational{framesPerSecond, 1};
     c->pix_fmt = AV_PIX_FMT_YUV420P;
     // A key picture every 10, and no B-pictures: AVI keeps no presentation times, so with them a
     // player shows the first picture one picture late and the whole video lags its sound.
@@ -154,26 +177,23 @@ AVStream* VideoExportAddVideoStream(ExportState& state, AVCodecID codecId, int t
             av_opt_set_int(c->priv_data, "data_partitioning", 1, 0);
     }
     stream->time_base = c->time_base;
-    return stream;
+    return true;
 }
 
-AVStream* VideoExportAddAudioStream(ExportState& state, AVCodecID codecId, int bitRate, int sampleRate,
-                                    int channels, int streamId)
+bool AddAudioStream(VideoFileState& state, int bitRate, int sampleRate, int channels)
 {
+    const AVCodecID codecId = state.format->audio_codec;
     const AVCodec* codec = nullptr;
     if (codecId != AV_CODEC_ID_AMR_NB) {
         codec = FindEncoder(codecId);
-        if (!codec) {
-            ExportReport("codec not found\n");
-            return nullptr;
-        }
+        if (!codec)
+            return Fail(state, VideoFileError::NoEncoder);
     }
     AVStream* stream = avformat_new_stream(state.output, nullptr);
-    if (!stream) {
-        ExportReport("Could not alloc stream\n");
-        return nullptr;
-    }
-    stream->id = streamId;
+    if (!stream)
+        return Fail(state, VideoFileError::NoStream);
+    stream->id = 1;
+    state.audioStream = stream;
 
     AVChannelLayout layout{};
     av_channel_layout_default(&layout, channels);
@@ -191,14 +211,12 @@ AVStream* VideoExportAddAudioStream(ExportState& state, AVCodecID codecId, int b
         p->bit_rate = AmrNbEncoder::kBitRate;
         stream->time_base = AVRational{1, AmrNbEncoder::kSampleRate};
         state.audioRate = AmrNbEncoder::kSampleRate;
-        return stream;
+        return true;
     }
 
     state.audioEncoder = avcodec_alloc_context3(codec);
-    if (!state.audioEncoder) {
-        ExportReport("Could not alloc stream\n");
-        return nullptr;
-    }
+    if (!state.audioEncoder)
+        return Fail(state, VideoFileError::NoStream);
     AVCodecContext* c = state.audioEncoder;
     c->codec_type = AVMEDIA_TYPE_AUDIO;
     c->bit_rate = bitRate;
@@ -210,43 +228,35 @@ AVStream* VideoExportAddAudioStream(ExportState& state, AVCodecID codecId, int b
         c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     stream->time_base = c->time_base;
     state.audioRate = c->sample_rate;
-    return stream;
-}
-
-bool VideoExportOpenVideo(ExportState& state)
-{
-    AVCodecContext* c = state.videoEncoder;
-    if (avcodec_open2(c, c->codec, nullptr) < 0 ||
-        avcodec_parameters_from_context(state.videoStream->codecpar, c) < 0) {
-        ExportReport("could not open video codec\n");
-        return false;
-    }
-    state.videoStream->avg_frame_rate = c->framerate;
-    state.yuvPicture = VideoExportAllocPicture(c->pix_fmt, c->width, c->height);
-    if (!state.yuvPicture) {
-        ExportReport("Could not allocate picture\n");
-        return false;
-    }
     return true;
 }
 
-bool VideoExportOpenAudio(ExportState& state)
+bool OpenVideo(VideoFileState& state)
+{
+    AVCodecContext* c = state.videoEncoder;
+    if (avcodec_open2(c, c->codec, nullptr) < 0 ||
+        avcodec_parameters_from_context(state.videoStream->codecpar, c) < 0)
+        return Fail(state, VideoFileError::VideoEncoder);
+    state.videoStream->avg_frame_rate = c->framerate;
+    state.yuvPicture = AllocPicture(c->pix_fmt, c->width, c->height);
+    if (!state.yuvPicture)
+        return Fail(state, VideoFileError::Picture);
+    return true;
+}
+
+bool OpenAudio(VideoFileState& state)
 {
     AVSampleFormat format = AV_SAMPLE_FMT_S16;
     AVChannelLayout layout = AV_CHANNEL_LAYOUT_MONO;
     if (state.amr) {
-        if (!state.amrEncoder.Open()) {
-            ExportReport("could not open audio codec\n");
-            return false;
-        }
+        if (!state.amrEncoder.Open())
+            return Fail(state, VideoFileError::SoundEncoder);
         state.audioFrameSize = AmrNbEncoder::kFrameSamples;
     } else {
         AVCodecContext* c = state.audioEncoder;
         if (avcodec_open2(c, c->codec, nullptr) < 0 ||
-            avcodec_parameters_from_context(state.audioStream->codecpar, c) < 0) {
-            ExportReport("could not open audio codec\n");
-            return false;
-        }
+            avcodec_parameters_from_context(state.audioStream->codecpar, c) < 0)
+            return Fail(state, VideoFileError::SoundEncoder);
         // Encoders that take any frame size get LAME's.
         state.audioFrameSize = c->frame_size > 0 ? c->frame_size : 1152;
         format = c->sample_fmt;
@@ -254,56 +264,37 @@ bool VideoExportOpenAudio(ExportState& state)
     }
 
     state.audioFrame = av_frame_alloc();
-    if (!state.audioFrame) {
-        ExportReport("could not open audio codec\n");
-        return false;
-    }
+    if (!state.audioFrame)
+        return Fail(state, VideoFileError::SoundEncoder);
     state.audioFrame->format = format;
     state.audioFrame->sample_rate = state.audioRate;
     state.audioFrame->nb_samples = state.audioFrameSize;
     if (av_channel_layout_copy(&state.audioFrame->ch_layout, &layout) < 0 ||
-        av_frame_get_buffer(state.audioFrame, 0) < 0) {
-        ExportReport("could not open audio codec\n");
-        return false;
-    }
+        av_frame_get_buffer(state.audioFrame, 0) < 0)
+        return Fail(state, VideoFileError::SoundEncoder);
     return true;
 }
 
-AVFrame* VideoExportAllocPicture(AVPixelFormat format, int width, int height)
-{
-    AVFrame* picture = av_frame_alloc();
-    if (!picture)
-        return nullptr;
-    picture->format = format;
-    picture->width = width;
-    picture->height = height;
-    if (av_frame_get_buffer(picture, 0) < 0) {
-        av_frame_free(&picture);
-        return nullptr;
-    }
-    return picture;
-}
-
-void VideoExportCloseVideo(ExportState& state)
+void CloseVideo(VideoFileState& state)
 {
     avcodec_free_context(&state.videoEncoder);
     av_frame_free(&state.yuvPicture);
 }
 
-void VideoExportCloseAudio(ExportState& state)
+void CloseAudio(VideoFileState& state)
 {
     avcodec_free_context(&state.audioEncoder);
     state.amrEncoder.Close();
     av_frame_free(&state.audioFrame);
 }
 
-bool ExportEncodeVideo(ExportState& state, const AVFrame* picture)
+bool EncodeVideo(VideoFileState& state, bool drain)
 {
-    return Send(state, state.videoEncoder, picture) &&
+    return Send(state, state.videoEncoder, drain ? nullptr : state.yuvPicture) &&
            WriteEncoded(state, state.videoEncoder, state.videoStream);
 }
 
-bool ExportEncodeAudio(ExportState& state, bool drain)
+bool EncodeAudio(VideoFileState& state, bool drain)
 {
     if (state.amr) {
         if (drain)
@@ -311,11 +302,8 @@ bool ExportEncodeAudio(ExportState& state, bool drain)
         std::array<uint8_t, AmrNbEncoder::kMaxFrameBytes> bytes{};
         int size = state.amrEncoder.Encode(reinterpret_cast<const int16_t*>(state.audioFrame->data[0]),
                                            bytes.data());
-        if (size < 0 || av_new_packet(state.packet, size) < 0) {
-            ExportReport("could not encode %s\n", state.outputPath.c_str());
-            state.failed = true;
-            return false;
-        }
+        if (size < 0 || av_new_packet(state.packet, size) < 0)
+            return Fail(state, VideoFileError::Encode);
         std::memcpy(state.packet->data, bytes.data(), static_cast<size_t>(size));
         state.packet->pts = state.packet->dts = state.audioSamples;
         state.packet->duration = AmrNbEncoder::kFrameSamples;
@@ -327,3 +315,5 @@ bool ExportEncodeAudio(ExportState& state, bool drain)
     return Send(state, state.audioEncoder, drain ? nullptr : state.audioFrame) &&
            WriteEncoded(state, state.audioEncoder, state.audioStream);
 }
+
+} // namespace platform

@@ -1,10 +1,12 @@
-#include "app/export/exportpicture.h"
+#include "platform/encode/videopicture.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
 namespace {
+
+using platform::VideoPicture;
 
 // A bottom-up source whose pixels name their own place: bytes (column low, column high, memory row).
 std::vector<uint8_t> PositionFrame(int width, int height)
@@ -25,15 +27,15 @@ struct Pick {
     int memoryRow; // source row in memory (bottom-up)
 };
 
-Pick PickAt(const ExportPicture& picture, int x, int y)
+Pick PickAt(const VideoPicture& picture, int x, int y)
 {
     const uint8_t* p = picture.Rgb() + (static_cast<size_t>(y) * picture.OutputWidth() + x) * 3;
     return {p[0] | (p[1] << 8), p[2]};
 }
 
-TEST(ExportPicture, SameSizeUsesEveryPixelOnceAndTurnsRowsTopDown)
+TEST(VideoPicture, SameSizeUsesEveryPixelOnceAndTurnsRowsTopDown)
 {
-    ExportPicture picture;
+    VideoPicture picture;
     ASSERT_TRUE(picture.Init(320, 240, 320, 240, 1));
     auto source = PositionFrame(320, 240);
     picture.Reorder(source.data());
@@ -45,9 +47,9 @@ TEST(ExportPicture, SameSizeUsesEveryPixelOnceAndTurnsRowsTopDown)
         }
 }
 
-TEST(ExportPicture, DownscaleTakesTheNearestLowerSourcePixel)
+TEST(VideoPicture, DownscaleTakesTheNearestLowerSourcePixel)
 {
-    ExportPicture picture;
+    VideoPicture picture;
     ASSERT_TRUE(picture.Init(320, 240, 128, 96, 1));
     auto source = PositionFrame(320, 240);
     picture.Reorder(source.data());
@@ -63,9 +65,9 @@ TEST(ExportPicture, DownscaleTakesTheNearestLowerSourcePixel)
         EXPECT_EQ(PickAt(picture, 10, r.output).memoryRow, 239 - r.source) << "output row " << r.output;
 }
 
-TEST(ExportPicture, UpscaleRepeatsSourcePixels)
+TEST(VideoPicture, UpscaleRepeatsSourcePixels)
 {
-    ExportPicture picture;
+    VideoPicture picture;
     ASSERT_TRUE(picture.Init(2, 2, 4, 4, 1));
     auto source = PositionFrame(2, 2);
     picture.Reorder(source.data());
@@ -77,7 +79,7 @@ TEST(ExportPicture, UpscaleRepeatsSourcePixels)
     }
 }
 
-TEST(ExportPicture, ChannelOrderTable)
+TEST(VideoPicture, ChannelOrderTable)
 {
     struct Case {
         int order;
@@ -96,7 +98,7 @@ TEST(ExportPicture, ChannelOrderTable)
     };
     const uint8_t source[3] = {10, 20, 30};
     for (const auto& c : cases) {
-        ExportPicture picture;
+        VideoPicture picture;
         ASSERT_TRUE(picture.Init(1, 1, 1, 1, c.order));
         picture.Reorder(source);
         EXPECT_EQ(picture.Rgb()[0], c.out[0]) << "order " << c.order;
@@ -105,9 +107,9 @@ TEST(ExportPicture, ChannelOrderTable)
     }
 }
 
-TEST(ExportPicture, RefusesEmptySizes)
+TEST(VideoPicture, RefusesEmptySizes)
 {
-    ExportPicture picture;
+    VideoPicture picture;
     EXPECT_FALSE(picture.Init(0, 240, 320, 240, 0));
     EXPECT_FALSE(picture.Init(320, 240, 320, -1, 0));
 }

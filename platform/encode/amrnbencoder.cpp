@@ -1,6 +1,8 @@
-#include "app/export/amrnbencoder.h"
+#include "platform/encode/amrnbencoder.h"
 
 #include <opencore-amrnb/interf_enc.h>
+
+namespace platform {
 
 bool AmrNbEncoder::Open()
 {
@@ -23,3 +25,5 @@ int AmrNbEncoder::Encode(const int16_t* samples, uint8_t* out)
     int size = Encoder_Interface_Encode(state_, MR475, samples, out, 0);
     return (size > 0 && size <= kMaxFrameBytes) ? size : -1;
 }
+
+} // namespace platform

@@ -1,4 +1,4 @@
-#include "app/export/exportpicture.h"
+#include "platform/encode/videopicture.h"
 
 extern "C" {
 #include <libavutil/frame.h>
@@ -35,13 +35,15 @@ std::vector<int> NearestLowerIndices(int sourceSize, int outputSize)
 
 } // namespace
 
-int ExportPicture::NormalizeChannelOrder(int channelOrder)
+namespace platform {
+
+int VideoPicture::NormalizeChannelOrder(int channelOrder)
 {
     return (channelOrder >= 0 && channelOrder <= 5) ? channelOrder : 0;
 }
 
-bool ExportPicture::Init(int sourceWidth, int sourceHeight, int outputWidth, int outputHeight,
-                         int channelOrder)
+bool VideoPicture::Init(int sourceWidth, int sourceHeight, int outputWidth, int outputHeight,
+                        int channelOrder)
 {
     Release();
     if (sourceWidth <= 0 || sourceHeight <= 0 || outputWidth <= 0 || outputHeight <= 0)
@@ -65,7 +67,7 @@ bool ExportPicture::Init(int sourceWidth, int sourceHeight, int outputWidth, int
     return sws_ != nullptr;
 }
 
-void ExportPicture::Release()
+void VideoPicture::Release()
 {
     sws_freeContext(sws_);
     sws_ = nullptr;
@@ -73,7 +75,7 @@ void ExportPicture::Release()
     rgb_.shrink_to_fit();
 }
 
-void ExportPicture::Reorder(const uint8_t* source)
+void VideoPicture::Reorder(const uint8_t* source)
 {
     const int o0 = order_[0], o1 = order_[1], o2 = order_[2];
     uint8_t* out = rgb_.data();
@@ -89,9 +91,11 @@ void ExportPicture::Reorder(const uint8_t* source)
     }
 }
 
-void ExportPicture::Convert(AVFrame* yuv) const
+void VideoPicture::Convert(AVFrame* yuv) const
 {
     const uint8_t* planes[1] = {rgb_.data()};
     const int strides[1] = {outputWidth_ * 3};
     sws_scale(sws_, planes, strides, 0, outputHeight_, yuv->data, yuv->linesize);
 }
+
+} // namespace platform
