@@ -65,13 +65,18 @@ bool WriteSilence(VideoFileWriter& file, double seconds)
     return true;
 }
 
+// A file created and opened, ready for pictures and sound.
+bool Opened(VideoFileWriter& file, const std::string& path, const VideoFileSettings& settings)
+{
+    return file.Create(path) && file.Open(settings);
+}
+
 TEST(VideoFileWriter, AviPicturesComeBackInOrderWithTheirColours)
 {
     zmtest::TempDir dir;
     const std::string path = dir / "clip.avi";
     VideoFileWriter file;
-    ASSERT_TRUE(file.Create(path));
-    ASSERT_TRUE(file.Open(Settings(kWidth, kHeight)));
+    ASSERT_TRUE(Opened(file, path, Settings(kWidth, kHeight)));
     EXPECT_EQ(file.SoundRate(), 44100);
     EXPECT_EQ(file.SoundFormat().channels, 2);
 
@@ -111,8 +116,7 @@ TEST(VideoFileWriter, ThreeGpSoundIsEightKilohertzMonoInAmrFrames)
     zmtest::TempDir dir;
     const std::string path = dir / "clip.3gp";
     VideoFileWriter file;
-    ASSERT_TRUE(file.Create(path));
-    ASSERT_TRUE(file.Open(Settings(128, 96)));
+    ASSERT_TRUE(Opened(file, path, Settings(128, 96)));
     const platform::SoundFrame format = file.SoundFormat();
     EXPECT_EQ(file.SoundRate(), 8000);
     EXPECT_EQ(format.channels, 1);
@@ -168,8 +172,7 @@ TEST(VideoFileWriter, DiscardRemovesAnUnfinishedFile)
     zmtest::TempDir dir;
     const std::string path = dir / "gone.avi";
     VideoFileWriter file;
-    ASSERT_TRUE(file.Create(path));
-    ASSERT_TRUE(file.Open(Settings(kWidth, kHeight)));
+    ASSERT_TRUE(Opened(file, path, Settings(kWidth, kHeight)));
     ASSERT_TRUE(file.WritePicture(SolidFrame(0x808080).data()));
     EXPECT_TRUE(std::filesystem::exists(path));
     file.Discard();
