@@ -50,8 +50,9 @@ class TimedSystem : public ozmPlatformSystem {
 public:
     double firstPresent = -1.0;
 
-    gfx::Result CreateDevice(int adapter, ozmDevType type, void* window, uint32_t behaviour,
-                             const ozmPresentParams& params, std::unique_ptr<ozmGraphicsDevice>& out) override
+    gfx::Result CreateDevice(uint32_t adapter, gfx::D3DDEVTYPE type, void* window, gfx::DWORD behaviour,
+                             const gfx::D3DPRESENT_PARAMETERS& params,
+                             std::unique_ptr<ozmGraphicsDevice>& out) override
     {
         std::unique_ptr<ozmGraphicsDevice> inner;
         const gfx::Result r =
@@ -75,16 +76,13 @@ private:
                 owner_->firstPresent = SecondsSinceProcessStart();
             return r;
         }
-        gfx::Result Clear(uint32_t f, uint32_t c, float z, uint32_t s) override
+        gfx::Result Clear(gfx::DWORD f, gfx::D3DCOLOR c, float z, gfx::DWORD s) override
         {
             return inner_->Clear(f, c, z, s);
         }
-        gfx::Result SetViewport(int x, int y, int w, int h, float a, float b) override
-        {
-            return inner_->SetViewport(x, y, w, h, a, b);
-        }
-        gfx::Result Reset(const ozmPresentParams& p) override { return inner_->Reset(p); }
-        gfx::Result GetCaps(ozmDeviceCaps& out) override { return inner_->GetCaps(out); }
+        gfx::Result SetViewport(const gfx::D3DVIEWPORT9& v) override { return inner_->SetViewport(v); }
+        gfx::Result Reset(const gfx::D3DPRESENT_PARAMETERS& p) override { return inner_->Reset(p); }
+        gfx::Result GetCaps(gfx::D3DCAPS9& out) override { return inner_->GetCaps(out); }
         gfx::Device* Gfx() override { return inner_->Gfx(); }
 
     private:

@@ -34,7 +34,8 @@ constexpr int kWindowModes[ScreenOptionsPage::kSizeCount] = {-2, -3, -4};
 // Four bytes a pixel, eight bits a colour channel.
 bool IsFull32Bit(const ozmDisplayMode& mode)
 {
-    return mode.bitsPerPixel == 32 && (mode.format == OZM_FMT_X8R8G8B8 || mode.format == OZM_FMT_A8R8G8B8);
+    return mode.bitsPerPixel == 32 &&
+           (mode.format == gfx::D3DFMT_X8R8G8B8 || mode.format == gfx::D3DFMT_A8R8G8B8);
 }
 
 } // namespace

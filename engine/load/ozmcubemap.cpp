@@ -23,14 +23,14 @@ gfx::CubeTexture* ozmLoadCubeFile(gfx::Device* device, const char* name)
         !ozmDdsReader::DecodeCubeFaces(bytes.data(), bytes.size(), faces))
         return nullptr;
 
-    int32_t format = 0;
+    gfx::D3DFORMAT format = gfx::D3DFMT_UNKNOWN;
     int32_t bits = 0;
     if (!ozmMatchFormat(faces[0]->format, faces[0]->bitsPerPixel, format, bits))
         return nullptr;
     gfx::CubeTexture* cube = nullptr;
-    if (device->CreateCubeTexture(
-            static_cast<uint32_t>(faces[0]->width[0]), static_cast<uint32_t>(faces[0]->levelCount), 0,
-            static_cast<gfx::D3DFORMAT>(format), gfx::D3DPOOL_MANAGED, &cube) != gfx::S_OK)
+    if (device->CreateCubeTexture(static_cast<uint32_t>(faces[0]->width[0]),
+                                  static_cast<uint32_t>(faces[0]->levelCount), 0, format,
+                                  gfx::D3DPOOL_MANAGED, &cube) != gfx::S_OK)
         return nullptr;
     for (uint32_t face = 0; face < 6; ++face) {
         for (uint32_t level = 0; level < cube->GetLevelCount(); ++level) {

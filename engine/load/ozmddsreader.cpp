@@ -23,7 +23,7 @@ uint32_t FourCC(const char* s)
 // and this many bits per pixel.
 bool DeviceTakesLayout(const ozmPixelFormat& format, int32_t bpp)
 {
-    int32_t deviceFormat = 0;
+    gfx::D3DFORMAT deviceFormat = gfx::D3DFMT_UNKNOWN;
     int32_t bits = 0;
     return ozmMatchFormat(format, bpp, deviceFormat, bits) && bits == bpp;
 }

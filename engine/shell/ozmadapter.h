@@ -22,18 +22,16 @@ public:
 
     // Finds a depth-stencil format for the format, starting at the requested depth bits (which
     // step down 32 -> 24 -> 16 -> 15 and stay lowered for later searches).
-    bool FindDepthStencil(int adapter, ozmDevType type, int32_t format, int32_t& depthFormat, int& depth,
-                          int& stencil);
+    bool FindDepthStencil(uint32_t adapter, gfx::D3DDEVTYPE type, gfx::D3DFORMAT format,
+                          gfx::D3DFORMAT& depthFormat, int& depth, int& stencil);
 
 private:
-    bool AcceptFormat(ozmAdapterInfo& adapter, ozmDeviceInfo& device, int32_t format, int32_t& depthFormat,
-                      int& stencil);
-    uint32_t BehaviourFlags(const ozmDeviceCaps& caps) const;
-    void UnpackCaps(const ozmDeviceCaps& caps, uint32_t behaviour);
+    bool AcceptFormat(ozmAdapterInfo& adapter, ozmDeviceInfo& device, gfx::D3DFORMAT format,
+                      gfx::D3DFORMAT& depthFormat, int& stencil);
+    gfx::DWORD BehaviourFlags(const gfx::D3DCAPS9& caps) const;
+    void UnpackCaps(const gfx::D3DCAPS9& caps, gfx::DWORD behaviour);
     void ChooseBumpFormat(ozmAdapterInfo& adapter, ozmDeviceInfo& device, ozmDisplayMode& mode);
 };
 
-// Bits per pixel of a format; 0 for formats the display classes do not use.
-int FormatBits(int32_t format);
 // Ascending width, then ascending height, then descending bits per pixel.
 bool CompareDisplayModes(const ozmDisplayMode& a, const ozmDisplayMode& b);

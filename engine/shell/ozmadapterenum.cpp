@@ -2,64 +2,27 @@
 #include "engine/shell/ozmadapter.h"
 
 #include "engine/core/ozmerror.h"
+#include "platform/gfx/gfxformat.h"
 
 #include <algorithm>
+#include <string>
 
 namespace {
 
 constexpr int kMaxScratchModes = 100;
 constexpr int kMaxFormats = 50;
-constexpr int32_t kModeFormats[] = {OZM_FMT_X8R8G8B8, OZM_FMT_A8R8G8B8, OZM_FMT_A2R10G10B10,
-                                    OZM_FMT_X1R5G5B5, OZM_FMT_A1R5G5B5, OZM_FMT_R5G6B5};
+constexpr gfx::D3DFORMAT kModeFormats[] = {gfx::D3DFMT_X8R8G8B8,    gfx::D3DFMT_A8R8G8B8,
+                                           gfx::D3DFMT_A2R10G10B10, gfx::D3DFMT_X1R5G5B5,
+                                           gfx::D3DFMT_A1R5G5B5,    gfx::D3DFMT_R5G6B5};
 
 struct FormatChoice {
-    int32_t format = OZM_FMT_UNKNOWN;
+    gfx::D3DFORMAT format = gfx::D3DFMT_UNKNOWN;
     bool accepted = false;
     int stencilBits = 0;
-    int32_t depthFormat = OZM_FMT_UNKNOWN;
+    gfx::D3DFORMAT depthFormat = gfx::D3DFMT_UNKNOWN;
 };
 
 } // namespace
-
-int FormatBits(int32_t format)
-{
-    switch (format) {
-    case OZM_FMT_R8G8B8:
-        return 24;
-    case OZM_FMT_A8R8G8B8:
-    case OZM_FMT_X8R8G8B8:
-    case OZM_FMT_X8L8V8U8:
-    case OZM_FMT_Q8W8V8U8:
-    case OZM_FMT_V16U16:
-    case OZM_FMT_D32:
-    case OZM_FMT_D24S8:
-    case OZM_FMT_D24X8:
-    case OZM_FMT_D24X4S4:
-        return 32;
-    case OZM_FMT_R5G6B5:
-    case OZM_FMT_X1R5G5B5:
-    case OZM_FMT_A1R5G5B5:
-    case OZM_FMT_A4R4G4B4:
-    case OZM_FMT_A8R3G3B2:
-    case OZM_FMT_X4R4G4B4:
-    case OZM_FMT_A8L8:
-    case OZM_FMT_V8U8:
-    case OZM_FMT_L6V5U5:
-    case OZM_FMT_D16_LOCKABLE:
-    case OZM_FMT_D15S1:
-    case OZM_FMT_D16:
-        return 16;
-    case OZM_FMT_R3G3B2:
-    case OZM_FMT_A8:
-    case OZM_FMT_A8P8:
-    case OZM_FMT_P8:
-    case OZM_FMT_L8:
-    case OZM_FMT_A4L4:
-        return 8;
-    default:
-        return 0;
-    }
-}
 
 bool CompareDisplayModes(const ozmDisplayMode& a, const ozmDisplayMode& b)
 {
@@ -70,15 +33,16 @@ bool CompareDisplayModes(const ozmDisplayMode& a, const ozmDisplayMode& b)
     return a.bitsPerPixel > b.bitsPerPixel;
 }
 
-bool ozmAdapter::FindDepthStencil(int adapter, ozmDevType type, int32_t format, int32_t& depthFormat,
-                                  int& depth, int& stencil)
+bool ozmAdapter::FindDepthStencil(uint32_t adapter, gfx::D3DDEVTYPE type, gfx::D3DFORMAT format,
+                                  gfx::D3DFORMAT& depthFormat, int& depth, int& stencil)
 {
     ozmGraphicsSystem* sys = System();
     if (!sys)
         return false;
     const int s = stencilBits;
-    auto accepts = [&](int32_t candidate, int d, int st) {
-        if (gfx::Failed(sys->CheckDeviceFormat(adapter, type, format, true, candidate)) ||
+    auto accepts = [&](gfx::D3DFORMAT candidate, int d, int st) {
+        if (gfx::Failed(sys->CheckDeviceFormat(adapter, type, format, gfx::D3DUSAGE_DEPTHSTENCIL,
+                                               gfx::D3DRTYPE_SURFACE, candidate)) ||
             gfx::Failed(sys->CheckDepthStencilMatch(adapter, type, format, format, candidate)))
             return false;
         depthFormat = candidate;
@@ -88,19 +52,19 @@ bool ozmAdapter::FindDepthStencil(int adapter, ozmDevType type, int32_t format, 
     };
     for (;;) {
         const int d = depthBits;
-        if (d < 17 && s == 0 && accepts(OZM_FMT_D16, 16, 0))
+        if (d < 17 && s == 0 && accepts(gfx::D3DFMT_D16, 16, 0))
             return true;
-        if (d <= 15 && s <= 1 && accepts(OZM_FMT_D15S1, 15, 1))
+        if (d <= 15 && s <= 1 && accepts(gfx::D3DFMT_D15S1, 15, 1))
             return true;
         if (d < 25) {
-            if (s == 0 && accepts(OZM_FMT_D24X8, 24, 0))
+            if (s == 0 && accepts(gfx::D3DFMT_D24X8, 24, 0))
                 return true;
-            if (s <= 8 && accepts(OZM_FMT_D24S8, 24, 8))
+            if (s <= 8 && accepts(gfx::D3DFMT_D24S8, 24, 8))
                 return true;
-            if (s <= 4 && accepts(OZM_FMT_D24X4S4, 24, 4))
+            if (s <= 4 && accepts(gfx::D3DFMT_D24X4S4, 24, 4))
                 return true;
         }
-        if (d < 33 && s == 0 && accepts(OZM_FMT_D32, 32, 0))
+        if (d < 33 && s == 0 && accepts(gfx::D3DFMT_D32, 32, 0))
             return true;
         // The lowered request stays for the formats tried after this one.
         if (d == 32)
@@ -114,37 +78,39 @@ bool ozmAdapter::FindDepthStencil(int adapter, ozmDevType type, int32_t format, 
     }
 }
 
-uint32_t ozmAdapter::BehaviourFlags(const ozmDeviceCaps& c) const
+gfx::DWORD ozmAdapter::BehaviourFlags(const gfx::D3DCAPS9& c) const
 {
-    uint32_t flags = OZM_CREATE_SOFTWARE_VERTEXPROCESSING;
-    if ((c.devCaps & OZM_DEVCAPS_HWTRANSFORMANDLIGHT) && c.vertexShaderVersion >= 0x100) {
+    gfx::DWORD flags = gfx::D3DCREATE_SOFTWARE_VERTEXPROCESSING;
+    const gfx::DWORD vertexShaderVersion = c.VertexShaderVersion & 0xFFFF; // major * 256 + minor
+    if ((c.DevCaps & gfx::D3DDEVCAPS_HWTRANSFORMANDLIGHT) && vertexShaderVersion >= 0x100) {
         const bool hardwareAllowed =
             options.hwVertexProcessing && options.hwTransform && !options.softwareVertexProcessing;
-        if (hardwareAllowed && options.pureDevice && (c.devCaps & OZM_DEVCAPS_PUREDEVICE))
-            flags = OZM_CREATE_PUREDEVICE | OZM_CREATE_HARDWARE_VERTEXPROCESSING;
-        else if (hardwareAllowed && (c.vertexProcessingCaps & OZM_VTXPCAPS_DIRECTIONALLIGHTS))
-            flags = OZM_CREATE_HARDWARE_VERTEXPROCESSING;
+        if (hardwareAllowed && options.pureDevice && (c.DevCaps & gfx::D3DDEVCAPS_PUREDEVICE))
+            flags = gfx::D3DCREATE_PUREDEVICE | gfx::D3DCREATE_HARDWARE_VERTEXPROCESSING;
+        else if (hardwareAllowed && (c.VertexProcessingCaps & gfx::D3DVTXPCAPS_DIRECTIONALLIGHTS))
+            flags = gfx::D3DCREATE_HARDWARE_VERTEXPROCESSING;
         else
-            flags = OZM_CREATE_MIXED_VERTEXPROCESSING;
+            flags = gfx::D3DCREATE_MIXED_VERTEXPROCESSING;
     }
-    return flags | OZM_CREATE_MULTITHREADED;
+    return flags | gfx::D3DCREATE_MULTITHREADED;
 }
 
-bool ozmAdapter::AcceptFormat(ozmAdapterInfo& adapter, ozmDeviceInfo& device, int32_t format,
-                              int32_t& depthFormat, int& stencil)
+bool ozmAdapter::AcceptFormat(ozmAdapterInfo& adapter, ozmDeviceInfo& device, gfx::D3DFORMAT format,
+                              gfx::D3DFORMAT& depthFormat, int& stencil)
 {
     ozmGraphicsSystem* sys = System();
     static constexpr struct {
-        ozmDevType type;
+        gfx::D3DDEVTYPE type;
         const char* name;
-    } kTypes[] = {{OZM_DEVTYPE_HAL, "HAL"}, {OZM_DEVTYPE_SW, "SOFTWARE"}, {OZM_DEVTYPE_REF, "REFERENCE"}};
+    } kTypes[] = {
+        {gfx::D3DDEVTYPE_HAL, "HAL"}, {gfx::D3DDEVTYPE_SW, "SOFTWARE"}, {gfx::D3DDEVTYPE_REF, "REFERENCE"}};
     bool typeFound = false;
     for (const auto& t : kTypes) {
         if (gfx::Failed(sys->CheckDeviceType(adapter.ordinal, t.type, format, format, false)))
             continue;
         device.type = t.type;
         device.name = t.name;
-        device.hardware = t.type == OZM_DEVTYPE_HAL;
+        device.hardware = t.type == gfx::D3DDEVTYPE_HAL;
         sys->GetDeviceCaps(adapter.ordinal, t.type, device.caps);
         typeFound = true;
         break;
@@ -173,47 +139,51 @@ bool ozmAdapter::Enumerate()
     depthBits = options.depthBits;
     autoDepthStencil = true;
 
-    const int count = sys ? std::min(sys->GetAdapterCount(), kMaxAdapters) : 0;
+    const int count = sys ? std::min(static_cast<int>(sys->GetAdapterCount()), kMaxAdapters) : 0;
     for (int a = 0; a < count; ++a) {
         ozmAdapterInfo adapter;
         adapter.ordinal = a;
-        adapter.name = sys->GetAdapterDescription(a).substr(0, 63);
+        gfx::D3DADAPTER_IDENTIFIER9 id;
+        if (gfx::Succeeded(sys->GetAdapterIdentifier(a, id)))
+            adapter.name = std::string(id.Description).substr(0, 63);
         sys->GetAdapterDisplayMode(a, adapter.desktop);
 
-        std::vector<FormatChoice> formats{{adapter.desktop.format}};
+        std::vector<FormatChoice> formats{{adapter.desktop.Format}};
         std::vector<ozmDisplayMode> kept;
-        for (int32_t format : kModeFormats) {
-            const int modeCount = sys->GetAdapterModeCount(a, format);
-            for (int m = 0; m < modeCount; ++m) {
+        for (gfx::D3DFORMAT format : kModeFormats) {
+            const uint32_t modeCount = sys->GetAdapterModeCount(a, format);
+            for (uint32_t m = 0; m < modeCount; ++m) {
                 if (static_cast<int>(formats.size()) >= kMaxFormats ||
                     static_cast<int>(kept.size()) >= kMaxScratchModes)
                     break;
-                ozmModeDesc desc;
-                if (!sys->EnumAdapterModes(a, format, m, desc))
+                gfx::D3DDISPLAYMODE desc;
+                if (gfx::Failed(sys->EnumAdapterModes(a, format, m, desc)))
                     continue;
-                const int index = ozmGetModeIndex(settings, desc.width, desc.height);
-                const int bits = FormatBits(desc.format);
+                const int width = static_cast<int>(desc.Width);
+                const int height = static_cast<int>(desc.Height);
+                const int index = ozmGetModeIndex(settings, width, height);
+                const int bits = gfx::FormatBits(desc.Format);
                 if (index == kModeIndexOther || index < settings.modeIndexMin ||
                     index > settings.modeIndexMax)
                     continue;
                 if (bits < settings.minColourBits || bits > settings.maxColourBits)
                     continue;
                 const bool duplicate = std::any_of(kept.begin(), kept.end(), [&](const ozmDisplayMode& k) {
-                    return k.width == desc.width && k.height == desc.height && k.format == desc.format;
+                    return k.width == width && k.height == height && k.format == desc.Format;
                 });
                 if (duplicate)
                     continue;
                 ozmDisplayMode mode;
-                mode.width = desc.width;
-                mode.height = desc.height;
+                mode.width = width;
+                mode.height = height;
                 mode.bitsPerPixel = bits;
-                mode.format = desc.format;
+                mode.format = desc.Format;
                 kept.push_back(mode);
                 const bool known = std::any_of(formats.begin(), formats.end(), [&](const FormatChoice& f) {
-                    return f.format == desc.format;
+                    return f.format == desc.Format;
                 });
                 if (!known)
-                    formats.push_back({desc.format});
+                    formats.push_back({desc.Format});
             }
         }
         std::stable_sort(kept.begin(), kept.end(), CompareDisplayModes);
@@ -242,7 +212,7 @@ bool ozmAdapter::Enumerate()
             ozmDisplayMode mode = k;
             mode.stencilBits = f->stencilBits;
             mode.depthFormat = f->depthFormat;
-            mode.desktopFormat = k.format == adapter.desktop.format;
+            mode.desktopFormat = k.format == adapter.desktop.Format;
             device.modes.push_back(mode);
         }
         device.desktopFormatAccepted = formats.front().accepted;
@@ -271,12 +241,12 @@ bool ozmAdapter::FindDefaultMode(ozmDisplayMode& mode)
                     continue;
                 mode.bitsPerPixel = m.bitsPerPixel;
                 mode.stencilBits = m.stencilBits;
-                mode.format = adapter.desktop.format;
+                mode.format = adapter.desktop.Format;
                 mode.bumpFormat = m.bumpFormat;
                 mode.depthFormat = m.depthFormat;
                 copied = true;
-                if (m.depthFormat == OZM_FMT_D32 || m.depthFormat == OZM_FMT_D24S8 ||
-                    m.depthFormat == OZM_FMT_D24X8 || m.depthFormat == OZM_FMT_D32F_LOCKABLE)
+                if (m.depthFormat == gfx::D3DFMT_D32 || m.depthFormat == gfx::D3DFMT_D24S8 ||
+                    m.depthFormat == gfx::D3DFMT_D24X8 || m.depthFormat == gfx::D3DFMT_D32F_LOCKABLE)
                     return true;
             }
             if (copied)

@@ -26,13 +26,17 @@ bool ozmAdapter::Clear(uint32_t colour, bool setViewport)
 {
     if (!device_)
         return true;
-    if (setViewport)
-        device_->SetViewport(0, 0, backBufferWidth, backBufferHeight, 0.0f, 1.0f);
-    uint32_t flags = OZM_CLEAR_TARGET;
+    if (setViewport) {
+        gfx::D3DVIEWPORT9 whole;
+        whole.Width = static_cast<gfx::DWORD>(backBufferWidth);
+        whole.Height = static_cast<gfx::DWORD>(backBufferHeight);
+        device_->SetViewport(whole);
+    }
+    gfx::DWORD flags = gfx::D3DCLEAR_TARGET;
     if (autoDepthStencil)
-        flags |= OZM_CLEAR_ZBUFFER;
+        flags |= gfx::D3DCLEAR_ZBUFFER;
     if (modeStencilBits > 0)
-        flags |= OZM_CLEAR_STENCIL;
+        flags |= gfx::D3DCLEAR_STENCIL;
     const gfx::Result r = device_->Clear(flags, colour, 1.0f, 0);
     if (gfx::Failed(r)) {
         OZM_REPORT(r, OZM_DEVICE_FAILURE);
@@ -50,9 +54,9 @@ void ConnectDevice(gfx::Device* device, const ozmDisplayMode* mode, int maxWidth
     ozmSetDevice(device);
     ozmTextureEnvironment& env = ozmGetTextureEnvironment();
     env.device = device;
-    if (mode && mode->format != OZM_FMT_UNKNOWN)
+    if (mode && mode->format != gfx::D3DFMT_UNKNOWN)
         env.displayFormat = mode->format;
-    if (mode && mode->bumpFormat != OZM_FMT_UNKNOWN)
+    if (mode && mode->bumpFormat != gfx::D3DFMT_UNKNOWN)
         env.bumpFormat = mode->bumpFormat;
     env.maxTextureWidth = maxWidth;
     env.maxTextureHeight = maxHeight;
@@ -73,43 +77,43 @@ bool ozmAdapter::ReleaseDevice()
     return true;
 }
 
-void ozmAdapter::UnpackCaps(const ozmDeviceCaps& c, uint32_t behaviour)
+void ozmAdapter::UnpackCaps(const gfx::D3DCAPS9& c, gfx::DWORD behaviour)
 {
-    const bool mixed = (behaviour & OZM_CREATE_MIXED_VERTEXPROCESSING) != 0;
-    const bool directional = (c.vertexProcessingCaps & OZM_VTXPCAPS_DIRECTIONALLIGHTS) != 0;
-    caps.hwRasterization = (c.devCaps & OZM_DEVCAPS_HWRASTERIZATION) != 0;
+    const bool mixed = (behaviour & gfx::D3DCREATE_MIXED_VERTEXPROCESSING) != 0;
+    const bool directional = (c.VertexProcessingCaps & gfx::D3DVTXPCAPS_DIRECTIONALLIGHTS) != 0;
+    caps.hwRasterization = (c.DevCaps & gfx::D3DDEVCAPS_HWRASTERIZATION) != 0;
     caps.hwVertexProcessing = directional;
-    caps.pureDevice = (behaviour & OZM_CREATE_PUREDEVICE) != 0;
+    caps.pureDevice = (behaviour & gfx::D3DCREATE_PUREDEVICE) != 0;
     caps.softwareVertexProcessing = mixed;
-    caps.hwTransform = !(mixed && !(directional && c.maxVertexBlendMatrices >= 3));
+    caps.hwTransform = !(mixed && !(directional && c.MaxVertexBlendMatrices >= 3));
     caps.skinning = 1;
-    caps.wFog = (c.rasterCaps & OZM_RASTERCAPS_WFOG) != 0;
-    caps.tableFog = (c.rasterCaps & OZM_RASTERCAPS_FOGTABLE) != 0;
-    caps.vertexFog = (c.rasterCaps & OZM_RASTERCAPS_FOGVERTEX) != 0;
-    caps.wBuffer = (c.rasterCaps & OZM_RASTERCAPS_WBUFFER) != 0;
+    caps.wFog = (c.RasterCaps & gfx::D3DPRASTERCAPS_WFOG) != 0;
+    caps.tableFog = (c.RasterCaps & gfx::D3DPRASTERCAPS_FOGTABLE) != 0;
+    caps.vertexFog = (c.RasterCaps & gfx::D3DPRASTERCAPS_FOGVERTEX) != 0;
+    caps.wBuffer = (c.RasterCaps & gfx::D3DPRASTERCAPS_WBUFFER) != 0;
     ozmSamplerOptions& s = caps.sampler;
-    s.multiTexture = c.maxSimultaneousTextures >= 2;
-    s.mipMapping = (c.rasterCaps & OZM_RASTERCAPS_MIPMAPLODBIAS) != 0;
+    s.multiTexture = c.MaxSimultaneousTextures >= 2;
+    s.mipMapping = (c.RasterCaps & gfx::D3DPRASTERCAPS_MIPMAPLODBIAS) != 0;
     s.anisoMag1 = s.anisoMag2 = 0;
-    s.anisoMag3 = (c.textureFilterCaps & OZM_FILTERCAPS_MAGFANISOTROPIC) != 0;
-    s.linearMag = (c.textureFilterCaps & OZM_FILTERCAPS_MAGFLINEAR) != 0;
-    s.pointMag = (c.textureFilterCaps & OZM_FILTERCAPS_MAGFPOINT) != 0;
-    s.anisoMin = (c.textureFilterCaps & OZM_FILTERCAPS_MINFANISOTROPIC) != 0;
-    s.linearMin = (c.textureFilterCaps & OZM_FILTERCAPS_MINFLINEAR) != 0;
-    s.pointMin = (c.textureFilterCaps & OZM_FILTERCAPS_MINFPOINT) != 0;
-    s.linearMip = (c.textureFilterCaps & OZM_FILTERCAPS_MIPFLINEAR) != 0;
-    s.pointMip = (c.textureFilterCaps & OZM_FILTERCAPS_MIPFPOINT) != 0;
+    s.anisoMag3 = (c.TextureFilterCaps & gfx::D3DPTFILTERCAPS_MAGFANISOTROPIC) != 0;
+    s.linearMag = (c.TextureFilterCaps & gfx::D3DPTFILTERCAPS_MAGFLINEAR) != 0;
+    s.pointMag = (c.TextureFilterCaps & gfx::D3DPTFILTERCAPS_MAGFPOINT) != 0;
+    s.anisoMin = (c.TextureFilterCaps & gfx::D3DPTFILTERCAPS_MINFANISOTROPIC) != 0;
+    s.linearMin = (c.TextureFilterCaps & gfx::D3DPTFILTERCAPS_MINFLINEAR) != 0;
+    s.pointMin = (c.TextureFilterCaps & gfx::D3DPTFILTERCAPS_MINFPOINT) != 0;
+    s.linearMip = (c.TextureFilterCaps & gfx::D3DPTFILTERCAPS_MIPFLINEAR) != 0;
+    s.pointMip = (c.TextureFilterCaps & gfx::D3DPTFILTERCAPS_MIPFPOINT) != 0;
 }
 
 void ozmAdapter::ChooseBumpFormat(ozmAdapterInfo& adapter, ozmDeviceInfo& device, ozmDisplayMode& mode)
 {
     caps.sampler.bumpMapping = 0;
-    const uint32_t ops = deviceCaps.textureOpCaps & 0xFF;
+    const uint32_t ops = deviceCaps.TextureOpCaps & 0xFF;
     if (!(ops & 0x16) || !(ops & 0x17))
         return;
-    for (int32_t format : {OZM_FMT_V8U8, OZM_FMT_L6V5U5, OZM_FMT_X8L8V8U8}) {
-        if (gfx::Succeeded(
-                System()->CheckDeviceFormat(adapter.ordinal, device.type, mode.format, false, format))) {
+    for (gfx::D3DFORMAT format : {gfx::D3DFMT_V8U8, gfx::D3DFMT_L6V5U5, gfx::D3DFMT_X8L8V8U8}) {
+        if (gfx::Succeeded(System()->CheckDeviceFormat(adapter.ordinal, device.type, mode.format, 0,
+                                                       gfx::D3DRTYPE_TEXTURE, format))) {
             mode.bumpFormat = format;
             caps.sampler.bumpMapping = 1;
             return;
@@ -134,38 +138,39 @@ bool ozmAdapter::CreateDevice(ozmAdapterInfo* adapter, ozmDeviceInfo* device, oz
     backBufferWidth = mode->width;
     backBufferHeight = mode->height;
 
-    int samples = options.multiSampleType >= 2 ? options.multiSampleType : 0;
-    if (samples &&
+    auto samples =
+        static_cast<gfx::D3DMULTISAMPLE_TYPE>(options.multiSampleType >= 2 ? options.multiSampleType : 0);
+    if (samples != gfx::D3DMULTISAMPLE_NONE &&
         (lockableBackBuffer || gfx::Failed(sys->CheckDeviceMultiSampleType(
                                    adapter->ordinal, device->type, mode->format, !fullScreen, samples))))
-        samples = 0;
+        samples = gfx::D3DMULTISAMPLE_NONE;
 
-    ozmPresentParams& p = presentParams;
-    p = ozmPresentParams{};
-    p.backBufferWidth = mode->width;
-    p.backBufferHeight = mode->height;
-    p.backBufferFormat = mode->format;
-    p.backBufferCount = 1;
-    p.multiSampleType = samples;
-    p.window = window;
-    p.windowed = !fullScreen;
-    p.autoDepthStencil = autoDepthStencil;
-    p.depthStencilFormat = mode->depthFormat;
-    p.lockableBackBuffer = lockableBackBuffer;
-    p.immediatePresent = settings.immediatePresent != 0;
+    gfx::D3DPRESENT_PARAMETERS& p = presentParams;
+    p = gfx::D3DPRESENT_PARAMETERS{};
+    p.BackBufferWidth = static_cast<uint32_t>(mode->width);
+    p.BackBufferHeight = static_cast<uint32_t>(mode->height);
+    p.BackBufferFormat = mode->format;
+    p.BackBufferCount = 1;
+    p.MultiSampleType = samples;
+    p.Windowed = !fullScreen;
+    p.EnableAutoDepthStencil = autoDepthStencil;
+    p.AutoDepthStencilFormat = mode->depthFormat;
+    p.Flags = lockableBackBuffer ? gfx::D3DPRESENTFLAG_LOCKABLE_BACKBUFFER : 0u;
+    p.PresentationInterval = settings.immediatePresent != 0 ? gfx::D3DPRESENT_INTERVAL_IMMEDIATE
+                                                            : gfx::D3DPRESENT_INTERVAL_DEFAULT;
 
     modeStencilBits = mode->stencilBits;
     modeBits = mode->bitsPerPixel;
     if (modeStencilBits < stencilBits)
         OZM_REPORT(OZM_E_STENCIL_UNSUPPORTED, OZM_WARNING);
 
-    static constexpr int kFullScreenRates[] = {85, 75, 0, 0};
-    static constexpr int kWindowRates[] = {0};
-    const int* rates = fullScreen ? kFullScreenRates : kWindowRates;
+    static constexpr uint32_t kFullScreenRates[] = {85, 75, 0, 0};
+    static constexpr uint32_t kWindowRates[] = {0};
+    const uint32_t* rates = fullScreen ? kFullScreenRates : kWindowRates;
     const int rateCount = fullScreen ? 4 : 1;
     gfx::Result r = gfx::E_FAIL;
     for (int i = 0; i < rateCount; ++i) {
-        p.refreshRate = rates[i];
+        p.FullScreen_RefreshRateInHz = rates[i];
         device_.reset();
         r = sys->CreateDevice(adapter->ordinal, device->type, window, device->behaviour, p, device_);
         if (gfx::Succeeded(r) || !RetryWithNextRate(r))
@@ -177,7 +182,7 @@ bool ozmAdapter::CreateDevice(ozmAdapterInfo* adapter, ozmDeviceInfo* device, oz
         OZM_REPORT(OZM_E_TRYING_REFERENCE_RASTERIZER, OZM_WARNING);
         ozmDeviceInfo* reference = nullptr;
         for (ozmDeviceInfo& d : adapter->devices)
-            if (d.type == OZM_DEVTYPE_REF) {
+            if (d.type == gfx::D3DDEVTYPE_REF) {
                 reference = &d;
                 break;
             }
@@ -200,10 +205,10 @@ bool ozmAdapter::CreateDevice(ozmAdapterInfo* adapter, ozmDeviceInfo* device, oz
         return false;
     }
     UnpackCaps(deviceCaps, device->behaviour);
-    maxAnisotropy = deviceCaps.maxAnisotropy;
-    maxVertexBlendMatrices = deviceCaps.maxVertexBlendMatrices;
-    maxTextureWidth = deviceCaps.maxTextureWidth;
-    maxTextureHeight = deviceCaps.maxTextureHeight;
+    maxAnisotropy = static_cast<int>(deviceCaps.MaxAnisotropy);
+    maxVertexBlendMatrices = static_cast<int>(deviceCaps.MaxVertexBlendMatrices);
+    maxTextureWidth = static_cast<int>(deviceCaps.MaxTextureWidth);
+    maxTextureHeight = static_cast<int>(deviceCaps.MaxTextureHeight);
     ChooseBumpFormat(*adapter, *device, *mode);
 
     const bool ownRecords = adapter >= adapters.data() && adapter < adapters.data() + adapters.size();

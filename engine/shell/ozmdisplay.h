@@ -27,18 +27,18 @@ struct ozmDisplayMode {
     int height = 0;
     int bitsPerPixel = 0;
     int stencilBits = 0;
-    int32_t format = OZM_FMT_UNKNOWN;
-    int32_t bumpFormat = OZM_FMT_UNKNOWN; // filled by CreateDevice
-    int32_t depthFormat = OZM_FMT_UNKNOWN;
+    gfx::D3DFORMAT format = gfx::D3DFMT_UNKNOWN;
+    gfx::D3DFORMAT bumpFormat = gfx::D3DFMT_UNKNOWN; // filled by CreateDevice
+    gfx::D3DFORMAT depthFormat = gfx::D3DFMT_UNKNOWN;
     bool desktopFormat = false; // the default-mode mark of the full-screen choice
 };
 
 struct ozmDeviceInfo {
     std::string name; // "HAL", "SOFTWARE" or "REFERENCE"
-    ozmDeviceCaps caps;
-    ozmDevType type = OZM_DEVTYPE_HAL;
+    gfx::D3DCAPS9 caps;
+    gfx::D3DDEVTYPE type = gfx::D3DDEVTYPE_HAL;
     std::vector<ozmDisplayMode> modes;
-    uint32_t behaviour = 0;
+    gfx::DWORD behaviour = 0; // gfx::D3DCREATE_... flags
     bool hardware = false;
     bool desktopFormatAccepted = false;
 
@@ -48,7 +48,7 @@ struct ozmDeviceInfo {
 struct ozmAdapterInfo {
     int ordinal = 0;
     std::string name; // at most 63 characters
-    ozmModeDesc desktop;
+    gfx::D3DDISPLAYMODE desktop;
     std::vector<ozmDeviceInfo> devices; // at most 8
 
     int DeviceCount() const { return static_cast<int>(devices.size()); }
@@ -105,8 +105,8 @@ public:
     int currentDevice = -1;
     int currentMode = 0; // a mode index, or a negative window mode
     bool autoDepthStencil = true;
-    ozmPresentParams presentParams;
-    ozmDeviceCaps deviceCaps;
+    gfx::D3DPRESENT_PARAMETERS presentParams;
+    gfx::D3DCAPS9 deviceCaps;
     int backBufferWidth = 0;
     int backBufferHeight = 0;
     bool fullScreen = false;

@@ -1,7 +1,6 @@
 #include "engine/shell/ozmplatformsystem.h"
 
 #include "engine/shell/ozmdisplaysettings.h"
-#include "platform/gfx/gldevice.h"
 #include "platform/input/keyboard.h"
 #include "platform/window/messagepump.h"
 
@@ -14,66 +13,25 @@ platform::Window* AsWindow(void* handle)
     return static_cast<platform::Window*>(handle);
 }
 
-ozmDeviceCaps ToCaps(const gfx::D3DCAPS9& c)
-{
-    ozmDeviceCaps caps;
-    caps.devCaps = c.DevCaps;
-    caps.vertexProcessingCaps = c.VertexProcessingCaps;
-    caps.rasterCaps = c.RasterCaps;
-    caps.textureFilterCaps = c.TextureFilterCaps;
-    caps.textureOpCaps = c.TextureOpCaps;
-    caps.vertexShaderVersion = static_cast<int>(c.VertexShaderVersion & 0xFFFF);
-    caps.maxSimultaneousTextures = static_cast<int>(c.MaxSimultaneousTextures);
-    caps.maxAnisotropy = static_cast<int>(c.MaxAnisotropy);
-    caps.maxVertexBlendMatrices = static_cast<int>(c.MaxVertexBlendMatrices);
-    caps.maxTextureWidth = static_cast<int>(c.MaxTextureWidth);
-    caps.maxTextureHeight = static_cast<int>(c.MaxTextureHeight);
-    return caps;
-}
-
-gfx::D3DPRESENT_PARAMETERS ToParams(const ozmPresentParams& p)
-{
-    gfx::D3DPRESENT_PARAMETERS out;
-    out.BackBufferWidth = static_cast<uint32_t>(p.backBufferWidth);
-    out.BackBufferHeight = static_cast<uint32_t>(p.backBufferHeight);
-    out.BackBufferFormat = static_cast<gfx::D3DFORMAT>(p.backBufferFormat);
-    out.BackBufferCount = static_cast<uint32_t>(p.backBufferCount);
-    out.Windowed = p.windowed;
-    out.EnableAutoDepthStencil = p.autoDepthStencil;
-    out.AutoDepthStencilFormat = static_cast<gfx::D3DFORMAT>(p.depthStencilFormat);
-    out.Flags = p.lockableBackBuffer ? static_cast<gfx::DWORD>(gfx::D3DPRESENTFLAG_LOCKABLE_BACKBUFFER) : 0u;
-    out.FullScreen_RefreshRateInHz = static_cast<uint32_t>(p.refreshRate);
-    out.PresentationInterval = static_cast<gfx::DWORD>(p.immediatePresent ? gfx::D3DPRESENT_INTERVAL_IMMEDIATE
-                                                                          : gfx::D3DPRESENT_INTERVAL_DEFAULT);
-    return out;
-}
-
-// The OpenGL device as the display classes use it.
+// The adapter's device as the display classes use it.
 class PlatformDevice : public ozmGraphicsDevice {
 public:
     explicit PlatformDevice(gfx::Device* device) : device_(device) {}
     ~PlatformDevice() override { delete device_; }
 
     gfx::Result Present() override { return device_->Present(); }
-    gfx::Result Clear(uint32_t flags, uint32_t colour, float z, uint32_t stencil) override
+    gfx::Result Clear(gfx::DWORD flags, gfx::D3DCOLOR colour, float z, gfx::DWORD stencil) override
     {
         return device_->Clear(0, nullptr, flags, colour, z, stencil);
     }
-    gfx::Result SetViewport(int x, int y, int width, int height, float minZ, float maxZ) override
+    gfx::Result SetViewport(const gfx::D3DVIEWPORT9& viewport) override
     {
-        gfx::D3DVIEWPORT9 v;
-        v.X = static_cast<gfx::DWORD>(x);
-        v.Y = static_cast<gfx::DWORD>(y);
-        v.Width = static_cast<gfx::DWORD>(width);
-        v.Height = static_cast<gfx::DWORD>(height);
-        v.MinZ = minZ;
-        v.MaxZ = maxZ;
-        return device_->SetViewport(&v);
+        return device_->SetViewport(&viewport);
     }
-    gfx::Result Reset(const ozmPresentParams& params) override { return device_->Reset(ToParams(params)); }
-    gfx::Result GetCaps(ozmDeviceCaps& out) override
+    gfx::Result Reset(const gfx::D3DPRESENT_PARAMETERS& params) override { return device_->Reset(params); }
+    gfx::Result GetCaps(gfx::D3DCAPS9& out) override
     {
-        out = ToCaps(device_->GetDeviceCaps());
+        out = device_->GetDeviceCaps();
         return gfx::S_OK;
     }
     gfx::Device* Gfx() override { return device_; }
@@ -92,109 +50,135 @@ ozmPlatformSystem::~ozmPlatformSystem()
     windows_.clear();
 }
 
+gfx::Direct3D* ozmPlatformSystem::Adapter()
+{
+    if (!adapter_)
+        adapter_ = gfx::Direct3D::Create();
+    return adapter_.get();
+}
+
 bool ozmPlatformSystem::Open()
 {
-    return platform::InitVideo();
+    return Adapter() != nullptr;
 }
 
-std::string ozmPlatformSystem::GetAdapterDescription(int)
+uint32_t ozmPlatformSystem::GetAdapterCount()
 {
-    return "OpenGL 3.3";
+    return Adapter() ? adapter_->GetAdapterCount() : 0;
 }
 
-bool ozmPlatformSystem::GetAdapterDisplayMode(int, ozmModeDesc& out)
+gfx::Result ozmPlatformSystem::GetAdapterIdentifier(uint32_t adapter, gfx::D3DADAPTER_IDENTIFIER9& out)
 {
+    return Adapter() ? adapter_->GetAdapterIdentifier(adapter, 0, &out) : gfx::D3DERR_NOTAVAILABLE;
+}
+
+gfx::Result ozmPlatformSystem::GetAdapterDisplayMode(uint32_t adapter, gfx::D3DDISPLAYMODE& out)
+{
+    if (!Adapter())
+        return gfx::D3DERR_NOTAVAILABLE;
+    const gfx::Result r = adapter_->GetAdapterDisplayMode(adapter, &out);
     int w = 0, h = 0;
-    if (!GetDesktopSize(w, h))
-        return false;
-    out = {w, h, 0, OZM_FMT_X8R8G8B8};
-    return true;
+    if (gfx::Failed(r) || !GetDesktopSize(w, h))
+        return gfx::Failed(r) ? r : gfx::D3DERR_NOTAVAILABLE;
+    out.Width = static_cast<uint32_t>(w);
+    out.Height = static_cast<uint32_t>(h);
+    return gfx::S_OK;
 }
 
-const std::vector<platform::DisplayMode>& ozmPlatformSystem::Modes(int32_t format)
+const std::vector<gfx::D3DDISPLAYMODE>& ozmPlatformSystem::Modes(gfx::D3DFORMAT format)
 {
     auto found = modes_.find(format);
     if (found != modes_.end())
         return found->second;
-    std::vector<platform::DisplayMode>& modes = modes_[format];
-    const int bits = format == OZM_FMT_X8R8G8B8 ? 32 : format == OZM_FMT_R5G6B5 ? 16 : 0;
-    if (bits == 0)
+    std::vector<gfx::D3DDISPLAYMODE>& modes = modes_[format];
+    if (!Adapter())
         return modes;
-    modes = platform::GetDisplayModes(bits);
+    const uint32_t count = adapter_->GetAdapterModeCount(0, format);
+    for (uint32_t i = 0; i < count; ++i) {
+        gfx::D3DDISPLAYMODE m;
+        if (gfx::Succeeded(adapter_->EnumAdapterModes(0, format, i, &m)))
+            modes.push_back(m);
+    }
     ozmDisplaySettings defaults;
-    const bool anyStandard = std::any_of(modes.begin(), modes.end(), [&](const platform::DisplayMode& m) {
-        return ozmGetModeIndex(defaults, m.width, m.height) < kModeIndexCustom;
+    const bool anyStandard = std::any_of(modes.begin(), modes.end(), [&](const gfx::D3DDISPLAYMODE& m) {
+        return ozmGetModeIndex(defaults, static_cast<int>(m.Width), static_cast<int>(m.Height)) <
+               kModeIndexCustom;
     });
-    if (!anyStandard && bits == 32) {
-        // Some displays list no size of the engine's table (a virtual screen has just its own
-        // size); a window can still be any size, so the standard sizes that fit the desktop
-        // stand in.
+    if (!anyStandard && format == gfx::D3DFMT_X8R8G8B8) {
         int dw = 0, dh = 0;
         GetDesktopSize(dw, dh);
         for (int index = 0; index < kModeIndexCustom; ++index) {
             int w = 0, h = 0;
             if (ozmGetModeSize(defaults, index, w, h) && w <= dw && h <= dh)
-                modes.push_back({w, h, 32, 0});
+                modes.push_back({static_cast<uint32_t>(w), static_cast<uint32_t>(h), 0, format});
         }
     }
     return modes;
 }
 
-int ozmPlatformSystem::GetAdapterModeCount(int, int32_t format)
+uint32_t ozmPlatformSystem::GetAdapterModeCount(uint32_t adapter, gfx::D3DFORMAT format)
 {
-    return static_cast<int>(Modes(format).size());
+    return adapter == 0 ? static_cast<uint32_t>(Modes(format).size()) : 0;
 }
 
-bool ozmPlatformSystem::EnumAdapterModes(int, int32_t format, int index, ozmModeDesc& out)
+gfx::Result ozmPlatformSystem::EnumAdapterModes(uint32_t adapter, gfx::D3DFORMAT format, uint32_t index,
+                                                gfx::D3DDISPLAYMODE& out)
 {
     const auto& modes = Modes(format);
-    if (index < 0 || index >= static_cast<int>(modes.size()))
-        return false;
-    out = {modes[index].width, modes[index].height, modes[index].refreshRate, format};
-    return true;
-}
-
-gfx::Result ozmPlatformSystem::CheckDeviceType(int, ozmDevType type, int32_t displayFormat, int32_t, bool)
-{
-    if (type != OZM_DEVTYPE_HAL)
-        return gfx::D3DERR_NOTAVAILABLE;
-    const bool known = displayFormat == OZM_FMT_X8R8G8B8 || displayFormat == OZM_FMT_A8R8G8B8 ||
-                       displayFormat == OZM_FMT_R5G6B5;
-    return known ? gfx::S_OK : gfx::D3DERR_NOTAVAILABLE;
-}
-
-gfx::Result ozmPlatformSystem::CheckDeviceFormat(int, ozmDevType, int32_t, bool usageDepthStencil,
-                                                 int32_t check)
-{
-    if (!usageDepthStencil)
-        return gfx::D3DERR_NOTAVAILABLE;
-    // The window's framebuffer has 24 depth bits and 8 stencil bits.
-    const bool known = check == OZM_FMT_D24S8 || check == OZM_FMT_D24X8 || check == OZM_FMT_D16;
-    return known ? gfx::S_OK : gfx::D3DERR_NOTAVAILABLE;
-}
-
-gfx::Result ozmPlatformSystem::GetDeviceCaps(int, ozmDevType, ozmDeviceCaps& out)
-{
-    out = ToCaps(gfx::QueryGLCaps());
+    if (adapter != 0 || index >= modes.size())
+        return gfx::D3DERR_INVALIDCALL;
+    out = modes[index];
     return gfx::S_OK;
 }
 
-gfx::Result ozmPlatformSystem::CreateDevice(int, ozmDevType, void* window, uint32_t,
-                                            const ozmPresentParams& params,
+gfx::Result ozmPlatformSystem::CheckDeviceType(uint32_t adapter, gfx::D3DDEVTYPE type,
+                                               gfx::D3DFORMAT displayFormat, gfx::D3DFORMAT backBufferFormat,
+                                               bool windowed)
+{
+    return Adapter() ? adapter_->CheckDeviceType(adapter, type, displayFormat, backBufferFormat, windowed)
+                     : gfx::D3DERR_NOTAVAILABLE;
+}
+
+gfx::Result ozmPlatformSystem::CheckDeviceFormat(uint32_t adapter, gfx::D3DDEVTYPE type,
+                                                 gfx::D3DFORMAT adapterFormat, gfx::DWORD usage,
+                                                 gfx::D3DRESOURCETYPE resourceType, gfx::D3DFORMAT format)
+{
+    return Adapter() ? adapter_->CheckDeviceFormat(adapter, type, adapterFormat, usage, resourceType, format)
+                     : gfx::D3DERR_NOTAVAILABLE;
+}
+
+gfx::Result ozmPlatformSystem::CheckDepthStencilMatch(uint32_t adapter, gfx::D3DDEVTYPE type,
+                                                      gfx::D3DFORMAT adapterFormat,
+                                                      gfx::D3DFORMAT renderTargetFormat,
+                                                      gfx::D3DFORMAT depthStencilFormat)
+{
+    return Adapter() ? adapter_->CheckDepthStencilMatch(adapter, type, adapterFormat, renderTargetFormat,
+                                                        depthStencilFormat)
+                     : gfx::D3DERR_NOTAVAILABLE;
+}
+
+gfx::Result ozmPlatformSystem::CheckDeviceMultiSampleType(uint32_t adapter, gfx::D3DDEVTYPE type,
+                                                          gfx::D3DFORMAT format, bool windowed,
+                                                          gfx::D3DMULTISAMPLE_TYPE samples)
+{
+    return Adapter() ? adapter_->CheckDeviceMultiSampleType(adapter, type, format, windowed, samples, nullptr)
+                     : gfx::D3DERR_NOTAVAILABLE;
+}
+
+gfx::Result ozmPlatformSystem::GetDeviceCaps(uint32_t adapter, gfx::D3DDEVTYPE type, gfx::D3DCAPS9& out)
+{
+    return Adapter() ? adapter_->GetDeviceCaps(adapter, type, &out) : gfx::D3DERR_NOTAVAILABLE;
+}
+
+gfx::Result ozmPlatformSystem::CreateDevice(uint32_t adapter, gfx::D3DDEVTYPE type, void* window,
+                                            gfx::DWORD behaviour, const gfx::D3DPRESENT_PARAMETERS& params,
                                             std::unique_ptr<ozmGraphicsDevice>& out)
 {
-    platform::Window* w = AsWindow(window);
-    if (!w || w->IsDestroyed())
-        return gfx::D3DERR_INVALIDCALL;
-    if (!params.windowed) {
-        platform::DisplayMode mode{params.backBufferWidth, params.backBufferHeight,
-                                   params.backBufferFormat == OZM_FMT_R5G6B5 ? 16 : 32, params.refreshRate};
-        if (!w->SetFullScreen(mode))
-            return gfx::D3DERR_NOTAVAILABLE;
-        w->Show();
-    }
+    if (!Adapter())
+        return gfx::D3DERR_NOTAVAILABLE;
+    gfx::D3DPRESENT_PARAMETERS asked = params;
     gfx::Device* device = nullptr;
-    const gfx::Result r = gfx::CreateGLDevice(w->Handle(), ToParams(params), &device);
+    const gfx::Result r = adapter_->CreateDevice(adapter, type, AsWindow(window), behaviour, &asked, &device);
     if (gfx::Failed(r))
         return r;
     out = std::make_unique<PlatformDevice>(device);

@@ -1,15 +1,17 @@
 // The machine as the platform layer serves it: the SDL window, its messages, the keyboard and
-// controller, and the OpenGL graphics device.
+// controller, and the graphics adapter gfx::Direct3D with its OpenGL device.
 //
-// One adapter ("OpenGL 3.3"), whose display modes are the main display's (32 and 16 bits;
-// when the window system lists none, the standard sizes that fit the desktop), accepting the
-// depth formats of the window's framebuffer. Devices are made on the window the handle names.
-// The program makes one object and hands it to the engine as both systems; windows it makes
-// live as long as it does. Main thread only.
+// The graphics queries go to the adapter unchanged, with two additions of the engine's own: the
+// desktop's size is the window system's answer (GetDesktopSize, which a test may set), and when
+// the display lists no size of the engine's mode table (a virtual screen has just its own size)
+// the standard sizes that fit the desktop stand in as 32-bit modes, since a window can be any
+// size. Devices are made on the window the handle names. The program makes one object and hands
+// it to the engine as both systems; windows it makes live as long as it does. Main thread only.
 #pragma once
 
 #include "engine/shell/ozmgraphicssystem.h"
 #include "engine/shell/ozmwindowsystem.h"
+#include "platform/gfx/gfxadapter.h"
 #include "platform/input/joystick.h"
 #include "platform/window/window.h"
 
@@ -25,26 +27,25 @@ public:
     // Graphics.
     bool Open() override;
     void Close() override {}
-    int GetAdapterCount() override { return 1; }
-    std::string GetAdapterDescription(int adapter) override;
-    bool GetAdapterDisplayMode(int adapter, ozmModeDesc& out) override;
-    int GetAdapterModeCount(int adapter, int32_t format) override;
-    bool EnumAdapterModes(int adapter, int32_t format, int index, ozmModeDesc& out) override;
-    gfx::Result CheckDeviceType(int adapter, ozmDevType type, int32_t displayFormat, int32_t backFormat,
-                                bool windowed) override;
-    gfx::Result CheckDeviceFormat(int adapter, ozmDevType type, int32_t adapterFormat, bool usageDepthStencil,
-                                  int32_t checkFormat) override;
-    gfx::Result CheckDepthStencilMatch(int, ozmDevType, int32_t, int32_t, int32_t) override
-    {
-        return gfx::S_OK;
-    }
-    gfx::Result CheckDeviceMultiSampleType(int, ozmDevType, int32_t, bool, int) override
-    {
-        return gfx::D3DERR_NOTAVAILABLE;
-    }
-    gfx::Result GetDeviceCaps(int adapter, ozmDevType type, ozmDeviceCaps& out) override;
-    gfx::Result CreateDevice(int adapter, ozmDevType type, void* window, uint32_t behaviour,
-                             const ozmPresentParams& params,
+    uint32_t GetAdapterCount() override;
+    gfx::Result GetAdapterIdentifier(uint32_t adapter, gfx::D3DADAPTER_IDENTIFIER9& out) override;
+    gfx::Result GetAdapterDisplayMode(uint32_t adapter, gfx::D3DDISPLAYMODE& out) override;
+    uint32_t GetAdapterModeCount(uint32_t adapter, gfx::D3DFORMAT format) override;
+    gfx::Result EnumAdapterModes(uint32_t adapter, gfx::D3DFORMAT format, uint32_t index,
+                                 gfx::D3DDISPLAYMODE& out) override;
+    gfx::Result CheckDeviceType(uint32_t adapter, gfx::D3DDEVTYPE type, gfx::D3DFORMAT displayFormat,
+                                gfx::D3DFORMAT backBufferFormat, bool windowed) override;
+    gfx::Result CheckDeviceFormat(uint32_t adapter, gfx::D3DDEVTYPE type, gfx::D3DFORMAT adapterFormat,
+                                  gfx::DWORD usage, gfx::D3DRESOURCETYPE resourceType,
+                                  gfx::D3DFORMAT format) override;
+    gfx::Result CheckDepthStencilMatch(uint32_t adapter, gfx::D3DDEVTYPE type, gfx::D3DFORMAT adapterFormat,
+                                       gfx::D3DFORMAT renderTargetFormat,
+                                       gfx::D3DFORMAT depthStencilFormat) override;
+    gfx::Result CheckDeviceMultiSampleType(uint32_t adapter, gfx::D3DDEVTYPE type, gfx::D3DFORMAT format,
+                                           bool windowed, gfx::D3DMULTISAMPLE_TYPE samples) override;
+    gfx::Result GetDeviceCaps(uint32_t adapter, gfx::D3DDEVTYPE type, gfx::D3DCAPS9& out) override;
+    gfx::Result CreateDevice(uint32_t adapter, gfx::D3DDEVTYPE type, void* window, gfx::DWORD behaviour,
+                             const gfx::D3DPRESENT_PARAMETERS& params,
                              std::unique_ptr<ozmGraphicsDevice>& out) override;
     void PlaceWindow(void* window, int width, int height) override;
     void GetClientSize(void* window, int& width, int& height) override;
@@ -66,9 +67,12 @@ public:
     bool PollJoystick(ozmJoystickState& out) override;
 
 private:
-    const std::vector<platform::DisplayMode>& Modes(int32_t format);
+    // The adapter, made on first use; null when there is no display.
+    gfx::Direct3D* Adapter();
+    const std::vector<gfx::D3DDISPLAYMODE>& Modes(gfx::D3DFORMAT format);
 
+    std::unique_ptr<gfx::Direct3D> adapter_;
     std::vector<std::unique_ptr<platform::Window>> windows_;
-    std::map<int32_t, std::vector<platform::DisplayMode>> modes_;
+    std::map<gfx::D3DFORMAT, std::vector<gfx::D3DDISPLAYMODE>> modes_;
     platform::Joystick joystick_;
 };

@@ -51,7 +51,7 @@ Result Direct3D::GetAdapterIdentifier(uint32_t adapter, DWORD, D3DADAPTER_IDENTI
         return D3DERR_INVALIDCALL;
     *id = D3DADAPTER_IDENTIFIER9{};
     std::snprintf(id->Driver, sizeof id->Driver, "OpenGL");
-    std::snprintf(id->Description, sizeof id->Description, "OpenGL 3.3 display");
+    std::snprintf(id->Description, sizeof id->Description, "OpenGL 3.3");
     std::snprintf(id->DeviceName, sizeof id->DeviceName, "display0");
     return S_OK;
 }
@@ -171,6 +171,7 @@ Result Direct3D::CreateDevice(uint32_t adapter, D3DDEVTYPE type, platform::Windo
                                    static_cast<int>(params->FullScreen_RefreshRateInHz)};
         if (!window->SetFullScreen(mode))
             return D3DERR_NOTAVAILABLE;
+        window->Show(); // a full-screen device on a hidden window would show nothing
     } else if (window->IsFullScreen()) {
         window->SetWindowed();
     }

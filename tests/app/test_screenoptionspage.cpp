@@ -4,6 +4,7 @@
 // modes, and a display change the machine refuses.
 #include "app/pages/screenoptionspage.h"
 #include "app/screenfixture.h"
+#include "platform/gfx/gfxformat.h"
 #include "platform/input/keyboard.h"
 #include "testsupport/pictureoutput.h"
 
@@ -21,7 +22,7 @@ constexpr int kModeRegion = 0;
 
 struct ModeSpec {
     int width, height;
-    int32_t format = OZM_FMT_X8R8G8B8;
+    gfx::D3DFORMAT format = gfx::D3DFMT_X8R8G8B8;
 };
 
 ozmDeviceInfo Device(std::initializer_list<ModeSpec> modes, bool desktopFormatAccepted)
@@ -33,7 +34,7 @@ ozmDeviceInfo Device(std::initializer_list<ModeSpec> modes, bool desktopFormatAc
         mode.width = m.width;
         mode.height = m.height;
         mode.format = m.format;
-        mode.bitsPerPixel = FormatBits(m.format);
+        mode.bitsPerPixel = gfx::FormatBits(m.format);
         device.modes.push_back(mode);
     }
     return device;
@@ -64,12 +65,12 @@ TEST(ScreenOptionsSearch, FirstTableEntryOfferedAtFull32BitsPreferringADeviceOfT
         {"small takes 800 x 600 when offered", Adapters({{Device({{640, 480}, {800, 600}}, true)}}),
          P::kSmallSize, ozmModeLocation{0, 0, 1}},
         {"small without 800 x 600 at 32 bits falls to 640 x 480",
-         Adapters({{Device({{800, 600, OZM_FMT_R5G6B5}, {640, 480}}, true)}}), P::kSmallSize,
+         Adapters({{Device({{800, 600, gfx::D3DFMT_R5G6B5}, {640, 480}}, true)}}), P::kSmallSize,
          ozmModeLocation{0, 0, 1}},
         {"then to 320 x 240", Adapters({{Device({{1024, 768}, {320, 240}}, true)}}), P::kSmallSize,
          ozmModeLocation{0, 0, 1}},
         {"32 bits of 10-bit channels do not count",
-         Adapters({{Device({{800, 600, OZM_FMT_A2R10G10B10}, {640, 480, OZM_FMT_A8R8G8B8}}, true)}}),
+         Adapters({{Device({{800, 600, gfx::D3DFMT_A2R10G10B10}, {640, 480, gfx::D3DFMT_A8R8G8B8}}, true)}}),
          P::kSmallSize, ozmModeLocation{0, 0, 1}},
         {"medium offers 1024 x 640 before 1024 x 768", Adapters({{Device({{1024, 768}, {1024, 640}}, true)}}),
          P::kMediumSize, ozmModeLocation{0, 0, 1}},
@@ -113,28 +114,32 @@ TEST(ScreenOptionsSearch, FirstTableEntryOfferedAtFull32BitsPreferringADeviceOfT
 // window of the mode's size (the headless display has no screen to take over), or refused.
 class ModeListSystem : public DesktopSystem {
 public:
-    int GetAdapterModeCount(int, int32_t format) override
+    uint32_t GetAdapterModeCount(uint32_t, gfx::D3DFORMAT format) override
     {
-        return format == OZM_FMT_X8R8G8B8 ? static_cast<int>(modes.size()) : 0;
+        return format == gfx::D3DFMT_X8R8G8B8 ? static_cast<uint32_t>(modes.size()) : 0;
     }
-    bool EnumAdapterModes(int, int32_t format, int index, ozmModeDesc& out) override
+    gfx::Result EnumAdapterModes(uint32_t, gfx::D3DFORMAT format, uint32_t index,
+                                 gfx::D3DDISPLAYMODE& out) override
     {
-        if (format != OZM_FMT_X8R8G8B8 || index < 0 || index >= static_cast<int>(modes.size()))
-            return false;
-        out = {modes[static_cast<size_t>(index)].first, modes[static_cast<size_t>(index)].second, 60, format};
-        return true;
+        if (format != gfx::D3DFMT_X8R8G8B8 || index >= modes.size())
+            return gfx::D3DERR_INVALIDCALL;
+        out = {static_cast<uint32_t>(modes[index].first), static_cast<uint32_t>(modes[index].second), 60,
+               format};
+        return gfx::S_OK;
     }
-    gfx::Result CreateDevice(int adapter, ozmDevType type, void* window, uint32_t behaviour,
-                             const ozmPresentParams& params, std::unique_ptr<ozmGraphicsDevice>& out) override
+    gfx::Result CreateDevice(uint32_t adapter, gfx::D3DDEVTYPE type, void* window, gfx::DWORD behaviour,
+                             const gfx::D3DPRESENT_PARAMETERS& params,
+                             std::unique_ptr<ozmGraphicsDevice>& out) override
     {
-        if (params.windowed)
+        if (params.Windowed)
             return DesktopSystem::CreateDevice(adapter, type, window, behaviour, params, out);
         ++fullScreenRequests;
         if (refuseFullScreen)
             return gfx::D3DERR_NOTAVAILABLE;
-        PlaceWindow(window, params.backBufferWidth, params.backBufferHeight);
-        ozmPresentParams inWindow = params;
-        inWindow.windowed = true;
+        PlaceWindow(window, static_cast<int>(params.BackBufferWidth),
+                    static_cast<int>(params.BackBufferHeight));
+        gfx::D3DPRESENT_PARAMETERS inWindow = params;
+        inWindow.Windowed = true;
         return DesktopSystem::CreateDevice(adapter, type, window, behaviour, inWindow, out);
     }
     std::vector<std::pair<int, int>> modes{{640, 480}, {800, 600}, {1024, 768}, {1280, 800}, {1280, 960}};

@@ -19,7 +19,7 @@ void GuiPage::Open(int width, int height)
     engine = std::make_unique<ozmPCEngine>();
     gd = std::make_unique<EngineDevice>();
     ASSERT_TRUE(gd->Open(width, height));
-    ozmGetTextureEnvironment().displayFormat = OZM_FMT_X8R8G8B8;
+    ozmGetTextureEnvironment().displayFormat = gfx::D3DFMT_X8R8G8B8;
     ozmRegisterStandardImageReaders();
     manager = std::make_unique<ozmTextureManager>();
     ozmSetTextureManager(manager.get());

@@ -330,7 +330,7 @@ TEST_F(DdsTexture, WidenedLayoutsBecomeTexturesThatReadBack)
         t.SetImage(ozmDdsReader::Decode(file.data(), file.size()));
         ASSERT_NE(t.GetImage(), nullptr);
         ASSERT_TRUE(t.Recreate(0, false));
-        EXPECT_EQ(t.GetFormat(), l.a ? OZM_FMT_A8R8G8B8 : OZM_FMT_X8R8G8B8);
+        EXPECT_EQ(t.GetFormat(), l.a ? gfx::D3DFMT_A8R8G8B8 : gfx::D3DFMT_X8R8G8B8);
         ASSERT_TRUE(t.ReadBack());
         const uint32_t mask = l.a ? 0xFFFFFFFFu : 0x00FFFFFFu; // X8R8G8B8 reads back without alpha
         for (int i = 0; i < 4; ++i)

@@ -38,33 +38,33 @@ TEST_F(TextureDevice, FormatFollowsAlphaAndRawRecords)
     ozmTexture plain;
     plain.SetImage(opaque.release());
     ASSERT_TRUE(plain.Recreate(0, true));
-    EXPECT_EQ(plain.GetFormat(), OZM_FMT_X8R8G8B8);
+    EXPECT_EQ(plain.GetFormat(), gfx::D3DFMT_X8R8G8B8);
 
     auto translucent = MakeImage(8, 8, [](int, int) { return 0x80FF0000u; });
     translucent->hasAlpha = true;
     ozmTexture alpha;
     alpha.SetImage(translucent.release());
     ASSERT_TRUE(alpha.Recreate(0, true));
-    EXPECT_EQ(alpha.GetFormat(), OZM_FMT_A8R8G8B8);
+    EXPECT_EQ(alpha.GetFormat(), gfx::D3DFMT_A8R8G8B8);
 
     // On a 16-bit display the 16-bit alpha format comes first.
-    ozmGetTextureEnvironment().displayFormat = OZM_FMT_R5G6B5;
+    ozmGetTextureEnvironment().displayFormat = gfx::D3DFMT_R5G6B5;
     auto again = MakeImage(8, 8, [](int, int) { return 0x80FF0000u; });
     again->hasAlpha = true;
     ozmTexture sixteen;
     sixteen.SetImage(again.release());
     ASSERT_TRUE(sixteen.Recreate(0, true));
-    EXPECT_EQ(sixteen.GetFormat(), OZM_FMT_A1R5G5B5);
-    ozmGetTextureEnvironment().displayFormat = OZM_FMT_X8R8G8B8;
+    EXPECT_EQ(sixteen.GetFormat(), gfx::D3DFMT_A1R5G5B5);
+    ozmGetTextureEnvironment().displayFormat = gfx::D3DFMT_X8R8G8B8;
 
     // DDS pictures keep their own layout: DXT5, and 32 bits without alpha as X8R8G8B8.
     struct Raw {
         ozmDdsCoding coding;
-        int32_t format;
-    } raws[] = {{ozmDdsCoding::DXT5, OZM_FMT_DXT5},
-                {ozmDdsCoding::DXT1, OZM_FMT_DXT1},
-                {ozmDdsCoding::X8R8G8B8, OZM_FMT_X8R8G8B8},
-                {ozmDdsCoding::A8R8G8B8, OZM_FMT_A8R8G8B8}};
+        gfx::D3DFORMAT format;
+    } raws[] = {{ozmDdsCoding::DXT5, gfx::D3DFMT_DXT5},
+                {ozmDdsCoding::DXT1, gfx::D3DFMT_DXT1},
+                {ozmDdsCoding::X8R8G8B8, gfx::D3DFMT_X8R8G8B8},
+                {ozmDdsCoding::A8R8G8B8, gfx::D3DFMT_A8R8G8B8}};
     for (const Raw& r : raws) {
         auto src = MakeImage(16, 8, imgtest::Busy);
         std::vector<uint8_t> file;
@@ -94,9 +94,10 @@ TEST_F(TextureDevice, CopyImageIntoEachFormatReadsBack)
                                0xFF000000, 0xFF808080, 0xFFF0F0F0, 0xFF101010};
         return v[y * 4 + x];
     });
-    const int32_t formats[] = {OZM_FMT_A8R8G8B8, OZM_FMT_X8R8G8B8, OZM_FMT_R5G6B5,   OZM_FMT_X1R5G5B5,
-                               OZM_FMT_A1R5G5B5, OZM_FMT_A4R4G4B4, OZM_FMT_X4R4G4B4, OZM_FMT_R8G8B8};
-    for (int32_t format : formats) {
+    const gfx::D3DFORMAT formats[] = {gfx::D3DFMT_A8R8G8B8, gfx::D3DFMT_X8R8G8B8, gfx::D3DFMT_R5G6B5,
+                                      gfx::D3DFMT_X1R5G5B5, gfx::D3DFMT_A1R5G5B5, gfx::D3DFMT_A4R4G4B4,
+                                      gfx::D3DFMT_X4R4G4B4, gfx::D3DFMT_R8G8B8};
+    for (gfx::D3DFORMAT format : formats) {
         SCOPED_TRACE(::testing::Message() << "format " << format);
         ozmGetTextureEnvironment().displayFormat = format; // plain pictures take the display's format
         ozmTexture t;
@@ -118,7 +119,7 @@ TEST_F(TextureDevice, CopyImageIntoEachFormatReadsBack)
                 EXPECT_EQ(PixelAt(*t.GetImage(), x, y), want) << x << ", " << y;
             }
     }
-    ozmGetTextureEnvironment().displayFormat = OZM_FMT_X8R8G8B8;
+    ozmGetTextureEnvironment().displayFormat = gfx::D3DFMT_X8R8G8B8;
 }
 
 TEST_F(TextureDevice, DrawnTexturesAreTheRightWayUp)
@@ -159,7 +160,7 @@ TEST_F(TextureDevice, DrawnTexturesAreTheRightWayUp)
     EXPECT_EQ(RgbAt(px, 18, 13), 0xFF0000u);
     // The colour-keyed texture keeps its colours (no blending here) and is upright.
     EXPECT_EQ(RgbAt(px, 34, 2), 0xFF0000u);
-    EXPECT_EQ(textures[2]->GetFormat(), OZM_FMT_A8R8G8B8);
+    EXPECT_EQ(textures[2]->GetFormat(), gfx::D3DFMT_A8R8G8B8);
     // DXT1: block-compressed but flat quadrants come through exactly.
     EXPECT_EQ(RgbAt(px, 50, 2), 0xFF0000u);
     EXPECT_EQ(RgbAt(px, 61, 13), 0xFFFFFFu);

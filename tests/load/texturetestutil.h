@@ -19,8 +19,8 @@ public:
         AddRef(1);
         return this;
     }
-    ozmPixelFormat DescribeFormat(int32_t format) const override { return ozmDescribeFormat(format); }
-    bool MatchFormat(int32_t*, int32_t*, const ozmPixelFormat&) override { return true; }
+    ozmPixelFormat DescribeFormat(gfx::D3DFORMAT format) const override { return ozmDescribeFormat(format); }
+    bool MatchFormat(gfx::D3DFORMAT*, int32_t*, const ozmPixelFormat&) override { return true; }
     uint32_t GetVideoMemorySize() const override { return device_ ? 1u : 0u; }
     uint8_t* Lock(int, int32_t*) override { return nullptr; }
     void Unlock(int) override {}

@@ -23,12 +23,12 @@ protected:
         engine.SetGraphicsSystem(&gfxSystem);
         engine.configDialog = nullptr;
         engine.SetErrorHandler(new zmtest::RecordingErrorHandler);
-        zmtest::FakeAdapter& first = gfxSystem.AddAdapter({{640, 480, 60, OZM_FMT_X8R8G8B8},
-                                                           {640, 480, 60, OZM_FMT_R5G6B5},
-                                                           {800, 600, 60, OZM_FMT_X8R8G8B8},
-                                                           {800, 600, 60, OZM_FMT_R5G6B5}});
+        zmtest::FakeAdapter& first = gfxSystem.AddAdapter({{640, 480, 60, gfx::D3DFMT_X8R8G8B8},
+                                                           {640, 480, 60, gfx::D3DFMT_R5G6B5},
+                                                           {800, 600, 60, gfx::D3DFMT_X8R8G8B8},
+                                                           {800, 600, 60, gfx::D3DFMT_R5G6B5}});
         first.name = "First";
-        gfxSystem.AddAdapter({{1024, 768, 60, OZM_FMT_X8R8G8B8}}).name = "Second";
+        gfxSystem.AddAdapter({{1024, 768, 60, gfx::D3DFMT_X8R8G8B8}}).name = "Second";
     }
 
     void Start(int mode, bool windowed)

@@ -7,6 +7,7 @@
 #include "engine/shell/ozmgraphicssystem.h"
 #include "engine/shell/ozmwindowsystem.h"
 
+#include <cstdio>
 #include <deque>
 #include <map>
 #include <memory>
@@ -50,27 +51,27 @@ struct FakeDeviceLog {
 
 class FakeDevice : public ozmGraphicsDevice {
 public:
-    FakeDevice(FakeDeviceLog* log, ozmDeviceCaps caps) : log_(log), caps_(caps) {}
+    FakeDevice(FakeDeviceLog* log, const gfx::D3DCAPS9& caps) : log_(log), caps_(caps) {}
     ~FakeDevice() override { ++log_->destroyed; }
     gfx::Result Present() override
     {
         ++log_->presents;
         return gfx::S_OK;
     }
-    gfx::Result Clear(uint32_t flags, uint32_t colour, float, uint32_t) override
+    gfx::Result Clear(gfx::DWORD flags, gfx::D3DCOLOR colour, float, gfx::DWORD) override
     {
         ++log_->clears;
         log_->lastClearFlags = flags;
         log_->lastClearColour = colour;
         return gfx::S_OK;
     }
-    gfx::Result SetViewport(int, int, int, int, float, float) override { return gfx::S_OK; }
-    gfx::Result Reset(const ozmPresentParams&) override
+    gfx::Result SetViewport(const gfx::D3DVIEWPORT9&) override { return gfx::S_OK; }
+    gfx::Result Reset(const gfx::D3DPRESENT_PARAMETERS&) override
     {
         ++log_->resets;
         return gfx::S_OK;
     }
-    gfx::Result GetCaps(ozmDeviceCaps& out) override
+    gfx::Result GetCaps(gfx::D3DCAPS9& out) override
     {
         out = caps_;
         return gfx::S_OK;
@@ -78,16 +79,17 @@ public:
 
 private:
     FakeDeviceLog* log_;
-    ozmDeviceCaps caps_;
+    gfx::D3DCAPS9 caps_;
 };
 
 struct FakeAdapter {
     std::string name = "Fake adapter";
-    ozmModeDesc desktop{1920, 1080, 60, OZM_FMT_X8R8G8B8};
-    std::map<int32_t, std::vector<ozmModeDesc>> modes;  // by format
-    std::set<std::pair<int, int32_t>> deviceTypes;      // (type, format) accepted
-    std::set<std::pair<int32_t, int32_t>> depthFormats; // (display format, depth format) accepted
-    ozmDeviceCaps caps;
+    gfx::D3DDISPLAYMODE desktop{1920, 1080, 60, gfx::D3DFMT_X8R8G8B8};
+    std::map<gfx::D3DFORMAT, std::vector<gfx::D3DDISPLAYMODE>> modes; // by format
+    std::set<std::pair<gfx::D3DDEVTYPE, gfx::D3DFORMAT>> deviceTypes; // (type, format) accepted
+    std::set<std::pair<gfx::D3DFORMAT, gfx::D3DFORMAT>>
+        depthFormats; // (display format, depth format) accepted
+    gfx::D3DCAPS9 caps;
 };
 
 // A machine with adapters, modes and format checks set by the test.
@@ -101,7 +103,7 @@ public:
     std::deque<gfx::Result> createResults;
     struct CreateCall {
         int adapter;
-        ozmDevType type;
+        gfx::D3DDEVTYPE type;
         int refreshRate;
         bool windowed;
         int width, height;
@@ -113,20 +115,20 @@ public:
     std::vector<bool> cursorCalls;
 
     // A HAL adapter with the given modes (format X8R8G8B8 unless given) accepting D24X8.
-    FakeAdapter& AddAdapter(std::vector<ozmModeDesc> modes)
+    FakeAdapter& AddAdapter(std::vector<gfx::D3DDISPLAYMODE> modes)
     {
         FakeAdapter a;
-        for (ozmModeDesc m : modes) {
-            if (m.format == OZM_FMT_UNKNOWN)
-                m.format = OZM_FMT_X8R8G8B8;
-            a.modes[m.format].push_back(m);
-            a.deviceTypes.insert({OZM_DEVTYPE_HAL, m.format});
-            a.depthFormats.insert({m.format, OZM_FMT_D24X8});
+        for (gfx::D3DDISPLAYMODE m : modes) {
+            if (m.Format == gfx::D3DFMT_UNKNOWN)
+                m.Format = gfx::D3DFMT_X8R8G8B8;
+            a.modes[m.Format].push_back(m);
+            a.deviceTypes.insert({gfx::D3DDEVTYPE_HAL, m.Format});
+            a.depthFormats.insert({m.Format, gfx::D3DFMT_D24X8});
         }
-        a.deviceTypes.insert({OZM_DEVTYPE_HAL, a.desktop.format});
-        a.depthFormats.insert({a.desktop.format, OZM_FMT_D24X8});
-        a.caps.rasterCaps = OZM_RASTERCAPS_MIPMAPLODBIAS;
-        a.caps.maxSimultaneousTextures = 8;
+        a.deviceTypes.insert({gfx::D3DDEVTYPE_HAL, a.desktop.Format});
+        a.depthFormats.insert({a.desktop.Format, gfx::D3DFMT_D24X8});
+        a.caps.RasterCaps = gfx::D3DPRASTERCAPS_MIPMAPLODBIAS;
+        a.caps.MaxSimultaneousTextures = 8;
         adapters.push_back(a);
         return adapters.back();
     }
@@ -137,54 +139,66 @@ public:
         return available;
     }
     void Close() override { ++closes; }
-    int GetAdapterCount() override { return static_cast<int>(adapters.size()); }
-    std::string GetAdapterDescription(int a) override { return adapters[a].name; }
-    bool GetAdapterDisplayMode(int a, ozmModeDesc& out) override
+    uint32_t GetAdapterCount() override { return static_cast<uint32_t>(adapters.size()); }
+    gfx::Result GetAdapterIdentifier(uint32_t a, gfx::D3DADAPTER_IDENTIFIER9& out) override
+    {
+        out = gfx::D3DADAPTER_IDENTIFIER9{};
+        std::snprintf(out.Description, sizeof out.Description, "%s", adapters[a].name.c_str());
+        return gfx::S_OK;
+    }
+    gfx::Result GetAdapterDisplayMode(uint32_t a, gfx::D3DDISPLAYMODE& out) override
     {
         out = adapters[a].desktop;
-        return true;
+        return gfx::S_OK;
     }
-    int GetAdapterModeCount(int a, int32_t format) override
+    uint32_t GetAdapterModeCount(uint32_t a, gfx::D3DFORMAT format) override
     {
         auto it = adapters[a].modes.find(format);
-        return it == adapters[a].modes.end() ? 0 : static_cast<int>(it->second.size());
+        return it == adapters[a].modes.end() ? 0 : static_cast<uint32_t>(it->second.size());
     }
-    bool EnumAdapterModes(int a, int32_t format, int index, ozmModeDesc& out) override
+    gfx::Result EnumAdapterModes(uint32_t a, gfx::D3DFORMAT format, uint32_t index,
+                                 gfx::D3DDISPLAYMODE& out) override
     {
         out = adapters[a].modes[format][index];
-        return true;
+        return gfx::S_OK;
     }
-    gfx::Result CheckDeviceType(int a, ozmDevType type, int32_t format, int32_t, bool) override
+    gfx::Result CheckDeviceType(uint32_t a, gfx::D3DDEVTYPE type, gfx::D3DFORMAT format, gfx::D3DFORMAT,
+                                bool) override
     {
         return adapters[a].deviceTypes.count({type, format}) ? gfx::S_OK : gfx::D3DERR_NOTAVAILABLE;
     }
-    gfx::Result CheckDeviceFormat(int a, ozmDevType, int32_t adapterFormat, bool depth,
-                                  int32_t check) override
+    gfx::Result CheckDeviceFormat(uint32_t a, gfx::D3DDEVTYPE, gfx::D3DFORMAT adapterFormat, gfx::DWORD usage,
+                                  gfx::D3DRESOURCETYPE, gfx::D3DFORMAT check) override
     {
-        if (depth) {
+        if (usage & gfx::D3DUSAGE_DEPTHSTENCIL) {
             depthChecks.push_back(check);
             return adapters[a].depthFormats.count({adapterFormat, check}) ? gfx::S_OK
                                                                           : gfx::D3DERR_NOTAVAILABLE;
         }
         return bumpFormats.count(check) ? gfx::S_OK : gfx::D3DERR_NOTAVAILABLE;
     }
-    gfx::Result CheckDepthStencilMatch(int, ozmDevType, int32_t, int32_t, int32_t) override
+    gfx::Result CheckDepthStencilMatch(uint32_t, gfx::D3DDEVTYPE, gfx::D3DFORMAT, gfx::D3DFORMAT,
+                                       gfx::D3DFORMAT) override
     {
         return gfx::S_OK;
     }
-    gfx::Result CheckDeviceMultiSampleType(int, ozmDevType, int32_t, bool, int) override
+    gfx::Result CheckDeviceMultiSampleType(uint32_t, gfx::D3DDEVTYPE, gfx::D3DFORMAT, bool,
+                                           gfx::D3DMULTISAMPLE_TYPE) override
     {
         return gfx::D3DERR_NOTAVAILABLE;
     }
-    gfx::Result GetDeviceCaps(int a, ozmDevType, ozmDeviceCaps& out) override
+    gfx::Result GetDeviceCaps(uint32_t a, gfx::D3DDEVTYPE, gfx::D3DCAPS9& out) override
     {
         out = adapters[a].caps;
         return gfx::S_OK;
     }
-    gfx::Result CreateDevice(int a, ozmDevType type, void*, uint32_t, const ozmPresentParams& p,
+    gfx::Result CreateDevice(uint32_t a, gfx::D3DDEVTYPE type, void*, gfx::DWORD,
+                             const gfx::D3DPRESENT_PARAMETERS& p,
                              std::unique_ptr<ozmGraphicsDevice>& out) override
     {
-        creates.push_back({a, type, p.refreshRate, p.windowed, p.backBufferWidth, p.backBufferHeight});
+        creates.push_back({static_cast<int>(a), type, static_cast<int>(p.FullScreen_RefreshRateInHz),
+                           p.Windowed, static_cast<int>(p.BackBufferWidth),
+                           static_cast<int>(p.BackBufferHeight)});
         gfx::Result r = gfx::S_OK;
         if (!createResults.empty()) {
             r = createResults.front();
@@ -206,8 +220,8 @@ public:
     }
     void ShowCursor(bool show) override { cursorCalls.push_back(show); }
 
-    std::set<int32_t> bumpFormats;
-    std::vector<int32_t> depthChecks; // depth-stencil candidates asked for, in order
+    std::set<gfx::D3DFORMAT> bumpFormats;
+    std::vector<gfx::D3DFORMAT> depthChecks; // depth-stencil candidates asked for, in order
 };
 
 // A window system with a message queue, keys and a controller set by the test.

@@ -78,48 +78,48 @@ void ozmPixelFormat::Unpack(uint32_t word, uint32_t& a, uint32_t& r, uint32_t& g
     b = UnpackChannel(word, blueMask, shift[kBlue], count[kBlue]);
 }
 
-ozmPixelFormat ozmDescribeFormat(int32_t format)
+ozmPixelFormat ozmDescribeFormat(gfx::D3DFORMAT format)
 {
     ozmPixelFormat f;
     switch (format) {
-    case OZM_FMT_R8G8B8:
-    case OZM_FMT_X8R8G8B8:
+    case gfx::D3DFMT_R8G8B8:
+    case gfx::D3DFMT_X8R8G8B8:
         f.SetMasks(0, 0xFF0000, 0xFF00, 0xFF);
         break;
-    case OZM_FMT_A8R8G8B8:
+    case gfx::D3DFMT_A8R8G8B8:
         f.SetMasks(0xFF000000, 0xFF0000, 0xFF00, 0xFF);
         break;
-    case OZM_FMT_R5G6B5:
+    case gfx::D3DFMT_R5G6B5:
         f.SetMasks(0, 0xF800, 0x7E0, 0x1F);
         break;
-    case OZM_FMT_X1R5G5B5:
+    case gfx::D3DFMT_X1R5G5B5:
         f.SetMasks(0, 0x7C00, 0x3E0, 0x1F);
         break;
-    case OZM_FMT_A1R5G5B5:
+    case gfx::D3DFMT_A1R5G5B5:
         f.SetMasks(0x8000, 0x7C00, 0x3E0, 0x1F);
         break;
-    case OZM_FMT_A4R4G4B4:
+    case gfx::D3DFMT_A4R4G4B4:
         f.SetMasks(0xF000, 0xF00, 0xF0, 0xF);
         break;
-    case OZM_FMT_R3G3B2:
+    case gfx::D3DFMT_R3G3B2:
         f.SetMasks(0, 0xE0, 0x1C, 0x3);
         break;
-    case OZM_FMT_A8:
+    case gfx::D3DFMT_A8:
         f.SetMasks(0xFF, 0, 0, 0);
         break;
-    case OZM_FMT_A8R3G3B2:
+    case gfx::D3DFMT_A8R3G3B2:
         f.SetMasks(0xFF00, 0xE0, 0x1C, 0x3);
         break;
-    case OZM_FMT_X4R4G4B4:
+    case gfx::D3DFMT_X4R4G4B4:
         f.SetMasks(0, 0xF00, 0xF0, 0xF);
         break;
-    case OZM_FMT_V8U8:
+    case gfx::D3DFMT_V8U8:
         f.SetBumpMasks(0xFF, 0xFF00, 0);
         break;
-    case OZM_FMT_L6V5U5:
+    case gfx::D3DFMT_L6V5U5:
         f.SetBumpMasks(0x1F, 0x3E0, 0xFC00);
         break;
-    case OZM_FMT_X8L8V8U8:
+    case gfx::D3DFMT_X8L8V8U8:
         f.SetBumpMasks(0xFF, 0xFF00, 0xFF0000);
         break;
     default:
@@ -128,27 +128,27 @@ ozmPixelFormat ozmDescribeFormat(int32_t format)
     return f;
 }
 
-int32_t ozmFormatBits(int32_t format)
+int32_t ozmFormatBits(gfx::D3DFORMAT format)
 {
     switch (format) {
-    case OZM_FMT_R8G8B8:
+    case gfx::D3DFMT_R8G8B8:
         return 24;
-    case OZM_FMT_A8R8G8B8:
-    case OZM_FMT_X8R8G8B8:
-    case OZM_FMT_A2R10G10B10:
-    case OZM_FMT_X8L8V8U8:
+    case gfx::D3DFMT_A8R8G8B8:
+    case gfx::D3DFMT_X8R8G8B8:
+    case gfx::D3DFMT_A2R10G10B10:
+    case gfx::D3DFMT_X8L8V8U8:
         return 32;
-    case OZM_FMT_R5G6B5:
-    case OZM_FMT_X1R5G5B5:
-    case OZM_FMT_A1R5G5B5:
-    case OZM_FMT_A4R4G4B4:
-    case OZM_FMT_A8R3G3B2:
-    case OZM_FMT_X4R4G4B4:
-    case OZM_FMT_V8U8:
-    case OZM_FMT_L6V5U5:
+    case gfx::D3DFMT_R5G6B5:
+    case gfx::D3DFMT_X1R5G5B5:
+    case gfx::D3DFMT_A1R5G5B5:
+    case gfx::D3DFMT_A4R4G4B4:
+    case gfx::D3DFMT_A8R3G3B2:
+    case gfx::D3DFMT_X4R4G4B4:
+    case gfx::D3DFMT_V8U8:
+    case gfx::D3DFMT_L6V5U5:
         return 16;
-    case OZM_FMT_R3G3B2:
-    case OZM_FMT_A8:
+    case gfx::D3DFMT_R3G3B2:
+    case gfx::D3DFMT_A8:
         return 8;
     default:
         return 0;

@@ -9,30 +9,7 @@
 
 #include <cstdint>
 
-// Device format codes (the numeric values of the graphics device's format list).
-enum : int32_t {
-    OZM_FMT_UNKNOWN = 0,
-    OZM_FMT_R8G8B8 = 20,
-    OZM_FMT_A8R8G8B8 = 21,
-    OZM_FMT_X8R8G8B8 = 22,
-    OZM_FMT_R5G6B5 = 23,
-    OZM_FMT_X1R5G5B5 = 24,
-    OZM_FMT_A1R5G5B5 = 25,
-    OZM_FMT_A4R4G4B4 = 26,
-    OZM_FMT_R3G3B2 = 27,
-    OZM_FMT_A8 = 28,
-    OZM_FMT_A8R3G3B2 = 29,
-    OZM_FMT_X4R4G4B4 = 30,
-    OZM_FMT_A2R10G10B10 = 35,
-    OZM_FMT_V8U8 = 60,
-    OZM_FMT_L6V5U5 = 61,
-    OZM_FMT_X8L8V8U8 = 62,
-    OZM_FMT_DXT1 = 0x31545844, // the four letters "DXT1" as a little-endian word
-    OZM_FMT_DXT2 = 0x32545844,
-    OZM_FMT_DXT3 = 0x33545844,
-    OZM_FMT_DXT4 = 0x34545844,
-    OZM_FMT_DXT5 = 0x35545844,
-};
+#include "platform/gfx/gfxtypes.h"
 
 struct ozmPixelFormat {
     // Channel order of the shift and count tables.
@@ -69,7 +46,7 @@ struct ozmPixelFormat {
 // from there (0 and 0 for a zero mask).
 void ozmMaskShift(uint32_t mask, uint32_t& shift, uint32_t& count);
 
-// Fills a record for a device format code; unknown formats give an all-zero record.
-ozmPixelFormat ozmDescribeFormat(int32_t format);
-// Bits per pixel of a plain device format code, 0 when unknown.
-int32_t ozmFormatBits(int32_t format);
+// Fills a record for a device format; unknown formats give an all-zero record.
+ozmPixelFormat ozmDescribeFormat(gfx::D3DFORMAT format);
+// Bits per pixel of a plain device format, 0 when unknown.
+int32_t ozmFormatBits(gfx::D3DFORMAT format);

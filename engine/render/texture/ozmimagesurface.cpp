@@ -16,7 +16,7 @@ bool ozmImage::DrawToSurface(gfx::Device* device, int32_t x, int32_t y) const
     const int32_t h = height[0];
     std::vector<uint8_t> bgra(static_cast<size_t>(w) * h * 4);
     // Checked against the target's size here; the device then gets plain BGRA rows.
-    if (!WritePixels(bgra.data(), w * 4, w, h, 32, ozmDescribeFormat(OZM_FMT_A8R8G8B8), 0, 0))
+    if (!WritePixels(bgra.data(), w * 4, w, h, 32, ozmDescribeFormat(gfx::D3DFMT_A8R8G8B8), 0, 0))
         return false;
     if (x < 0 || y < 0 || static_cast<int64_t>(x) + w > device->TargetWidth() ||
         static_cast<int64_t>(y) + h > device->TargetHeight())

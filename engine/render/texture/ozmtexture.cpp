@@ -11,14 +11,9 @@
 
 namespace {
 
-gfx::D3DFORMAT AsFormat(int32_t f)
+bool IsBumpFormat(gfx::D3DFORMAT f)
 {
-    return static_cast<gfx::D3DFORMAT>(f);
-}
-
-bool IsBumpFormat(int32_t f)
-{
-    return f == OZM_FMT_V8U8 || f == OZM_FMT_L6V5U5 || f == OZM_FMT_X8L8V8U8;
+    return f == gfx::D3DFMT_V8U8 || f == gfx::D3DFMT_L6V5U5 || f == gfx::D3DFMT_X8L8V8U8;
 }
 
 } // namespace
@@ -60,14 +55,14 @@ ozmTextureBase* ozmTexture::Share()
     return this;
 }
 
-ozmPixelFormat ozmTexture::DescribeFormat(int32_t format) const
+ozmPixelFormat ozmTexture::DescribeFormat(gfx::D3DFORMAT format) const
 {
     return ozmDescribeFormat(format);
 }
 
-bool ozmTexture::MatchFormat(int32_t* formatOut, int32_t* bitsOut, const ozmPixelFormat& raw)
+bool ozmTexture::MatchFormat(gfx::D3DFORMAT* formatOut, int32_t* bitsOut, const ozmPixelFormat& raw)
 {
-    int32_t format = 0;
+    gfx::D3DFORMAT format = gfx::D3DFMT_UNKNOWN;
     int32_t bits = 0;
     if (!ozmMatchFormat(raw, image_ ? image_->bitsPerPixel : 32, format, bits))
         return false;
@@ -111,24 +106,23 @@ void ozmTexture::Unlock(int level)
         static_cast<gfx::Texture*>(deviceTexture_)->UnlockRect(static_cast<uint32_t>(level));
 }
 
-bool ozmTexture::MakeTexture(int32_t format, bool renderTarget)
+bool ozmTexture::MakeTexture(gfx::D3DFORMAT format, bool renderTarget)
 {
     gfx::Device* device = ozmGetTextureEnvironment().device;
     gfx::Texture* texture = nullptr;
     gfx::Result result;
     if (renderTarget) {
-        if (!gfx::IsRenderTargetFormat(AsFormat(format))) {
+        if (!gfx::IsRenderTargetFormat(format)) {
             OZM_REPORT(gfx::D3DERR_NOTAVAILABLE, OZM_DEVICE_FAILURE);
             return false;
         }
         result = device->CreateTexture(static_cast<uint32_t>(width_), static_cast<uint32_t>(height_), 1,
-                                       gfx::D3DUSAGE_RENDERTARGET, AsFormat(format), gfx::D3DPOOL_DEFAULT,
-                                       &texture);
+                                       gfx::D3DUSAGE_RENDERTARGET, format, gfx::D3DPOOL_DEFAULT, &texture);
     } else {
         const bool mips = ozmGetTextureEnvironment().mipmaps &&
                           (device->GetDeviceCaps().TextureCaps & gfx::D3DPTEXTURECAPS_MIPMAP);
         result = device->CreateTexture(static_cast<uint32_t>(width_), static_cast<uint32_t>(height_),
-                                       mips ? 0 : 1, 0, AsFormat(format), gfx::D3DPOOL_MANAGED, &texture);
+                                       mips ? 0 : 1, 0, format, gfx::D3DPOOL_MANAGED, &texture);
     }
     if (result != gfx::S_OK) {
         OZM_REPORT(result, OZM_DEVICE_FAILURE);
@@ -156,7 +150,7 @@ bool ozmTexture::Create(int32_t w, int32_t h, uint32_t flags, int32_t /*creation
     height_ = h;
     const bool renderTarget = (flags & OZM_TEX_RENDER_TARGET) != 0;
 
-    int32_t format = env.displayFormat;
+    gfx::D3DFORMAT format = env.displayFormat;
     int32_t bits = ozmFormatBits(format);
     if (raw) {
         if (!MatchFormat(&format, &bits, *raw)) {
@@ -167,10 +161,10 @@ bool ozmTexture::Create(int32_t w, int32_t h, uint32_t flags, int32_t /*creation
         format = env.bumpFormat;
         bits = 0;
     } else if (alpha) {
-        int32_t candidates[4];
+        gfx::D3DFORMAT candidates[4];
         const int count = ozmAlphaFormatCandidates(env.displayFormat, candidates);
         for (int i = 0; i < count; ++i) {
-            if (!gfx::IsTextureFormat(AsFormat(candidates[i])))
+            if (!gfx::IsTextureFormat(candidates[i]))
                 continue;
             bitsPerPixel_ = ozmFormatBits(candidates[i]);
             return MakeTexture(candidates[i], false);

@@ -26,8 +26,8 @@ public:
 
     void ReleaseDevice() override;
     ozmTextureBase* Share() override;
-    ozmPixelFormat DescribeFormat(int32_t format) const override;
-    bool MatchFormat(int32_t* formatOut, int32_t* bitsOut, const ozmPixelFormat& raw) override;
+    ozmPixelFormat DescribeFormat(gfx::D3DFORMAT format) const override;
+    bool MatchFormat(gfx::D3DFORMAT* formatOut, int32_t* bitsOut, const ozmPixelFormat& raw) override;
     uint32_t GetVideoMemorySize() const override;
     bool LoadCubeMap() override;
     uint8_t* Lock(int level, int32_t* pitch) override;
@@ -40,14 +40,14 @@ public:
     bool ReadBack();
 
     gfx::BaseTexture* GetDeviceTexture() const { return deviceTexture_; }
-    int32_t GetFormat() const { return format_; }
+    gfx::D3DFORMAT GetFormat() const { return format_; }
     uint32_t GetUploadedBytes() const { return uploadedBytes_; }
 
 private:
-    bool MakeTexture(int32_t format, bool renderTarget);
+    bool MakeTexture(gfx::D3DFORMAT format, bool renderTarget);
 
     gfx::BaseTexture* deviceTexture_ = nullptr;
-    int32_t format_ = 0;
+    gfx::D3DFORMAT format_ = gfx::D3DFMT_UNKNOWN;
 };
 
 // n textures in one block registered as textures (ozmNewArray); null for n < 1.

@@ -69,11 +69,11 @@ struct ozmTextureEnvironment {
     bool freeImagesAfterUpload = true;
     // The device textures are made on, and the engine's settings for them.
     gfx::Device* device = nullptr;
-    int32_t displayFormat = OZM_FMT_X8R8G8B8;
-    bool mipmaps = true;               // the engine's mip-map setting (and the device can)
-    bool bumpMapping = false;          // the engine's bump setting and capability
-    int32_t bumpFormat = OZM_FMT_V8U8; // the bump format chosen for the device
-    int32_t maxTextureWidth = 0;       // the engine's largest texture, 0 for the device's
+    gfx::D3DFORMAT displayFormat = gfx::D3DFMT_X8R8G8B8;
+    bool mipmaps = true;                          // the engine's mip-map setting (and the device can)
+    bool bumpMapping = false;                     // the engine's bump setting and capability
+    gfx::D3DFORMAT bumpFormat = gfx::D3DFMT_V8U8; // the bump format chosen for the device
+    int32_t maxTextureWidth = 0;                  // the engine's largest texture, 0 for the device's
     int32_t maxTextureHeight = 0;
 };
 
@@ -97,8 +97,8 @@ public:
     // Device slots.
     virtual void ReleaseDevice() {}
     virtual ozmTextureBase* Share() = 0;
-    virtual ozmPixelFormat DescribeFormat(int32_t format) const = 0;
-    virtual bool MatchFormat(int32_t* formatOut, int32_t* bitsOut, const ozmPixelFormat& raw) = 0;
+    virtual ozmPixelFormat DescribeFormat(gfx::D3DFORMAT format) const = 0;
+    virtual bool MatchFormat(gfx::D3DFORMAT* formatOut, int32_t* bitsOut, const ozmPixelFormat& raw) = 0;
     virtual uint32_t GetVideoMemorySize() const = 0;
     virtual bool LoadCubeMap() { return false; }
     virtual uint8_t* Lock(int level, int32_t* pitch) = 0;

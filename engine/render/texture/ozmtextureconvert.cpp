@@ -6,21 +6,21 @@
 namespace {
 
 struct Masks {
-    int32_t format;
+    gfx::D3DFORMAT format;
     uint32_t a, r, g, b;
 };
 
 // The order in which raw records are matched against plain formats.
 constexpr Masks kMatchOrder[] = {
-    {OZM_FMT_A8, 0xFF, 0, 0, 0},
-    {OZM_FMT_R5G6B5, 0, 0xF800, 0x7E0, 0x1F},
-    {OZM_FMT_X1R5G5B5, 0, 0x7C00, 0x3E0, 0x1F},
-    {OZM_FMT_A1R5G5B5, 0x8000, 0x7C00, 0x3E0, 0x1F},
-    {OZM_FMT_A4R4G4B4, 0xF000, 0xF00, 0xF0, 0xF},
-    {OZM_FMT_A8R3G3B2, 0xFF00, 0xE0, 0x1C, 0x3},
-    {OZM_FMT_X4R4G4B4, 0, 0xF00, 0xF0, 0xF},
-    {OZM_FMT_R8G8B8, 0, 0xFF0000, 0xFF00, 0xFF},
-    {OZM_FMT_A8R8G8B8, 0xFF000000, 0xFF0000, 0xFF00, 0xFF},
+    {gfx::D3DFMT_A8, 0xFF, 0, 0, 0},
+    {gfx::D3DFMT_R5G6B5, 0, 0xF800, 0x7E0, 0x1F},
+    {gfx::D3DFMT_X1R5G5B5, 0, 0x7C00, 0x3E0, 0x1F},
+    {gfx::D3DFMT_A1R5G5B5, 0x8000, 0x7C00, 0x3E0, 0x1F},
+    {gfx::D3DFMT_A4R4G4B4, 0xF000, 0xF00, 0xF0, 0xF},
+    {gfx::D3DFMT_A8R3G3B2, 0xFF00, 0xE0, 0x1C, 0x3},
+    {gfx::D3DFMT_X4R4G4B4, 0, 0xF00, 0xF0, 0xF},
+    {gfx::D3DFMT_R8G8B8, 0, 0xFF0000, 0xFF00, 0xFF},
+    {gfx::D3DFMT_A8R8G8B8, 0xFF000000, 0xFF0000, 0xFF00, 0xFF},
 };
 
 int32_t RoundUpPow2(int32_t v)
@@ -50,10 +50,11 @@ uint32_t Ranged(uint32_t c, float low, float high)
 
 } // namespace
 
-bool ozmMatchFormat(const ozmPixelFormat& raw, int32_t imageBits, int32_t& format, int32_t& bits)
+bool ozmMatchFormat(const ozmPixelFormat& raw, int32_t imageBits, gfx::D3DFORMAT& format, int32_t& bits)
 {
     if (raw.compression >= 1 && raw.compression <= 5) {
-        const int32_t dxt[] = {OZM_FMT_DXT1, OZM_FMT_DXT2, OZM_FMT_DXT3, OZM_FMT_DXT4, OZM_FMT_DXT5};
+        const gfx::D3DFORMAT dxt[] = {gfx::D3DFMT_DXT1, gfx::D3DFMT_DXT2, gfx::D3DFMT_DXT3, gfx::D3DFMT_DXT4,
+                                      gfx::D3DFMT_DXT5};
         format = dxt[raw.compression - 1];
         bits = 16;
         return true;
@@ -64,8 +65,8 @@ bool ozmMatchFormat(const ozmPixelFormat& raw, int32_t imageBits, int32_t& forma
         format = m.format;
         bits = static_cast<int32_t>(raw.count[0] + raw.count[1] + raw.count[2] + raw.count[3]);
         // The masks of a 32-bit file without alpha are those of a 24-bit one: its bit count tells.
-        if (m.format == OZM_FMT_R8G8B8 && imageBits == 32) {
-            format = OZM_FMT_X8R8G8B8;
+        if (m.format == gfx::D3DFMT_R8G8B8 && imageBits == 32) {
+            format = gfx::D3DFMT_X8R8G8B8;
             bits = 32;
         }
         return true;
@@ -73,25 +74,25 @@ bool ozmMatchFormat(const ozmPixelFormat& raw, int32_t imageBits, int32_t& forma
     return false;
 }
 
-int ozmAlphaFormatCandidates(int32_t displayFormat, int32_t candidates[4])
+int ozmAlphaFormatCandidates(gfx::D3DFORMAT displayFormat, gfx::D3DFORMAT candidates[4])
 {
     switch (displayFormat) {
-    case OZM_FMT_R8G8B8:
-    case OZM_FMT_A8R8G8B8:
-    case OZM_FMT_X8R8G8B8:
-    case OZM_FMT_A2R10G10B10:
-        candidates[0] = OZM_FMT_A8R8G8B8;
-        candidates[1] = OZM_FMT_A1R5G5B5;
-        candidates[2] = OZM_FMT_A4R4G4B4;
-        candidates[3] = OZM_FMT_A8R3G3B2;
+    case gfx::D3DFMT_R8G8B8:
+    case gfx::D3DFMT_A8R8G8B8:
+    case gfx::D3DFMT_X8R8G8B8:
+    case gfx::D3DFMT_A2R10G10B10:
+        candidates[0] = gfx::D3DFMT_A8R8G8B8;
+        candidates[1] = gfx::D3DFMT_A1R5G5B5;
+        candidates[2] = gfx::D3DFMT_A4R4G4B4;
+        candidates[3] = gfx::D3DFMT_A8R3G3B2;
         return 4;
-    case OZM_FMT_R5G6B5:
-    case OZM_FMT_X1R5G5B5:
-    case OZM_FMT_A1R5G5B5:
-        candidates[0] = OZM_FMT_A1R5G5B5;
-        candidates[1] = OZM_FMT_A4R4G4B4;
-        candidates[2] = OZM_FMT_A8R3G3B2;
-        candidates[3] = OZM_FMT_A8R8G8B8;
+    case gfx::D3DFMT_R5G6B5:
+    case gfx::D3DFMT_X1R5G5B5:
+    case gfx::D3DFMT_A1R5G5B5:
+        candidates[0] = gfx::D3DFMT_A1R5G5B5;
+        candidates[1] = gfx::D3DFMT_A4R4G4B4;
+        candidates[2] = gfx::D3DFMT_A8R3G3B2;
+        candidates[3] = gfx::D3DFMT_A8R8G8B8;
         return 4;
     default:
         return 0;

@@ -14,11 +14,11 @@
 // The device format for a raw (DDS) image's record: DXT1..DXT5 for the compression kinds
 // (bits 16), else the plain format whose masks match; a 32-bit image without an alpha mask is
 // X8R8G8B8, a 24-bit one R8G8B8. False when nothing matches.
-bool ozmMatchFormat(const ozmPixelFormat& raw, int32_t imageBits, int32_t& format, int32_t& bits);
+bool ozmMatchFormat(const ozmPixelFormat& raw, int32_t imageBits, gfx::D3DFORMAT& format, int32_t& bits);
 
 // The alpha-capable candidates tried, in order, on a display of the given format; count 0 for
 // displays the list does not cover.
-int ozmAlphaFormatCandidates(int32_t displayFormat, int32_t candidates[4]);
+int ozmAlphaFormatCandidates(gfx::D3DFORMAT displayFormat, gfx::D3DFORMAT candidates[4]);
 
 // Texture size for an image: rounded up to powers of two when the device needs them, made
 // square when it needs that, then clamped to its largest texture.

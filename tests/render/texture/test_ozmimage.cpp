@@ -242,7 +242,7 @@ TEST(ImageConvert, ReadPixelsScalesAndConverts)
     // A 4 x 2 X1R5G5B5 source read into a fresh image and into a smaller 24-bit image.
     const uint16_t src[8] = {0x7C00, 0x03E0, 0x001F, 0x7FFF, 0x0000, 0x7C1F, 0x03FF, 0x4210};
     ozmImage fresh;
-    ASSERT_TRUE(fresh.ReadPixels(src, 8, 4, 2, 16, ozmDescribeFormat(OZM_FMT_A1R5G5B5)));
+    ASSERT_TRUE(fresh.ReadPixels(src, 8, 4, 2, 16, ozmDescribeFormat(gfx::D3DFMT_A1R5G5B5)));
     ASSERT_EQ(fresh.bitsPerPixel, 32);
     EXPECT_EQ(Pixel32(fresh, 0, 0), 0x00F80000u);
     EXPECT_EQ(Pixel32(fresh, 3, 0), 0x00F8F8F8u);
@@ -250,7 +250,7 @@ TEST(ImageConvert, ReadPixelsScalesAndConverts)
 
     ozmImage small;
     ASSERT_TRUE(small.Create(2, 1, 24, 1.0f, false));
-    ASSERT_TRUE(small.ReadPixels(src, 8, 4, 2, 16, ozmDescribeFormat(OZM_FMT_X1R5G5B5)));
+    ASSERT_TRUE(small.ReadPixels(src, 8, 4, 2, 16, ozmDescribeFormat(gfx::D3DFMT_X1R5G5B5)));
     const uint8_t* p = small.GetLevelData(0);
     EXPECT_EQ(p[2], 0xF8); // column 0 of row 0: red
     EXPECT_EQ(p[3], 0xF8); // column 2 of row 0: blue
@@ -261,7 +261,7 @@ TEST(ImageConvert, ReadPixelsOneBitAlphaWidensToFull)
 {
     const uint16_t src[1] = {0x8000};
     ozmImage img;
-    ASSERT_TRUE(img.ReadPixels(src, 2, 1, 1, 16, ozmDescribeFormat(OZM_FMT_A1R5G5B5)));
+    ASSERT_TRUE(img.ReadPixels(src, 2, 1, 1, 16, ozmDescribeFormat(gfx::D3DFMT_A1R5G5B5)));
     EXPECT_EQ(Pixel32(img, 0, 0), 0xFF000000u);
 }
 
@@ -272,7 +272,7 @@ TEST(ImageConvert, WritePixelsChecksTargetSize)
     SetPixel32(img, 0, 0, 0x80FF8040);
     SetPixel32(img, 1, 1, 0xFF0000FF);
     std::vector<uint32_t> target(4 * 3, 0xDEADBEEF);
-    const ozmPixelFormat xrgb = ozmDescribeFormat(OZM_FMT_X8R8G8B8);
+    const ozmPixelFormat xrgb = ozmDescribeFormat(gfx::D3DFMT_X8R8G8B8);
     EXPECT_FALSE(img.WritePixels(target.data(), 16, 4, 3, 32, xrgb, 3, 0));
     EXPECT_FALSE(img.WritePixels(target.data(), 16, 4, 3, 32, xrgb, 0, 2));
     EXPECT_FALSE(img.WritePixels(target.data(), 16, 4, 3, 32, xrgb, -1, 0));
@@ -295,10 +295,10 @@ TEST(ImageConvert, WritePixelsFromTwentyFourBitsAndTo565)
     p[1] = 0x80; // green
     p[2] = 0x08; // red
     uint32_t word = 0;
-    ASSERT_TRUE(img.WritePixels(&word, 4, 1, 1, 32, ozmDescribeFormat(OZM_FMT_A8R8G8B8), 0, 0));
+    ASSERT_TRUE(img.WritePixels(&word, 4, 1, 1, 32, ozmDescribeFormat(gfx::D3DFMT_A8R8G8B8), 0, 0));
     EXPECT_EQ(word, 0xFF0880FFu);
     uint16_t w16 = 0;
-    ASSERT_TRUE(img.WritePixels(&w16, 2, 1, 1, 16, ozmDescribeFormat(OZM_FMT_R5G6B5), 0, 0));
+    ASSERT_TRUE(img.WritePixels(&w16, 2, 1, 1, 16, ozmDescribeFormat(gfx::D3DFMT_R5G6B5), 0, 0));
     EXPECT_EQ(w16, 1 << 11 | 32 << 5 | 31);
 }
 
@@ -313,10 +313,10 @@ TEST(PixelFormat, MaskShifts)
     for (int c = 0; c < 4; ++c)
         EXPECT_EQ(f.count[c], 8u);
     EXPECT_EQ(f.colorMask, 0x00FFFFFFu);
-    const ozmPixelFormat l6 = ozmDescribeFormat(OZM_FMT_L6V5U5);
+    const ozmPixelFormat l6 = ozmDescribeFormat(gfx::D3DFMT_L6V5U5);
     EXPECT_EQ(l6.shift[ozmPixelFormat::kLuminance], 10u);
     EXPECT_EQ(l6.count[ozmPixelFormat::kLuminance], 6u);
-    EXPECT_EQ(ozmDescribeFormat(999), ozmPixelFormat{});
+    EXPECT_EQ(ozmDescribeFormat(static_cast<gfx::D3DFORMAT>(999)), ozmPixelFormat{});
 }
 
 } // namespace
@@ -328,7 +328,7 @@ TEST(ImageConvert, ReadPixelsFromTwentyFourBitsStaysInsideTheSource)
     // Exactly three bytes a pixel with no slack after the last one.
     std::vector<uint8_t> src = {1, 2, 3, 4, 5, 6};
     ozmImage img;
-    ASSERT_TRUE(img.ReadPixels(src.data(), 6, 2, 1, 24, ozmDescribeFormat(OZM_FMT_R8G8B8)));
+    ASSERT_TRUE(img.ReadPixels(src.data(), 6, 2, 1, 24, ozmDescribeFormat(gfx::D3DFMT_R8G8B8)));
     EXPECT_EQ(Pixel32(img, 0, 0), 0x00030201u);
     EXPECT_EQ(Pixel32(img, 1, 0), 0x00060504u);
 }

@@ -17,42 +17,46 @@ TEST(TextureFormat, MatchFormatForRawRecords)
     struct Case {
         uint32_t compression, a, r, g, b;
         int32_t imageBits;
-        int32_t format, bits;
+        gfx::D3DFORMAT format;
+        int32_t bits;
     } cases[] = {
-        {1, 0, 0, 0, 0, 64, OZM_FMT_DXT1, 16},
-        {5, 0, 0, 0, 0, 128, OZM_FMT_DXT5, 16},
-        {0, 0xFF000000, 0xFF0000, 0xFF00, 0xFF, 32, OZM_FMT_A8R8G8B8, 32},
-        {0, 0, 0xFF0000, 0xFF00, 0xFF, 32, OZM_FMT_X8R8G8B8, 32}, // not R8G8B8: the file has 4 bytes a pixel
-        {0, 0, 0xFF0000, 0xFF00, 0xFF, 24, OZM_FMT_R8G8B8, 24},
-        {0, 0, 0xF800, 0x7E0, 0x1F, 16, OZM_FMT_R5G6B5, 16},
-        {0, 0x8000, 0x7C00, 0x3E0, 0x1F, 16, OZM_FMT_A1R5G5B5, 16},
-        {0, 0xFF, 0, 0, 0, 8, OZM_FMT_A8, 8},
+        {1, 0, 0, 0, 0, 64, gfx::D3DFMT_DXT1, 16},
+        {5, 0, 0, 0, 0, 128, gfx::D3DFMT_DXT5, 16},
+        {0, 0xFF000000, 0xFF0000, 0xFF00, 0xFF, 32, gfx::D3DFMT_A8R8G8B8, 32},
+        {0, 0, 0xFF0000, 0xFF00, 0xFF, 32, gfx::D3DFMT_X8R8G8B8,
+         32}, // not R8G8B8: the file has 4 bytes a pixel
+        {0, 0, 0xFF0000, 0xFF00, 0xFF, 24, gfx::D3DFMT_R8G8B8, 24},
+        {0, 0, 0xF800, 0x7E0, 0x1F, 16, gfx::D3DFMT_R5G6B5, 16},
+        {0, 0x8000, 0x7C00, 0x3E0, 0x1F, 16, gfx::D3DFMT_A1R5G5B5, 16},
+        {0, 0xFF, 0, 0, 0, 8, gfx::D3DFMT_A8, 8},
     };
     for (const Case& c : cases) {
         ozmPixelFormat f;
         f.SetMasks(c.a, c.r, c.g, c.b);
         f.compression = c.compression;
-        int32_t format = 0, bits = 0;
+        gfx::D3DFORMAT format = gfx::D3DFMT_UNKNOWN;
+        int32_t bits = 0;
         ASSERT_TRUE(ozmMatchFormat(f, c.imageBits, format, bits)) << std::hex << c.r;
         EXPECT_EQ(format, c.format);
         EXPECT_EQ(bits, c.bits);
     }
     ozmPixelFormat odd;
     odd.SetMasks(0, 0x3FF00000, 0xFFC00, 0x3FF);
-    int32_t format = 0, bits = 0;
+    gfx::D3DFORMAT format = gfx::D3DFMT_UNKNOWN;
+    int32_t bits = 0;
     EXPECT_FALSE(ozmMatchFormat(odd, 32, format, bits));
 }
 
 TEST(TextureFormat, AlphaCandidatesAndSizes)
 {
-    int32_t c[4];
-    ASSERT_EQ(ozmAlphaFormatCandidates(OZM_FMT_X8R8G8B8, c), 4);
-    EXPECT_EQ(c[0], OZM_FMT_A8R8G8B8);
-    EXPECT_EQ(c[3], OZM_FMT_A8R3G3B2);
-    ASSERT_EQ(ozmAlphaFormatCandidates(OZM_FMT_R5G6B5, c), 4);
-    EXPECT_EQ(c[0], OZM_FMT_A1R5G5B5);
-    EXPECT_EQ(c[3], OZM_FMT_A8R8G8B8);
-    EXPECT_EQ(ozmAlphaFormatCandidates(OZM_FMT_A8, c), 0);
+    gfx::D3DFORMAT c[4];
+    ASSERT_EQ(ozmAlphaFormatCandidates(gfx::D3DFMT_X8R8G8B8, c), 4);
+    EXPECT_EQ(c[0], gfx::D3DFMT_A8R8G8B8);
+    EXPECT_EQ(c[3], gfx::D3DFMT_A8R3G3B2);
+    ASSERT_EQ(ozmAlphaFormatCandidates(gfx::D3DFMT_R5G6B5, c), 4);
+    EXPECT_EQ(c[0], gfx::D3DFMT_A1R5G5B5);
+    EXPECT_EQ(c[3], gfx::D3DFMT_A8R8G8B8);
+    EXPECT_EQ(ozmAlphaFormatCandidates(gfx::D3DFMT_A8, c), 0);
 
     int32_t w = 100, h = 30;
     ozmTextureSize(w, h, true, true, 4096, 4096);
@@ -70,7 +74,7 @@ TEST(TextureFormat, AlphaCandidatesAndSizes)
 struct Level {
     std::vector<uint8_t> memory;
     ozmLevelTarget target;
-    Level(int32_t w, int32_t h, int32_t format, int32_t pitchExtra = 0)
+    Level(int32_t w, int32_t h, gfx::D3DFORMAT format, int32_t pitchExtra = 0)
     {
         target.width = w;
         target.height = h;
@@ -96,7 +100,7 @@ TEST(TextureConvert, NearestNeighbourIntoALargerLevel)
     for (int y = 0; y < 30; ++y)
         for (int x = 0; x < 100; ++x)
             Put32(img, x, y, 0xFF000000u | static_cast<uint32_t>(x) << 8 | static_cast<uint32_t>(y));
-    Level level(128, 128, OZM_FMT_A8R8G8B8);
+    Level level(128, 128, gfx::D3DFMT_A8R8G8B8);
     uint32_t uploaded = 0;
     ASSERT_TRUE(ozmConvertImageLevel(img, level.target, 0, {0, 0, 0, 1}, {1, 1, 1, 1}, uploaded));
     EXPECT_EQ(uploaded, 4u * 128 * 128);
@@ -117,14 +121,14 @@ TEST(TextureConvert, ColourKeysMakeAlphaFromColour)
     Put32(img, 2, 0, 0xFF000000); // black
     struct Case {
         uint32_t flags;
-        int32_t format;
+        gfx::D3DFORMAT format;
         uint32_t want[3];
     } cases[] = {
-        {0x1, OZM_FMT_A8R8G8B8, {0x00FFFFFF, 0xFF102030, 0xFF000000}},
-        {0x2, OZM_FMT_A8R8G8B8, {0xFFFFFFFF, 0xFF102030, 0x00000000}},
-        {0x0, OZM_FMT_A8R8G8B8, {0x80FFFFFF, 0x00102030, 0xFF000000}},
-        {0x1, OZM_FMT_A1R5G5B5, {0x7FFF, 0x8000 | 2 << 10 | 4 << 5 | 6, 0x8000}},
-        {0x1, OZM_FMT_X8R8G8B8, {0x00FFFFFF, 0x00102030, 0}}, // no alpha: no key
+        {0x1, gfx::D3DFMT_A8R8G8B8, {0x00FFFFFF, 0xFF102030, 0xFF000000}},
+        {0x2, gfx::D3DFMT_A8R8G8B8, {0xFFFFFFFF, 0xFF102030, 0x00000000}},
+        {0x0, gfx::D3DFMT_A8R8G8B8, {0x80FFFFFF, 0x00102030, 0xFF000000}},
+        {0x1, gfx::D3DFMT_A1R5G5B5, {0x7FFF, 0x8000 | 2 << 10 | 4 << 5 | 6, 0x8000}},
+        {0x1, gfx::D3DFMT_X8R8G8B8, {0x00FFFFFF, 0x00102030, 0}}, // no alpha: no key
     };
     for (const Case& c : cases) {
         Level level(3, 1, c.format);
@@ -143,7 +147,7 @@ TEST(TextureConvert, RangeFlipAndSixteenBitSources)
     uint16_t words[2] = {0x8000 | 31 << 10, 31}; // opaque red over transparent blue
     std::memcpy(img.pixels, &words[0], 2);
     std::memcpy(img.pixels + img.pitch[0], &words[1], 2);
-    Level plain(1, 2, OZM_FMT_A8R8G8B8);
+    Level plain(1, 2, gfx::D3DFMT_A8R8G8B8);
     uint32_t uploaded = 0;
     ASSERT_TRUE(ozmConvertImageLevel(img, plain.target, 0x10, {0, 0, 0, 1}, {1, 1, 1, 1}, uploaded));
     EXPECT_EQ(plain.At(0, 1), 0xFFF80000u) << "the alpha bit widens to 255; rows bottom-up";
@@ -151,7 +155,7 @@ TEST(TextureConvert, RangeFlipAndSixteenBitSources)
     EXPECT_EQ(uploaded, 2u * 1 * 2);
 
     // The colour range clamps at both ends: a low of -1 and a high of 2.
-    Level ranged(1, 2, OZM_FMT_A8R8G8B8);
+    Level ranged(1, 2, gfx::D3DFMT_A8R8G8B8);
     ASSERT_TRUE(ozmConvertImageLevel(img, ranged.target, 0, {-1.0f, 0.5f, 0.0f, 1.0f},
                                      {2.0f, 0.5f, 1.0f, 1.0f}, uploaded));
     EXPECT_EQ(ranged.At(0, 0), 0xFFFF7F00u);
