@@ -5,6 +5,7 @@
 #include "engine/core/ozmcamera.h"
 #include "engine/core/ozmerror.h"
 #include "engine/core/ozmfile.h"
+#include "engine/core/ozmfilename.h"
 #include "engine/core/ozmframe.h"
 #include "engine/render/material/ozmtexturemanager.h"
 #include "engine/render/mesh/ozmlight.h"
@@ -37,12 +38,6 @@ bool StartsWithNoCase(const std::string& text, const char* prefix)
             std::tolower(static_cast<unsigned char>(prefix[i])))
             return false;
     return true;
-}
-
-std::string FileTitle(const std::string& path)
-{
-    const size_t slash = path.find_last_of("/\\");
-    return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 // Every mesh of the frame's current group.
@@ -80,7 +75,7 @@ std::string LocationTextureFolder(const std::string& key)
 
 void PrepareShadowTexture(ozmTextureBase* texture)
 {
-    if (!texture || !StartsWithNoCase(FileTitle(texture->GetName()), "shd"))
+    if (!texture || !StartsWithNoCase(FileNamePart(texture->GetName()), "shd"))
         return;
     if (ozmImage* image = texture->GetImage()) {
         image->ScaleBrightness(0.6f);
@@ -220,7 +215,7 @@ void VideoScene::SetUpFireMaterial(ozmSceneMesh* sceneMesh, ozmFrame* frame)
     ozmMaterial* material = mesh ? mesh->GetMaterial() : nullptr;
     if (!material)
         return;
-    const std::string stage0 = FileTitle(material->GetStageName(0));
+    const std::string stage0 = FileNamePart(material->GetStageName(0));
     const char* list = nullptr;
     if (ozmTextureManager::NamesEqual(stage0.c_str(), datapaths::kSmallFireTexture))
         list = datapaths::kSmallFireList;

@@ -1,92 +1,108 @@
 #include "engine/core/ozmfilename.h"
 
-#include <cstring>
-
 namespace {
-
-std::unique_ptr<char[]> ToArray(const char* text, size_t length)
-{
-    auto result = std::make_unique<char[]>(length + 1);
-    std::memcpy(result.get(), text, length);
-    result[length] = '\0';
-    return result;
-}
 
 bool IsSeparator(char c)
 {
     return c == '\\' || c == '/' || c == ':';
 }
 
-// The extension's dot of path: the last '.' among its fourth-, third- and second-last
-// characters, or -1. Names shorter than four characters are looked at only where they have
-// characters.
-long FindShortExtensionDot(const char* path, size_t length)
+bool IsSlash(char c)
 {
+    return c == '\\' || c == '/';
+}
+
+// The extension's dot of path: the last '.' among its fourth-, third- and second-last
+// characters, or npos. Names shorter than four characters are looked at only where they have
+// characters.
+size_t FindShortExtensionDot(std::string_view path)
+{
+    const size_t length = path.size();
     for (size_t back = 2; back <= 4 && back <= length; ++back) {
         if (path[length - back] == '.')
-            return static_cast<long>(length - back);
+            return length - back;
     }
-    return -1;
+    return std::string_view::npos;
 }
 
 } // namespace
 
-int FindFileNameStart(const char* path)
+size_t FindFileNameStart(std::string_view path)
 {
-    if (!path)
-        return 0;
-    int start = 0;
-    int i = 0;
-    for (; path[i]; ++i) {
-        char c = path[i];
+    size_t start = 0;
+    for (size_t i = 0; i < path.size(); ++i) {
+        const char c = path[i];
+        const char next = i + 1 < path.size() ? path[i + 1] : '\0';
         if (IsSeparator(c))
             start = i + 1;
-        else if (c == '.' && (path[i + 1] == '.' || path[i + 1] == '\\' || path[i + 1] == '/'))
+        else if (c == '.' && (next == '.' || IsSlash(next)))
             start = i + 1;
     }
-    return start == i ? 0 : start;
+    return start == path.size() ? 0 : start;
 }
 
-std::unique_ptr<char[]> ReplaceExtension(const char* path, const char* ext)
+std::string FileNamePart(std::string_view path)
 {
-    if (!path || !ext || std::strlen(ext) > 3)
-        return nullptr;
-    size_t length = std::strlen(path);
-    long dot = FindShortExtensionDot(path, length);
-    if (dot < 0)
-        return nullptr;
-    std::string result(path, static_cast<size_t>(dot) + 1);
+    return std::string(path.substr(FindFileNameStart(path)));
+}
+
+std::string ReplaceExtension(std::string_view path, std::string_view ext)
+{
+    if (ext.size() > 3)
+        return {};
+    const size_t dot = FindShortExtensionDot(path);
+    if (dot == std::string_view::npos)
+        return {};
+    std::string result(path.substr(0, dot + 1));
     result += ext;
-    return ToArray(result.c_str(), result.size());
+    return result;
 }
 
-std::string ReplaceExtensionStr(const char* path, const char* ext)
+std::string ExtractFileTitle(std::string_view path)
 {
-    auto result = ReplaceExtension(path, ext);
-    return result ? std::string(result.get()) : std::string();
-}
-
-std::unique_ptr<char[]> ExtractFileTitle(const char* path)
-{
-    if (!path)
-        return nullptr;
-    long length = static_cast<long>(std::strlen(path));
-    long start = FindFileNameStart(path);
-    long end = length;
+    const size_t start = FindFileNameStart(path);
+    size_t end = path.size();
     // A dot as the very first character does not start an extension.
-    for (long i = length - 1; i > 0; --i) {
+    for (size_t i = path.size(); i-- > 1;) {
         if (path[i] == '.') {
             end = i;
             break;
         }
     }
-    if (end - start <= 0)
-        return nullptr;
-    return ToArray(path + start, static_cast<size_t>(end - start));
+    if (end <= start)
+        return {};
+    return std::string(path.substr(start, end - start));
 }
 
-std::string ExtractFileTitleStr(const char* path)
+bool IsRootedName(std::string_view name)
 {
-    auto result = ExtractFileTitle(path);
-    return result ? std::string(result.get()) : std::string();
+    if (name.size() < 2)
+        return false;
+    return name[0] == '/' || name[0] == '.' || name[0] == '\\' || name[1] == ':' ||
+           (name.size() > 2 && name[2] == ':');
+}
+
+bool IsAbsolutePath(std::string_view path)
+{
+    return !path.empty() && (IsSlash(path[0]) || (path.size() > 1 && path[1] == ':'));
+}
+
+std::string JoinPath(std::string_view folder, std::string_view name)
+{
+    if (folder.empty() || IsRootedName(name))
+        return std::string(name);
+    std::string joined(folder);
+    if (!IsSlash(folder.back()))
+        joined += '/';
+    joined += name;
+    return joined;
+}
+
+std::string SiblingPath(std::string_view path, std::string_view name)
+{
+    if (IsAbsolutePath(name))
+        return std::string(name);
+    std::string sibling(path.substr(0, FindFileNameStart(path)));
+    sibling += name;
+    return sibling;
 }

@@ -32,7 +32,7 @@ ozmFrame::~ozmFrame()
     box.Reset();
     delete motion;
     edgeRecord.Free();
-    edgeRecord2.Free();
+    edgeList.Free();
     // Children still linked are held elsewhere (Release already dropped this frame's share):
     // they become tops of their own trees.
     for (ozmFrame* child = firstChild; child;) {
@@ -880,7 +880,7 @@ ozmFrame* ozmFrame::CloneOne(ozmFrame* newParent, uint32_t flags) const
         copy->blendTrack = blendTrack ? copy->animSet->GetTrack(blendTrackIndex) : nullptr;
     }
     copy->edgeRecord = edgeRecord;
-    copy->edgeRecord2 = edgeRecord2;
+    copy->edgeList = edgeList;
     ::FreeBoneVertexTables(copy->boneTables);
     copy->boneTables = ::CopyBoneVertexTables(boneTables);
     copy->skinBone = skinBone;

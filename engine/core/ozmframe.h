@@ -167,7 +167,7 @@ public:
     ozmBoundingBox box;
     bool meshesChanged = false;
     ozmEdgeRecord edgeRecord;
-    ozmEdgeRecord2 edgeRecord2;
+    ozmEdgeList edgeList;
     bool motionExtraction = false;
     bool animationChanged = false;
     ozmMotionRecord* motion = nullptr;         // owned

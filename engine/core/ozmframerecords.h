@@ -42,7 +42,8 @@ struct ozmMotionRecord {
     }
 };
 
-// First edge record.
+// Shadow-volume adjacency by faces: each face with its values, vertex pairs and links to
+// neighbouring faces. Nothing fills it yet; frames keep and copy it.
 struct ozmEdgeFace {
     int32_t values[6] = {};
     std::vector<uint64_t> pairs;
@@ -64,7 +65,8 @@ struct ozmEdgeRecord {
     int32_t last = 0;
 };
 
-// Second edge record.
+// Shadow-volume adjacency as a list of edges: vertex pairs a-b with a weight (-1 until set).
+// Nothing fills it yet; frames keep and copy it.
 struct ozmEdgeEntry {
     uint32_t a = 0;
     uint32_t b = 0;
@@ -72,8 +74,8 @@ struct ozmEdgeEntry {
     int32_t index = 0;
 };
 
-struct ozmEdgeRecord2 {
-    void Free() { *this = ozmEdgeRecord2(); }
+struct ozmEdgeList {
+    void Free() { *this = ozmEdgeList(); }
 
     std::vector<ozmEdgeEntry> entries;
     int32_t values[2] = {};

@@ -11,8 +11,8 @@
 #include <cstdint>
 #include <vector>
 
-// The record's switches carry no meaning the engine knows: each is named after the group of
-// the record it closes.
+// The record's switches and words carry no meaning the engine knows: each switch is named after
+// the group of the record it closes, and each word after the group it stands in.
 struct ozmEmitterParams {
     int32_t count = 100;
     float rates[7] = {0.1f, 0.01f, 0.0f, 1.0f, 0.01f, 0.0f, 0.2f};
@@ -20,11 +20,11 @@ struct ozmEmitterParams {
     float shape[13] = {8.0f, 0.2f, 0.0f, 1.0f, 0.0f, 0.2f, 8.0f, 0.1f, 0.0f, 1.0f, 0.0f, 0.2f, 0.0f};
     bool shapeGroupSwitch = false;
     float colour[9] = {0.0f, 1.0f, 0.0f, 0.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f};
-    int32_t words[2] = {};
+    int32_t colourGroupWords[2] = {};
     bool colourGroupSwitch = false;
-    int32_t words2[2] = {};
+    int32_t linkGroupWords[2] = {}; // before the link
     int32_t link = -1;
-    int32_t word3 = 0;
+    int32_t linkGroupWord = 0; // after the link
     float scale = 1.0f;
     bool linkGroupSwitch = false;
     bool lastSwitch = false;

@@ -50,13 +50,13 @@ std::vector<ParamField> ParamFields(ozmEmitterParams& p)
     f.push_back(&p.shapeGroupSwitch);
     for (float& v : p.colour)
         f.push_back(&v);
-    for (int32_t& v : p.words)
+    for (int32_t& v : p.colourGroupWords)
         f.push_back(&v);
     f.push_back(&p.colourGroupSwitch);
-    for (int32_t& v : p.words2)
+    for (int32_t& v : p.linkGroupWords)
         f.push_back(&v);
     f.push_back(&p.link);
-    f.push_back(&p.word3);
+    f.push_back(&p.linkGroupWord);
     f.push_back(&p.scale);
     f.push_back(&p.linkGroupSwitch);
     f.push_back(&p.lastSwitch);

@@ -55,7 +55,7 @@ ozmDeviceOptions ozmDeviceOptions::Cleared()
     o.depthBits = 0;
     o.multiSampleType = 0;
     o.sampler = ozmSamplerOptions{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0.0f, 0};
-    o.option1 = o.option2 = o.normalizeNormals = o.option3 = 0;
+    o.normalizeNormals = 0;
     return o;
 }
 

@@ -1,8 +1,8 @@
 #include "engine/shell/ozmengine.h"
 
+#include "engine/core/ozmfilename.h"
 #include "engine/load/ozmimagefile.h"
 #include "engine/load/ozmloader.h"
-#include "engine/render/draw/ozmjoinpath.h"
 #include "engine/render/draw/ozmlowlevel.h"
 #include "engine/render/material/ozmmaterial.h"
 #include "engine/render/mesh/ozmlight.h"
@@ -158,8 +158,7 @@ void ozmEngine::ChooseDeviceAndMode(int adapter)
 
 void ozmEngine::Join(std::string& out, const std::string& folder, const char* name)
 {
-    auto joined = JoinPath(folder.c_str(), name);
-    out = joined ? joined.get() : "";
+    out = name ? JoinPath(folder, name) : std::string();
 }
 
 void ozmEngine::SetFolder(std::string& folder, const char* path, bool relativeToBase)

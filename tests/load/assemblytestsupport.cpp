@@ -159,8 +159,9 @@ void DescribeFrame(std::ostream& out, ozmFrame* f)
         Floats(out, e.shape, 13);
         Floats(out, e.colour, 9);
         out << ' ' << e.rateGroupSwitch << e.shapeGroupSwitch << e.colourGroupSwitch << e.linkGroupSwitch
-            << e.lastSwitch << ' ' << e.words[0] << ' ' << e.words[1] << ' ' << e.words2[0] << ' '
-            << e.words2[1] << ' ' << e.link << ' ' << e.word3 << ' ' << e.scale << '\n';
+            << e.lastSwitch << ' ' << e.colourGroupWords[0] << ' ' << e.colourGroupWords[1] << ' '
+            << e.linkGroupWords[0] << ' ' << e.linkGroupWords[1] << ' ' << e.link << ' ' << e.linkGroupWord
+            << ' ' << e.scale << '\n';
     }
     for (int i = 0; f->GetMesh(i); ++i)
         DescribeMesh(out, f->GetMesh(i));

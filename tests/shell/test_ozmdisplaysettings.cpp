@@ -1,4 +1,3 @@
-#include "engine/render/draw/ozmjoinpath.h"
 #include "engine/shell/ozmdisplaysettings.h"
 
 #include <gtest/gtest.h>
@@ -46,34 +45,6 @@ TEST(DisplayModeTable, SizeOfAnIndex)
         EXPECT_EQ(w, 7);
         EXPECT_EQ(h, 9);
     }
-}
-
-TEST(JoinPath, RootedNamesStandAndOthersAreJoined)
-{
-    struct Case {
-        const char* folder;
-        const char* name;
-        const char* joined;
-    } cases[] = {
-        {"art/textures", "a.bmp", "art/textures/a.bmp"},
-        {"", "a.bmp", "a.bmp"},
-        {nullptr, "a.bmp", "a.bmp"},
-        {"art", "C:/x.bmp", "C:/x.bmp"},
-        {"x", "b", "x/b"},
-        {"x", "/abs/b", "/abs/b"},
-        {"x", "./b", "./b"},
-        {"x", "..\\b", "..\\b"},
-        {"x", ".hidden", ".hidden"},
-        {"x", ".", "x/."},
-        {"x", "ab:c", "ab:c"},
-        {"x", "abc:d", "x/abc:d"},
-    };
-    for (const Case& c : cases) {
-        auto joined = JoinPath(c.folder, c.name);
-        ASSERT_TRUE(joined) << c.name;
-        EXPECT_STREQ(joined.get(), c.joined) << (c.folder ? c.folder : "(null)") << " + " << c.name;
-    }
-    EXPECT_FALSE(JoinPath("x", nullptr));
 }
 
 } // namespace

@@ -43,10 +43,7 @@ struct ozmDeviceOptions {
     int depthBits = 15;
     int multiSampleType = 0; // 0 or 1 = none, 2..16 samples
     ozmSamplerOptions sampler;
-    uint8_t option1 = 1;
-    uint8_t option2 = 0;
     uint8_t normalizeNormals = 0;
-    uint8_t option3 = 0;
 
     // A record with every field cleared (the capability record before a device exists).
     static ozmDeviceOptions Cleared();

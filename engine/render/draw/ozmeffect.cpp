@@ -1,6 +1,7 @@
 #include "engine/render/draw/ozmeffect.h"
 
 #include "engine/core/ozmerror.h"
+#include "engine/core/ozmfilename.h"
 #include "engine/render/draw/ozmlowlevel.h"
 #include "engine/render/draw/ozmrenderitem.h"
 #include "platform/gfx/gfxdevice.h"
@@ -117,12 +118,9 @@ bool ozmEffect::Load(const char* path)
     // The effect file as named, else beside the description file.
     effectPath = effectFileName_;
     if (!platform::PathExists(effectPath)) {
-        const size_t slash = descriptionPath.find_last_of("/\\");
-        const std::string joined =
-            (slash == std::string::npos ? std::string() : descriptionPath.substr(0, slash + 1)) +
-            effectFileName_;
-        if (platform::PathExists(joined))
-            effectPath = joined;
+        const std::string beside = SiblingPath(descriptionPath, effectFileName_);
+        if (platform::PathExists(beside))
+            effectPath = beside;
     }
 
     LoadTextures();

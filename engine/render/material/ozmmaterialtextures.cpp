@@ -1,7 +1,7 @@
 #include "engine/render/material/ozmmaterialtextures.h"
 
+#include "engine/core/ozmfilename.h"
 #include "engine/core/ozmfilereader.h"
-#include "engine/render/draw/ozmjoinpath.h"
 #include "engine/render/material/ozmmaterial.h"
 #include "engine/render/material/ozmtexturemanager.h"
 #include "engine/render/material/ozmtexturesequence.h"
@@ -19,8 +19,7 @@ bool ReadWords(const char* name, std::vector<std::string>& words)
 {
     ozmFileReader reader;
     if (!reader.Open(name)) {
-        const auto inFolder = JoinPath(ozmGetTextureEnvironment().textureFolder.c_str(), name);
-        if (!inFolder || !reader.Open(inFolder.get()))
+        if (!name || !reader.Open(JoinPath(ozmGetTextureEnvironment().textureFolder, name).c_str()))
             return false;
     }
     std::vector<char> bytes(static_cast<size_t>(reader.GetSize()));

@@ -271,7 +271,7 @@ bool ozmMeshBase::Prepare()
         const bool alpha = material_->HasAlpha();
         const float opacity = material_->GetOpacity();
         if (opacity < 1.0f)
-            renderBucket = alpha ? kBucketAlpha2 : shadowTexture ? kBucketModulate : kBucketAdditive;
+            renderBucket = alpha ? kBucketFadedAlpha : shadowTexture ? kBucketModulate : kBucketAdditive;
         else
             renderBucket = alpha ? kBucketAlpha : kBucketOpaque;
         drawKind = stripKind;

@@ -50,11 +50,9 @@ public:
     const ozmMatrix& TargetProjection() const override { return lightProjection; }
     ozmRenderMaterial* TargetMaterial() override;
 
-    ozmMatrix matrix0;
     ozmMatrix quadPlacement;
     ozmMatrix lightView;
     ozmMatrix lightProjection;
-    ozmMatrix matrix4;
     ozmEntity* caster = nullptr;
     ozmTexture* texture = nullptr;           // one reference
     ozmMaterial* gradientMaterial = nullptr; // one reference

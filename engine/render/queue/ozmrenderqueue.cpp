@@ -48,7 +48,7 @@ bool ozmRenderer::Remove(ozmRenderItem* item)
 {
     // The shadow-volume list too: an item destroyed while queued there must not be drawn.
     static const int kOrder[] = {kBucketOpaque, kBucketAdditive, kBucketRenderToTexture, kBucketModulate,
-                                 kBucketOnTop,  kBucketAlpha,    kBucketAlpha2,          kBucketShadowVolume};
+                                 kBucketOnTop,  kBucketAlpha,    kBucketFadedAlpha,      kBucketShadowVolume};
     bool removed = false;
     for (int bucket : kOrder)
         while (List(bucket).Remove(item))
@@ -515,7 +515,7 @@ bool ozmRendererDX9::Flush()
         if (!DrawList(additive))
             return false;
     }
-    if (!twoSided(List(kBucketAlpha2)))
+    if (!twoSided(List(kBucketFadedAlpha)))
         return false;
 
     Blend(D3DBLEND_ONE, D3DBLEND_ZERO);

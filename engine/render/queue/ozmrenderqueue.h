@@ -56,8 +56,8 @@ enum ozmRenderBucket {
     kBucketModulate = 4,
     kBucketShadowVolume = 5,
     kBucketOnTop = 6,
-    kBucketAlpha = 7,
-    kBucketAlpha2 = 8,
+    kBucketAlpha = 7,      // opaque materials whose texture has alpha
+    kBucketFadedAlpha = 8, // materials below full opacity whose texture has alpha
 };
 
 class ozmRenderer {

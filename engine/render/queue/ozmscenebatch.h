@@ -32,8 +32,6 @@ public:
     int32_t vertexCount = 0;
     ozmBatchList list;
     ozmIndexBuffer indices;
-    int32_t value0 = 0;
-    int32_t value1 = 0;
 };
 
 class ozmSceneBatch {

@@ -2,10 +2,7 @@
 
 #include "engine/core/ozmfilename.h"
 #include "engine/core/ozmfilereader.h"
-#include "engine/render/draw/ozmjoinpath.h"
 #include "engine/render/draw/ozmresourceregistry.h"
-
-#include <memory>
 
 #include <cstring>
 #include <vector>
@@ -13,17 +10,6 @@
 namespace {
 
 ozmImageReaders gImageReaders;
-
-bool IsRooted(const std::string& name)
-{
-    return !name.empty() && (name[0] == '/' || name[0] == '\\' || (name.size() > 1 && name[1] == ':'));
-}
-
-// The part of name after its folder.
-std::string FilePart(const std::string& name)
-{
-    return name.substr(static_cast<size_t>(FindFileNameStart(name.c_str())));
-}
 
 // The first line of a ".tsc" file: up to 259 characters, without its line break and the
 // blanks after the path. False when the file cannot be opened.
@@ -44,13 +30,6 @@ bool ReadRedirection(const std::string& tscName, std::string& line)
     return true;
 }
 
-// The search order's joins: the engine's rule, under which a rooted name stands as it is.
-std::string Join(const std::string& folder, const std::string& name)
-{
-    const std::unique_ptr<char[]> joined = JoinPath(folder.c_str(), name.c_str());
-    return joined ? std::string(joined.get()) : name;
-}
-
 bool CanOpen(const std::string& name)
 {
     ozmFileReader reader;
@@ -60,14 +39,6 @@ bool CanOpen(const std::string& name)
 }
 
 } // namespace
-
-std::string ozmJoinPath(const std::string& folder, const std::string& name)
-{
-    if (folder.empty() || IsRooted(name))
-        return name;
-    const char last = folder.back();
-    return (last == '/' || last == '\\') ? folder + name : folder + "/" + name;
-}
 
 ozmTextureEnvironment& ozmGetTextureEnvironment()
 {
@@ -129,9 +100,10 @@ bool ozmTextureBase::LoadFromFile(const char* name, int32_t creationParameter, u
 
     const ozmTextureEnvironment& env = ozmGetTextureEnvironment();
     const std::string given = name;
-    const std::string file = FilePart(given);
-    const std::string attempts[] = {given, Join(env.textureFolder, given), Join(env.textureFolder, file),
-                                    Join(env.baseFolder, given), file};
+    const std::string file = FileNamePart(given);
+    // The folders' joins follow the engine's rule, under which a rooted name stands as it is.
+    const std::string attempts[] = {given, JoinPath(env.textureFolder, given),
+                                    JoinPath(env.textureFolder, file), JoinPath(env.baseFolder, given), file};
     for (const std::string& attempt : attempts) {
         if (!attempt.empty() && LoadImage(attempt.c_str())) {
             name_ = attempt;
@@ -153,7 +125,7 @@ bool ozmTextureBase::LoadImageAt(const std::string& name, int depth)
     if (cubeMap_)
         return CanOpen(name); // the cube texture is made from the file later
 
-    const size_t fileStart = static_cast<size_t>(FindFileNameStart(name.c_str()));
+    const size_t fileStart = FindFileNameStart(name);
     const size_t dot = name.rfind('.');
     const bool hasDot = dot != std::string::npos && dot >= fileStart;
     if (hasDot) {
@@ -163,9 +135,9 @@ bool ozmTextureBase::LoadImageAt(const std::string& name, int depth)
             // Chains of redirections end; a cycle must not recurse for ever.
             if (depth >= kMaxRedirections || line.empty())
                 return false;
-            // A relative path in the file is relative to the file's own folder.
-            // A path in a ".tsc" file is relative to the file's folder, "..\\" included.
-            return LoadImageAt(ozmJoinPath(tscName.substr(0, fileStart), line), depth + 1);
+            // A path in a ".tsc" file is relative to the file's own folder, "./" and "..\\"
+            // included.
+            return LoadImageAt(SiblingPath(tscName, line), depth + 1);
         }
     }
 
@@ -175,7 +147,7 @@ bool ozmTextureBase::LoadImageAt(const std::string& name, int depth)
     FreeImage();
     image_ = load(name.c_str(), false);
     if (!image_ && hasDot) {
-        const std::string dds = ReplaceExtensionStr(name.c_str(), "dds");
+        const std::string dds = ReplaceExtension(name, "dds");
         if (!dds.empty())
             image_ = load(dds.c_str(), true);
     }

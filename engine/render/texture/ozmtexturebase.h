@@ -80,11 +80,6 @@ struct ozmTextureEnvironment {
 // The process-wide environment (the engine object fills it).
 ozmTextureEnvironment& ozmGetTextureEnvironment();
 
-// Folder joined with name with one '/' between; only a name from the root ('/', '\\' or a
-// drive) stands as it is, so "../x" and "./x" are taken inside the folder (unlike JoinPath,
-// which keeps them as they are).
-std::string ozmJoinPath(const std::string& folder, const std::string& name);
-
 class ozmTextureBase : public ozmRestorableTexture {
 public:
     static constexpr int kMaxRedirections = 8;
