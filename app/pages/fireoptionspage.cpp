@@ -122,9 +122,7 @@ void FireOptionsPage::Release()
 
 void FireOptionsPage::SetUpViewports()
 {
-    MenuPage::SetUpViewports();
-    if (LoadLayout(layoutName.c_str()))
-        CreateButtons();
+    LoadLayoutViewports();
 }
 
 void FireOptionsPage::CreateButtons()
