@@ -9,49 +9,21 @@
 //
 // The demo data tree is generated into a temporary folder first; the song runs on a clock that
 // moves on by the fixed frame step, so every run plays the same part of the take.
-#include "app/makerapp.h"
 #include "app/pages/editvideopage.h"
 #include "app/pages/playvideopage.h"
-#include "app/project/tuningfiles.h"
-#include "engine/shell/ozmplatformsystem.h"
-#include "platform/media/audiooutput.h"
-#include "platform/media/mediacontrol.h"
-#include "tools/datagen/datagen.h"
+#include "bench/benchsupport.h"
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <memory>
-#include <string>
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::Seconds;
 
-double Seconds(Clock::time_point a, Clock::time_point b)
-{
-    return std::chrono::duration<double>(b - a).count();
-}
-
-constexpr int kStepMs = 16;
 constexpr int kWarmFrames = 30;
 constexpr int kFrames = 300;
-
-// A desktop whose large window is 800 x 600, the window made at that size from the start.
-class DesktopSystem : public ozmPlatformSystem {
-public:
-    bool GetDesktopSize(int& width, int& height) override
-    {
-        width = 900;
-        height = 670;
-        return true;
-    }
-    void* CreateMainWindow(const char* title, int, int) override
-    {
-        return ozmPlatformSystem::CreateMainWindow(title, 800, 600);
-    }
-};
 
 struct Split {
     double queue = 0.0;
@@ -89,24 +61,19 @@ struct Result {
     float songSeconds = 0.0f;
 };
 
-Result Run(MakerApp& app, platform::ManualClockOutput& clock, ozmSceneBase* page, Split& split, int frames)
+Result Run(bench::Program& program, ozmSceneBase* page, Split& split, int frames)
 {
-    app.current->next = page;
-    app.current->finished = 1;
-    clock.AdvanceMilliseconds(kStepMs);
-    app.Frame();
-    app.Render();
+    MakerApp& app = program.app;
+    program.SwitchTo(page);
+    program.Tick();
     app.project.StartPlayback(0.0f);
-    for (int i = 0; i < kWarmFrames; ++i) {
-        clock.AdvanceMilliseconds(kStepMs);
-        app.Frame();
-        app.Render();
-    }
+    for (int i = 0; i < kWarmFrames; ++i)
+        program.Tick();
     split = Split{};
     Result r;
     const auto start = Clock::now();
     for (int i = 0; i < frames; ++i) {
-        clock.AdvanceMilliseconds(kStepMs);
+        program.clock->AdvanceMilliseconds(bench::Program::kStepMs);
         const auto a = Clock::now();
         app.Frame();
         const auto b = Clock::now();
@@ -140,51 +107,30 @@ void Print(const char* name, const Result& r)
 int main()
 {
     const std::filesystem::path root = std::filesystem::temp_directory_path() / "zm_bench_edit_frame";
-    std::string error;
-    if (!datagen::WriteDataTree(root.string(), &error)) {
-        std::fprintf(stderr, "bench_edit_frame: the demo tree was not written: %s\n", error.c_str());
+    if (!bench::WriteDemoTree(root, "bench_edit_frame"))
         return 1;
-    }
     std::filesystem::current_path(root);
     // The user's folders stay out of the real home.
     const std::filesystem::path home = root / "home";
     std::filesystem::create_directories(home);
     setenv("HOME", home.c_str(), 1);
 
-    DesktopSystem system;
-    auto output = std::make_unique<platform::ManualClockOutput>();
-    platform::ManualClockOutput& clock = *output;
-    platform::MediaControl media(std::move(output));
-    gNewLayout = 1;
-    MakerApp app(&media);
-    app.engine.SetGraphicsSystem(&system);
-    app.engine.SetWindowSystem(&system);
-    ReadTuningFiles();
-    if (!app.Init(nullptr) || !app.Start() || !app.Render()) {
-        std::fprintf(stderr, "bench_edit_frame: the program did not start\n");
+    bench::Program program;
+    if (!program.Start("bench_edit_frame") || !program.LoadDemoTake("bench_edit_frame"))
         return 1;
-    }
-    app.fixedStepMs = kStepMs;
-    // The start screen loads the demo take.
-    clock.AdvanceMilliseconds(kStepMs);
-    app.Frame();
-    app.Render();
 
+    MakerApp& app = program.app;
     Split editSplit, playSplit;
     Timed<EditVideoPage> edit(editSplit);
     Timed<PlayVideoPage> play(playSplit);
     std::printf(
         "edit screen at %d x %d: main view and five previews, demo take (%d scenes), %d frames timed\n",
         app.engine.backBufferWidth, app.engine.backBufferHeight, app.project.sceneCount, kFrames);
-    const Result e = Run(app, clock, &edit, editSplit, kFrames);
-    const Result p = Run(app, clock, &play, playSplit, kFrames);
+    const Result e = Run(program, &edit, editSplit, kFrames);
+    const Result p = Run(program, &play, playSplit, kFrames);
     Print("edit screen", e);
     Print("play screen", p);
     std::printf("frame time edit / play: %.2f\n", e.frame / p.frame);
-    // Leave through a screen the application owns.
-    app.current->next = app.pages[kMainMenuPage];
-    app.current->finished = 1;
-    app.Frame();
-    app.Shutdown();
+    program.Finish();
     return 0;
 }

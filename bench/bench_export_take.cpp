@@ -11,54 +11,20 @@
 // The demo data tree is generated into a temporary folder first; the videos go to a videos
 // folder under it.
 #include "app/export/exportsettings.h"
-#include "app/makerapp.h"
 #include "app/pages/exportvideopage.h"
-#include "app/project/tuningfiles.h"
-#include "engine/shell/ozmplatformsystem.h"
-#include "platform/media/audiooutput.h"
-#include "platform/media/mediacontrol.h"
-#include "tools/datagen/datagen.h"
+#include "bench/benchsupport.h"
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <memory>
-#include <string>
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::Seconds;
 
-double Seconds(Clock::time_point a, Clock::time_point b)
-{
-    return std::chrono::duration<double>(b - a).count();
-}
-
-constexpr int kStepMs = 16;
 constexpr int kPeerFrames = 240;
-
-class DesktopSystem : public ozmPlatformSystem {
-public:
-    bool GetDesktopSize(int& width, int& height) override
-    {
-        width = 900;
-        height = 670;
-        return true;
-    }
-    void* CreateMainWindow(const char* title, int, int) override
-    {
-        return ozmPlatformSystem::CreateMainWindow(title, 800, 600);
-    }
-};
-
-void Tick(MakerApp& app, platform::ManualClockOutput& clock)
-{
-    clock.AdvanceMilliseconds(kStepMs);
-    app.Frame();
-    app.Render();
-}
 
 struct Result {
     double wall = 0.0;
@@ -68,20 +34,20 @@ struct Result {
     double encode = 0.0;
 };
 
-Result Export(MakerApp& app, platform::ManualClockOutput& clock, ExportVideoPage& page, bool threeGp)
+Result Export(bench::Program& program, ExportVideoPage& page, bool threeGp)
 {
     page.mpeg4Chosen = !threeGp;
     page.threeGpChosen = threeGp;
     page.start = 0.0f;
     page.end = 1.0f;
-    Tick(app, clock); // the range limit cuts the end to 30 s
+    program.Tick(); // the range limit cuts the end to 30 s
     page.exporting = true;
     page.showTimeline = false;
     page.StartExport();
     Result r;
     const auto start = Clock::now();
     while (page.exporting) {
-        Tick(app, clock);
+        program.Tick();
         ++r.frames;
     }
     r.wall = Seconds(start, Clock::now());
@@ -106,11 +72,8 @@ void Print(const char* name, const Result& r)
 int main()
 {
     const std::filesystem::path root = std::filesystem::temp_directory_path() / "zm_bench_export_take";
-    std::string error;
-    if (!datagen::WriteDataTree(root.string(), &error)) {
-        std::fprintf(stderr, "bench_export_take: the demo tree was not written: %s\n", error.c_str());
+    if (!bench::WriteDemoTree(root, "bench_export_take"))
         return 1;
-    }
     std::filesystem::current_path(root);
     const std::filesystem::path home = root / "home";
     const std::filesystem::path videos = home / "videos";
@@ -121,29 +84,13 @@ int main()
     setenv("HOME", home.c_str(), 1);
     setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
 
-    DesktopSystem system;
-    auto output = std::make_unique<platform::ManualClockOutput>();
-    platform::ManualClockOutput& clock = *output;
-    platform::MediaControl media(std::move(output));
-    gNewLayout = 1;
-    MakerApp app(&media);
-    app.engine.SetGraphicsSystem(&system);
-    app.engine.SetWindowSystem(&system);
-    ReadTuningFiles();
-    if (!app.Init(nullptr) || !app.Start() || !app.Render()) {
-        std::fprintf(stderr, "bench_export_take: the program did not start\n");
+    bench::Program program;
+    if (!program.Start("bench_export_take") || !program.LoadDemoTake("bench_export_take"))
         return 1;
-    }
-    app.fixedStepMs = kStepMs;
-    if (!app.project.SelectTake(0)) {
-        std::fprintf(stderr, "bench_export_take: the demo take did not load\n");
-        return 1;
-    }
-    Tick(app, clock);
+    MakerApp& app = program.app;
     auto* page = dynamic_cast<ExportVideoPage*>(app.pages[kExportVideoPage]);
-    app.current->next = page;
-    app.current->finished = 1;
-    Tick(app, clock);
+    program.SwitchTo(page);
+    program.Tick();
     if (app.current != page) {
         std::fprintf(stderr, "bench_export_take: the export screen did not open\n");
         return 1;
@@ -151,14 +98,14 @@ int main()
 
     std::printf("export screen at %d x %d, demo take (%d scenes), song %.1f s\n", app.engine.backBufferWidth,
                 app.engine.backBufferHeight, app.project.sceneCount, app.music.GetLength(1.0f));
-    const Result avi = Export(app, clock, *page, false);
-    const Result threeGp = Export(app, clock, *page, true);
+    const Result avi = Export(program, *page, false);
+    const Result threeGp = Export(program, *page, true);
 
     // The peer: the same screen drawing the take without exporting.
     app.project.StartPlayback(0.0f);
     const auto start = Clock::now();
     for (int i = 0; i < kPeerFrames; ++i)
-        Tick(app, clock);
+        program.Tick();
     const double peerFrame = Seconds(start, Clock::now()) / kPeerFrames;
 
     Print("AVI", avi);
@@ -172,9 +119,6 @@ int main()
     for (const auto& entry : std::filesystem::directory_iterator(videos))
         std::printf("  wrote %s (%ju bytes)\n", entry.path().filename().c_str(),
                     static_cast<uintmax_t>(std::filesystem::file_size(entry.path())));
-    app.current->next = app.pages[kMainMenuPage];
-    app.current->finished = 1;
-    app.Frame();
-    app.Shutdown();
+    program.Finish();
     return 0;
 }

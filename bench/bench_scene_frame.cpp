@@ -10,6 +10,7 @@
 #include "app/project/datapaths.h"
 #include "app/project/modulecatalog.h"
 #include "app/project/videoscene.h"
+#include "bench/benchsupport.h"
 #include "engine/core/ozmfile.h"
 #include "engine/core/ozmframe.h"
 #include "engine/gui/ozmscene.h"
@@ -18,7 +19,6 @@
 #include "engine/shell/ozmapplication.h"
 #include "engine/shell/ozmengine.h"
 #include "engine/shell/ozmplatformsystem.h"
-#include "tools/datagen/datagen.h"
 
 #include <chrono>
 #include <cstdio>
@@ -30,12 +30,8 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double Seconds(Clock::time_point a, Clock::time_point b)
-{
-    return std::chrono::duration<double>(b - a).count();
-}
+using bench::Clock;
+using bench::Seconds;
 
 constexpr int kWidth = 800;
 constexpr int kHeight = 600;
@@ -189,27 +185,15 @@ void Print(const char* label, const Figures& f)
 int main()
 {
     const std::filesystem::path root = std::filesystem::temp_directory_path() / "zm_bench_scene_frame";
-    std::string error;
-    if (!datagen::WriteDataTree(root.string(), &error)) {
-        std::fprintf(stderr, "bench_scene_frame: the demo tree was not written: %s\n", error.c_str());
+    if (!bench::WriteDemoTree(root, "bench_scene_frame"))
         return 1;
-    }
     std::filesystem::current_path(root);
 
     ozmPlatformSystem system;
     ozmApplication app;
-    app.engine.SetGraphicsSystem(&system);
-    app.engine.SetWindowSystem(&system);
     ozmEngine* engine = &app.engine;
-    ozmDisplaySettings settings;
-    settings.showConfigDialog = 0;
-    settings.mode = -2;
-    settings.smallWindowMode = 3; // 800 x 600
-    if (!app.Create(settings)) {
-        std::fprintf(stderr, "bench_scene_frame: no device\n");
+    if (!bench::CreateSmallDevice(app, system, "bench_scene_frame"))
         return 1;
-    }
-    app.engine.SetTextureFolder("art/textures", true);
     ModuleCatalog actors;
     actors.Load(std::string(datapaths::kModulesFolder) + "/" + datapaths::kDemoModule, "actors");
 

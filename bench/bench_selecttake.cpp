@@ -8,10 +8,10 @@
 // for in a temporary home folder, so the default take is loaded.
 #include "app/project/videoproject.h"
 #include "app/sound/musicplayer.h"
+#include "bench/benchsupport.h"
 #include "engine/shell/ozmapplication.h"
 #include "engine/shell/ozmengine.h"
 #include "engine/shell/ozmplatformsystem.h"
-#include "tools/datagen/datagen.h"
 
 #include <chrono>
 #include <cstdio>
@@ -35,28 +35,16 @@ constexpr int kWarmRuns = 5;
 int main()
 {
     const std::filesystem::path root = std::filesystem::temp_directory_path() / "zm_bench_selecttake";
-    std::string error;
-    if (!datagen::WriteDataTree((root / "data").string(), &error)) {
-        std::fprintf(stderr, "bench_selecttake: the demo tree was not written: %s\n", error.c_str());
+    if (!bench::WriteDemoTree(root / "data", "bench_selecttake"))
         return 1;
-    }
     std::filesystem::create_directories(root / "home");
     setenv("HOME", (root / "home").c_str(), 1);
     std::filesystem::current_path(root / "data");
 
     ozmPlatformSystem system;
     ozmApplication app;
-    app.engine.SetGraphicsSystem(&system);
-    app.engine.SetWindowSystem(&system);
-    ozmDisplaySettings settings;
-    settings.showConfigDialog = 0;
-    settings.mode = -2;
-    settings.smallWindowMode = 3; // 800 x 600
-    if (!app.Create(settings)) {
-        std::fprintf(stderr, "bench_selecttake: no device\n");
+    if (!bench::CreateSmallDevice(app, system, "bench_selecttake"))
         return 1;
-    }
-    app.engine.SetTextureFolder("art/textures", true);
     app.engine.SetModelFolder("art/ozm", true);
 
     double cold = 0.0, warm = 0.0;

@@ -2,6 +2,7 @@
 
 #include "app/makerapp.h"
 #include "app/pages/remakevideopage.h"
+#include "app/pages/selection/scenescope.h"
 #include "app/project/datapaths.h"
 #include "app/project/videoproject.h"
 #include "engine/render/material/ozmmaterial.h"
@@ -25,31 +26,6 @@ constexpr int kBackRegion = 0, kAcceptRegion = 1, kPreviewRegion = 0, kSliderReg
 constexpr float kSliderStart = 0.7f;
 // The flames change 24 times a second.
 constexpr float kFlameFrameTime = 1.0f / 24.0f;
-
-// Makes the scene the project's current one for the life of the object, by index only (nothing
-// is reloaded), and puts the previous one back on every way out.
-class CurrentSceneSwitch {
-public:
-    CurrentSceneSwitch(VideoProject* project, int scene) : project_(project)
-    {
-        if (!project_)
-            return;
-        previous_ = project_->currentScene;
-        if (scene >= 0 && scene < project_->sceneCount)
-            project_->currentScene = scene;
-    }
-    ~CurrentSceneSwitch()
-    {
-        if (project_)
-            project_->currentScene = previous_;
-    }
-    CurrentSceneSwitch(const CurrentSceneSwitch&) = delete;
-    CurrentSceneSwitch& operator=(const CurrentSceneSwitch&) = delete;
-
-private:
-    VideoProject* project_;
-    int previous_ = 0;
-};
 
 VideoScene* SelectedFireScene()
 {
@@ -82,7 +58,7 @@ bool FireOptionsPage::HasFireOptions(int scene)
 bool FireOptionsPage::Init()
 {
     const int selected = RemakeVideoPage::SelectedScene();
-    CurrentSceneSwitch sceneSwitch(gVideoProject, selected);
+    const SceneScope sceneScope(gVideoProject, selected);
     if (gRenderEngine)
         gRenderEngine->SetTextureFolder(datapaths::kTextureFolder, true);
     sliderCreated = false;
@@ -122,9 +98,7 @@ void FireOptionsPage::Release()
 
 void FireOptionsPage::SetUpViewports()
 {
-    MenuPage::SetUpViewports();
-    if (LoadLayout(layoutName.c_str()))
-        CreateButtons();
+    LoadLayoutViewports();
 }
 
 void FireOptionsPage::CreateButtons()
@@ -228,7 +202,7 @@ void FireOptionsPage::OnAccept()
     VideoScene* scene = SelectedFireScene();
     if (!scene)
         return;
-    CurrentSceneSwitch sceneSwitch(gVideoProject, RemakeVideoPage::SelectedScene());
+    const SceneScope sceneScope(gVideoProject, RemakeVideoPage::SelectedScene());
     scene->ApplySetOptionValue(2.0f * SliderFraction());
 }
 

@@ -47,9 +47,7 @@ void LoadVideoPage::Release()
 
 void LoadVideoPage::SetUpViewports()
 {
-    MenuPage::SetUpViewports();
-    if (LoadLayout(layoutName.c_str()))
-        CreateButtons();
+    LoadLayoutViewports();
 }
 
 void LoadVideoPage::CreateButtons()

@@ -44,9 +44,7 @@ void MainMenuPage::Release()
 
 void MainMenuPage::SetUpViewports()
 {
-    MenuPage::SetUpViewports();
-    if (LoadLayout(layoutName.c_str()))
-        CreateButtons();
+    LoadLayoutViewports();
 }
 
 void MainMenuPage::CreateButtons()

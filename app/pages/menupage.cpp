@@ -146,6 +146,19 @@ bool MenuPage::LoadLayout(const char* name)
     return true;
 }
 
+void MenuPage::LoadLayoutViewports()
+{
+    MenuPage::SetUpViewports();
+    if (LoadLayout(layoutName.c_str()))
+        CreateButtons();
+}
+
+void MenuPage::SwitchTo(int page)
+{
+    next = GetPage(page);
+    finished = 1;
+}
+
 void MenuPage::CreateButtons()
 {
     if (viewportCount < 3 || !gRenderEngine)

@@ -51,6 +51,11 @@ public:
 
     // Reads layoutFolder + name + ".bmp" and sets up the viewports; false when it cannot be read.
     bool LoadLayout(const char* name);
+    // The viewport set-up most screens share: the viewports cleared, the screen's layout loaded
+    // and, when it loads, the screen's buttons created (no logos).
+    void LoadLayoutViewports();
+    // Leaves this screen for the page of the page table at the end of the frame.
+    void SwitchTo(int page);
     static void SetLayoutFolders(LayoutTable& table);
 
     // Camera frames of slots 0 .. screenCameraSlots - 1.

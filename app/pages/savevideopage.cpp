@@ -57,9 +57,7 @@ void SaveVideoPage::Release()
 
 void SaveVideoPage::SetUpViewports()
 {
-    MenuPage::SetUpViewports();
-    if (LoadLayout(layoutName.c_str()))
-        CreateButtons();
+    LoadLayoutViewports();
 }
 
 void SaveVideoPage::CreateButtons()

@@ -7,6 +7,7 @@
 #include "engine/gui/ozmstatspanels.h"
 #include "engine/load/ozmloader.h"
 #include "engine/load/ozmmodelwriter.h"
+#include "load/modeltestsupport.h"
 
 #include "testsupport/fakedisplay.h"
 #include "testsupport/specialfiles.h"
@@ -172,18 +173,7 @@ TEST_F(ProgramInFolderTest, KeyStepFileThinsTheModelsTheProgramLoads)
 {
     // One frame with position keys at 1, 4, 6, 7, 8, 9 and 10: every key up to time 5 stays,
     // after it every third.
-    ozmModelDesc d;
-    d.nodes.push_back({"Top", {}});
-    d.nodes[0].data.posKeys = "walk";
-    ozmKeyListData keys;
-    for (float t : {1.0f, 4.0f, 6.0f, 7.0f, 8.0f, 9.0f, 10.0f}) {
-        ozmKeyData k;
-        k.time = t;
-        k.value[0] = t * t;
-        keys.keys.push_back(k);
-    }
-    d.keyLists[OZM_KEYS_POS].push_back({"walk", keys});
-    ASSERT_TRUE(ozmSaveModel("walk.ozm", d, false));
+    ASSERT_TRUE(ozmSaveModel("walk.ozm", zmtest::MakeWalkKeysDesc(), false));
     zmtest::WriteText("AnimsSteps.txt", "3");
 
     std::vector<float> times;

@@ -195,21 +195,29 @@ ozmModelDesc MakeActorModel(const ActorSpec& spec)
     return d;
 }
 
+::testing::AssertionResult CreateHeadlessEngine(ozmApplication& app, ozmPlatformSystem& system)
+{
+    app.engine.SetGraphicsSystem(&system);
+    app.engine.SetWindowSystem(&system);
+    ozmDisplaySettings settings;
+    settings.showConfigDialog = 0;
+    settings.mode = -2;
+    settings.smallWindowMode = 0;
+    if (!app.Create(settings))
+        return ::testing::AssertionFailure() << "the engine made no device on the headless display";
+    if (!app.engine.Device() || !app.engine.Device()->Gfx())
+        return ::testing::AssertionFailure() << "the engine has no graphics device";
+    return ::testing::AssertionSuccess();
+}
+
 void VideoSceneTest::SetUp()
 {
     previousFolder = std::filesystem::current_path();
     const std::string data = DataFolder();
     ASSERT_FALSE(data.empty());
     std::filesystem::current_path(data);
-    app.engine.SetGraphicsSystem(&system);
-    app.engine.SetWindowSystem(&system);
     engine = &app.engine;
-    ozmDisplaySettings settings;
-    settings.showConfigDialog = 0;
-    settings.mode = -2;
-    settings.smallWindowMode = 0;
-    ASSERT_TRUE(app.Create(settings));
-    ASSERT_NE(Device(), nullptr);
+    ASSERT_TRUE(CreateHeadlessEngine(app, system));
     app.engine.SetTextureFolder("art/textures", true);
     ModelEntity::projectRunning = false;
 }

@@ -51,6 +51,10 @@ struct ActorSpec {
     float height = 200.0f;
 };
 
+// The engine's device in a small window on the headless display, made through the platform's
+// own graphics and window systems.
+::testing::AssertionResult CreateHeadlessEngine(ozmApplication& app, ozmPlatformSystem& system);
+
 ozmModelDesc MakeLocationModel(const LocationSpec& spec);
 ozmModelDesc MakeActorModel(const ActorSpec& spec);
 

@@ -12,6 +12,24 @@
 
 namespace zmtest {
 
+// One frame "Top" whose position track "walk" has keys at times 1, 4, 6, 7, 8, 9 and 10, each
+// valued at its time squared, so no key is on a straight line through its neighbours.
+inline ozmModelDesc MakeWalkKeysDesc()
+{
+    ozmModelDesc d;
+    d.nodes.push_back({"Top", {}});
+    d.nodes[0].data.posKeys = "walk";
+    ozmKeyListData keys;
+    for (float t : {1.0f, 4.0f, 6.0f, 7.0f, 8.0f, 9.0f, 10.0f}) {
+        ozmKeyData k;
+        k.time = t;
+        k.value[0] = t * t;
+        keys.keys.push_back(k);
+    }
+    d.keyLists[OZM_KEYS_POS].push_back({"walk", keys});
+    return d;
+}
+
 // A skinned character with two clips: hips, spine and a head frame with key lists split into
 // two clips, a skinned mesh over all of them and an XS1 frame.
 ozmModelDesc MakeCharacterDesc();

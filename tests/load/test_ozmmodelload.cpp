@@ -276,18 +276,8 @@ TEST_F(ModelLoad, MorphMovesTheFaceAndShortTargetsAreIgnored)
 
 TEST_F(ModelLoad, KeyStepThinsTheLoadedTracks)
 {
-    ozmModelDesc d;
-    d.nodes.push_back({"Top", {}});
-    d.nodes[0].data.posKeys = "walk";
-    ozmKeyListData keys;
     // Times 1, 4, 6, 7, 8, 9, 10 with values off any straight line, so none is redundant.
-    for (float t : {1.0f, 4.0f, 6.0f, 7.0f, 8.0f, 9.0f, 10.0f}) {
-        ozmKeyData k;
-        k.time = t;
-        k.value[0] = t * t;
-        keys.keys.push_back(k);
-    }
-    d.keyLists[OZM_KEYS_POS].push_back({"walk", keys});
+    const ozmModelDesc d = MakeWalkKeysDesc();
     struct Case {
         int step;
         std::vector<float> times;

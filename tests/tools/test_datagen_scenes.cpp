@@ -5,6 +5,7 @@
 #include "tools/generatedtree.h"
 
 #include "app/project/datapaths.h"
+#include "app/videoscenefixture.h"
 #include "engine/core/ozmcamera.h"
 #include "engine/core/ozmfile.h"
 #include "engine/load/ozmimagefile.h"
@@ -110,15 +111,8 @@ protected:
         ASSERT_FALSE(root_.empty());
         saved_ = fs::current_path();
         fs::current_path(root_);
-        app.engine.SetGraphicsSystem(&system);
-        app.engine.SetWindowSystem(&system);
         engine = &app.engine;
-        ozmDisplaySettings settings;
-        settings.showConfigDialog = 0;
-        settings.mode = -2;
-        settings.smallWindowMode = 0;
-        ASSERT_TRUE(app.Create(settings));
-        ASSERT_NE(Device(), nullptr);
+        ASSERT_TRUE(zmtest::CreateHeadlessEngine(app, system));
     }
     void TearDown() override
     {

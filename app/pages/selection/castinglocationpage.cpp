@@ -10,7 +10,6 @@
 
 namespace {
 
-const ozmLayoutColour kGrey{0.5f, 0.5f, 0.5f, 1.0f};
 const ozmLayoutColour kBlue{0.0f, 0.0f, 1.0f, 1.0f};
 const ozmLayoutColour kRed{1.0f, 0.0f, 0.0f, 1.0f};
 constexpr int kBackRegion = 0, kAcceptRegion = 1;
@@ -39,7 +38,8 @@ void CreateKeepingSelection(const LayoutTable& layout, ImageButton& button, cons
 
 } // namespace
 
-CastingLocationPage::CastingLocationPage(int cameraSlots) : MenuPage(cameraSlots)
+CastingLocationPage::CastingLocationPage(int cameraSlots)
+    : HubChoicePage(cameraSlots, kBackRegion, kAcceptRegion)
 {
     layoutName = kSceneLooks[0].layout;
     backgroundName = kSceneLooks[0].background;
@@ -87,32 +87,23 @@ bool CastingLocationPage::Init()
         }
     castSlots.clear();
     currentRow = 0;
-    VideoProject* project = gVideoProject;
-    {
-        const SceneScope scope(project, selectedScene);
-        if (VideoScene* scene = scope.Scene())
-            for (const ActorEntry& entry : scene->cast) {
-                const int g = FindCastGroup(project->actors, entry);
-                CatalogGroup* group = project->actors.GetGroup(g);
-                const int row = RowCount();
-                if (!group || group->items.size() < 2 || row >= std::min(rows, kCastRows)) {
-                    castSlots.push_back(-1);
-                    continue;
-                }
-                castSlots.push_back(g);
-                const int32_t own = group->FindItem(CastItemName(entry));
-                group->chosen = group->second = own;
-                const int shown =
-                    std::min(static_cast<int>(group->items.size()), std::min(columns, kCastColumns));
-                for (int c = 0; c < shown; ++c)
-                    labels[row][c] = group->items[static_cast<size_t>(c)].name;
-                // The row's character shows chosen from the start, in its red region too.
-                if (own >= 0 && own < shown) {
-                    characterButtons[row][own].selected = 1;
-                    slotButtons[row][own].selected = row == currentRow;
-                }
-            }
-    }
+    ForEachCastGroup(gVideoProject, selectedScene, [this](int g, CatalogGroup* group, int32_t own) {
+        const int row = RowCount();
+        if (!group || group->items.size() < 2 || row >= std::min(rows, kCastRows)) {
+            castSlots.push_back(-1);
+            return;
+        }
+        castSlots.push_back(g);
+        group->chosen = group->second = own;
+        const int shown = std::min(static_cast<int>(group->items.size()), std::min(columns, kCastColumns));
+        for (int c = 0; c < shown; ++c)
+            labels[row][c] = group->items[static_cast<size_t>(c)].name;
+        // The row's character shows chosen from the start, in its red region too.
+        if (own >= 0 && own < shown) {
+            characterButtons[row][own].selected = 1;
+            slotButtons[row][own].selected = row == currentRow;
+        }
+    });
     const SceneLook& look =
         kSceneLooks[std::clamp(selectedScene, 0, static_cast<int>(std::size(kSceneLooks)) - 1)];
     if (RowCount() > 0) {
@@ -126,9 +117,7 @@ bool CastingLocationPage::Init()
 
 void CastingLocationPage::Release()
 {
-    MenuPage::Release();
-    backButton.Release();
-    acceptButton.Release();
+    HubChoicePage::Release();
     for (int r = 0; r < kCastRows; ++r)
         for (int c = 0; c < kCastRowButtons; ++c) {
             slotButtons[r][c].Release();
@@ -136,21 +125,11 @@ void CastingLocationPage::Release()
         }
 }
 
-void CastingLocationPage::SetUpViewports()
-{
-    MenuPage::SetUpViewports();
-    if (LoadLayout(layoutName.c_str()))
-        CreateButtons();
-}
-
 void CastingLocationPage::CreateButtons()
 {
     MenuPage::CreateButtons();
     currentRow = 0;
-    backButton.Release();
-    acceptButton.Release();
-    layout.CreateButton(backButton, "y_back", kGrey, kBackRegion, 0, 0, 0);
-    layout.CreateButton(acceptButton, "y_accept", kGrey, kAcceptRegion, 0, 0, 0);
+    CreateBackAndAccept();
     for (int r = 0; r < std::min(rows, kCastRows); ++r)
         for (int c = 0; c < std::min(columns, kCastColumns); ++c) {
             if (labels[r][c].empty())
@@ -163,11 +142,9 @@ void CastingLocationPage::CreateButtons()
 
 bool CastingLocationPage::Update()
 {
-    const bool result = MenuPage::Update();
+    const bool result = HubChoicePage::Update();
     if (currentViewport != 0)
         return result;
-    backButton.Update(true);
-    acceptButton.Update(true);
     const int shownColumns = std::min(columns, kCastColumns);
     if (currentRow >= 0 && currentRow < kCastRows)
         for (int c = 0; c < shownColumns; ++c)
@@ -222,18 +199,8 @@ void CastingLocationPage::PickRow(int row)
 
 void CastingLocationPage::HandleInput()
 {
-    const auto leave = [this] {
-        next = GetPage(kRemakeVideoPage);
-        finished = 1;
-    };
-    if (backButton.TakeClick()) {
-        OnBack();
-        return leave();
-    }
-    if (acceptButton.TakeClick()) {
-        OnAccept();
-        return leave();
-    }
+    if (TakeBackOrAccept(false))
+        return;
     if (currentRow >= 0 && currentRow < kCastRows)
         for (int c = 0; c < std::min(columns, kCastColumns); ++c)
             if (characterButtons[currentRow][c].TakeClick()) {
@@ -280,11 +247,4 @@ void CastingLocationPage::OnBack()
     for (const int g : castSlots)
         if (CatalogGroup* group = gVideoProject->actors.GetGroup(g))
             group->second = group->chosen;
-}
-
-void CastingLocationPage::OnEscape()
-{
-    OnBack();
-    next = GetPage(kRemakeVideoPage);
-    finished = 1;
 }

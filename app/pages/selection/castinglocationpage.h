@@ -11,7 +11,7 @@
 // controls and the project's per-frame update do not run here.
 #pragma once
 
-#include "app/pages/menupage.h"
+#include "app/pages/selection/hubchoicepage.h"
 
 #include <string>
 #include <vector>
@@ -23,19 +23,17 @@ constexpr int kCastColumns = 6;
 // Button storage per row; the first kCastColumns are used.
 constexpr int kCastRowButtons = 12;
 
-class CastingLocationPage : public MenuPage {
+class CastingLocationPage : public HubChoicePage {
 public:
     explicit CastingLocationPage(int cameraSlots);
 
     bool Init() override;
     void Release() override;
-    void SetUpViewports() override;
     void CreateButtons() override;
     bool Update() override;
     void HandleInput() override;
-    void OnEscape() override;
-    virtual void OnAccept();
-    virtual void OnBack();
+    void OnAccept() override;
+    void OnBack() override;
 
     // The actors-catalogue group shown on row r, or none.
     CatalogGroup* RowGroup(int row) const;
@@ -47,8 +45,6 @@ public:
     int selectedScene = 0;
     // Per cast entry of the scene: its group's index in the actors catalogue, -1 without a choice.
     std::vector<int> castSlots;
-    ImageButton backButton;
-    ImageButton acceptButton;
     int columns = kCastColumns;
     int rows = kCastRows;
     int currentRow = 0;

@@ -1,6 +1,5 @@
 #include "app/pages/selection/castingpage.h"
 
-#include "app/makerapp.h"
 #include "app/pages/remakevideopage.h"
 #include "app/project/videoproject.h"
 
@@ -8,7 +7,6 @@
 
 namespace {
 
-const ozmLayoutColour kGrey{0.5f, 0.5f, 0.5f, 1.0f};
 constexpr const char* kLayoutName = "sl_casting";
 constexpr const char* kBackground = "menus/s_casting.bmp";
 constexpr const char* kNoOptionsBackground = "menus/CharacterSelectionA.bmp";
@@ -23,10 +21,13 @@ constexpr const char* kSceneOptions[][kCastingOptions] = {
 
 } // namespace
 
-CastingPage::CastingPage(int cameraSlots) : MenuPage(cameraSlots)
+CastingPage::CastingPage(int cameraSlots) : SetOptionsPage(cameraSlots)
 {
     layoutName = kLayoutName;
     backgroundName = kBackground;
+    backRegion = kBackRegion;
+    acceptRegion = kAcceptRegion;
+    optionCount = kCastingOptions;
 }
 
 uint8_t* CastingPage::EnabledFlag(int i) const
@@ -57,83 +58,26 @@ bool CastingPage::Init()
         optionButtons[i].selected = i < optionCount && enabled && *enabled;
     }
     backgroundName = optionCount > 0 ? kBackground : kNoOptionsBackground;
-    return MenuPage::Init();
+    return SetOptionsPage::Init();
 }
 
-void CastingPage::Release()
+bool CastingPage::ShowsAccept() const
 {
-    MenuPage::Release();
-    backButton.Release();
-    acceptButton.Release();
-    for (ImageButton& button : optionButtons)
-        button.Release();
+    return optionCount >= 2;
 }
 
-void CastingPage::SetUpViewports()
+void CastingPage::PickOption(int i)
 {
-    MenuPage::SetUpViewports();
-    if (LoadLayout(layoutName.c_str()))
-        CreateButtons();
-}
-
-void CastingPage::CreateButtons()
-{
-    MenuPage::CreateButtons();
-    for (int i = 0; i < kCastingOptions; ++i) {
-        const uint8_t selected = optionButtons[i].selected;
-        optionButtons[i].Release();
-        if (i < optionCount)
-            layout.CreateButton(optionButtons[i], optionNames[i].c_str(), kGrey, i, 0, 0, 0);
-        optionButtons[i].selected = selected;
-    }
-    backButton.Release();
-    acceptButton.Release();
-    layout.CreateButton(backButton, "y_back", kGrey, kBackRegion, 0, 0, 0);
-    if (optionCount >= 2)
-        layout.CreateButton(acceptButton, "y_accept", kGrey, kAcceptRegion, 0, 0, 0);
-}
-
-bool CastingPage::Update()
-{
-    const bool result = MenuPage::Update();
-    if (currentViewport != 0)
-        return result;
-    backButton.Update(true);
-    acceptButton.Update(true);
-    for (int i = 0; i < optionCount; ++i)
-        optionButtons[i].Update(true);
-    return result;
-}
-
-void CastingPage::HandleInput()
-{
-    const auto leave = [this] {
-        next = GetPage(kRemakeVideoPage);
-        finished = 1;
-    };
-    if (backButton.TakeClick()) {
-        OnBack();
-        return leave();
-    }
-    if (acceptButton.TakeClick()) {
-        OnAccept();
-        return leave();
-    }
-    for (int i = 0; i < optionCount; ++i) {
-        if (!optionButtons[i].TakeClick())
-            continue;
-        if (RemakeVideoPage::SelectedScene() == kSingleCastScene) {
-            for (int k = 0; k < optionCount; ++k)
-                optionButtons[k].selected = k == i;
-        } else if (!optionButtons[i].selected) {
-            optionButtons[i].selected = 1;
-        } else {
-            const auto on = std::count_if(optionButtons, optionButtons + optionCount,
-                                          [](const ImageButton& b) { return b.selected != 0; });
-            if (on > 1)
-                optionButtons[i].selected = 0;
-        }
-        return;
+    if (RemakeVideoPage::SelectedScene() == kSingleCastScene) {
+        for (int k = 0; k < optionCount; ++k)
+            optionButtons[k].selected = k == i;
+    } else if (!optionButtons[i].selected) {
+        optionButtons[i].selected = 1;
+    } else {
+        const auto on = std::count_if(optionButtons, optionButtons + optionCount,
+                                      [](const ImageButton& b) { return b.selected != 0; });
+        if (on > 1)
+            optionButtons[i].selected = 0;
     }
 }
 

@@ -21,7 +21,8 @@ constexpr int kCells = kSelectionGrid * kSelectionGrid;
 
 } // namespace
 
-CharacterSelectionPage::CharacterSelectionPage(int cameraSlots) : MenuPage(cameraSlots)
+CharacterSelectionPage::CharacterSelectionPage(int cameraSlots)
+    : HubChoicePage(cameraSlots, kBackRegion, kAcceptRegion)
 {
     layoutName = kLayoutName;
 }
@@ -50,58 +51,42 @@ bool CharacterSelectionPage::Init()
         portraits[k].Release();
     }
     rows.clear();
-    VideoProject* project = gVideoProject;
-    {
-        const SceneScope scope(project, selectedScene);
-        if (VideoScene* scene = scope.Scene())
-            for (const ActorEntry& entry : scene->cast) {
-                const int g = FindCastGroup(project->actors, entry);
-                CatalogGroup* group = project->actors.GetGroup(g);
-                const int32_t own = group ? group->FindItem(CastItemName(entry)) : -1;
-                if (own < 0)
-                    continue;
-                group->chosen = group->second = own;
-                const int row = static_cast<int>(rows.size());
-                if (group->items.size() < 2 || row >= kSelectionGrid)
-                    continue;
-                const int shown = std::min(static_cast<int>(group->items.size()), kSelectionGrid);
-                for (int c = 0; c < shown; ++c) {
-                    choiceNames[kSelectionGrid * row + c] = group->items[static_cast<size_t>(c)].name;
-                    choiceButtons[kSelectionGrid * row + c].selected = c == own;
-                }
-                rows.push_back(g);
-            }
-    }
+    ForEachCastGroup(gVideoProject, selectedScene, [this](int g, CatalogGroup* group, int32_t own) {
+        if (own < 0)
+            return;
+        group->chosen = group->second = own;
+        const int row = static_cast<int>(rows.size());
+        if (group->items.size() < 2 || row >= kSelectionGrid)
+            return;
+        const int shown = std::min(static_cast<int>(group->items.size()), kSelectionGrid);
+        for (int c = 0; c < shown; ++c) {
+            choiceNames[kSelectionGrid * row + c] = group->items[static_cast<size_t>(c)].name;
+            choiceButtons[kSelectionGrid * row + c].selected = c == own;
+        }
+        rows.push_back(g);
+    });
     backgroundName = rows.empty() ? kNoOptionsBackground : kBackground;
     return MenuPage::Init();
 }
 
 void CharacterSelectionPage::Release()
 {
-    MenuPage::Release();
-    backButton.Release();
-    acceptButton.Release();
+    HubChoicePage::Release();
     for (int k = 0; k < kCells; ++k) {
         choiceButtons[k].Release();
         portraits[k].Release();
     }
 }
 
-void CharacterSelectionPage::SetUpViewports()
+bool CharacterSelectionPage::ShowsAccept() const
 {
-    MenuPage::SetUpViewports();
-    if (LoadLayout(layoutName.c_str()))
-        CreateButtons();
+    return !rows.empty();
 }
 
 void CharacterSelectionPage::CreateButtons()
 {
     MenuPage::CreateButtons();
-    backButton.Release();
-    acceptButton.Release();
-    layout.CreateButton(backButton, "y_back", kGrey, kBackRegion, 0, 0, 0);
-    if (!rows.empty())
-        layout.CreateButton(acceptButton, "y_accept", kGrey, kAcceptRegion, 0, 0, 0);
+    CreateBackAndAccept();
     for (int k = 0; k < kCells; ++k) {
         const uint8_t selected = choiceButtons[k].selected;
         if (!choiceNames[k].empty())
@@ -112,11 +97,9 @@ void CharacterSelectionPage::CreateButtons()
 
 bool CharacterSelectionPage::Update()
 {
-    const bool result = MenuPage::Update();
+    const bool result = HubChoicePage::Update();
     if (currentViewport != 0)
         return result;
-    backButton.Update(true);
-    acceptButton.Update(true);
     for (int k = 0; k < kCells; ++k) {
         choiceButtons[k].Update(true);
         if (rows.empty() || !choiceButtons[k].selected)
@@ -174,18 +157,7 @@ void CharacterSelectionPage::HandleInput()
         Pick(row, column);
         return;
     }
-    const auto leave = [this] {
-        next = GetPage(kRemakeVideoPage);
-        finished = 1;
-    };
-    if (acceptButton.TakeClick()) {
-        OnAccept();
-        return leave();
-    }
-    if (backButton.TakeClick()) {
-        OnBack();
-        return leave();
-    }
+    TakeBackOrAccept(true);
 }
 
 void CharacterSelectionPage::OnAccept()

@@ -3,10 +3,10 @@
 // chosen character. A click picks a character for its row; a character is never chosen for two
 // rows (the row that had it takes the one given up). Accept exchanges the cast members' loaded
 // characters as picked, without loading anything, and places cast and cameras again; back
-// forgets the picks. Both return to the hub. Escape does nothing here.
+// forgets the picks. Both return to the hub. The input pass does not read Escape here.
 #pragma once
 
-#include "app/pages/menupage.h"
+#include "app/pages/selection/hubchoicepage.h"
 
 #include <string>
 #include <vector>
@@ -15,18 +15,18 @@ struct CatalogGroup;
 
 constexpr int kSelectionGrid = 4;
 
-class CharacterSelectionPage : public MenuPage {
+class CharacterSelectionPage : public HubChoicePage {
 public:
     explicit CharacterSelectionPage(int cameraSlots);
 
     bool Init() override;
     void Release() override;
-    void SetUpViewports() override;
     void CreateButtons() override;
     bool Update() override;
     void HandleInput() override;
-    virtual void OnAccept();
-    virtual void OnBack();
+    void OnAccept() override;
+    void OnBack() override;
+    bool ShowsAccept() const override;
 
     CatalogGroup* RowGroup(int row) const;
 
@@ -34,8 +34,6 @@ public:
     // Per row: the group's index in the actors catalogue.
     std::vector<int> rows;
     ImageWidget portraits[kSelectionGrid * kSelectionGrid];
-    ImageButton backButton;
-    ImageButton acceptButton;
     // Row r, column c is entry kSelectionGrid x r + c.
     ImageButton choiceButtons[kSelectionGrid * kSelectionGrid];
     std::string choiceNames[kSelectionGrid * kSelectionGrid];

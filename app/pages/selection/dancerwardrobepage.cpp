@@ -18,7 +18,8 @@ constexpr int kBackRegion = 12, kAcceptRegion = 13;
 
 } // namespace
 
-DancerWardrobePage::DancerWardrobePage(int cameraSlots) : MenuPage(cameraSlots)
+DancerWardrobePage::DancerWardrobePage(int cameraSlots)
+    : HubChoicePage(cameraSlots, kBackRegion, kAcceptRegion)
 {
     layoutName = kLayoutName;
     backgroundName = kBackground;
@@ -54,58 +55,42 @@ bool DancerWardrobePage::Init()
     }
     dancerSlots.clear();
     pendingSets.clear();
-    VideoProject* project = gVideoProject;
-    {
-        const SceneScope scope(project, selectedScene);
-        if (VideoScene* scene = scope.Scene())
-            for (const ActorEntry& entry : scene->cast) {
-                const int g = FindCastGroup(project->actors, entry);
-                CatalogGroup* group = project->actors.GetGroup(g);
-                const int32_t own = group ? group->FindItem(CastItemName(entry)) : -1;
-                if (own < 0)
-                    continue;
-                group->chosen = own;
-                const CatalogItem& item = group->items[static_cast<size_t>(own)];
-                const int row = static_cast<int>(dancerSlots.size());
-                if (item.textureSets.size() < 2 || row >= Rows())
-                    continue;
-                const int shown = std::min(static_cast<int>(item.textureSets.size()), Columns());
-                for (int c = 0; c < shown; ++c) {
-                    choiceNames[kWardrobeGrid * row + c] = item.textureSets[static_cast<size_t>(c)];
-                    choiceButtons[kWardrobeGrid * row + c].selected = c == item.lookIndex;
-                }
-                dancerSlots.push_back(g);
-                pendingSets.push_back(item.lookIndex);
-            }
-    }
+    ForEachCastGroup(gVideoProject, selectedScene, [this](int g, CatalogGroup* group, int32_t own) {
+        if (own < 0)
+            return;
+        group->chosen = own;
+        const CatalogItem& item = group->items[static_cast<size_t>(own)];
+        const int row = static_cast<int>(dancerSlots.size());
+        if (item.textureSets.size() < 2 || row >= Rows())
+            return;
+        const int shown = std::min(static_cast<int>(item.textureSets.size()), Columns());
+        for (int c = 0; c < shown; ++c) {
+            choiceNames[kWardrobeGrid * row + c] = item.textureSets[static_cast<size_t>(c)];
+            choiceButtons[kWardrobeGrid * row + c].selected = c == item.lookIndex;
+        }
+        dancerSlots.push_back(g);
+        pendingSets.push_back(item.lookIndex);
+    });
     backgroundName = dancerSlots.empty() ? kNoOptionBackground : kBackground;
     return MenuPage::Init();
 }
 
 void DancerWardrobePage::Release()
 {
-    MenuPage::Release();
-    backButton.Release();
-    acceptButton.Release();
+    HubChoicePage::Release();
     for (ImageButton& button : choiceButtons)
         button.Release();
 }
 
-void DancerWardrobePage::SetUpViewports()
+bool DancerWardrobePage::ShowsAccept() const
 {
-    MenuPage::SetUpViewports();
-    if (LoadLayout(layoutName.c_str()))
-        CreateButtons();
+    return !dancerSlots.empty();
 }
 
 void DancerWardrobePage::CreateButtons()
 {
     MenuPage::CreateButtons();
-    backButton.Release();
-    acceptButton.Release();
-    layout.CreateButton(backButton, "y_back", kGrey, kBackRegion, 0, 0, 0);
-    if (!dancerSlots.empty())
-        layout.CreateButton(acceptButton, "y_accept", kGrey, kAcceptRegion, 0, 0, 0);
+    CreateBackAndAccept();
     for (int r = 0; r < Rows(); ++r)
         for (int c = 0; c < Columns(); ++c) {
             const int k = kWardrobeGrid * r + c;
@@ -119,11 +104,9 @@ void DancerWardrobePage::CreateButtons()
 
 bool DancerWardrobePage::Update()
 {
-    const bool result = MenuPage::Update();
+    const bool result = HubChoicePage::Update();
     if (currentViewport != 0)
         return result;
-    backButton.Update(true);
-    acceptButton.Update(true);
     for (int r = 0; r < Rows(); ++r)
         for (int c = 0; c < Columns(); ++c)
             choiceButtons[kWardrobeGrid * r + c].Update(true);
@@ -146,17 +129,7 @@ void DancerWardrobePage::HandleInput()
             pendingSets[static_cast<size_t>(r)] = c;
             return;
         }
-    if (acceptButton.TakeClick()) {
-        OnAccept();
-        next = GetPage(kRemakeVideoPage);
-        finished = 1;
-        return;
-    }
-    if (backButton.TakeClick()) {
-        OnBack();
-        next = GetPage(kRemakeVideoPage);
-        finished = 1;
-    }
+    TakeBackOrAccept(true);
 }
 
 void DancerWardrobePage::OnAccept()

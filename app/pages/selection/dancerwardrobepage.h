@@ -5,10 +5,10 @@
 // back.
 //
 // A character's set in use is its catalogue item's look index; the picks stay on the page until
-// accept or back. Escape does nothing here.
+// accept or back. The input pass does not read Escape here.
 #pragma once
 
-#include "app/pages/menupage.h"
+#include "app/pages/selection/hubchoicepage.h"
 
 #include <string>
 #include <vector>
@@ -17,18 +17,18 @@ struct CatalogItem;
 
 constexpr int kWardrobeGrid = 4;
 
-class DancerWardrobePage : public MenuPage {
+class DancerWardrobePage : public HubChoicePage {
 public:
     explicit DancerWardrobePage(int cameraSlots);
 
     bool Init() override;
     void Release() override;
-    void SetUpViewports() override;
     void CreateButtons() override;
     bool Update() override;
     void HandleInput() override;
-    virtual void OnAccept();
-    virtual void OnBack();
+    void OnAccept() override;
+    void OnBack() override;
+    bool ShowsAccept() const override;
 
     // The character shown on row r, or none.
     CatalogItem* RowItem(int row) const;
@@ -40,8 +40,6 @@ public:
     // Per row: the dancer's group in the actors catalogue, and the set picked for it.
     std::vector<int> dancerSlots;
     std::vector<int> pendingSets;
-    ImageButton backButton;
-    ImageButton acceptButton;
     int rowCount = 3;
     int columnCount = 4;
     // Row r, column c is entry kWardrobeGrid x r + c.

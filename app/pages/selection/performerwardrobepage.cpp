@@ -104,9 +104,7 @@ void PerformerWardrobePage::Release()
 
 void PerformerWardrobePage::SetUpViewports()
 {
-    MenuPage::SetUpViewports();
-    if (LoadLayout(layoutName.c_str()))
-        CreateButtons();
+    LoadLayoutViewports();
 }
 
 void PerformerWardrobePage::CreateButtons()
@@ -140,14 +138,12 @@ void PerformerWardrobePage::Choose(std::initializer_list<Button> group, Button p
 void PerformerWardrobePage::HandleInput()
 {
     if (pageButtons[kBack].TakeClick()) {
-        next = GetPage(kRemakeVideoPage);
-        finished = 1;
+        SwitchTo(kRemakeVideoPage);
         return;
     }
     if (pageButtons[kAccept].TakeClick()) {
         OnAccept();
-        next = GetPage(kRemakeVideoPage);
-        finished = 1;
+        SwitchTo(kRemakeVideoPage);
         return;
     }
     struct Pick {

@@ -1,7 +1,5 @@
 #include "app/pages/selection/setoptionspage.h"
 
-#include "app/makerapp.h"
-#include "app/pages/pageids.h"
 #include "app/project/videoproject.h"
 
 namespace {
@@ -14,7 +12,7 @@ constexpr int kAcceptRegion = 7;
 
 } // namespace
 
-SetOptionsPage::SetOptionsPage(int cameraSlots) : MenuPage(cameraSlots)
+SetOptionsPage::SetOptionsPage(int cameraSlots) : HubChoicePage(cameraSlots, kBackRegion, kAcceptRegion)
 {
     layoutName = kLayoutName;
 }
@@ -34,43 +32,30 @@ bool SetOptionsPage::Init()
 
 void SetOptionsPage::Release()
 {
-    MenuPage::Release();
-    backButton.Release();
-    acceptButton.Release();
+    HubChoicePage::Release();
     for (ImageButton& button : optionButtons)
         button.Release();
-}
-
-void SetOptionsPage::SetUpViewports()
-{
-    MenuPage::SetUpViewports();
-    if (LoadLayout(layoutName.c_str()))
-        CreateButtons();
 }
 
 void SetOptionsPage::CreateButtons()
 {
     MenuPage::CreateButtons();
-    backButton.Release();
-    layout.CreateButton(backButton, "y_back", kGrey, kBackRegion, 0, 0, 0);
-    acceptButton.Release();
-    layout.CreateButton(acceptButton, "y_accept", kGrey, kAcceptRegion, 0, 0, 0);
-    for (int i = 0; i < optionCount && i < kMaxSetOptions; ++i) {
+    CreateBackAndAccept();
+    for (int i = 0; i < kMaxSetOptions; ++i) {
         // Creating a button clears its state; the choice shown stays.
         const uint8_t wasSelected = optionButtons[i].selected;
         optionButtons[i].Release();
-        layout.CreateButton(optionButtons[i], optionNames[i].c_str(), kGrey, i, 0, 0, 0);
+        if (i < optionCount)
+            layout.CreateButton(optionButtons[i], optionNames[i].c_str(), kGrey, i, 0, 0, 0);
         optionButtons[i].selected = wasSelected;
     }
 }
 
 bool SetOptionsPage::Update()
 {
-    const bool result = MenuPage::Update();
+    const bool result = HubChoicePage::Update();
     if (currentViewport != 0)
         return result;
-    backButton.Update(true);
-    acceptButton.Update(true);
     for (int i = 0; i < optionCount && i < kMaxSetOptions; ++i)
         optionButtons[i].Update(true);
     return result;
@@ -78,33 +63,18 @@ bool SetOptionsPage::Update()
 
 void SetOptionsPage::HandleInput()
 {
-    const auto toHub = [this] {
-        next = GetPage(kRemakeVideoPage);
-        finished = 1;
-    };
-    if (backButton.TakeClick()) {
-        OnBack();
-        return toHub();
-    }
-    if (acceptButton.TakeClick()) {
-        OnAccept();
-        return toHub();
-    }
-    for (int i = 0; i < optionCount && i < kMaxSetOptions; ++i) {
-        if (!optionButtons[i].TakeClick())
-            continue;
-        for (ImageButton& button : optionButtons)
-            button.selected = 0;
-        optionButtons[i].selected = 1;
+    if (TakeBackOrAccept(false))
         return;
-    }
+    for (int i = 0; i < optionCount && i < kMaxSetOptions; ++i)
+        if (optionButtons[i].TakeClick())
+            return PickOption(i);
 }
 
-void SetOptionsPage::OnEscape()
+void SetOptionsPage::PickOption(int i)
 {
-    OnBack();
-    next = GetPage(kRemakeVideoPage);
-    finished = 1;
+    for (ImageButton& button : optionButtons)
+        button.selected = 0;
+    optionButtons[i].selected = 1;
 }
 
 VideoScene* SetOptionsPage::EditedScene() const

@@ -7,7 +7,7 @@
 // layout is, and an option that showed selected keeps its look through that.
 #pragma once
 
-#include "app/pages/menupage.h"
+#include "app/pages/selection/hubchoicepage.h"
 
 #include <string>
 
@@ -15,30 +15,28 @@ constexpr int kMaxSetOptions = 12;
 
 class VideoScene;
 
-class SetOptionsPage : public MenuPage {
+class SetOptionsPage : public HubChoicePage {
 public:
     explicit SetOptionsPage(int cameraSlots);
 
     bool Init() override;
     void Release() override;
-    void SetUpViewports() override;
     void CreateButtons() override;
     bool Update() override;
     void HandleInput() override;
-    void OnEscape() override;
 
     // The selected option becomes the scene's set option (nothing when none is selected).
-    virtual void OnAccept();
+    void OnAccept() override;
     // The option of the scene's set option shows selected, no other.
-    virtual void OnBack();
+    void OnBack() override;
+    // A click on option i: it becomes the one option that shows selected.
+    virtual void PickOption(int i);
 
     // The scene whose set option the screen edits; none when the project lacks it.
     VideoScene* EditedScene() const;
     // The first option that shows selected, or -1.
     int SelectedOption() const;
 
-    ImageButton backButton;
-    ImageButton acceptButton;
     int optionCount = 3;
     ImageButton optionButtons[kMaxSetOptions];
     std::string optionNames[kMaxSetOptions];

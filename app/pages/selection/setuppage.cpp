@@ -58,9 +58,7 @@ void SetUpPage::Release()
 
 void SetUpPage::SetUpViewports()
 {
-    MenuPage::SetUpViewports();
-    if (LoadLayout(layoutName.c_str()))
-        CreateButtons();
+    LoadLayoutViewports();
 }
 
 void SetUpPage::CreateButtons()
@@ -86,8 +84,7 @@ bool SetUpPage::Update()
 void SetUpPage::HandleInput()
 {
     if (pageButtons[kBack].TakeClick() || pageButtons[kAccept].TakeClick()) {
-        next = GetPage(kRemakeVideoPage);
-        finished = 1;
+        SwitchTo(kRemakeVideoPage);
         return;
     }
     for (const int f : {kColourForm, kBlackAndWhiteForm})

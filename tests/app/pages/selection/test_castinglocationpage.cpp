@@ -1,10 +1,8 @@
 // The character choice of the hub's selected scene on the demo tree: the rows each scene offers,
 // picks, the swap of a character two rows want, accept (only the changed characters load, and
 // the scene shows them) and back, a character that cannot load, and the scene switch around it.
-#include "app/pages/remakevideopage.h"
+#include "app/hubscreenfixture.h"
 #include "app/pages/selection/castinglocationpage.h"
-#include "app/screenfixture.h"
-#include "testsupport/pictureoutput.h"
 
 #include <array>
 
@@ -14,35 +12,26 @@ namespace {
 const ozmLayoutColour kGrey{0.5f, 0.5f, 0.5f, 1.0f};
 const ozmLayoutColour kBlue{0.0f, 0.0f, 1.0f, 1.0f};
 const ozmLayoutColour kRed{1.0f, 0.0f, 0.0f, 1.0f};
-const ozmLayoutColour kWhite{1.0f, 1.0f, 1.0f, 1.0f};
 constexpr int kBack = 0, kAccept = 1;
 constexpr int kHubCharacters = 4;
 
-class CastingChoiceTest : public ScreenTest {
+class CastingChoiceTest : public HubScreenTest {
 protected:
     CastingLocationPage* Page()
     {
         return dynamic_cast<CastingLocationPage*>(app->pages[kCastingLocationPage]);
     }
-    VideoScene& Scene(int i) { return app->project.scenes[i]; }
 
     // From the hub with the scene's tab picked, through its characters button.
     void OpenFromHub(int scene)
     {
-        if (!OnHub())
-            Enter(kRemakeVideoPage);
-        Click(kGrey, scene);
-        ASSERT_EQ(app->selectedScene, scene) << "the hub's tab";
+        PickScene(scene);
+        if (HasFatalFailure())
+            return;
         Click(kGrey, kHubCharacters);
         ASSERT_EQ(app->current, app->pages[kCastingLocationPage]) << "the hub's characters button";
         ASSERT_EQ(Page()->selectedScene, scene);
     }
-    void Act(const ozmLayoutColour& key, int region)
-    {
-        Click(key, region);
-        Step();
-    }
-    bool OnHub() const { return app->current == app->pages[kRemakeVideoPage]; }
     // Replaces the actors catalogue the page works on.
     void UseCatalogue(const char* text) { app->project.actors.Parse(text); }
     CatalogGroup& GroupOf(int row)
@@ -56,26 +45,7 @@ protected:
     // and their mean column.
     template <typename Test> int ViewPixels(const std::string& picture, Test test, double* meanX = nullptr)
     {
-        int w = 0, h = 0;
-        const std::vector<uint8_t> frame = ReadFrame(w, h);
-        EXPECT_TRUE(WritePng(OutputPath(picture, "casting"), frame.data(), w, h, 1));
-        const ozmLayoutRect* view = Current() ? Current()->layout.GetRect(kWhite, 0) : nullptr;
-        EXPECT_NE(view, nullptr) << "the hub has a scene view";
-        if (!view)
-            return 0;
-        int n = 0;
-        double sumX = 0.0;
-        for (int y = view->top; y < view->bottom && y < h; ++y)
-            for (int x = view->left; x < view->right && x < w; ++x) {
-                const uint8_t* p = &frame[(static_cast<size_t>(y) * w + x) * 4];
-                if (test(p[2], p[1], p[0])) {
-                    ++n;
-                    sumX += x;
-                }
-            }
-        if (meanX)
-            *meanX = n ? sumX / n : -1.0;
-        return n;
+        return HubScreenTest::ViewPixels(picture, "casting", test, meanX);
     }
     // The glasses look's yellow shirt.
     static bool Yellow(int r, int g, int b) { return r > 110 && g > 80 && r > b + 70 && g > b + 50; }

@@ -1,12 +1,10 @@
 // The dancers' character selection, the casting options and the location set-up on the demo tree
 // (no screen of the flow leads to them; the tests enter them directly): what each offers, picks
 // and their rules, and what accept and back leave in the scene.
-#include "app/pages/remakevideopage.h"
+#include "app/hubscreenfixture.h"
 #include "app/pages/selection/castingpage.h"
 #include "app/pages/selection/characterselectionpage.h"
 #include "app/pages/selection/setuppage.h"
-#include "app/screenfixture.h"
-#include "testsupport/pictureoutput.h"
 
 namespace zmtest {
 namespace {
@@ -14,24 +12,8 @@ namespace {
 const ozmLayoutColour kGrey{0.5f, 0.5f, 0.5f, 1.0f};
 const ozmLayoutColour kLightYellow{1.0f, 1.0f, 0.5f, 1.0f};
 
-class CastingPagesTest : public ScreenTest {
+class CastingPagesTest : public HubScreenTest {
 protected:
-    VideoScene& Scene(int i) { return app->project.scenes[i]; }
-    template <typename T> T* Page(int id) { return dynamic_cast<T*>(app->pages[id]); }
-    bool OnHub() const { return app->current == app->pages[kRemakeVideoPage]; }
-    void Open(int page, int scene)
-    {
-        if (!OnHub())
-            Enter(kRemakeVideoPage);
-        Click(kGrey, scene);
-        ASSERT_EQ(app->selectedScene, scene);
-        Enter(page);
-    }
-    void Act(int region)
-    {
-        Click(kGrey, region);
-        Step();
-    }
     void Picture(const std::string& name, std::vector<uint8_t>* out = nullptr)
     {
         Step(2);

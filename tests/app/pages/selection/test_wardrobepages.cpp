@@ -2,11 +2,9 @@
 // them; the tests enter them directly): the look buttons and the characters they stand for, the
 // previews, the scene without a performer, the texture sets picked per dancer and the grid's
 // bounds, and what accept and back leave in the scene.
-#include "app/pages/remakevideopage.h"
+#include "app/hubscreenfixture.h"
 #include "app/pages/selection/dancerwardrobepage.h"
 #include "app/pages/selection/performerwardrobepage.h"
-#include "app/screenfixture.h"
-#include "testsupport/pictureoutput.h"
 
 #include <filesystem>
 
@@ -15,32 +13,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const ozmLayoutColour kGrey{0.5f, 0.5f, 0.5f, 1.0f};
-const ozmLayoutColour kWhite{1.0f, 1.0f, 1.0f, 1.0f};
 using Wardrobe = PerformerWardrobePage;
 
-class WardrobeTest : public ScreenTest {
+class WardrobeTest : public HubScreenTest {
 protected:
-    VideoScene& Scene(int i) { return app->project.scenes[i]; }
     Wardrobe* Performer() { return dynamic_cast<Wardrobe*>(app->pages[kPerformerWardrobePage]); }
     DancerWardrobePage* Dancers()
     {
         return dynamic_cast<DancerWardrobePage*>(app->pages[kDancerWardrobePage]);
-    }
-    bool OnHub() const { return app->current == app->pages[kRemakeVideoPage]; }
-    // The hub with the scene's tab picked, then the page.
-    void Open(int page, int scene)
-    {
-        if (!OnHub())
-            Enter(kRemakeVideoPage);
-        Click(kGrey, scene);
-        ASSERT_EQ(app->selectedScene, scene);
-        Enter(page);
-    }
-    void Act(int region)
-    {
-        Click(kGrey, region);
-        Step();
     }
     // The two looks the wardrobe names, made from the demo performer's two characters.
     void AddPerformerLooks()
@@ -66,18 +46,7 @@ protected:
     }
     int ViewPixels(const std::string& picture, bool (*test)(int r, int g, int b))
     {
-        int w = 0, h = 0;
-        const std::vector<uint8_t> frame = ReadFrame(w, h);
-        EXPECT_TRUE(WritePng(OutputPath(picture, "wardrobe"), frame.data(), w, h, 1));
-        const ozmLayoutRect* view = Current() ? Current()->layout.GetRect(kWhite, 0) : nullptr;
-        EXPECT_NE(view, nullptr);
-        int n = 0;
-        for (int y = view ? view->top : h; y < view->bottom && y < h; ++y)
-            for (int x = view->left; x < view->right && x < w; ++x) {
-                const uint8_t* p = &frame[(static_cast<size_t>(y) * w + x) * 4];
-                n += test(p[2], p[1], p[0]) ? 1 : 0;
-            }
-        return n;
+        return HubScreenTest::ViewPixels(picture, "wardrobe", test);
     }
 };
 

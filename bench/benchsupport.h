@@ -1,0 +1,62 @@
+// What the benches that run the program or the engine on the generated demo data share: the
+// demo tree written to a temporary folder, a small device at 800 x 600, and the whole program
+// at 800 x 600 on a song clock that moves on by a fixed frame step (so every run plays the
+// same part of the take). Each helper reports a failure on stderr under the bench's name.
+#pragma once
+
+#include "app/makerapp.h"
+#include "engine/shell/ozmapplication.h"
+#include "engine/shell/ozmplatformsystem.h"
+#include "platform/media/audiooutput.h"
+#include "platform/media/mediacontrol.h"
+
+#include <chrono>
+#include <filesystem>
+
+namespace bench {
+
+using Clock = std::chrono::steady_clock;
+
+inline double Seconds(Clock::time_point a, Clock::time_point b)
+{
+    return std::chrono::duration<double>(b - a).count();
+}
+
+// Writes the demo data tree into the folder; false (said on stderr) when it cannot.
+bool WriteDemoTree(const std::filesystem::path& folder, const char* bench);
+
+// An engine device in a small 800 x 600 window reading textures from art/textures; false (said
+// on stderr) when there is none.
+bool CreateSmallDevice(ozmApplication& app, ozmPlatformSystem& system, const char* bench);
+
+// A desktop whose large window is 800 x 600, the window made at that size from the start.
+class DesktopSystem : public ozmPlatformSystem {
+public:
+    bool GetDesktopSize(int& width, int& height) override;
+    void* CreateMainWindow(const char* title, int width, int height) override;
+};
+
+// The whole program on the desktop above, its song on a clock moved by hand.
+class Program {
+public:
+    static constexpr int kStepMs = 16;
+
+    Program();
+    // Starts the program with a fixed frame step; false (said on stderr) when it does not.
+    bool Start(const char* bench);
+    // Loads the demo take and runs one frame; false (said on stderr) when it does not load.
+    bool LoadDemoTake(const char* bench);
+    // One frame a step later: the input pass and the drawing.
+    void Tick();
+    // Switches to the page at the next frame.
+    void SwitchTo(ozmSceneBase* page);
+    // Leaves through a screen the program owns, and shuts the program down.
+    void Finish();
+
+    DesktopSystem system;
+    platform::ManualClockOutput* clock = nullptr;
+    platform::MediaControl media;
+    MakerApp app;
+};
+
+} // namespace bench
