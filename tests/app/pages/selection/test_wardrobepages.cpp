@@ -16,7 +16,6 @@ namespace {
 namespace fs = std::filesystem;
 
 const ozmLayoutColour kGrey{0.5f, 0.5f, 0.5f, 1.0f};
-const ozmLayoutColour kWhite{1.0f, 1.0f, 1.0f, 1.0f};
 using Wardrobe = PerformerWardrobePage;
 
 class WardrobeTest : public ScreenTest {
