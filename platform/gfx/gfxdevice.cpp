@@ -1,11 +1,13 @@
 #include "platform/gfx/gfxdevice.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
 #include "platform/gfx/gfxformat.h"
+#include "platform/gfx/gfxrefusals.h"
 #include "platform/gfx/gfxvertexformat.h"
 
 namespace gfx {
@@ -46,10 +48,13 @@ bool InRange(DWORD v, DWORD lo, DWORD hi)
     return v >= lo && v <= hi;
 }
 
-// A refused call. Debug builds tell the error sink which rule it broke; release builds only
-// return the code.
+std::atomic<uint64_t> gRefusedCalls{0};
+
+// A refused call, counted in every build. Debug builds tell the error sink which rule it broke;
+// release builds only return the code.
 [[gnu::format(printf, 2, 3)]] Result Refuse(Result code, const char* rule, ...)
 {
+    gRefusedCalls.fetch_add(1, std::memory_order_relaxed);
 #ifndef NDEBUG
     char text[256];
     va_list args;
@@ -253,6 +258,11 @@ bool DrawableFVF(DWORD fvf)
 }
 
 } // namespace
+
+uint64_t RefusedCallCount()
+{
+    return gRefusedCalls.load(std::memory_order_relaxed);
+}
 
 Device::Device(const D3DPRESENT_PARAMETERS& params, const D3DCAPS9& caps) : params_(params), caps_(caps)
 {

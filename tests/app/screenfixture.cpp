@@ -168,7 +168,6 @@ std::vector<uint8_t> ScreenTest::ReadFrame(int& width, int& height)
     width = app->engine.backBufferWidth;
     height = app->engine.backBufferHeight;
     std::vector<uint8_t> bgra(static_cast<size_t>(width) * height * 4);
-    EXPECT_TRUE(app->Render());
     gfx::Device* device = app->engine.Device() ? app->engine.Device()->Gfx() : nullptr;
     if (device) {
         const gfx::RECT r{0, 0, width, height};

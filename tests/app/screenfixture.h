@@ -71,7 +71,8 @@ protected:
     void Key(int virtualKey);
     float SongSeconds();
     float SongLength();
-    // The back buffer as BGRA rows, top first, after drawing a frame without moving time on.
+    // The back buffer as BGRA rows, top first: the picture the last step drew and presented,
+    // read without drawing again (the headless drawable keeps its pixels over a present).
     std::vector<uint8_t> ReadFrame(int& width, int& height);
 
     // Set before SetUp: the default take is loaded before the first frame.

@@ -270,6 +270,7 @@ TEST_F(EditScreenTest, SwitchMarksStandAtTheSwitchTimesOnTheBar)
     Click(kCyan, 0);
     project->GetCameraTrack(0).InsertExact(250000, 2);
     project->GetCameraTrack(1).InsertExact(750000, 1);
+    Step(); // the marks of the new switches are drawn with the next frame
     int width = 0, height = 0;
     const std::vector<uint8_t> frame = ReadFrame(width, height);
     const ozmWidgetRect bar{page->timeBar.track.left, page->timeBar.track.right, page->timeBar.track.top,

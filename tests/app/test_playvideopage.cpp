@@ -28,11 +28,9 @@ protected:
         Step(5);
         // The frame as the last step drew it: a frame drawn again without an input pass
         // would hide what that pass left behind.
-        const int width = app->engine.backBufferWidth, height = app->engine.backBufferHeight;
-        std::vector<uint8_t> frame(static_cast<size_t>(width) * height * 4);
+        int width = 0, height = 0;
+        const std::vector<uint8_t> frame = ReadFrame(width, height);
         ASSERT_NE(app->engine.Device(), nullptr);
-        const gfx::RECT whole{0, 0, width, height};
-        ASSERT_EQ(app->engine.Device()->Gfx()->ReadPixels(whole, frame.data(), width * 4), gfx::S_OK);
         EXPECT_TRUE(WritePng(OutputPath(picture, "screens"), frame.data(), width, height, 1));
         const auto brightness = [&](int x, int y) {
             const uint8_t* p = &frame[(static_cast<size_t>(y) * width + x) * 4];

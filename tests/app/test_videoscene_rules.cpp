@@ -11,10 +11,13 @@
 #include "engine/render/queue/ozmrenderqueue.h"
 #include "engine/render/texture/ozmtexture.h"
 #include "engine/shell/ozmengine.h"
+#include "platform/gfx/gfxdevice.h"
+#include "platform/gfx/gfxrefusals.h"
 
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <set>
 
 using namespace zmtest;
 
@@ -73,6 +76,7 @@ TEST_F(VideoSceneTest, ApplyLightingKeepsTheLightsTheRuleLeaves)
                           {9, kOrderScene1, {5, 6, 7, 8}},
                           {6, kOrderScene1, {3, 4, 5}}};
     int n = 0;
+    const uint64_t refusedBefore = gfx::RefusedCallCount();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.lights);
         const std::string key = "lights" + std::to_string(n++);
@@ -90,6 +94,18 @@ TEST_F(VideoSceneTest, ApplyLightingKeepsTheLightsTheRuleLeaves)
         for (int i = 0; i < lights.GetCount(); ++i)
             kept.push_back(static_cast<int>(std::lround(lights.GetLight(i)->desc.direction.x / 0.3f)));
         EXPECT_EQ(kept, c.remaining);
+        // Each kept light is on in a device slot of its own, however many the file had.
+        std::set<int32_t> slots;
+        for (int i = 0; i < lights.GetCount(); ++i) {
+            const int32_t slot = lights.GetLight(i)->index;
+            bool on = false;
+            ASSERT_NE(Device(), nullptr);
+            EXPECT_EQ(Device()->GetLightEnable(static_cast<gfx::DWORD>(std::max(slot, 0)), &on), gfx::S_OK);
+            EXPECT_TRUE(slot >= 0 && on) << "light " << kept[static_cast<size_t>(i)] << " has no device slot";
+            slots.insert(slot);
+        }
+        EXPECT_EQ(slots.size(), kept.size());
+        EXPECT_EQ(gfx::RefusedCallCount(), refusedBefore) << "the device refused a light";
     }
 }
 

@@ -94,21 +94,19 @@ void ozmMaterial::ApplyStage(int32_t stage, uint32_t colourOp, int32_t texCoordI
     device->SetSamplerState(s, D3DSAMP_ADDRESSU, address);
     device->SetSamplerState(s, D3DSAMP_ADDRESSV, address);
     auto both = [&](uint8_t ozmSamplerOptions::*field) { return opts->*field && caps && caps->*field; };
-    DWORD mag = D3DTEXF_NONE;
+    // Magnification and minification always filter: point filtering is what every device has
+    // when neither the options nor the caps allow more (none is a choice for mip levels only).
+    DWORD mag = D3DTEXF_POINT;
     if (both(&ozmSamplerOptions::anisoMag1) || both(&ozmSamplerOptions::anisoMag2) ||
         both(&ozmSamplerOptions::anisoMag3))
         mag = D3DTEXF_ANISOTROPIC;
     else if (both(&ozmSamplerOptions::linearMag))
         mag = D3DTEXF_LINEAR;
-    else if (both(&ozmSamplerOptions::pointMag))
-        mag = D3DTEXF_POINT;
-    DWORD min = D3DTEXF_NONE;
+    DWORD min = D3DTEXF_POINT;
     if (both(&ozmSamplerOptions::anisoMin))
         min = D3DTEXF_ANISOTROPIC;
     else if (both(&ozmSamplerOptions::linearMin))
         min = D3DTEXF_LINEAR;
-    else if (both(&ozmSamplerOptions::pointMin))
-        min = D3DTEXF_POINT;
     device->SetSamplerState(s, D3DSAMP_MAGFILTER, mag);
     device->SetSamplerState(s, D3DSAMP_MINFILTER, min);
     if (opts->mipMapping) {

@@ -10,10 +10,12 @@
 #include "engine/render/mesh/ozmmesh.h"
 #include "engine/render/queue/ozmrenderqueue.h"
 #include "engine/render/texture/ozmtexturebase.h"
+#include "platform/gfx/gfxdevice.h"
 #include "platform/gfx/gfxvertexformat.h"
 
 #include <algorithm>
 #include <cfloat>
+#include <climits>
 
 namespace {
 
@@ -89,10 +91,14 @@ ozmLightManager::~ozmLightManager()
 
 int32_t ozmLightManager::LowestFreeIndex() const
 {
-    for (int32_t index = 0;; ++index)
+    // The device has as many light slots as its caps say; without a device every index is free.
+    const gfx::Device* device = ozmGetDevice();
+    const auto slots = device ? static_cast<int32_t>(device->GetDeviceCaps().MaxActiveLights) : INT32_MAX;
+    for (int32_t index = 0; index < slots; ++index)
         if (std::none_of(lights.begin(), lights.end(),
                          [index](const ozmLight* l) { return l->index == index; }))
             return index;
+    return -1;
 }
 
 int ozmLightManager::AddLight(ozmLight* light, bool enable)
@@ -174,6 +180,18 @@ bool ozmLightManager::RemoveLight(ozmLight* light, bool destroy)
         return false;
     lights.erase(found);
     RemoveBulbs(light); // a bulb never outlives its light's place here
+    // Its device slot goes to the first light that waits for one.
+    const int32_t slot = light->index;
+    if (slot != -1) {
+        light->Disable();
+        light->index = -1;
+        auto waiting =
+            std::find_if(lights.begin(), lights.end(), [](const ozmLight* l) { return l->index == -1; });
+        if (waiting != lights.end()) {
+            (*waiting)->index = slot;
+            (*waiting)->Apply();
+        }
+    }
     if (destroy)
         delete light;
     return true;

@@ -73,6 +73,8 @@ public:
     ozmLightDesc defaultLight;
 
 private:
+    // The lowest device light slot no light holds; -1 when the device's slots are all taken (a
+    // light added then waits without one until a light is removed).
     int32_t LowestFreeIndex() const;
     // A bulb for a point or spot light with a bulb texture; nothing for other lights.
     void AddBulb(ozmLight* light);

@@ -44,9 +44,13 @@ protected:
     {
         return app->project.actors.GetGroup(group)->items[static_cast<size_t>(item)];
     }
-    int ViewPixels(const std::string& picture, bool (*test)(int r, int g, int b))
+    // The frame on screen, also written as a picture.
+    std::vector<uint8_t> Picture(const std::string& name)
     {
-        return HubScreenTest::ViewPixels(picture, "wardrobe", test);
+        int w = 0, h = 0;
+        std::vector<uint8_t> frame = ReadFrame(w, h);
+        EXPECT_TRUE(WritePng(OutputPath(name, "wardrobe"), frame.data(), w, h, 1));
+        return frame;
     }
 };
 
@@ -178,9 +182,15 @@ TEST_F(WardrobeTest, APerformerWithOneLookOrNoneHasNothingToSwitch)
     EXPECT_EQ(Scene(0).cast[0].lookName, "w_korvane1");
 }
 
-bool Orange(int r, int g, int b)
+// The two shirts of the dancer's texture sets, lit by the court's lights.
+bool ShirtGreen(int r, int g, int b)
 {
-    return r > 150 && g > 60 && g < 150 && b < 60;
+    return g > 150 && r < 120 && b < 120;
+}
+
+bool ShirtOrange(int r, int g, int b)
+{
+    return r > 200 && g > 100 && g < 190 && b < 80;
 }
 
 TEST_F(WardrobeTest, APickedTextureSetIsPutOnTheDancerAtAcceptAndForgottenOnBack)
@@ -189,7 +199,7 @@ TEST_F(WardrobeTest, APickedTextureSetIsPutOnTheDancerAtAcceptAndForgottenOnBack
     Item(1, 0).textureSets = {"s_dancer1a", "s_dancer2a"};
     Enter(kRemakeVideoPage);
     Step(2);
-    const int orangeBefore = ViewPixels("dancer_set1.png", Orange);
+    const std::vector<uint8_t> before = Picture("dancer_set1.png");
     Open(kDancerWardrobePage, 0);
     DancerWardrobePage* page = Dancers();
     ASSERT_EQ(page->dancerSlots, (std::vector<int>{1}));
@@ -213,8 +223,20 @@ TEST_F(WardrobeTest, APickedTextureSetIsPutOnTheDancerAtAcceptAndForgottenOnBack
     ASSERT_TRUE(OnHub());
     EXPECT_EQ(Item(1, 0).lookIndex, 1);
     Step(2);
-    EXPECT_GT(ViewPixels("dancer_set2.png", Orange), orangeBefore + 100)
-        << "the dancer's second shirt is orange";
+    // The song stands still on the hub, so the dancer stands where she stood: where the first
+    // shirt showed green, the second shows orange.
+    const std::vector<uint8_t> after = Picture("dancer_set2.png");
+    int green = 0, nowOrange = 0, stillGreen = 0;
+    for (size_t i = 0; i + 3 < before.size() && i + 3 < after.size(); i += 4) {
+        if (!ShirtGreen(before[i + 2], before[i + 1], before[i]))
+            continue;
+        ++green;
+        nowOrange += ShirtOrange(after[i + 2], after[i + 1], after[i]) ? 1 : 0;
+        stillGreen += ShirtGreen(after[i + 2], after[i + 1], after[i]) ? 1 : 0;
+    }
+    EXPECT_GT(green, 100) << "the dancer's first shirt is green";
+    EXPECT_GT(nowOrange, green / 2) << "the dancer's second shirt is orange";
+    EXPECT_LT(stillGreen, 10);
 }
 
 TEST_F(WardrobeTest, TheDancerGridHoldsThreeRowsOfFourAndAPlainSceneOnlyBack)
