@@ -12,7 +12,7 @@
 
 namespace platform {
 
-constexpr size_t kLargeBlockBytes = size_t{4} << 20;
+constexpr size_t kLargeBlockBytes = size_t{8} << 20;
 
 // A block of size bytes, every byte zero; null when size is 0 or memory runs out.
 void* AllocateZeroedBlock(size_t size);
