@@ -3,8 +3,9 @@
 // fast as stb_image, DDS within two times a memcpy. Then the file path at 1024 and 4096 pixels
 // square: our readers' Load by file name against stbi_load of the same file, taken in turns
 // (best wall time), and the peak memory of one decode, each in a child process of its own
-// (resident high-water mark over the child's resident size before the decode). Aim: at most
-// 0.8 times stb_image's time and 1.1 times its peak memory.
+// (resident high-water mark over the child's resident size before the decode). Our readers
+// make 32-bit pixels, so stb_image is asked for 4 channels on every path. Aim: at most 0.8
+// times stb_image's time and 1.1 times its peak memory.
 #include "engine/load/ozmbmpreader.h"
 #include "engine/load/ozmbmpwriter.h"
 #include "engine/load/ozmddsreader.h"
@@ -220,7 +221,9 @@ void CompareFiles(int side)
     ozmWriteTga(*picture, {32, true, false}, bytes[1]);
     ozmWriteBmp(*picture, {24, false, false}, bytes[2]);
     picture.reset();
-    std::printf("file path, %d x %d, best of %d in turns (wall time):\n", side, side, side > 2048 ? 5 : 20);
+    std::printf("file path, %d x %d, best of %d in turns (wall time); our image holds 4 bytes a pixel and "
+                "stb_image is asked for 4 channels, so both make the same 4-byte pixels:\n",
+                side, side, side > 2048 ? 5 : 20);
     for (int i = 0; i < 3; ++i) {
         const std::string path =
             (std::filesystem::temp_directory_path() /

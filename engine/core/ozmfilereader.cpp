@@ -213,6 +213,19 @@ int ozmFileReader::Read(void* destination, int count)
     auto* out = static_cast<uint8_t*>(destination);
     int taken = 0;
     while (taken < count) {
+        if (cursor >= bufferSize && out && file.IsOpen() && count - taken >= bufferSize) {
+            // The file stands at position: a large piece skips the buffer.
+            const int want = count - taken;
+            const size_t got = file.Read(out + taken, static_cast<size_t>(want));
+            position += static_cast<int32_t>(got);
+            taken += static_cast<int>(got);
+            if (got < static_cast<size_t>(want)) {
+                size = position;
+                ozmReportText("File read error: the file ended before its size", OZM_WARNING);
+                break;
+            }
+            continue;
+        }
         if (cursor >= bufferSize) {
             Fill();
             if (cursor >= bufferSize)

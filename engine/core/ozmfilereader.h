@@ -64,7 +64,8 @@ public:
     void Close(bool freeBuffer);
 
     // Copies up to count bytes to destination (skips them when it is null); returns how many
-    // were taken.
+    // were taken. Once the buffer is used up, a piece of a file at least the buffer's size is
+    // read straight into destination.
     int Read(void* destination, int count);
     // Reads the next line into line (kOzmLineSize characters): tabs become spaces; bytes 0 to
     // 13 and 128 to 255 end a line; runs of line ends count as one. A longer line is cut to
@@ -82,6 +83,8 @@ public:
     int32_t GetSize() const { return size; }
     int32_t GetBufferSize() const { return bufferSize; }
     bool IsMemoryMode() const { return memoryMode; }
+    // Whether the data comes from a file on disk (rather than from memory).
+    bool IsFileOpen() const { return file.IsOpen(); }
 
     uint8_t noPacks = 0; // when set, Open does not look in the packs
 

@@ -1,6 +1,7 @@
 #include "engine/load/ozmbmpreader.h"
 
 #include "engine/load/ozmbytes.h"
+#include "engine/load/ozmbytesource.h"
 #include "engine/load/ozmimagefile.h"
 
 #include <algorithm>
@@ -52,62 +53,60 @@ uint64_t RowStride(const BmpHeader& h)
     return (static_cast<uint64_t>(h.width) * h.bitCount + 31) / 32 * 4;
 }
 
-// Rows are never read past the data.
-bool PlainRowsFit(size_t size, const BmpHeader& h)
+// Rows are decoded from the source standing at the pixel data, which holds them all.
+bool DecodePlain(ozmByteSource& src, const BmpHeader& h, const uint32_t* palette, ozmImage& img)
 {
-    return h.dataOffset <= size && RowStride(h) * static_cast<uint64_t>(h.height) <= size - h.dataOffset;
-}
-
-bool DecodePlain(const uint8_t* d, size_t size, const BmpHeader& h, const uint32_t* palette, ozmImage& img)
-{
-    if (!PlainRowsFit(size, h))
-        return false;
-    const uint64_t stride = RowStride(h);
+    const size_t stride = static_cast<size_t>(RowStride(h));
     for (int32_t r = 0; r < h.height; ++r) {
-        const uint8_t* src = d + h.dataOffset + r * stride;
         uint32_t* dst = ImageRow(img, h, r);
+        if (h.bitCount == 32) {
+            // Copied as they stand, straight from the source.
+            if (!src.Copy(dst, stride))
+                return false;
+            continue;
+        }
+        const uint8_t* src8 = src.Need(stride);
+        if (!src8)
+            return false;
         switch (h.bitCount) {
         case 1:
             for (int32_t x = 0; x < h.width; ++x)
-                dst[x] = palette[(src[x >> 3] >> (7 - (x & 7))) & 1];
+                dst[x] = palette[(src8[x >> 3] >> (7 - (x & 7))) & 1];
             break;
         case 4:
             for (int32_t x = 0; x < h.width; ++x)
-                dst[x] = palette[(src[x >> 1] >> ((x & 1) ? 0 : 4)) & 15];
+                dst[x] = palette[(src8[x >> 1] >> ((x & 1) ? 0 : 4)) & 15];
             break;
         case 8:
             for (int32_t x = 0; x < h.width; ++x)
-                dst[x] = palette[src[x]];
+                dst[x] = palette[src8[x]];
             break;
-        case 24:
-            for (int32_t x = 0; x < h.width; ++x, src += 3)
-                dst[x] = static_cast<uint32_t>(src[0]) | static_cast<uint32_t>(src[1]) << 8 |
-                         static_cast<uint32_t>(src[2]) << 16;
-            break;
-        default: // 32
-            std::memcpy(dst, src, static_cast<size_t>(h.width) * 4);
+        default: // 24
+            for (int32_t x = 0; x < h.width; ++x, src8 += 3)
+                dst[x] = static_cast<uint32_t>(src8[0]) | static_cast<uint32_t>(src8[1]) << 8 |
+                         static_cast<uint32_t>(src8[2]) << 16;
             break;
         }
+        src.Take(stride);
     }
     return true;
 }
 
-// Run-length coded 8-bit rows. Runs are clipped to the row; pixels no code writes (skipped by
-// a delta, or after an early end of row or picture) keep the background, black with alpha 0.
-// Running out of data before the last row or the end marker rejects the file.
-bool DecodeRle8(const uint8_t* d, size_t size, const BmpHeader& h, const uint32_t* palette, ozmImage& img)
+// Run-length coded 8-bit rows from the source standing at the pixel data. Runs are clipped to
+// the row; pixels no code writes (skipped by a delta, or after an early end of row or picture)
+// keep the background, black with alpha 0. Running out of data before the last row or the end
+// marker rejects the file.
+bool DecodeRle8(ozmByteSource& src, const BmpHeader& h, const uint32_t* palette, ozmImage& img)
 {
-    if (h.dataOffset > size)
-        return false;
-    size_t pos = h.dataOffset;
     int32_t row = 0;
     int32_t x = 0;
     while (row < h.height) {
-        if (size - pos < 2)
+        const uint8_t* code = src.Need(2);
+        if (!code)
             return false;
-        const uint32_t count = d[pos];
-        const uint32_t value = d[pos + 1];
-        pos += 2;
+        const uint32_t count = code[0];
+        const uint32_t value = code[1];
+        src.Take(2);
         uint32_t* dst = ImageRow(img, h, row);
         if (count > 0) {
             const int32_t n = std::min<int32_t>(static_cast<int32_t>(count), h.width - x);
@@ -121,20 +120,22 @@ bool DecodeRle8(const uint8_t* d, size_t size, const BmpHeader& h, const uint32_
         } else if (value == 2) {
             // Delta: the next dx pixels of this row and dy rows are skipped and keep the
             // background; a move past the last row ends the picture.
-            if (size - pos < 2)
+            const uint8_t* move = src.Need(2);
+            if (!move)
                 return false;
-            x = std::min<int32_t>(x + d[pos], h.width);
-            row += d[pos + 1];
-            pos += 2;
+            x = std::min<int32_t>(x + move[0], h.width);
+            row += move[1];
+            src.Take(2);
         } else {
             const size_t padded = value + (value & 1);
-            if (size - pos < padded)
+            const uint8_t* indices = src.Need(padded);
+            if (!indices)
                 return false;
             const int32_t n = std::min<int32_t>(static_cast<int32_t>(value), h.width - x);
             for (int32_t i = 0; i < n; ++i)
-                dst[x + i] = palette[d[pos + i]];
+                dst[x + i] = palette[indices[i]];
             x += n;
-            pos += padded;
+            src.Take(padded);
         }
     }
     return true;
@@ -142,8 +143,19 @@ bool DecodeRle8(const uint8_t* d, size_t size, const BmpHeader& h, const uint32_
 
 } // namespace
 
-ozmImage* ozmBmpReader::Decode(const uint8_t* d, size_t size)
+ozmImage* ozmBmpReader::Decode(const uint8_t* data, size_t size)
 {
+    if (!data)
+        return nullptr;
+    ozmByteSource src(data, size);
+    return Decode(src);
+}
+
+ozmImage* ozmBmpReader::Decode(ozmByteSource& src)
+{
+    // Offsets in the file count from the source's start.
+    const size_t size = src.Left();
+    const uint8_t* d = src.Need(kFileHeaderSize + kInfoHeaderSize);
     BmpHeader h;
     if (!d || !ParseHeader(d, size, h))
         return nullptr;
@@ -153,27 +165,35 @@ ozmImage* ozmBmpReader::Decode(const uint8_t* d, size_t size)
     const bool rle = h.bitCount == 8 && h.compression == 1;
     if (paletted && h.compression != 0 && !rle)
         return nullptr; // other codings (RLE4, bit fields) would decode as noise
+    src.Take(kFileHeaderSize + kInfoHeaderSize);
 
     uint32_t palette[256] = {}; // unused indices read as black
+    size_t headersEnd = kFileHeaderSize + kInfoHeaderSize;
     if (paletted) {
         const uint32_t count = h.colorsUsed ? h.colorsUsed : 1u << h.bitCount;
         if (count > 256)
             return nullptr;
         const size_t paletteEnd = kFileHeaderSize + kInfoHeaderSize + count * 4;
-        if (paletteEnd > size || h.dataOffset < paletteEnd)
+        const uint8_t* entries = src.Need(count * 4);
+        if (!entries || h.dataOffset < paletteEnd)
             return nullptr;
         for (uint32_t i = 0; i < count; ++i)
-            palette[i] = ozmGetU32(d + kFileHeaderSize + kInfoHeaderSize + i * 4) & 0x00FFFFFFu;
+            palette[i] = ozmGetU32(entries + i * 4) & 0x00FFFFFFu;
+        src.Take(count * 4);
+        headersEnd = paletteEnd;
     } else if (h.dataOffset < kFileHeaderSize + kInfoHeaderSize) {
         return nullptr;
     }
 
-    if (!rle && !PlainRowsFit(size, h))
+    // Rows are never read past the data.
+    if (h.dataOffset > size || (!rle && RowStride(h) * static_cast<uint64_t>(h.height) > size - h.dataOffset))
+        return nullptr;
+    if (!src.Skip(h.dataOffset - headersEnd))
         return nullptr;
     auto img = std::make_unique<ozmImage>();
     if (!img->Create(h.width, h.height, 32, 1.0f, false))
         return nullptr;
-    const bool ok = rle ? DecodeRle8(d, size, h, palette, *img) : DecodePlain(d, size, h, palette, *img);
+    const bool ok = rle ? DecodeRle8(src, h, palette, *img) : DecodePlain(src, h, palette, *img);
     return ok ? img.release() : nullptr;
 }
 

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "engine/core/ozmfilereader.h"
+#include "engine/load/ozmbytesource.h"
 #include "engine/render/texture/ozmimage.h"
 
 #include <cstddef>
@@ -21,4 +22,6 @@ public:
     ozmImage* Load(const char* name);
     // Decodes a whole BMP file held in memory; the caller owns the image. Null when rejected.
     static ozmImage* Decode(const uint8_t* data, size_t size);
+    // Decodes a BMP file from the source's read position on.
+    static ozmImage* Decode(ozmByteSource& source);
 };

@@ -1,6 +1,7 @@
 #include "engine/load/ozmddsreader.h"
 
 #include "engine/load/ozmbytes.h"
+#include "engine/load/ozmbytesource.h"
 #include "engine/load/ozmimagefile.h"
 #include "engine/render/texture/ozmtextureconvert.h"
 
@@ -63,8 +64,22 @@ ozmImage* WidenLevels(const ozmImage& file, const ozmPixelFormat& masks)
 
 ozmImage* ozmDdsReader::Decode(const uint8_t* d, size_t size)
 {
-    size_t used = 0;
-    return DecodeAt(d, size, kHeaderSize, used);
+    if (!d)
+        return nullptr;
+    ozmByteSource src(d, size);
+    return Decode(src);
+}
+
+ozmImage* ozmDdsReader::Decode(ozmByteSource& src)
+{
+    const uint8_t* d = src.Need(kHeaderSize);
+    if (!d)
+        return nullptr;
+    // The header is kept: the source's window moves on while the levels are read.
+    uint8_t header[kHeaderSize];
+    std::memcpy(header, d, kHeaderSize);
+    src.Take(kHeaderSize);
+    return DecodeAt(header, src);
 }
 
 bool ozmDdsReader::DecodeCubeFaces(const uint8_t* d, size_t size, std::unique_ptr<ozmImage> faces[6])
@@ -73,21 +88,18 @@ bool ozmDdsReader::DecodeCubeFaces(const uint8_t* d, size_t size, std::unique_pt
     if (!d || size < kHeaderSize || (ozmGetU32(d + 112) & kAllFaces) != kAllFaces ||
         ozmGetU32(d + 12) != ozmGetU32(d + 16))
         return false;
-    size_t offset = kHeaderSize;
+    ozmByteSource src(d + kHeaderSize, size - kHeaderSize);
     for (int i = 0; i < 6; ++i) {
-        size_t used = 0;
-        faces[i].reset(DecodeAt(d, size, offset, used));
+        faces[i].reset(DecodeAt(d, src));
         if (!faces[i])
             return false;
-        offset += used;
     }
     return true;
 }
 
-ozmImage* ozmDdsReader::DecodeAt(const uint8_t* d, size_t size, size_t offset, size_t& used)
+ozmImage* ozmDdsReader::DecodeAt(const uint8_t* d, ozmByteSource& src)
 {
-    if (!d || size < kHeaderSize || offset > size || std::memcmp(d, "DDS ", 4) != 0 ||
-        ozmGetU32(d + 4) != 124)
+    if (std::memcmp(d, "DDS ", 4) != 0 || ozmGetU32(d + 4) != 124)
         return nullptr;
     const int64_t height = ozmGetU32(d + 12);
     const int64_t width = ozmGetU32(d + 16);
@@ -123,7 +135,7 @@ ozmImage* ozmDdsReader::DecodeAt(const uint8_t* d, size_t size, size_t offset, s
     const uint64_t firstLevel = compressed
                                     ? static_cast<uint64_t>((width + 3) / 4) * ((height + 3) / 4) * (bpp / 8)
                                     : static_cast<uint64_t>(width) * height * (bpp / 8);
-    if (firstLevel > size - offset)
+    if (firstLevel > src.Left())
         return nullptr;
 
     auto img = std::make_unique<ozmImage>();
@@ -135,11 +147,8 @@ ozmImage* ozmDdsReader::DecodeAt(const uint8_t* d, size_t size, size_t offset, s
     if (mipCount > 1)
         img->levelCount =
             std::min<int32_t>(img->levelCount, static_cast<int32_t>(std::min<uint32_t>(mipCount, 16)));
-    const uint32_t total = img->GetTotalSize();
-    if (total > size - offset)
+    if (!src.Copy(img->pixels, img->GetTotalSize()))
         return nullptr;
-    std::memcpy(img->pixels, d + offset, total);
-    used = total;
 
     img->raw = true;
     img->format = ozmPixelFormat{};

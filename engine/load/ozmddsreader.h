@@ -11,6 +11,7 @@
 #pragma once
 
 #include "engine/core/ozmfilereader.h"
+#include "engine/load/ozmbytesource.h"
 #include "engine/render/texture/ozmimage.h"
 
 #include <cstddef>
@@ -29,7 +30,10 @@ public:
     // unless the file is a square cube map with all six faces there.
     static bool DecodeCubeFaces(const uint8_t* data, size_t size, std::unique_ptr<ozmImage> faces[6]);
 
+    // Decodes a DDS file from the source's read position on.
+    static ozmImage* Decode(ozmByteSource& source);
+
 private:
-    // The picture whose levels start at offset; used is set to the file bytes they take.
-    static ozmImage* DecodeAt(const uint8_t* data, size_t size, size_t offset, size_t& used);
+    // The picture the 128-byte header describes, its levels taken from the source.
+    static ozmImage* DecodeAt(const uint8_t* header, ozmByteSource& source);
 };

@@ -5,14 +5,14 @@
 #include "engine/load/ozmddsreader.h"
 #include "engine/load/ozmtgareader.h"
 
-ozmImage* ozmDecodeOpenFile(ozmFileReader& reader, ozmImage* (*decode)(const uint8_t*, size_t))
+ozmImage* ozmDecodeOpenFile(ozmFileReader& reader, ozmImage* (*decode)(ozmByteSource&))
 {
     ozmImage* image = nullptr;
-    const int32_t left = reader.GetSize() - reader.GetPosition();
-    // A pack entry or a caller's block is decoded in place; a file from the reader's own
-    // buffer, read once at the file's size (no second copy of the file).
-    if (const uint8_t* bytes = left > 0 ? reader.HoldRest() : nullptr)
-        image = decode(bytes, static_cast<size_t>(left));
+    {
+        ozmByteSource source(reader);
+        if (source.Left() > 0)
+            image = decode(source);
+    }
     reader.Close(true);
     return image;
 }

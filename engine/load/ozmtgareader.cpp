@@ -1,9 +1,11 @@
 #include "engine/load/ozmtgareader.h"
 
 #include "engine/load/ozmbytes.h"
+#include "engine/load/ozmbytesource.h"
 #include "engine/load/ozmimagefile.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <memory>
 
@@ -18,39 +20,80 @@ inline uint32_t ReadPixel(const uint8_t* p, int bytes)
     return alpha << 24 | static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[1]) << 8 | p[0];
 }
 
-// One run-length coded row from pos on. Packets that run past the row's end are cut at the
-// row's end. False when the data ends first.
-bool DecodeRunRow(const uint8_t* d, size_t size, size_t& pos, int bytes, uint32_t* dst, int32_t width)
+// One uncompressed row: 32-bit pixels are already blue, green, red, alpha and come straight
+// from the source; 24-bit ones are widened piece by piece.
+bool DecodePlainRow(ozmByteSource& src, int bytes, uint32_t* dst, int32_t width)
 {
+    if (bytes == 4)
+        return src.Copy(dst, static_cast<size_t>(width) * 4);
+    for (int32_t x = 0; x < width;) {
+        const uint8_t* p = src.Need(3);
+        if (!p)
+            return false;
+        const int32_t n =
+            std::min<int32_t>(width - x, static_cast<int32_t>(std::min<size_t>(src.Held() / 3, INT32_MAX)));
+        for (int32_t i = 0; i < n; ++i, p += 3)
+            dst[x + i] = ReadPixel(p, 3);
+        src.Take(static_cast<size_t>(n) * 3);
+        x += n;
+    }
+    return true;
+}
+
+// One run-length coded row. Packets that run past the row's end are cut at the row's end.
+// False when the data ends first.
+bool DecodeRunRow(ozmByteSource& src, int bytes, uint32_t* dst, int32_t width)
+{
+    const uint8_t* d = nullptr;
+    size_t held = 0;
+    size_t pos = 0;
+    // At least n bytes from pos on in d, fetching more from the source when they are not.
+    auto hold = [&](size_t n) {
+        if (held - pos >= n)
+            return true;
+        src.Take(pos);
+        pos = 0;
+        d = src.Need(n);
+        held = d ? src.Held() : 0;
+        return d != nullptr;
+    };
     int32_t x = 0;
     while (x < width) {
-        if (pos >= size)
+        if (!hold(1))
             return false;
-        const uint32_t header = d[pos++];
+        const uint32_t header = d[pos];
         const int32_t n = static_cast<int32_t>(header & 127) + 1;
         const int32_t fit = std::min(n, width - x);
-        if (header >= 128) {
-            if (size - pos < static_cast<size_t>(bytes))
-                return false;
-            std::fill(dst + x, dst + x + fit, ReadPixel(d + pos, bytes));
-            pos += bytes;
-        } else {
-            if (size - pos < static_cast<size_t>(n) * bytes)
-                return false;
+        const size_t data = header >= 128 ? static_cast<size_t>(bytes) : static_cast<size_t>(n) * bytes;
+        if (!hold(1 + data))
+            return false;
+        const uint8_t* p = d + pos + 1;
+        if (header >= 128)
+            std::fill(dst + x, dst + x + fit, ReadPixel(p, bytes));
+        else
             for (int32_t i = 0; i < fit; ++i)
-                dst[x + i] = ReadPixel(d + pos + static_cast<size_t>(i) * bytes, bytes);
-            pos += static_cast<size_t>(n) * bytes;
-        }
+                dst[x + i] = ReadPixel(p + static_cast<size_t>(i) * bytes, bytes);
+        pos += 1 + data;
         x += fit;
     }
+    src.Take(pos);
     return true;
 }
 
 } // namespace
 
-ozmImage* ozmTgaReader::Decode(const uint8_t* d, size_t size)
+ozmImage* ozmTgaReader::Decode(const uint8_t* data, size_t size)
 {
-    if (!d || size < kHeaderSize)
+    if (!data)
+        return nullptr;
+    ozmByteSource src(data, size);
+    return Decode(src);
+}
+
+ozmImage* ozmTgaReader::Decode(ozmByteSource& src)
+{
+    const uint8_t* d = src.Need(kHeaderSize);
+    if (!d)
         return nullptr;
     const uint32_t idLength = d[0];
     const uint32_t type = d[2];
@@ -65,43 +108,33 @@ ozmImage* ozmTgaReader::Decode(const uint8_t* d, size_t size)
         !ozmImageSizeAllowed(width, height))
         return nullptr;
     const int bytes = depth / 8;
-    size_t pos = kHeaderSize + idLength;
-    if (pos > size)
+    src.Take(kHeaderSize);
+    if (!src.Skip(idLength))
         return nullptr;
-    if (type == 2 && static_cast<uint64_t>(width) * height * bytes > size - pos)
+    if (type == 2 && static_cast<uint64_t>(width) * height * bytes > src.Left())
         return nullptr;
     // A packet covers at most 128 pixels of one row: fewer bytes than that cannot be a picture.
     const uint64_t packetsPerRow = (static_cast<uint64_t>(width) + 127) / 128;
-    if (type == 10 && packetsPerRow * height * (1 + bytes) > size - pos)
+    if (type == 10 && packetsPerRow * height * (1 + bytes) > src.Left())
         return nullptr;
 
     auto img = std::make_unique<ozmImage>();
     if (!img->Create(width, height, 32, 1.0f, false))
         return nullptr;
 
+    bool translucent = false;
     for (int32_t r = 0; r < height; ++r) {
         const int32_t y = topFirst ? r : height - 1 - r;
         uint32_t* dst = reinterpret_cast<uint32_t*>(img->pixels + static_cast<size_t>(y) * img->pitch[0]);
-        if (type == 2) {
-            const uint8_t* src = d + pos;
-            if (bytes == 4)
-                std::memcpy(dst, src, static_cast<size_t>(width) * 4); // already blue, green, red, alpha
-            else
-                for (int32_t x = 0; x < width; ++x, src += 3)
-                    dst[x] = ReadPixel(src, 3);
-            pos += static_cast<size_t>(width) * bytes;
-        } else if (!DecodeRunRow(d, size, pos, bytes, dst, width)) {
+        if (!(type == 2 ? DecodePlainRow(src, bytes, dst, width) : DecodeRunRow(src, bytes, dst, width)))
             return nullptr;
-        }
         if (rightFirst)
             std::reverse(dst, dst + width);
+        // Looked at while the row is fresh in the cache.
+        if (depth == 32 && !translucent)
+            translucent = std::any_of(dst, dst + width, [](uint32_t v) { return v < 0xFF000000u; });
     }
-
-    if (depth == 32) {
-        const uint32_t* p = reinterpret_cast<const uint32_t*>(img->pixels);
-        img->hasAlpha = std::any_of(p, p + static_cast<size_t>(width) * height,
-                                    [](uint32_t v) { return v < 0xFF000000u; });
-    }
+    img->hasAlpha = translucent;
     return img.release();
 }
 

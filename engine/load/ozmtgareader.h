@@ -9,6 +9,7 @@
 #pragma once
 
 #include "engine/core/ozmfilereader.h"
+#include "engine/load/ozmbytesource.h"
 #include "engine/render/texture/ozmimage.h"
 
 #include <cstddef>
@@ -24,4 +25,6 @@ public:
     ozmImage* LoadFromMemory(const void* data, int size);
     // Decodes a whole TGA file held in memory; the caller owns the image. Null when rejected.
     static ozmImage* Decode(const uint8_t* data, size_t size);
+    // Decodes a TGA file from the source's read position on.
+    static ozmImage* Decode(ozmByteSource& source);
 };

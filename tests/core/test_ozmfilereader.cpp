@@ -222,6 +222,36 @@ TEST(FileReader, HoldRestGivesTheUnreadBytesInOneBlock)
     EXPECT_EQ(memory.HoldRest(), reinterpret_cast<const uint8_t*>(bytes.data()) + 2);
 }
 
+TEST(FileReader, LargePiecesMixedWithSmallReadsKeepTheOrder)
+{
+    // Pieces larger than the buffer go straight to the destination once the buffer is used
+    // up; small reads, skips and lines around them go on from the right place.
+    zmtest::TempDir dir;
+    std::string path = dir / "data.bin";
+    std::string bytes;
+    for (int i = 0; i < 200; ++i)
+        bytes += static_cast<char>('a' + i % 26);
+    bytes += "\nlast line\n";
+    zmtest::WriteText(path, bytes);
+    ozmFileReader reader;
+    ASSERT_TRUE(reader.Open(path.c_str()));
+    reader.SetBufferSize(16);
+    std::string out(100, '\0');
+    ASSERT_EQ(reader.Read(out.data(), 3), 3);
+    ASSERT_EQ(reader.Read(out.data() + 3, 97), 97);
+    EXPECT_EQ(out, bytes.substr(0, 100));
+    EXPECT_EQ(reader.Read(nullptr, 40), 40);
+    ASSERT_EQ(reader.Read(out.data(), 50), 50);
+    EXPECT_EQ(out.substr(0, 50), bytes.substr(140, 50));
+    EXPECT_EQ(reader.GetPosition(), 190);
+    auto line = std::make_unique<char[]>(kOzmLineSize);
+    ASSERT_TRUE(reader.ReadLine(line.get()));
+    EXPECT_EQ(std::string(line.get()), bytes.substr(190, 10));
+    ASSERT_TRUE(reader.ReadLine(line.get()));
+    EXPECT_EQ(std::string(line.get()), "last line");
+    EXPECT_EQ(reader.Read(out.data(), 20), 0) << "nothing past the end";
+}
+
 TEST(FileReader, BufferSizeTakesEffectOnlyOnAnOpenFile)
 {
     zmtest::TempDir dir;

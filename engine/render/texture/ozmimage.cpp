@@ -1,5 +1,7 @@
 #include "engine/render/texture/ozmimage.h"
 
+#include "platform/system/largeblock.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -142,7 +144,8 @@ bool ozmImage::Create(int32_t w, int32_t h, int32_t bpp, float factor, bool mipm
         Free();
         return false;
     }
-    pixels = new (std::nothrow) uint8_t[total]();
+    pixels = static_cast<uint8_t*>(platform::AllocateZeroedBlock(total));
+    blockBytes_ = pixels ? total : 0;
     if (!pixels) {
         Free();
         return false;
@@ -169,8 +172,9 @@ void ozmImage::AttachPixels(int32_t w, int32_t h, int32_t bpp, int32_t rowPitch,
 void ozmImage::Free()
 {
     if (!attached)
-        delete[] pixels;
+        platform::FreeZeroedBlock(pixels, blockBytes_);
     pixels = nullptr;
+    blockBytes_ = 0;
     attached = false;
     std::fill(std::begin(width), std::end(width), 0);
     std::fill(std::begin(height), std::end(height), 0);

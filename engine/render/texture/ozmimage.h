@@ -15,6 +15,7 @@
 #include "engine/core/ozmcolor.h"
 #include "engine/render/draw/ozmpixelformat.h"
 
+#include <cstddef>
 #include <cstdint>
 
 namespace gfx {
@@ -101,6 +102,8 @@ public:
 
 private:
     template <typename Fn> void ForEachPixel(Fn fn);
+
+    size_t blockBytes_ = 0; // the owned block's size, for freeing it
 };
 
 // Reads one pixel of an engine layout (16, 24 or 32 bits) as 8-bit channels; 24-bit pixels
