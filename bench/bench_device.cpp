@@ -12,10 +12,13 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include <string>
@@ -26,6 +29,48 @@
 #include "platform/window/window.h"
 
 using namespace gfx;
+
+// Every heap allocation through new is counted, so that the frames can tell how many they make.
+// The replaced new takes from malloc, so its delete gives back with free.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
+namespace {
+std::atomic<uint64_t> gAllocations{0};
+}
+
+void* operator new(size_t size)
+{
+    gAllocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size == 0 ? 1 : size))
+        return p;
+    throw std::bad_alloc();
+}
+
+void* operator new[](size_t size)
+{
+    return operator new(size);
+}
+
+void operator delete(void* p) noexcept
+{
+    std::free(p);
+}
+
+void operator delete[](void* p) noexcept
+{
+    std::free(p);
+}
+
+void operator delete(void* p, size_t) noexcept
+{
+    std::free(p);
+}
+
+void operator delete[](void* p, size_t) noexcept
+{
+    std::free(p);
+}
 
 namespace {
 
@@ -172,8 +217,10 @@ void SetSceneStates(Device& device, Texture* tex)
     device.SetFVF(D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_TEX1);
 }
 
+// Seconds per frame; allocations gets the heap allocations per frame, Present included.
 double DeviceFrames(Device& device, const Case& c, const std::vector<Vertex>& vertices,
-                    const std::vector<uint8_t>& indices, const std::vector<D3DMATRIX>& worlds)
+                    const std::vector<uint8_t>& indices, const std::vector<D3DMATRIX>& worlds,
+                    double& allocations)
 {
     VertexBuffer* vb = nullptr;
     IndexBuffer* ib = nullptr;
@@ -201,9 +248,11 @@ double DeviceFrames(Device& device, const Case& c, const std::vector<Vertex>& ve
     device.SetIndices(ib);
 
     double total = 0;
+    uint64_t allocated = 0;
     const auto batchVertices = static_cast<uint32_t>(c.trianglesPerBatch * 2);
     const auto triangles = static_cast<uint32_t>(c.trianglesPerBatch);
     for (int f = -2; f < c.frames; ++f) { // two frames to warm up
+        const uint64_t allocatedBefore = gAllocations.load();
         const auto start = std::chrono::steady_clock::now();
         device.BeginScene();
         device.Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
@@ -215,9 +264,12 @@ double DeviceFrames(Device& device, const Case& c, const std::vector<Vertex>& ve
         glFinish();
         const auto end = std::chrono::steady_clock::now();
         device.Present();
-        if (f >= 0)
+        if (f >= 0) {
             total += Seconds(start, end);
+            allocated += gAllocations.load() - allocatedBefore;
+        }
     }
+    allocations = static_cast<double>(allocated) / c.frames;
     device.SetTexture(0, nullptr);
     device.SetStreamSource(0, nullptr, 0, 0);
     device.SetIndices(nullptr);
@@ -683,9 +735,10 @@ int main(int argc, char** argv)
         const std::vector<D3DMATRIX> worlds = BatchWorlds(c);
         // Each path runs twice, alternating, and keeps its better round, so neither gains from
         // running second. The hand-written loop uses the device's context with its own objects.
-        double viaDevice = 1e9, handWritten = 1e9;
+        double viaDevice = 1e9, handWritten = 1e9, allocations = 0;
         for (int round = 0; round < 2; ++round) {
-            viaDevice = std::min(viaDevice, DeviceFrames(*device, c, vertices, indexBytes, worlds));
+            viaDevice =
+                std::min(viaDevice, DeviceFrames(*device, c, vertices, indexBytes, worlds, allocations));
             handWritten =
                 std::min(handWritten, HandWrittenFrames(window->Handle(), c, vertices, indexBytes, worlds));
             device->Reset(device->GetPresentParameters()); // the device's GL state after the other loop
@@ -696,6 +749,7 @@ int main(int argc, char** argv)
                     viaDevice * 1e6 / c.batches);
         std::printf("  hand-written GL loop: %8.3f ms per frame (%.3f us per batch)\n", handWritten * 1000,
                     handWritten * 1e6 / c.batches);
+        std::printf("  heap allocations per frame through the device: %.1f\n", allocations);
         std::printf("  ratio (device / hand-written): %.3f\n", viaDevice / handWritten);
     }
     if (only == nullptr || std::strcmp(only, "skinned") == 0)

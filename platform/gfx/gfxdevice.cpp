@@ -919,19 +919,11 @@ Result Device::Draw(DrawCall& call)
 Result Device::ValidateIndexRange(const DrawCall& call, uint32_t vertexCount) const
 {
     // Every index must name a vertex that exists, or the card would read outside the buffer.
-    const uint8_t* base =
-        call.indexBuffer != nullptr ? call.indexBuffer->Data() : static_cast<const uint8_t*>(call.indexData);
-    base += static_cast<size_t>(call.startIndex) * call.indexSize;
-    uint32_t maxIndex = 0;
-    if (call.indexSize == 2) {
-        const auto* p = reinterpret_cast<const uint16_t*>(base);
-        for (uint32_t i = 0; i < call.indexOrVertexCount; ++i)
-            maxIndex = std::max<uint32_t>(maxIndex, p[i]);
-    } else {
-        const auto* p = reinterpret_cast<const uint32_t*>(base);
-        for (uint32_t i = 0; i < call.indexOrVertexCount; ++i)
-            maxIndex = std::max(maxIndex, p[i]);
-    }
+    const uint32_t maxIndex = call.indexBuffer != nullptr
+                                  ? call.indexBuffer->MaxIndex(call.startIndex, call.indexOrVertexCount)
+                                  : LargestIndex(static_cast<const uint8_t*>(call.indexData) +
+                                                     static_cast<size_t>(call.startIndex) * call.indexSize,
+                                                 call.indexSize, call.indexOrVertexCount);
     const int64_t last = static_cast<int64_t>(call.baseVertex) + maxIndex;
     if (call.baseVertex < 0)
         return Refuse(D3DERR_INVALIDCALL, "draw: base vertex %d is negative", call.baseVertex);

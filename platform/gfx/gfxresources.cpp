@@ -1,6 +1,7 @@
 #include "platform/gfx/gfxresources.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "platform/gfx/gfxdevice.h"
 #include "platform/gfx/gfxformat.h"
@@ -64,9 +65,38 @@ Result Buffer::Unlock()
     if (!locked_)
         return D3DERR_INVALIDCALL;
     locked_ = false;
-    if (lockWrites_ && lockEnd_ > lockBegin_)
+    if (lockWrites_ && lockEnd_ > lockBegin_) {
         dirty.Add(lockBegin_, lockEnd_);
+        ++version_;
+    }
     return S_OK;
+}
+
+uint32_t LargestIndex(const void* indices, uint32_t indexSize, uint32_t count)
+{
+    uint32_t largest = 0;
+    if (indexSize == 2) {
+        const auto* p = static_cast<const uint16_t*>(indices);
+        for (uint32_t i = 0; i < count; ++i)
+            largest = std::max<uint32_t>(largest, p[i]);
+    } else {
+        const auto* p = static_cast<const uint32_t*>(indices);
+        for (uint32_t i = 0; i < count; ++i)
+            largest = std::max(largest, p[i]);
+    }
+    return largest;
+}
+
+uint32_t IndexBuffer::MaxIndex(uint32_t first, uint32_t count) const
+{
+    RangeMax& r = ranges_[(first * 31 + count) % std::size(ranges_)];
+    if (r.version != ContentVersion() || r.first != first || r.count != count) {
+        r.max = LargestIndex(Data() + static_cast<size_t>(first) * IndexSize(), IndexSize(), count);
+        r.version = ContentVersion();
+        r.first = first;
+        r.count = count;
+    }
+    return r.max;
 }
 
 BaseTexture::BaseTexture(Device* owner, D3DRESOURCETYPE type, uint32_t faces, uint32_t width, uint32_t height,

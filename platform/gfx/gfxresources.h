@@ -56,6 +56,9 @@ struct DirtyRange {
     void Clear() { begin = end = 0; }
 };
 
+// The largest of count 16- or 32-bit indices.
+uint32_t LargestIndex(const void* indices, uint32_t indexSize, uint32_t count);
+
 class Buffer : public Resource {
 public:
     // size 0 with offset 0 locks the whole buffer.
@@ -66,6 +69,8 @@ public:
     uint32_t Length() const { return static_cast<uint32_t>(data_.size()); }
     DWORD Usage() const { return usage_; }
     const uint8_t* Data() const { return data_.data(); }
+    // Counts the writing unlocks: what was worked out from the contents holds while it stays.
+    uint32_t ContentVersion() const { return version_; }
     DirtyRange dirty;
 
 protected:
@@ -78,6 +83,7 @@ private:
     bool lockWrites_ = false;
     uint32_t lockBegin_ = 0;
     uint32_t lockEnd_ = 0;
+    uint32_t version_ = 0;
 };
 
 class VertexBuffer : public Buffer {
@@ -97,6 +103,9 @@ class IndexBuffer : public Buffer {
 public:
     D3DFORMAT Format() const { return format_; }
     uint32_t IndexSize() const { return format_ == D3DFMT_INDEX32 ? 4 : 2; }
+    // The largest of count indices from first; ranges drawn again are not read again until the
+    // contents change.
+    uint32_t MaxIndex(uint32_t first, uint32_t count) const;
 
 private:
     friend class Device;
@@ -105,6 +114,11 @@ private:
     {
     }
     D3DFORMAT format_;
+    struct RangeMax {
+        uint32_t version = ~0u;
+        uint32_t first = 0, count = 0, max = 0;
+    };
+    mutable RangeMax ranges_[8];
 };
 
 class Surface;

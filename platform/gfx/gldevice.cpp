@@ -156,6 +156,12 @@ D3DCOLORVALUE ColourOf(D3DCOLOR c)
                          ((c >> 24) & 0xFF) / 255.0f};
 }
 
+// Red, green or blue (0, 1, 2) of a colour.
+float Channel(const D3DCOLORVALUE& v, int c)
+{
+    return c == 0 ? v.r : (c == 1 ? v.g : v.b);
+}
+
 D3DMATRIX Multiply(const D3DMATRIX& a, const D3DMATRIX& b)
 {
     D3DMATRIX r;
@@ -242,7 +248,12 @@ protected:
     void OnSamplerState(DWORD stage, D3DSAMPLERSTATETYPE, DWORD) override { samplerDirty_ |= 1u << stage; }
     void OnTexture(DWORD stage) override;
     void OnTransform(D3DTRANSFORMSTATETYPE state) override;
-    void OnMaterial() override { ++lightingGen_; }
+    void OnMaterial() override
+    {
+        ++lightingGen_;
+        if ((material_.Power > 0.0f) != keyPower_)
+            keyDirty_ = true; // a power of 0 drops the specular term
+    }
     void OnLight(DWORD) override
     {
         ++lightingGen_;
@@ -328,6 +339,7 @@ private:
     Program* program_ = nullptr;
     DWORD programFvf_ = 0; // the vertex format program_ was chosen for
     bool keyDirty_ = true;
+    bool keyPower_ = false; // the material's power was above 0 when the key was made
     bool viewportDirty_ = true;
     uint32_t samplerDirty_ = 0xF;
     uint64_t transformGen_ = 1, lightingGen_ = 1, miscGen_ = 1;
@@ -1007,7 +1019,9 @@ Program* GLDevice::CurrentProgram()
     k.hasSpecular = (fvf & D3DFVF_SPECULAR) != 0;
     k.texSets = static_cast<uint8_t>((fvf & D3DFVF_TEXCOUNT_MASK) >> D3DFVF_TEXCOUNT_SHIFT);
     k.lighting = renderStates_[D3DRS_LIGHTING] != 0 && !k.pretransformed;
-    k.specularEnable = renderStates_[D3DRS_SPECULARENABLE] != 0;
+    // Lit specular with power 0 adds nothing: such programs go without the specular term.
+    keyPower_ = material_.Power > 0.0f;
+    k.specularEnable = renderStates_[D3DRS_SPECULARENABLE] != 0 && !(k.lighting && !keyPower_);
     k.normalize = renderStates_[D3DRS_NORMALIZENORMALS] != 0;
     k.localViewer = renderStates_[D3DRS_LOCALVIEWER] != 0;
     k.colorVertex = renderStates_[D3DRS_COLORVERTEX] != 0;
@@ -1164,6 +1178,7 @@ void GLDevice::UploadUniforms(Program& p)
         b.matPower = material_.Power;
         const D3DCOLORVALUE amb = ColourOf(renderStates_[D3DRS_AMBIENT]);
         std::memcpy(b.ambient, &amb.r, 16);
+        float ambientSum[3] = {amb.r, amb.g, amb.b};
         for (size_t i = 0; i < kMaxActiveLights; ++i) {
             const D3DLIGHT9& l = lights_[i];
             std::memcpy(b.lightDiffuse[i], &l.Diffuse.r, 16);
@@ -1185,7 +1200,14 @@ void GLDevice::UploadUniforms(Program& p)
             b.lightSpot[i][0] = std::cos(l.Theta * 0.5f);
             b.lightSpot[i][1] = std::cos(l.Phi * 0.5f);
             b.lightSpot[i][2] = l.Falloff;
+            for (int c = 0; c < 3; ++c) {
+                b.litDiffuse[i][c] = Channel(material_.Diffuse, c) * Channel(l.Diffuse, c);
+                if (lightEnabled_[i])
+                    ambientSum[c] += Channel(l.Ambient, c);
+            }
         }
+        for (int c = 0; c < 3; ++c)
+            b.litBase[c] = Channel(material_.Emissive, c) + Channel(material_.Ambient, c) * ambientSum[c];
         glBindBuffer(GL_UNIFORM_BUFFER, lightingUbo_);
         if (!lightingUboMade_) {
             glBufferData(GL_UNIFORM_BUFFER, sizeof b, &b, GL_DYNAMIC_DRAW);

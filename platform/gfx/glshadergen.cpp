@@ -50,6 +50,18 @@ std::string Source(const ShaderKey& k, uint8_t source, const char* material)
 
 } // namespace
 
+bool FoldedLighting(const ShaderKey& k)
+{
+    if (!k.lighting || k.pretransformed)
+        return false;
+    for (uint8_t t : k.lightTypes) {
+        if (t != 0 && t != D3DLIGHT_DIRECTIONAL)
+            return false;
+    }
+    return Source(k, k.diffuseSource, "m") == "m" && Source(k, k.ambientSource, "m") == "m" &&
+           Source(k, k.emissiveSource, "m") == "m" && Source(k, k.specularSource, "m") == "m";
+}
+
 std::string GenerateVertexShader(const ShaderKey& k)
 {
     std::ostringstream s;
@@ -105,7 +117,31 @@ std::string GenerateVertexShader(const ShaderKey& k)
     }
     s << "  gl_Position.y *= uYFlip;\n";
     const bool lit = k.lighting && !k.pretransformed;
-    if (lit) {
+    if (lit && FoldedLighting(k)) {
+        // Everything but N.L is the same for every vertex: one multiply-add per light.
+        s << "  vec3 col = uLitBase.rgb, ssum = vec3(0.0);\n";
+        if (k.specularEnable)
+            s << "  vec3 toEye = " << (k.localViewer ? "normalize(-posView)" : "vec3(0.0, 0.0, -1.0)")
+              << ";\n";
+        for (int i = 0; i < kShaderLights; ++i) {
+            if (k.lightTypes[i] == 0)
+                continue;
+            s << "  {\n    vec3 L = -uLightDir[" << i << "].xyz;\n    float ndl = max(dot(nView, L), 0.0);\n"
+              << "    col += uLitDiffuse[" << i << "].rgb * ndl;\n";
+            if (k.specularEnable) {
+                s << "    vec3 h = normalize(toEye + L);\n"
+                     "    float ndh = max(dot(nView, h), 0.0);\n"
+                     "    if (ndl > 0.0 && uMatPower > 0.0) ssum += uLightSpecular["
+                  << i << "].rgb * pow(ndh, uMatPower);\n";
+            }
+            s << "  }\n";
+        }
+        s << "  vDiffuse = vec4(clamp(col, 0.0, 1.0), uMatDiffuse.a);\n";
+        if (k.specularEnable)
+            s << "  vSpecular = vec4(clamp(uMatSpecular.rgb * ssum, 0.0, 1.0), 0.0);\n";
+        else
+            s << "  vSpecular = vec4(0.0);\n";
+    } else if (lit) {
         const std::string diffuseSrc = Source(k, k.diffuseSource, "uMatDiffuse");
         const std::string ambientSrc = Source(k, k.ambientSource, "uMatAmbient");
         const std::string specularSrc = Source(k, k.specularSource, "uMatSpecular");

@@ -67,6 +67,7 @@ constexpr const char* kLightingBlock =
     "  vec4 uLightDiffuse[8], uLightSpecular[8], uLightAmbient[8], uLightPos[8], uLightDir[8], "
     "uLightAtten[8],"
     " uLightSpot[8];\n"
+    "  vec4 uLitBase, uLitDiffuse[8];\n"
     "  float uMatPower;\n"
     "};\n";
 
@@ -75,9 +76,17 @@ struct ShaderLighting {
     float lightDiffuse[kShaderLights][4], lightSpecular[kShaderLights][4], lightAmbient[kShaderLights][4];
     float lightPos[kShaderLights][4], lightDir[kShaderLights][4], lightAtten[kShaderLights][4],
         lightSpot[kShaderLights][4];
+    // Folded on the processor for directional lights on the material's colours: emissive +
+    // ambient * (global ambient + every enabled light's ambient), and each light's diffuse times
+    // the material's.
+    float litBase[4], litDiffuse[kShaderLights][4];
     float matPower;
     float pad[3];
 };
+
+// Whether a lit program reads its constant lighting terms folded (litBase, litDiffuse): only
+// directional lights, and every colour from the material.
+bool FoldedLighting(const ShaderKey& key);
 
 std::string GenerateVertexShader(const ShaderKey& key);
 std::string GenerateFragmentShader(const ShaderKey& key);

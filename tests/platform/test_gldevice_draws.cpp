@@ -102,6 +102,34 @@ TEST_F(DrawTest, RewrittenBufferRangeIsUsedByTheNextDraw)
     EXPECT_TRUE(Near(Pixel(16, 24), {255, 0, 0, 255}, 0)) << "the quad is blue after the rewrite";
 }
 
+// The indices of a range drawn before are checked again once the buffer is rewritten: an index
+// changed to name a missing vertex is refused, one put back draws again.
+TEST_F(DrawTest, RewrittenIndicesAreCheckedAgain)
+{
+    ASSERT_EQ(device_->SetStreamSource(0, vb_, 0, sizeof(ScreenVertex)), S_OK);
+    MakeIndices<uint16_t>({0, 1, 2, 2, 1, 3, 4, 5, 6, 6, 5, 7}, D3DFMT_INDEX16);
+    ASSERT_EQ(device_->SetIndices(ib_), S_OK);
+    ASSERT_EQ(device_->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, 8, 6, 2), S_OK);
+    ASSERT_EQ(device_->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, 8, 0, 2), S_OK);
+    const struct {
+        uint16_t index;
+        Result expected;
+    } steps[] = {{8, D3DERR_INVALIDCALL}, {7, S_OK}, {40000, D3DERR_INVALIDCALL}, {3, S_OK}};
+    for (const auto& s : steps) {
+        void* p = nullptr;
+        ASSERT_EQ(ib_->Lock(22, 2, &p, 0), S_OK); // the last index of the second quad
+        std::memcpy(p, &s.index, 2);
+        ASSERT_EQ(ib_->Unlock(), S_OK);
+        ASSERT_EQ(device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0), S_OK);
+        EXPECT_EQ(device_->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, 8, 6, 2), s.expected)
+            << "index " << s.index;
+        EXPECT_EQ(ScreenIsBlack(), s.expected != S_OK) << "index " << s.index;
+        EXPECT_EQ(device_->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, 8, 0, 2), S_OK)
+            << "the first quad's indices stay good";
+    }
+    EXPECT_TRUE(Near(Pixel(16, 24), {0, 0, 255, 255}, 0));
+}
+
 TEST_F(DrawTest, LinesAndThePrimitiveCounter)
 {
     device_->ResetPrimitiveCount();

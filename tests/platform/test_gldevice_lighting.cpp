@@ -147,6 +147,83 @@ TEST_F(LightingTest, DirectionalLightAmbientAndSpecularSwitch)
     EXPECT_NEAR(Pixel(32, 24).r, 32, 2) << "only the ambient part without lights";
 }
 
+// Directional lights on the material's colours: emissive + ambient * (global ambient + each
+// enabled light's ambient) + diffuse * each light's diffuse * N.L, channel by channel; a disabled
+// light adds nothing, and switching a light off takes its share away.
+TEST_F(LightingTest, DirectionalLightsOnColouredMaterial)
+{
+    D3DLIGHT9 front;
+    front.Type = D3DLIGHT_DIRECTIONAL;
+    front.Diffuse = {0.5f, 0.25f, 0, 1};
+    front.Ambient = {0.1f, 0, 0, 1};
+    front.Direction = {0, 0, 1}; // N.L 1
+    D3DLIGHT9 slanted = front;
+    slanted.Diffuse = {0, 0.5f, 0.5f, 1};
+    slanted.Ambient = {0, 0.1f, 0, 1};
+    slanted.Direction = {1, 0, 1}; // N.L 1 / sqrt(2)
+    D3DLIGHT9 off = front;
+    off.Ambient = {1, 1, 1, 1};
+    off.Diffuse = {1, 1, 1, 1};
+    ASSERT_EQ(device_->SetLight(0, &front), S_OK);
+    ASSERT_EQ(device_->SetLight(3, &slanted), S_OK);
+    ASSERT_EQ(device_->SetLight(5, &off), S_OK);
+    ASSERT_EQ(device_->LightEnable(0, true), S_OK);
+    ASSERT_EQ(device_->LightEnable(3, true), S_OK);
+    D3DMATERIAL9 m;
+    m.Diffuse = {1, 0.5f, 1, 1};
+    m.Ambient = {0.5f, 1, 1, 1};
+    m.Emissive = {0, 0, 0.2f, 1};
+    ASSERT_EQ(device_->SetMaterial(&m), S_OK);
+    ASSERT_EQ(device_->SetRenderState(D3DRS_AMBIENT, 0xFF202020), S_OK);
+    const float global = 32.0f / 255.0f;
+    const float slant = 1.0f / std::sqrt(2.0f);
+    const struct {
+        bool slantedOn;
+        float r, g, b;
+    } cases[] = {
+        {true, 0.5f * (global + 0.1f) + 0.5f, global + 0.1f + 0.5f * (0.25f + 0.5f * slant),
+         0.2f + global + 0.5f * slant},
+        {false, 0.5f * (global + 0.1f) + 0.5f, global + 0.5f * 0.25f, 0.2f + global},
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(device_->LightEnable(3, c.slantedOn), S_OK);
+        DrawSquare();
+        const Bgra p = Pixel(32, 24);
+        EXPECT_NEAR(p.r, std::lround(c.r * 255), 2) << "slanted light " << c.slantedOn;
+        EXPECT_NEAR(p.g, std::lround(c.g * 255), 2) << "slanted light " << c.slantedOn;
+        EXPECT_NEAR(p.b, std::lround(c.b * 255), 2) << "slanted light " << c.slantedOn;
+    }
+    SavePng("light_directional_material");
+}
+
+// Specular light with a power of 0 adds nothing; a material with a power above 0 set afterwards
+// brings the highlight back.
+TEST_F(LightingTest, SpecularWithPowerZeroAddsNothing)
+{
+    D3DLIGHT9 l;
+    l.Type = D3DLIGHT_DIRECTIONAL;
+    l.Diffuse = {0.25f, 0.25f, 0.25f, 1};
+    l.Specular = {1, 1, 1, 1};
+    l.Direction = {0, 0, 1};
+    ASSERT_EQ(device_->SetLight(0, &l), S_OK);
+    ASSERT_EQ(device_->LightEnable(0, true), S_OK);
+    ASSERT_EQ(device_->SetRenderState(D3DRS_SPECULARENABLE, 1), S_OK);
+    ASSERT_EQ(device_->SetRenderState(D3DRS_LOCALVIEWER, 0), S_OK); // the half vector is the normal
+    D3DMATERIAL9 m;
+    m.Diffuse = {1, 1, 1, 1};
+    m.Specular = {0.5f, 0.5f, 0.5f, 1};
+    const struct {
+        float power;
+        int red;
+    } cases[] = {{0, 64}, {4, 64 + 128}, {-1, 64}, {4, 64 + 128}};
+    for (const auto& c : cases) {
+        m.Power = c.power;
+        ASSERT_EQ(device_->SetMaterial(&m), S_OK);
+        DrawSquare();
+        EXPECT_NEAR(Pixel(32, 24).r, c.red, 3) << "power " << c.power;
+    }
+}
+
 TEST_F(LightingTest, VertexColourReplacesTheMaterialDiffuse)
 {
     D3DLIGHT9 l = PointAt3();
