@@ -88,6 +88,7 @@ struct ozmDeviceCaps {
     int maxSimultaneousTextures = 0;
     int maxAnisotropy = 0;
     int maxVertexBlendMatrices = 0;
+    int maxVertexBlendMatrixIndex = 0;
     int maxTextureWidth = 0;
     int maxTextureHeight = 0;
 };

@@ -26,6 +26,7 @@ ozmDeviceCaps ToCaps(const gfx::D3DCAPS9& c)
     caps.maxSimultaneousTextures = static_cast<int>(c.MaxSimultaneousTextures);
     caps.maxAnisotropy = static_cast<int>(c.MaxAnisotropy);
     caps.maxVertexBlendMatrices = static_cast<int>(c.MaxVertexBlendMatrices);
+    caps.maxVertexBlendMatrixIndex = static_cast<int>(c.MaxVertexBlendMatrixIndex);
     caps.maxTextureWidth = static_cast<int>(c.MaxTextureWidth);
     caps.maxTextureHeight = static_cast<int>(c.MaxTextureHeight);
     return caps;
