@@ -106,11 +106,10 @@ void ozmEngine::ShareRenderSettings()
     // New meshes carry their own copy of the engine's sampler options.
     ozmGetMeshSettings().sampler = options.sampler;
     ozmGetMeshSettings().blendMatrixLimit = blendMatrixLimit;
-    // A device that blends as many matrices per vertex as the meshes use skins them in its
-    // vertex program; otherwise the processor deforms them.
+    // The palette of a device that blends as many matrices per vertex as the meshes use: meshes
+    // whose palettes fit are skinned in it when software skinning is off.
     const bool deviceBlends = deviceCaps.maxVertexBlendMatrices >= blendMatrixLimit;
     ozmGetMeshSettings().devicePaletteSize = deviceBlends ? deviceCaps.maxVertexBlendMatrixIndex + 1 : 0;
-    ozmGetMeshSettings().softwareSkinning = !deviceBlends;
     // Textures get full mip chains only when the device can and the engine wants them.
     ozmGetTextureEnvironment().mipmaps = caps.sampler.mipMapping && options.sampler.mipMapping;
 }
