@@ -4,9 +4,9 @@
 // triangles in 500 batches), a draw-call-bound one (20,000 batches of one small quad) and a
 // vertex-bound one (1,000,000 sub-pixel triangles in 10 batches). Prints each case's frame
 // times and the ratio device / hand-written. Then a skinned scene: ten characters of 60 bones,
-// four weights a vertex, posed anew every frame; the device path deforms on the processor into
-// each character's dynamic vertex buffer (as the engine's processor skinning does), the
-// hand-written loop blends in its vertex shader from a bone palette; at two sizes, with each
+// four weights a vertex, posed anew every frame; the device blends each character's bind pose
+// with its bones as world matrices (as the engine's skinned meshes draw when the device blends),
+// the hand-written loop blends in its vertex shader from a bone palette; at two sizes, with each
 // side's growth from the smaller to the larger.
 #include <SDL.h>
 #include <epoxy/gl.h>
@@ -23,8 +23,7 @@
 
 #include <string>
 
-#include "engine/core/ozmframe.h"
-#include "engine/render/mesh/ozmskinning.h"
+#include "engine/core/ozmmatrix.h"
 #include "platform/gfx/gldevice.h"
 #include "platform/window/window.h"
 
@@ -404,17 +403,6 @@ struct SkinVertex {
     float weights[4];
 };
 
-class SkinBody : public ozmSkinOwner {
-public:
-    ozmFrame* GetSkinFrame() const override { return frame; }
-    int32_t GetSkinVertexCount() const override { return vertices; }
-    int32_t GetSkinPrimitiveCount() const override { return vertices / 2; }
-    bool RemapSkinVertices(const std::vector<int32_t>&) override { return true; }
-    void MarkForPrepare() override {}
-    ozmFrame* frame = nullptr;
-    int32_t vertices = 0;
-};
-
 struct SkinMesh {
     std::vector<SkinVertex> vertices;
     std::vector<uint16_t> indices;
@@ -462,61 +450,51 @@ D3DMATRIX CharacterWorld(int c)
     return m;
 }
 
-struct SkinCharacter {
-    ozmFrame* root = nullptr;
-    SkinBody body;
-    ozmSkinning skin;
+// The bind pose as the engine's device buffer holds it for the device to blend: position, three
+// weights (the fourth is what they leave of 1), the index bytes, normal, uv.
+struct BlendVertex {
+    float x, y, z;
+    float weights[3];
+    uint8_t bones[4];
+    float nx, ny, nz;
+    float u, v;
 };
+constexpr DWORD kBlendFVF = D3DFVF_XYZB3 | D3DFVF_LASTBETA_UBYTE4 | D3DFVF_NORMAL | D3DFVF_TEX1;
 
 double DeviceSkinnedFrames(Device& device, const SkinMesh& mesh)
 {
     const auto vertexCount = static_cast<int32_t>(mesh.vertices.size());
-    // The bind pose as the engine keeps it: position, normal, uv.
-    std::vector<Vertex> bind;
-    for (const SkinVertex& v : mesh.vertices)
-        bind.push_back({v.x, v.y, v.z, v.nx, v.ny, v.nz, v.u, v.v});
-    ozmSkinWeights record;
-    record.formatted = true;
-    record.fixedCount = kSkinWeights;
+    std::vector<BlendVertex> bind;
     for (const SkinVertex& v : mesh.vertices) {
-        record.influenceCounts.push_back(kSkinWeights);
-        for (int k = 0; k < kSkinWeights; ++k) {
-            record.boneIndices.push_back(v.bones[k]);
-            record.weights.push_back(v.weights[k]);
-        }
+        bind.push_back({v.x,
+                        v.y,
+                        v.z,
+                        {v.weights[0], v.weights[1], v.weights[2]},
+                        {v.bones[0], v.bones[1], v.bones[2], v.bones[3]},
+                        v.nx,
+                        v.ny,
+                        v.nz,
+                        v.u,
+                        v.v});
     }
-    std::vector<std::string> names;
-    for (int b = 0; b < kSkinBones; ++b)
-        names.push_back("Bone" + std::to_string(b));
-    std::vector<SkinCharacter> cast(kSkinCharacters);
-    std::vector<VertexBuffer*> buffers(kSkinCharacters, nullptr);
+    VertexBuffer* vb = nullptr;
     IndexBuffer* ib = nullptr;
     void* p = nullptr;
-    for (int c = 0; c < kSkinCharacters; ++c) {
-        SkinCharacter& ch = cast[static_cast<size_t>(c)];
-        ch.root = NewFrameArray(1);
-        ch.root->SetName("root");
-        for (int b = 0; b < kSkinBones; ++b) {
-            ozmFrame* bone = NewFrameArray(1);
-            bone->SetName(names[static_cast<size_t>(b)].c_str());
-            ch.root->AddChild(bone);
-        }
-        ch.body.frame = ch.root;
-        ch.body.vertices = vertexCount;
-        ch.skin.Build(names, record, nullptr, &ch.body);
-        device.CreateVertexBuffer(
-            static_cast<uint32_t>(bind.size() * sizeof(Vertex)), D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY,
-            D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_TEX1, D3DPOOL_DEFAULT, &buffers[static_cast<size_t>(c)]);
-        buffers[static_cast<size_t>(c)]->Lock(0, 0, &p, D3DLOCK_DISCARD);
-        std::memcpy(p, bind.data(), bind.size() * sizeof(Vertex)); // texture coordinates stay
-        buffers[static_cast<size_t>(c)]->Unlock();
-    }
+    device.CreateVertexBuffer(static_cast<uint32_t>(bind.size() * sizeof(BlendVertex)), D3DUSAGE_WRITEONLY,
+                              kBlendFVF, D3DPOOL_MANAGED, &vb);
+    vb->Lock(0, 0, &p, 0);
+    std::memcpy(p, bind.data(), bind.size() * sizeof(BlendVertex));
+    vb->Unlock();
     device.CreateIndexBuffer(static_cast<uint32_t>(mesh.indices.size() * 2), D3DUSAGE_WRITEONLY,
                              D3DFMT_INDEX16, D3DPOOL_MANAGED, &ib);
     ib->Lock(0, 0, &p, 0);
     std::memcpy(p, mesh.indices.data(), mesh.indices.size() * 2);
     ib->Unlock();
     device.SetIndices(ib);
+    device.SetFVF(kBlendFVF);
+    device.SetStreamSource(0, vb, 0, sizeof(BlendVertex));
+    device.SetRenderState(D3DRS_VERTEXBLEND, D3DVBF_3WEIGHTS);
+    device.SetRenderState(D3DRS_INDEXEDVERTEXBLENDENABLE, 1);
 
     ozmMatrix bones[kSkinBones];
     const auto triangles = static_cast<uint32_t>(mesh.indices.size() / 3);
@@ -526,20 +504,15 @@ double DeviceSkinnedFrames(Device& device, const SkinMesh& mesh)
         device.BeginScene();
         device.Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
         for (int c = 0; c < kSkinCharacters; ++c) {
-            SkinCharacter& ch = cast[static_cast<size_t>(c)];
             PoseBones(f, c, bones);
-            for (int b = 0; b < kSkinBones; ++b)
-                ch.root->GetChild(b)->skinMatrix = bones[b];
-            VertexBuffer* vb = buffers[static_cast<size_t>(c)];
-            // Writes positions and normals only; the rest of each vertex stays from the fill.
-            vb->Lock(0, 0, &p, 0);
-            const ozmSkinStream source{&bind[0].x, &bind[0].nx, sizeof(Vertex)};
-            ozmSkinTarget target{static_cast<float*>(p), static_cast<float*>(p) + 3, sizeof(Vertex)};
-            ch.skin.Deform(source, target, vertexCount, true, false);
-            vb->Unlock();
+            // The engine's bone matrices carry the character's place in the world.
             const D3DMATRIX world = CharacterWorld(c);
-            device.SetTransform(D3DTS_WORLD, &world);
-            device.SetStreamSource(0, vb, 0, sizeof(Vertex));
+            for (int b = 0; b < kSkinBones; ++b) {
+                D3DMATRIX bone;
+                std::memcpy(&bone, bones[b].m, sizeof bone);
+                const D3DMATRIX placed = Multiply(bone, world);
+                device.SetTransform(D3DTS_WORLDMATRIX(static_cast<DWORD>(b)), &placed);
+            }
             device.DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, static_cast<uint32_t>(vertexCount), 0,
                                         triangles);
         }
@@ -550,13 +523,12 @@ double DeviceSkinnedFrames(Device& device, const SkinMesh& mesh)
         if (f >= 0)
             total += Seconds(start, end);
     }
+    device.SetRenderState(D3DRS_VERTEXBLEND, D3DVBF_DISABLE);
+    device.SetRenderState(D3DRS_INDEXEDVERTEXBLENDENABLE, 0);
     device.SetStreamSource(0, nullptr, 0, 0);
     device.SetIndices(nullptr);
     ib->Release();
-    for (VertexBuffer* vb : buffers)
-        vb->Release();
-    for (SkinCharacter& ch : cast)
-        ch.root->Release(true);
+    vb->Release();
     return total / kSkinFrames;
 }
 
@@ -696,7 +668,7 @@ void SkinnedScene(Device& device, SDL_Window* window)
         }
         std::printf("skinned: %d characters x %d vertices, %d bones, %d weights a vertex, %d frames each\n",
                     kSkinCharacters, sizes[s], kSkinBones, kSkinWeights, kSkinFrames);
-        std::printf("  device, processor skinning into its buffers: %8.3f ms per frame\n",
+        std::printf("  device, blending in its vertex program:      %8.3f ms per frame\n",
                     deviceTimes[s] * 1000);
         std::printf("  hand-written GL loop, shader skinning:       %8.3f ms per frame\n",
                     handTimes[s] * 1000);

@@ -106,6 +106,11 @@ void ozmEngine::ShareRenderSettings()
     // New meshes carry their own copy of the engine's sampler options.
     ozmGetMeshSettings().sampler = options.sampler;
     ozmGetMeshSettings().blendMatrixLimit = blendMatrixLimit;
+    // The palette of a device that blends as many matrices per vertex as the meshes use: meshes
+    // whose palettes fit are skinned in it when software skinning is off.
+    const bool deviceBlends = static_cast<int>(deviceCaps.MaxVertexBlendMatrices) >= blendMatrixLimit;
+    ozmGetMeshSettings().devicePaletteSize =
+        deviceBlends ? static_cast<int32_t>(deviceCaps.MaxVertexBlendMatrixIndex) + 1 : 0;
     // Textures get full mip chains only when the device can and the engine wants them.
     ozmGetTextureEnvironment().mipmaps = caps.sampler.mipMapping && options.sampler.mipMapping;
 }

@@ -135,9 +135,11 @@ Result RenderStateCode(D3DRENDERSTATETYPE state, DWORD v)
     case D3DRS_EMISSIVEMATERIALSOURCE:
         return v <= D3DMCS_COLOR2 ? S_OK : D3DERR_INVALIDCALL;
     case D3DRS_VERTEXBLEND:
-        return v == D3DVBF_DISABLE ? S_OK : D3DERR_INVALIDCALL; // skinning is done on the CPU
+        // Up to three stored weights (four matrices), or one indexed matrix without weights; no
+        // tweening.
+        return v <= D3DVBF_3WEIGHTS || v == D3DVBF_0WEIGHTS ? S_OK : D3DERR_INVALIDCALL;
     case D3DRS_INDEXEDVERTEXBLENDENABLE:
-        return v == 0 ? S_OK : D3DERR_INVALIDCALL;
+        return v <= 1 ? S_OK : D3DERR_INVALIDCALL;
     case D3DRS_COLORWRITEENABLE:
         return v <= 0xF ? S_OK : D3DERR_INVALIDCALL;
     default:
@@ -244,7 +246,8 @@ bool IsPrimitiveType(DWORD t)
 }
 
 // Vertex formats the fixed-function emulation can draw: one position kind, at most 4 sets of
-// two-float texture coordinates. Blend weights are allowed in the data and skipped.
+// two-float texture coordinates. Blend weights and the blend-index bytes after them are read when
+// vertex blending is on.
 bool DrawableFVF(DWORD fvf)
 {
     const DWORD pos = fvf & D3DFVF_POSITION_MASK;
@@ -254,7 +257,7 @@ bool DrawableFVF(DWORD fvf)
         return false;
     if ((fvf >> 16) != 0)
         return false; // texture sets other than two floats
-    return (fvf & (D3DFVF_PSIZE | D3DFVF_LASTBETA_D3DCOLOR)) == 0;
+    return (fvf & D3DFVF_PSIZE) == 0;
 }
 
 } // namespace
@@ -361,6 +364,7 @@ void Device::RestoreDefaultStates()
         sa[D3DSAMP_MAXANISOTROPY] = 1;
     }
     world_ = view_ = projection_ = IdentityMatrix();
+    worldMatrices_.fill(IdentityMatrix());
     material_ = D3DMATERIAL9{};
     lights_.fill(D3DLIGHT9{});
     lightEnabled_.fill(false);
@@ -719,7 +723,7 @@ Result Device::SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* matrix
         return Refuse(D3DERR_INVALIDCALL, "SetTransform: no matrix");
     switch (state) {
     case D3DTS_WORLD:
-        world_ = *matrix;
+        world_ = worldMatrices_[0] = *matrix;
         break;
     case D3DTS_VIEW:
         view_ = *matrix;
@@ -728,8 +732,12 @@ Result Device::SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* matrix
         projection_ = *matrix;
         break;
     default:
-        return Refuse(D3DERR_INVALIDCALL, "SetTransform: transform %d is not world, view or projection",
-                      state);
+        if (state <= D3DTS_WORLD || state >= D3DTS_WORLDMATRIX(kMaxWorldMatrices))
+            return Refuse(D3DERR_INVALIDCALL,
+                          "SetTransform: transform %d is not world, view, projection or a world matrix",
+                          state);
+        worldMatrices_[state - D3DTS_WORLD] = *matrix;
+        break;
     }
     OnTransform(state);
     return S_OK;
@@ -750,8 +758,12 @@ Result Device::GetTransform(D3DTRANSFORMSTATETYPE state, D3DMATRIX* matrix) cons
         *matrix = projection_;
         return S_OK;
     default:
-        return Refuse(D3DERR_INVALIDCALL, "GetTransform: transform %d is not world, view or projection",
-                      state);
+        if (state <= D3DTS_WORLD || state >= D3DTS_WORLDMATRIX(kMaxWorldMatrices))
+            return Refuse(D3DERR_INVALIDCALL,
+                          "GetTransform: transform %d is not world, view, projection or a world matrix",
+                          state);
+        *matrix = worldMatrices_[state - D3DTS_WORLD];
+        return S_OK;
     }
 }
 

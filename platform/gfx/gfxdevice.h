@@ -62,6 +62,8 @@ struct DeviceState {
     std::array<std::array<DWORD, kSamplerStateCount>, kMaxTextureStages> samplerStates_{};
     std::array<BaseTexture*, kMaxTextureStages> textures_{};
     D3DMATRIX world_, view_, projection_;
+    // The blend palette: entry 0 is the world matrix again, entries 1.. the further world matrices.
+    std::array<D3DMATRIX, kMaxWorldMatrices> worldMatrices_;
     D3DMATERIAL9 material_;
     std::array<D3DLIGHT9, kMaxActiveLights> lights_{};
     std::array<bool, kMaxActiveLights> lightEnabled_{};

@@ -62,6 +62,8 @@ Result StateBlock::Apply()
         d.SetTexture(stage, textures_[stage]);
     }
     d.SetTransform(D3DTS_WORLD, &world_);
+    for (DWORD i = 1; i < static_cast<DWORD>(kMaxWorldMatrices); ++i)
+        d.SetTransform(D3DTS_WORLDMATRIX(i), &worldMatrices_[i]);
     d.SetTransform(D3DTS_VIEW, &view_);
     d.SetTransform(D3DTS_PROJECTION, &projection_);
     d.SetMaterial(&material_);

@@ -581,5 +581,7 @@ struct D3DPRESENT_PARAMETERS {
 constexpr int kMaxTextureStages = 8;
 constexpr int kMaxSimultaneousTextures = 4;
 constexpr int kMaxActiveLights = 8;
+// World matrices a vertex may be blended with: WORLDMATRIX(0) (the world) to WORLDMATRIX(255).
+constexpr int kMaxWorldMatrices = 256;
 
 } // namespace gfx

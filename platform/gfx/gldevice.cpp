@@ -219,6 +219,19 @@ D3DVECTOR TransformDirection(const D3DVECTOR& p, const D3DMATRIX& m)
     return v;
 }
 
+// World matrices a blending program holds: all 256 where the vertex stage takes that many
+// uniforms beside the program's others, else as many as fit (60 in the least a GL 3.3 context
+// offers).
+constexpr GLint kOtherVertexUniforms = 64; // components: matrices, flip, viewport
+constexpr int kGuaranteedPalette = (1024 - kOtherVertexUniforms) / 16;
+
+int PaletteSize()
+{
+    GLint components = 0;
+    glGetIntegerv(GL_MAX_VERTEX_UNIFORM_COMPONENTS, &components);
+    return std::clamp((components - kOtherVertexUniforms) / 16, kGuaranteedPalette, kMaxWorldMatrices);
+}
+
 // Attribute slots an effect program may use (its declaration picks among them).
 constexpr GLuint kEffectAttributes = 16;
 
@@ -226,7 +239,10 @@ struct Program {
     GLuint id = 0;
     GLint worldViewProj = -1, worldView = -1, normalMatrix = -1, yFlip = -1, viewport = -1;
     GLint tfactor = -1, alphaRef = -1;
-    bool lit = false; // the program computes lighting (from the lighting block)
+    bool lit = false;     // the program computes lighting (from the lighting block)
+    bool blended = false; // the program blends world matrices from its palette
+    GLint palette = -1;
+    uint64_t seenPalette = 0;
     uint64_t seenTransforms = 0, seenMisc = 0;
 };
 
@@ -303,7 +319,10 @@ private:
     Program* CurrentProgram();
     Program* BuildProgram(const ShaderKey& key);
     void UploadUniforms(Program& p);
+    void BlendKey(ShaderKey& k) const;
+    void UploadPalette(Program& p);
     void SetupAttributes(DWORD fvf, uint32_t stride, uintptr_t base);
+    void BlendAttributes(DWORD fvf, GLsizei stride, uintptr_t base, uintptr_t& offset);
     bool UseEffect(const Effect& effect);
     void SetupDeclaration(const std::vector<D3DVERTEXELEMENT9>& elements, uint32_t stride, uintptr_t base);
     // GL bindings through the caches below: a call that would not change the binding is not sent.
@@ -328,6 +347,11 @@ private:
     StreamBuffer vertexStream_, indexStream_;
     GLintptr Stream(StreamBuffer& sb, GLenum target, const void* data, GLsizeiptr bytes, uint32_t alignment);
     GLuint lightingUbo_ = 0;
+    // World matrices the blending programs hold, the generation of their values and how many
+    // from the first have been set (what a program is sent).
+    int paletteSize_ = 0;
+    uint64_t paletteGen_ = 1;
+    uint32_t paletteUsed_ = 1;
     uint64_t uploadedLighting_ = 0; // lightingGen_ of the block's contents
     bool lightingUboMade_ = false;
     GLuint samplers_[kShaderStages] = {};
@@ -386,6 +410,7 @@ Result GLDevice::Init()
     glGenBuffers(1, &vertexStream_.id);
     glGenBuffers(1, &indexStream_.id);
     glGenBuffers(1, &lightingUbo_);
+    paletteSize_ = PaletteSize();
     glGenSamplers(kShaderStages, samplers_);
     glGenTextures(1, &blitTexture_);
     glGenFramebuffers(1, &blitFbo_);
@@ -413,6 +438,8 @@ void GLDevice::OnStatesRestored()
     ++transformGen_;
     ++lightingGen_;
     ++miscGen_;
+    ++paletteGen_;
+    paletteUsed_ = 1;
 }
 
 namespace {
@@ -537,7 +564,7 @@ void GLDevice::ApplyFixedGLState()
     boundStride_ = 0;
     boundBase_ = ~uintptr_t(0);
     for (auto& [key, p] : programs_)
-        p.seenTransforms = p.seenMisc = 0;
+        p.seenTransforms = p.seenMisc = p.seenPalette = 0;
     uploadedLighting_ = 0;
     glBindBufferBase(GL_UNIFORM_BUFFER, 0, lightingUbo_);
     ForgetBindings();
@@ -606,6 +633,10 @@ void GLDevice::OnTexture(DWORD stage)
 void GLDevice::OnTransform(D3DTRANSFORMSTATETYPE state)
 {
     ++transformGen_;
+    if (state >= D3DTS_WORLD && state < D3DTS_WORLDMATRIX(kMaxWorldMatrices)) {
+        ++paletteGen_;
+        paletteUsed_ = std::max<uint32_t>(paletteUsed_, state - D3DTS_WORLD + 1);
+    }
     // Lights are handed to the programs in view space.
     if (state == D3DTS_VIEW)
         ++lightingGen_;
@@ -731,6 +762,8 @@ void GLDevice::OnRenderState(D3DRENDERSTATETYPE state, DWORD v)
     case D3DRS_SPECULARMATERIALSOURCE:
     case D3DRS_AMBIENTMATERIALSOURCE:
     case D3DRS_EMISSIVEMATERIALSOURCE:
+    case D3DRS_VERTEXBLEND:
+    case D3DRS_INDEXEDVERTEXBLENDENABLE:
         keyDirty_ = true;
         break;
     default:
@@ -1040,6 +1073,7 @@ Program* GLDevice::CurrentProgram()
     k.alphaFunc = renderStates_[D3DRS_ALPHATESTENABLE] ? static_cast<uint8_t>(renderStates_[D3DRS_ALPHAFUNC])
                                                        : static_cast<uint8_t>(D3DCMP_ALWAYS);
     k.clipZeroToOne = clipControl_;
+    BlendKey(k);
     for (int i = 0; i < kShaderStages; ++i) {
         const auto& st = stageStates_[static_cast<size_t>(i)];
         ShaderStage& s = k.stages[i];
@@ -1094,7 +1128,7 @@ GLuint Compile(GLenum type, const std::string& source, std::string* failureLog =
 
 Program* GLDevice::BuildProgram(const ShaderKey& key)
 {
-    const GLuint vs = Compile(GL_VERTEX_SHADER, GenerateVertexShader(key));
+    const GLuint vs = Compile(GL_VERTEX_SHADER, GenerateVertexShader(key, paletteSize_));
     const GLuint fs = Compile(GL_FRAGMENT_SHADER, GenerateFragmentShader(key));
     if (vs == 0 || fs == 0) {
         glDeleteShader(vs);
@@ -1103,6 +1137,7 @@ Program* GLDevice::BuildProgram(const ShaderKey& key)
     }
     Program p;
     p.lit = key.lighting;
+    p.blended = key.blendMatrices > 0;
     p.id = glCreateProgram();
     glAttachShader(p.id, vs);
     glAttachShader(p.id, fs);
@@ -1127,6 +1162,7 @@ Program* GLDevice::BuildProgram(const ShaderKey& key)
     const GLuint block = glGetUniformBlockIndex(p.id, kLightingBlockName);
     if (block != GL_INVALID_INDEX)
         glUniformBlockBinding(p.id, block, 0);
+    p.palette = loc("uPalette");
     p.tfactor = loc("uTFactor");
     p.alphaRef = loc("uAlphaRef");
     UseProgram(p.id);
@@ -1143,7 +1179,8 @@ void GLDevice::UploadUniforms(Program& p)
 {
     if (p.seenTransforms != transformGen_) {
         p.seenTransforms = transformGen_;
-        const D3DMATRIX wv = Multiply(world_, view_);
+        // A blending program finds its world matrices in the palette.
+        const D3DMATRIX wv = p.blended ? view_ : Multiply(world_, view_);
         const D3DMATRIX wvp = Multiply(wv, projection_);
         // Row-vector matrices read column-major are their own transposes: upload unchanged.
         glUniformMatrix4fv(p.worldViewProj, 1, GL_FALSE, &wvp.m[0][0]);
@@ -1236,10 +1273,9 @@ void GLDevice::SetupAttributes(DWORD fvf, uint32_t stride, uintptr_t base)
         offset = 16;
     } else {
         glVertexAttribPointer(kAttrPosition, 3, GL_FLOAT, GL_FALSE, s, at(0));
-        offset = 12 + (pos >= D3DFVF_XYZB1 && pos <= D3DFVF_XYZB5 ? (pos - D3DFVF_XYZ) / 2 * 4 : 0);
+        offset = 12;
     }
-    if (fvf & D3DFVF_LASTBETA_UBYTE4)
-        offset += 4;
+    BlendAttributes(fvf, s, base, offset);
     auto attr = [&](GLuint index, bool present, GLint size, GLenum type, bool norm, uintptr_t bytes) {
         if (!present) {
             glDisableVertexAttribArray(index);
@@ -1256,6 +1292,75 @@ void GLDevice::SetupAttributes(DWORD fvf, uint32_t stride, uintptr_t base)
     const DWORD sets = (fvf & D3DFVF_TEXCOUNT_MASK) >> D3DFVF_TEXCOUNT_SHIFT;
     for (DWORD i = 0; i < 4; ++i)
         attr(kAttrTex0 + i, i < sets, 2, GL_FLOAT, false, 8);
+}
+
+// ---- Vertex blending: weights and index bytes after the position, the palette in a block.
+
+namespace {
+
+// Weight floats an FVF holds after its position; the blend-index bytes, when the FVF has them,
+// follow those as a dword of their own.
+int FVFBetas(DWORD fvf)
+{
+    const DWORD pos = fvf & D3DFVF_POSITION_MASK;
+    return pos >= D3DFVF_XYZB1 && pos <= D3DFVF_XYZB5 ? static_cast<int>(pos - D3DFVF_XYZRHW) / 2 : 0;
+}
+
+bool FVFHasBlendIndices(DWORD fvf)
+{
+    return (fvf & (D3DFVF_LASTBETA_UBYTE4 | D3DFVF_LASTBETA_D3DCOLOR)) != 0;
+}
+
+} // namespace
+
+void GLDevice::BlendKey(ShaderKey& k) const
+{
+    if (k.pretransformed)
+        return;
+    const DWORD blend = renderStates_[D3DRS_VERTEXBLEND];
+    const bool indexed = renderStates_[D3DRS_INDEXEDVERTEXBLENDENABLE] != 0 && FVFHasBlendIndices(fvf_);
+    if (blend >= D3DVBF_1WEIGHTS && blend <= D3DVBF_3WEIGHTS) {
+        k.blendMatrices = static_cast<uint8_t>(blend + 1);
+    } else if (blend == D3DVBF_0WEIGHTS && indexed) {
+        k.blendMatrices = 1; // the one matrix the first index byte picks
+    } else {
+        return; // the world matrix alone
+    }
+    k.blendBetas = static_cast<uint8_t>(std::min(FVFBetas(fvf_), 4));
+    k.blendIndexed = indexed;
+    k.blendIndexBgra = indexed && (fvf_ & D3DFVF_LASTBETA_D3DCOLOR) != 0;
+}
+
+void GLDevice::BlendAttributes(DWORD fvf, GLsizei stride, uintptr_t base, uintptr_t& offset)
+{
+    const int betas = FVFBetas(fvf);
+    if (betas > 0) {
+        glEnableVertexAttribArray(kAttrBlendWeight);
+        glVertexAttribPointer(kAttrBlendWeight, std::min(betas, 4), GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<const void*>(base + offset));
+        offset += static_cast<uintptr_t>(betas) * 4;
+    } else {
+        glDisableVertexAttribArray(kAttrBlendWeight);
+    }
+    if (FVFHasBlendIndices(fvf)) {
+        glEnableVertexAttribArray(kAttrBlendIndices);
+        glVertexAttribPointer(kAttrBlendIndices, 4, GL_UNSIGNED_BYTE, GL_FALSE, stride,
+                              reinterpret_cast<const void*>(base + offset));
+        offset += 4;
+    } else {
+        glDisableVertexAttribArray(kAttrBlendIndices);
+    }
+}
+
+// The world matrices set so far, sent to the program once per change. Row-vector matrices read
+// column-major are their own transposes: sent unchanged.
+void GLDevice::UploadPalette(Program& p)
+{
+    if (p.seenPalette == paletteGen_ || p.palette < 0)
+        return;
+    p.seenPalette = paletteGen_;
+    const auto count = std::min<uint32_t>(paletteUsed_, static_cast<uint32_t>(paletteSize_));
+    glUniformMatrix4fv(p.palette, static_cast<GLsizei>(count), GL_FALSE, &worldMatrices_[0].m[0][0]);
 }
 
 Result GLDevice::OnDraw(const DrawCall& call)
@@ -1292,6 +1397,8 @@ Result GLDevice::OnDraw(const DrawCall& call)
     } else {
         UseProgram(p->id);
         UploadUniforms(*p);
+        if (p->blended)
+            UploadPalette(*p);
     }
 
     uintptr_t base = 0;
@@ -1422,8 +1529,10 @@ D3DCAPS9 QueryGLCaps()
     c.MaxTextureBlendStages = kShaderStages;
     c.MaxSimultaneousTextures = kShaderStages;
     c.MaxActiveLights = kMaxActiveLights;
-    c.MaxVertexBlendMatrices = 0; // skinning runs on the CPU
-    c.MaxVertexBlendMatrixIndex = 0;
+    // Up to three weights and four matrices a vertex, from a palette of world matrices the
+    // vertex programs hold as uniforms.
+    c.MaxVertexBlendMatrices = 4;
+    c.MaxVertexBlendMatrixIndex = static_cast<DWORD>(kGuaranteedPalette - 1);
     c.MaxPrimitiveCount = 0xFFFFFF;
     c.MaxVertexIndex = 0xFFFFFF;
     c.MaxStreams = 1;
@@ -1434,6 +1543,7 @@ D3DCAPS9 QueryGLCaps()
         glGetIntegerv(GL_MAX_TEXTURE_SIZE, &size);
         if (size > 0)
             c.MaxTextureWidth = c.MaxTextureHeight = static_cast<DWORD>(size);
+        c.MaxVertexBlendMatrixIndex = static_cast<DWORD>(PaletteSize() - 1);
         if (epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic") ||
             epoxy_has_gl_extension("GL_ARB_texture_filter_anisotropic")) {
             GLfloat a = 1;

@@ -9,7 +9,7 @@ namespace gfx {
 size_t ShaderKey::Hash() const
 {
     // Every member is one byte wide, so the key is its bytes (FNV-1a over them).
-    static_assert(sizeof(ShaderKey) == 17 + kShaderLights + kShaderStages * sizeof(ShaderStage));
+    static_assert(sizeof(ShaderKey) == 21 + kShaderLights + kShaderStages * sizeof(ShaderStage));
     const auto* bytes = reinterpret_cast<const unsigned char*>(this);
     uint64_t h = 1469598103934665603ull;
     for (size_t i = 0; i < sizeof(ShaderKey); ++i)
@@ -48,6 +48,68 @@ std::string Source(const ShaderKey& k, uint8_t source, const char* material)
     return material;
 }
 
+bool Blends(const ShaderKey& k)
+{
+    return k.blendMatrices > 0 && !k.pretransformed;
+}
+
+// The declarations vertex blending needs: the weights, the index bytes and the palette.
+void BlendDeclarations(std::ostringstream& s, const ShaderKey& k, int paletteSize)
+{
+    if (!Blends(k))
+        return;
+    s << "layout(location=" << int(kAttrBlendWeight) << ") in vec4 aBlendWeight;\n";
+    if (k.blendIndexed)
+        s << "layout(location=" << int(kAttrBlendIndices) << ") in vec4 aBlendIndices;\n";
+    s << "uniform mat4 uPalette[" << paletteSize << "];\nconst int kPaletteLast = " << paletteSize - 1
+      << ";\n";
+}
+
+// The blended world matrix of the vertex: each stored weight times its matrix, the last matrix
+// taking what the weights leave of 1. Weights the vertex does not hold count as 0.
+void BlendWorld(std::ostringstream& s, const ShaderKey& k)
+{
+    if (k.blendIndexed)
+        s << "  ivec4 bi = min(ivec4(aBlendIndices" << (k.blendIndexBgra ? ".zyxw" : "")
+          << " + 0.5), ivec4(kPaletteLast));\n";
+    static const char* const kComponent[4] = {"x", "y", "z", "w"};
+    s << "  mat4 world = mat4(0.0);\n  float left = 1.0;\n";
+    const int weights = k.blendMatrices - 1;
+    for (int i = 0; i <= weights; ++i) {
+        const std::string matrix = k.blendIndexed ? std::string("uPalette[bi.") + kComponent[i] + "]"
+                                                  : "uPalette[" + std::to_string(i) + "]";
+        if (i == weights) {
+            s << "  world += left * " << matrix << ";\n";
+        } else if (i < k.blendBetas) {
+            s << "  world += aBlendWeight." << kComponent[i] << " * " << matrix
+              << ";\n  left -= aBlendWeight." << kComponent[i] << ";\n";
+        }
+    }
+}
+
+// Position and view-space normal of a blended vertex. uWorldView and uWorldViewProj then hold the
+// view and view-projection alone; normals go through the inverse transpose of the blended
+// world-view matrix, as unblended ones do.
+void BlendedTransform(std::ostringstream& s, const ShaderKey& k)
+{
+    BlendWorld(s, k);
+    s << "  vec4 pos = world * vec4(aPosition.xyz, 1.0);\n  gl_Position = uWorldViewProj * pos;\n";
+    if (!k.clipZeroToOne)
+        s << "  gl_Position.z = gl_Position.z * 2.0 - gl_Position.w;\n";
+    s << "  vec3 posView = (uWorldView * pos).xyz;\n";
+    if (!k.hasNormal) {
+        s << "  vec3 nView = vec3(0.0);\n";
+        return;
+    }
+    s << "  mat3 g = mat3(uWorldView) * mat3(world);\n"
+         "  vec3 c0 = cross(g[1], g[2]), c1 = cross(g[2], g[0]), c2 = cross(g[0], g[1]);\n"
+         "  float det = dot(g[0], c0);\n"
+         "  if (abs(det) < 1e-20) det = 1.0;\n"
+         "  vec3 nView = mat3(c0, c1, c2) * aNormal / det;\n";
+    if (k.normalize)
+        s << "  nView = normalize(nView);\n";
+}
+
 } // namespace
 
 bool FoldedLighting(const ShaderKey& k)
@@ -62,7 +124,7 @@ bool FoldedLighting(const ShaderKey& k)
            Source(k, k.emissiveSource, "m") == "m" && Source(k, k.specularSource, "m") == "m";
 }
 
-std::string GenerateVertexShader(const ShaderKey& k)
+std::string GenerateVertexShader(const ShaderKey& k, int paletteSize)
 {
     std::ostringstream s;
     s << "#version 330 core\n";
@@ -75,6 +137,7 @@ std::string GenerateVertexShader(const ShaderKey& k)
         s << "layout(location=3) in vec4 aSpecular;\n";
     for (int i = 0; i < k.texSets; ++i)
         s << "layout(location=" << (kAttrTex0 + i) << ") in vec2 aTex" << i << ";\n";
+    BlendDeclarations(s, k, paletteSize);
     s << "uniform mat4 uWorldViewProj;\nuniform mat4 uWorldView;\nuniform mat3 uNormalMatrix;\n"
          "uniform float uYFlip;\nuniform vec4 uViewport;\n";
     // Material and lights change far less often than the matrices: they live in a block of
@@ -102,6 +165,8 @@ std::string GenerateVertexShader(const ShaderKey& k)
             s << "  float z = aPosition.z * 2.0 - 1.0;\n";
         s << "  gl_Position = vec4(ndc * w, z * w, w);\n"
              "  vec3 posView = vec3(0.0);\n  vec3 nView = vec3(0.0, 0.0, -1.0);\n";
+    } else if (Blends(k)) {
+        BlendedTransform(s, k);
     } else {
         s << "  vec4 pos = vec4(aPosition.xyz, 1.0);\n  gl_Position = uWorldViewProj * pos;\n";
         if (!k.clipZeroToOne)

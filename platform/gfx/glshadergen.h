@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/gfx/gfxtypes.h"
+
 namespace gfx {
 
 constexpr int kShaderStages = 4;
@@ -41,6 +43,13 @@ struct ShaderKey {
     uint8_t alphaFunc = 8;     // D3DCMP_ALWAYS = no test
     bool clipZeroToOne = true; // the context maps clip z 0..1 to depth itself
     ShaderStage stages[kShaderStages];
+    // Vertex blending: matrices of the palette blended per vertex (0 = none: the world matrix),
+    // weight floats the vertex holds, matrices picked by the vertex's index bytes (in colour
+    // byte order when indexBgra) or taken in order from the palette's start.
+    uint8_t blendMatrices = 0;
+    uint8_t blendBetas = 0;
+    bool blendIndexed = false;
+    bool blendIndexBgra = false;
 
     bool operator==(const ShaderKey&) const = default;
     size_t Hash() const; // for the program cache
@@ -57,6 +66,8 @@ enum ShaderAttribute : uint32_t {
     kAttrDiffuse = 2,
     kAttrSpecular = 3,
     kAttrTex0 = 4, // sets 0..3 at 4..7
+    kAttrBlendWeight = 8,
+    kAttrBlendIndices = 9,
 };
 
 // The uniform block of lit programs (std140), filled from ShaderLighting.
@@ -88,7 +99,8 @@ struct ShaderLighting {
 // directional lights, and every colour from the material.
 bool FoldedLighting(const ShaderKey& key);
 
-std::string GenerateVertexShader(const ShaderKey& key);
+// paletteSize: the world matrices blending programs hold (uniform uPalette).
+std::string GenerateVertexShader(const ShaderKey& key, int paletteSize = kMaxWorldMatrices);
 std::string GenerateFragmentShader(const ShaderKey& key);
 
 } // namespace gfx

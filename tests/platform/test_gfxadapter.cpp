@@ -77,7 +77,8 @@ TEST(Adapter, FormatChecks)
     D3DCAPS9 caps;
     ASSERT_EQ(d3d->GetDeviceCaps(0, D3DDEVTYPE_HAL, &caps), S_OK);
     EXPECT_EQ(caps.RasterCaps & D3DPRASTERCAPS_WBUFFER, 0u);
-    EXPECT_EQ(caps.MaxVertexBlendMatrices, 0u) << "skinning runs on the CPU";
+    EXPECT_EQ(caps.MaxVertexBlendMatrices, 4u) << "vertices are blended in the vertex program";
+    EXPECT_GE(caps.MaxVertexBlendMatrixIndex, 59u) << "at least the palette any GL 3.3 context holds";
     EXPECT_GE(caps.MaxSimultaneousTextures, 2u);
     EXPECT_EQ(caps.MaxActiveLights, 8u);
 }

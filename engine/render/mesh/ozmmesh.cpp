@@ -243,7 +243,11 @@ bool ozmMeshBase::ApplySkinning()
         skinning->ReorderVertices();
     }
     needsPrepare = 1;
-    vb_->ChangeFormat(vb_->FormatWithWeights(n));
+    uint32_t format = vb_->FormatWithWeights(n);
+    // The device picks each influence's matrix by the vertex's index bytes.
+    if (n > 0 && skinning && !effect && settings.devicePaletteSize > 0)
+        format |= gfx::VF_WEIGHTINDEX;
+    vb_->ChangeFormat(format);
     if (n == 0 || !skinning)
         return true; // the processor reads the weights from the palettes
     std::vector<ozmBlendSegment> segments;
@@ -300,7 +304,12 @@ bool ozmMeshBase::CreateDeviceBuffers()
     vb_->sourceFormat = vb_->format;
     vb_->softwareProcessing = false;
     vb_->twoStreams = false;
-    if (skinning) {
+    deviceBlending = false;
+    if (skinning && DeviceCanBlend()) {
+        // The device blends the bind pose with each palette's bones: one stream, as it is.
+        weightCount = vb_->WeightCount();
+        deviceBlending = true;
+    } else if (skinning) {
         weightCount = vb_->WeightCount();
         // The processor deforms into a destination stream of the same layout; the source
         // stream keeps the bind pose on the device as well.
@@ -447,6 +456,8 @@ bool ozmMeshBase::Draw(int /*flags*/)
             // The destination stream holds this frame's pose in the world.
             UpdateVertices(true, false, false);
             SetWorldMatrix(0, &identity_);
+        } else if (deviceBlending) {
+            return DrawDeviceBlended(!shadowVolumes, restoreCull);
         } else if (effect) {
             // The effect draws each palette range with its own bones.
             int32_t firstVertex = 0;
@@ -504,6 +515,56 @@ bool ozmMeshBase::Draw(int /*flags*/)
         break;
     }
     if (!shadowVolumes)
+        SetState(gfx::D3DRS_CULLMODE, restoreCull);
+    return true;
+}
+
+bool ozmMeshBase::DeviceCanBlend() const
+{
+    const ozmMeshSettings& settings = ozmGetMeshSettings();
+    if (!skinning || effect || settings.softwareSkinning || settings.devicePaletteSize <= 0 || !ib_ || !vb_)
+        return false;
+    if (!(vb_->format & gfx::VF_WEIGHTINDEX) || vb_->WeightCount() == 0)
+        return false;
+    for (const ozmBonePalette* p : skinning->palettes) {
+        if (p->bones.size() > static_cast<size_t>(settings.devicePaletteSize))
+            return false; // the processor's vertex processing blends it instead
+    }
+    return true;
+}
+
+// Each palette's range drawn from the bind pose, the device blending its vertices with the
+// palette's bones picked by the vertices' index bytes.
+bool ozmMeshBase::DrawDeviceBlended(bool restoreCullMode, uint32_t restoreCull)
+{
+    const gfx::DWORD fill = drawKind == OZM_DRAW_POINTS      ? gfx::D3DFILL_POINT
+                            : drawKind == OZM_DRAW_WIREFRAME ? gfx::D3DFILL_WIREFRAME
+                                                             : gfx::D3DFILL_SOLID;
+    if (fill != gfx::D3DFILL_SOLID)
+        SetState(gfx::D3DRS_FILLMODE, fill);
+    SetIndexedVertexBlend(true);
+    const bool strips = drawKind == OZM_DRAW_STRIP || drawKind == OZM_DRAW_PREBUILT_STRIP;
+    int32_t firstVertex = 0;
+    int32_t firstIndex = 0;
+    for (size_t k = 0; k < vertexRanges.size() && vertexRanges[k] != -1; ++k) {
+        const ozmBonePalette* palette = k < paletteList.size() ? paletteList[k] : nullptr;
+        const int32_t bones = std::min(palette ? palette->influences : 0, weightCount);
+        // One influence a vertex still picks its bone by index.
+        if (bones <= 1)
+            SetState(gfx::D3DRS_VERTEXBLEND, gfx::D3DVBF_0WEIGHTS);
+        else
+            SetVertexBlend(bones);
+        SetPaletteMatrices(k);
+        if (indexRanges[k] != 0)
+            DrawIndexedRange(vb_, firstVertex, vertexRanges[k], ib_, firstIndex, indexRanges[k], strips);
+        firstVertex += vertexRanges[k];
+        firstIndex += indexRanges[k];
+    }
+    SetVertexBlend(0);
+    SetIndexedVertexBlend(false);
+    if (fill != gfx::D3DFILL_SOLID)
+        SetState(gfx::D3DRS_FILLMODE, gfx::D3DFILL_SOLID);
+    if (restoreCullMode)
         SetState(gfx::D3DRS_CULLMODE, restoreCull);
     return true;
 }

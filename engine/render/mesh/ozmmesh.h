@@ -45,6 +45,9 @@ struct ozmMeshSettings {
     bool noCulling = false;       // new meshes start with cull mode none
     bool checkRefs = true;
     int32_t blendMatrixLimit = 4;
+    // World matrices the device blends vertices with (0: it blends none). Skinned meshes whose
+    // palettes fit are skinned by the device when software skinning is off.
+    int32_t devicePaletteSize = 0;
     ozmSamplerOptions sampler;          // copied into every new mesh
     ozmRendererDX9* renderer = nullptr; // the render queue meshes go to (not owned)
     ozmEffectList* effects = nullptr;   // where materials' effects are loaded from (not owned)
@@ -144,6 +147,9 @@ public:
     virtual bool GetFlag() const { return false; }
     bool CreateDeviceBuffers();
     void UpdateTransform();
+    // Whether the device can blend this skinned mesh itself: chosen at preparation.
+    bool DeviceCanBlend() const;
+    bool DrawDeviceBlended(bool restoreCullMode, uint32_t restoreCull);
 
     ozmVertexBufferDX9* GetVertexBuffer() const { return vb_; }
     ozmIndexBuffer* GetIndexBuffer() const { return ib_; }
@@ -163,6 +169,7 @@ public:
     bool strip = false;
     bool prebuiltStrip = false;
     bool shadowTexture = false;
+    bool deviceBlending = false; // the device skins this mesh from its bind pose
     ozmSamplerOptions options;
 
 protected:

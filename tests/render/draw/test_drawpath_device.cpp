@@ -367,7 +367,7 @@ TEST_F(DrawPath, LinesAndOverlaysAreDrawnLast)
 
 TEST_F(DrawPath, StateSetters)
 {
-    // The device blends no vertices (skinning runs on the CPU): one bone per vertex disables it.
+    // One bone per vertex disables blending.
     SetVertexBlend(1);
     DWORD v = 99;
     device_->GetRenderState(D3DRS_VERTEXBLEND, &v);

@@ -18,7 +18,9 @@
 #include "platform/gfx/gfxvertexformat.h"
 #include "testsupport/reportwatcher.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 using namespace gfx;
@@ -334,6 +336,72 @@ TEST_F(Scene, VertexProcessingDrawsTheSameBentLitTubeAsTheProcessorPath)
     EXPECT_NEAR(b.x, a.x, 1.0);
     EXPECT_NEAR(b.y, a.y, 1.0);
     EXPECT_NEAR(b.brightness, a.brightness, a.brightness / 10) << "lit alike";
+}
+
+TEST_F(Scene, DeviceBlendingDrawsTheSameBentLitTubeAsTheProcessorPath)
+{
+    // The same pose drawn twice: deformed on the processor, and blended by the device from the
+    // bind pose with the palette's bones picked by index.
+    AddPointLight(ozmVector3(0, 0, -3), 1, 0, 0);
+    struct Drawn {
+        std::vector<zmtest::Bgra> pixels;
+        uint32_t format = 0;
+        bool twoStreams = true;
+        float rightEnd[3] = {};
+    };
+    auto drawBent = [&](bool onDevice) {
+        ozmGetMeshSettings().softwareSkinning = !onDevice;
+        ozmGetMeshSettings().devicePaletteSize = onDevice ? 256 : 0;
+        Tube t = MakeTube(WhiteMaterial());
+        DrawFrame(t.root);
+        t.root->time = 59.0f;
+        t.boneB->localMatrix = BendAt(kBend);
+        DrawFrame(t.root);
+        Drawn d;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x)
+                d.pixels.push_back(Pixel(x, y));
+        ozmVertexBufferDX9* vb = t.mesh->GetVertexBuffer();
+        d.format = vb->deviceFormat;
+        d.twoStreams = vb->twoStreams;
+        // What the device was given for the last vertex, at the bent end.
+        int stride = 0;
+        uint8_t* locked = vb->Lock(vb->twoStreams ? 1 : 0, &stride);
+        EXPECT_NE(locked, nullptr);
+        if (locked) {
+            std::memcpy(d.rightEnd, vb->DevicePosition(locked, vb->vertexCount - 1), 12);
+            vb->Unlock(vb->twoStreams ? 1 : 0);
+        }
+        t.root->Release(true);
+        ozmGetMeshSettings().softwareSkinning = true;
+        ozmGetMeshSettings().devicePaletteSize = 0;
+        return d;
+    };
+    const Drawn processor = drawBent(false);
+    SavePng("tube_bent_processor_skinned", "render");
+    const Drawn device = drawBent(true);
+    SavePng("tube_bent_device_blended", "render");
+
+    EXPECT_EQ(device.format, static_cast<uint32_t>(VF_POSITION | VF_NORMAL | VF_WEIGHT2 | VF_WEIGHTINDEX))
+        << "the bind pose with weights and index bytes";
+    EXPECT_FALSE(device.twoStreams);
+    const float restEnd[3] = {kHalfLength, kRadius * std::cos(6.2831853f * (kSegments - 1) / kSegments),
+                              kRadius * std::sin(6.2831853f * (kSegments - 1) / kSegments)};
+    for (int c = 0; c < 3; ++c)
+        EXPECT_NEAR(device.rightEnd[c], restEnd[c], 1e-5f) << "the device got the unbent vertex";
+    EXPECT_GT(std::fabs(processor.rightEnd[1] - restEnd[1]), 0.5f) << "the processor bent it";
+
+    int lit = 0, differing = 0, largest = 0;
+    for (size_t i = 0; i < processor.pixels.size(); ++i) {
+        const zmtest::Bgra& a = processor.pixels[i];
+        const zmtest::Bgra& b = device.pixels[i];
+        lit += a.r > 40;
+        const int diff = std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
+        differing += diff > 8; // rounding moves a few edge pixels a little
+        largest = std::max(largest, diff);
+    }
+    EXPECT_GT(lit, 80) << "the tube covers part of the screen";
+    EXPECT_LE(differing, lit / 100) << "largest difference " << largest;
 }
 
 TEST_F(Scene, PointLightFallsOffWithDistance)
