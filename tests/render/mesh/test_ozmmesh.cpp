@@ -14,6 +14,7 @@
 #include "engine/render/mesh/ozmmesh.h"
 #include "engine/render/queue/ozmrenderqueue.h"
 #include "platform/gfx/gfxdevice.h"
+#include "platform/gfx/gfxrefusals.h"
 #include "platform/gfx/gfxvertexformat.h"
 #include "testsupport/reportwatcher.h"
 
@@ -259,13 +260,22 @@ TEST_F(Mesh, DeviceLightsTakeFreeSlotsAndReportRefusals)
     bad.type = 4;
     EXPECT_EQ(ozmNewDeviceLight(bad), nullptr);
 
-    // Past the device's last light slot the device refuses, and Apply says so.
+    // Past the device's last light slot a light gets no slot and waits: it is not lit, and the
+    // device is not asked for a slot it does not have. The first slot set free goes to it.
     for (int i = 0; i < 5; ++i)
         add(OZM_LIGHT_POINT);
+    const uint64_t refusalsBefore = gfx::RefusedCallCount();
     ozmLight* beyond = add(OZM_LIGHT_POINT);
-    EXPECT_EQ(beyond->index, 8);
+    EXPECT_EQ(beyond->index, -1);
     EXPECT_FALSE(beyond->enabled);
     EXPECT_FALSE(beyond->Apply());
+    EXPECT_EQ(gfx::RefusedCallCount(), refusalsBefore) << "no call for a ninth light";
+    EXPECT_TRUE(lights.RemoveLight(d, true));
+    EXPECT_EQ(beyond->index, 1) << "the waiting light takes the freed slot";
+    EXPECT_TRUE(beyond->enabled);
+    on = false;
+    device_->GetLightEnable(1, &on);
+    EXPECT_TRUE(on);
     a->desc.active = false;
     EXPECT_FALSE(a->Apply());
 }
