@@ -26,7 +26,7 @@ void ExportReport(const char* format, ...)
     ozmReportText(text, OZM_WARNING);
 }
 
-void ExportReportCode(int code)
+void ExportReportCode(ozmErrorCode code)
 {
     if (gEngine) {
         OZM_REPORT(code, OZM_WARNING);

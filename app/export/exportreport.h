@@ -6,7 +6,9 @@
 // that exports without an engine still sees why it failed.
 #pragma once
 
+#include "engine/core/ozmerror.h"
+
 void ExportReport(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // Reports one of the engine's error codes (its fixed text), for the failures the engine names.
-void ExportReportCode(int code);
+void ExportReportCode(ozmErrorCode code);

@@ -46,10 +46,10 @@ void ReportFileError(const ExportState& s)
     const char* path = s.outputPath.c_str();
     switch (s.file.Error()) {
     case VideoFileError::UnknownFileType:
-        ExportReportCode(24); // "Unknown file type"
+        ExportReportCode(OZM_E_UNKNOWN_FILE_TYPE);
         break;
     case VideoFileError::CannotCreate:
-        ExportReportCode(14); // "Could not open output file"
+        ExportReportCode(OZM_E_OUTPUT_FILE_NOT_OPENED);
         break;
     case VideoFileError::NoEncoder:
         ExportReport("codec not found\n");
