@@ -10,6 +10,7 @@
 // side's growth from the smaller to the larger.
 #include <SDL.h>
 #include <epoxy/gl.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <atomic>
@@ -25,6 +26,7 @@
 
 #include "engine/core/ozmmatrix.h"
 #include "platform/gfx/gldevice.h"
+#include "platform/system/heappolicy.h"
 #include "platform/window/window.h"
 
 using namespace gfx;
@@ -74,6 +76,8 @@ void operator delete[](void* p, size_t) noexcept
 namespace {
 
 constexpr int kWidth = 640;
+// Each side runs this many times, alternating, and keeps its best round.
+constexpr int kRounds = 3;
 constexpr int kHeight = 480;
 
 struct Case {
@@ -185,6 +189,14 @@ std::vector<uint32_t> Checker()
     return px;
 }
 
+// Minor page faults of the whole process so far (the driver's threads included).
+long PageFaults()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_minflt;
+}
+
 double Seconds(std::chrono::steady_clock::time_point a, std::chrono::steady_clock::time_point b)
 {
     return std::chrono::duration<double>(b - a).count();
@@ -216,10 +228,22 @@ void SetSceneStates(Device& device, Texture* tex)
     device.SetFVF(D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_TEX1);
 }
 
-// Seconds per frame; allocations gets the heap allocations per frame, Present included.
-double DeviceFrames(Device& device, const Case& c, const std::vector<Vertex>& vertices,
-                    const std::vector<uint8_t>& indices, const std::vector<D3DMATRIX>& worlds,
-                    double& allocations)
+// What one side's timed frames cost, per frame.
+struct FrameCost {
+    double seconds = 1e9;
+    double pageFaults = 0;  // minor faults of the whole process, the driver's threads included
+    double allocations = 0; // heap allocations through new, Present included (device side only)
+
+    // The better of two rounds.
+    void Keep(const FrameCost& other)
+    {
+        if (other.seconds < seconds)
+            *this = other;
+    }
+};
+
+FrameCost DeviceFrames(Device& device, const Case& c, const std::vector<Vertex>& vertices,
+                       const std::vector<uint8_t>& indices, const std::vector<D3DMATRIX>& worlds)
 {
     VertexBuffer* vb = nullptr;
     IndexBuffer* ib = nullptr;
@@ -248,10 +272,12 @@ double DeviceFrames(Device& device, const Case& c, const std::vector<Vertex>& ve
 
     double total = 0;
     uint64_t allocated = 0;
+    long faults = 0;
     const auto batchVertices = static_cast<uint32_t>(c.trianglesPerBatch * 2);
     const auto triangles = static_cast<uint32_t>(c.trianglesPerBatch);
     for (int f = -2; f < c.frames; ++f) { // two frames to warm up
         const uint64_t allocatedBefore = gAllocations.load();
+        const long faultsBefore = PageFaults();
         const auto start = std::chrono::steady_clock::now();
         device.BeginScene();
         device.Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
@@ -266,16 +292,17 @@ double DeviceFrames(Device& device, const Case& c, const std::vector<Vertex>& ve
         if (f >= 0) {
             total += Seconds(start, end);
             allocated += gAllocations.load() - allocatedBefore;
+            faults += PageFaults() - faultsBefore;
         }
     }
-    allocations = static_cast<double>(allocated) / c.frames;
     device.SetTexture(0, nullptr);
     device.SetStreamSource(0, nullptr, 0, 0);
     device.SetIndices(nullptr);
     tex->Release();
     vb->Release();
     ib->Release();
-    return total / c.frames;
+    return {total / c.frames, static_cast<double>(faults) / c.frames,
+            static_cast<double>(allocated) / c.frames};
 }
 
 const char* kVertexShader = R"(#version 330 core
@@ -309,8 +336,8 @@ GLuint Compile(GLenum type, const char* src)
     return s;
 }
 
-double HandWrittenFrames(SDL_Window* window, const Case& c, const std::vector<Vertex>& vertices,
-                         const std::vector<uint8_t>& indices, const std::vector<D3DMATRIX>& worlds)
+FrameCost HandWrittenFrames(SDL_Window* window, const Case& c, const std::vector<Vertex>& vertices,
+                            const std::vector<uint8_t>& indices, const std::vector<D3DMATRIX>& worlds)
 {
     GLuint vao = 0, vbo = 0, ibo = 0, tex = 0;
     glGenVertexArrays(1, &vao);
@@ -362,7 +389,9 @@ double HandWrittenFrames(SDL_Window* window, const Case& c, const std::vector<Ve
     const GLenum indexType = Short(vertices) ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT;
     const auto count = static_cast<GLsizei>(c.trianglesPerBatch * 3);
     double total = 0;
+    long faults = 0;
     for (int f = -2; f < c.frames; ++f) {
+        const long faultsBefore = PageFaults();
         const auto start = std::chrono::steady_clock::now();
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -377,15 +406,17 @@ double HandWrittenFrames(SDL_Window* window, const Case& c, const std::vector<Ve
         glFinish();
         const auto end = std::chrono::steady_clock::now();
         SDL_GL_SwapWindow(window);
-        if (f >= 0)
+        if (f >= 0) {
             total += Seconds(start, end);
+            faults += PageFaults() - faultsBefore;
+        }
     }
     glDeleteProgram(program);
     glDeleteTextures(1, &tex);
     glDeleteBuffers(1, &vbo);
     glDeleteBuffers(1, &ibo);
     glDeleteVertexArrays(1, &vao);
-    return total / c.frames;
+    return {total / c.frames, static_cast<double>(faults) / c.frames, 0};
 }
 
 // ---- Skinned scene
@@ -651,7 +682,7 @@ void SkinnedScene(Device& device, SDL_Window* window)
     double deviceTimes[2] = {1e9, 1e9}, handTimes[2] = {1e9, 1e9};
     for (int s = 0; s < 2; ++s) {
         const SkinMesh mesh = MakeSkinMesh(sizes[s]);
-        for (int round = 0; round < 2; ++round) {
+        for (int round = 0; round < kRounds; ++round) {
             Texture* tex = nullptr;
             device.CreateTexture(64, 64, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &tex);
             D3DLOCKED_RECT lr;
@@ -684,6 +715,10 @@ int main(int argc, char** argv)
 {
     // One case by name runs that case alone (for a profiler).
     const char* only = argc > 1 ? argv[1] : nullptr;
+    // The heap as the program's entry sets it, for both sides alike: the driver's per-frame
+    // memory stays with the process, so neither side's frames fault it in anew by chance of what
+    // lies at the top of the heap.
+    platform::HoldFreedHeapMemory();
     auto window = platform::Window::Create("device bench", kWidth, kHeight);
     if (window == nullptr)
         return 1;
@@ -695,8 +730,8 @@ int main(int argc, char** argv)
     if (Failed(CreateGLDevice(window->Handle(), pp, &device)))
         return 1;
     std::printf(
-        "bench_device: device against a hand-written GL loop, %d x %d, best of 2 alternating rounds\n",
-        kWidth, kHeight);
+        "bench_device: device against a hand-written GL loop, %d x %d, best of %d alternating rounds\n",
+        kWidth, kHeight, kRounds);
     for (const Case& c : kCases) {
         if (only != nullptr && std::strcmp(only, c.name) != 0)
             continue;
@@ -707,22 +742,21 @@ int main(int argc, char** argv)
         const std::vector<D3DMATRIX> worlds = BatchWorlds(c);
         // Each path runs twice, alternating, and keeps its better round, so neither gains from
         // running second. The hand-written loop uses the device's context with its own objects.
-        double viaDevice = 1e9, handWritten = 1e9, allocations = 0;
-        for (int round = 0; round < 2; ++round) {
-            viaDevice =
-                std::min(viaDevice, DeviceFrames(*device, c, vertices, indexBytes, worlds, allocations));
-            handWritten =
-                std::min(handWritten, HandWrittenFrames(window->Handle(), c, vertices, indexBytes, worlds));
+        FrameCost viaDevice, handWritten;
+        for (int round = 0; round < kRounds; ++round) {
+            viaDevice.Keep(DeviceFrames(*device, c, vertices, indexBytes, worlds));
+            handWritten.Keep(HandWrittenFrames(window->Handle(), c, vertices, indexBytes, worlds));
             device->Reset(device->GetPresentParameters()); // the device's GL state after the other loop
         }
         std::printf("%s: %d triangles in %d batches per frame, %d frames each\n", c.name,
                     c.batches * c.trianglesPerBatch, c.batches, c.frames);
-        std::printf("  through the device:   %8.3f ms per frame (%.3f us per batch)\n", viaDevice * 1000,
-                    viaDevice * 1e6 / c.batches);
-        std::printf("  hand-written GL loop: %8.3f ms per frame (%.3f us per batch)\n", handWritten * 1000,
-                    handWritten * 1e6 / c.batches);
-        std::printf("  heap allocations per frame through the device: %.1f\n", allocations);
-        std::printf("  ratio (device / hand-written): %.3f\n", viaDevice / handWritten);
+        std::printf("  through the device:   %8.3f ms per frame (%.3f us per batch), %.0f page faults\n",
+                    viaDevice.seconds * 1000, viaDevice.seconds * 1e6 / c.batches, viaDevice.pageFaults);
+        std::printf("  hand-written GL loop: %8.3f ms per frame (%.3f us per batch), %.0f page faults\n",
+                    handWritten.seconds * 1000, handWritten.seconds * 1e6 / c.batches,
+                    handWritten.pageFaults);
+        std::printf("  heap allocations per frame through the device: %.1f\n", viaDevice.allocations);
+        std::printf("  ratio (device / hand-written): %.3f\n", viaDevice.seconds / handWritten.seconds);
     }
     if (only == nullptr || std::strcmp(only, "skinned") == 0)
         SkinnedScene(*device, window->Handle());

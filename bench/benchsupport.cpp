@@ -2,6 +2,7 @@
 
 #include "app/project/tuningfiles.h"
 #include "engine/shell/ozmengine.h"
+#include "platform/system/heappolicy.h"
 #include "tools/datagen/datagen.h"
 
 #include <cstdio>
@@ -73,6 +74,7 @@ Program::Program() : media(KeepClock(clock)), app(WithNewLayout(media))
 
 bool Program::Start(const char* bench)
 {
+    platform::HoldFreedHeapMemory(); // as the program's entry does
     ReadTuningFiles();
     if (!app.Init(nullptr) || !app.Start() || !app.Render()) {
         std::fprintf(stderr, "%s: the program did not start\n", bench);
