@@ -367,6 +367,11 @@ private:
     bool viewportDirty_ = true;
     uint32_t samplerDirty_ = 0xF;
     uint64_t transformGen_ = 1, lightingGen_ = 1, miscGen_ = 1;
+    // View times projection as the programs take it (flip and depth range folded in), made
+    // again when the view, the projection or the target changes.
+    const D3DMATRIX& ClipViewProjection();
+    D3DMATRIX clipViewProj_;
+    bool clipViewProjStale_ = true;
     // What GL has bound now, as far as the device knows (0 = nothing, or not known).
     GLuint usedProgram_ = 0;
     GLuint activeUnit_ = ~0u;
@@ -435,6 +440,7 @@ void GLDevice::OnStatesRestored()
     }
     viewportDirty_ = true;
     samplerDirty_ = 0xF;
+    clipViewProjStale_ = true;
     ++transformGen_;
     ++lightingGen_;
     ++miscGen_;
@@ -633,6 +639,8 @@ void GLDevice::OnTexture(DWORD stage)
 void GLDevice::OnTransform(D3DTRANSFORMSTATETYPE state)
 {
     ++transformGen_;
+    if (state == D3DTS_VIEW || state == D3DTS_PROJECTION)
+        clipViewProjStale_ = true;
     if (state >= D3DTS_WORLD && state < D3DTS_WORLDMATRIX(kMaxWorldMatrices)) {
         ++paletteGen_;
         paletteUsed_ = std::max<uint32_t>(paletteUsed_, state - D3DTS_WORLD + 1);
@@ -784,6 +792,9 @@ void GLDevice::OnRenderTarget()
     ApplyCull();
     viewportDirty_ = true;
     ++miscGen_;
+    // A texture target is drawn upside down: the programs' matrices change with it.
+    clipViewProjStale_ = true;
+    ++transformGen_;
 }
 
 void GLDevice::ApplyViewport()
@@ -1175,21 +1186,40 @@ Program* GLDevice::BuildProgram(const ShaderKey& key)
     return &programs_.emplace(key, p).first->second;
 }
 
+const D3DMATRIX& GLDevice::ClipViewProjection()
+{
+    if (!clipViewProjStale_)
+        return clipViewProj_;
+    clipViewProjStale_ = false;
+    D3DMATRIX& m = clipViewProj_;
+    m = Multiply(view_, projection_);
+    for (int r = 0; r < 4; ++r) {
+        // Row vectors times m: column 1 gives clip y, column 2 clip z, column 3 clip w.
+        if (Flipped())
+            m.m[r][1] = -m.m[r][1];
+        if (!clipControl_)
+            m.m[r][2] = m.m[r][2] * 2.0f - m.m[r][3]; // depth 0..1 to GL's -w..w
+    }
+    return m;
+}
+
 void GLDevice::UploadUniforms(Program& p)
 {
     if (p.seenTransforms != transformGen_) {
         p.seenTransforms = transformGen_;
         // A blending program finds its world matrices in the palette.
-        const D3DMATRIX wv = p.blended ? view_ : Multiply(world_, view_);
-        const D3DMATRIX wvp = Multiply(wv, projection_);
+        const D3DMATRIX wvp = p.blended ? ClipViewProjection() : Multiply(world_, ClipViewProjection());
         // Row-vector matrices read column-major are their own transposes: upload unchanged.
         glUniformMatrix4fv(p.worldViewProj, 1, GL_FALSE, &wvp.m[0][0]);
-        if (p.worldView >= 0)
-            glUniformMatrix4fv(p.worldView, 1, GL_FALSE, &wv.m[0][0]);
-        if (p.normalMatrix >= 0) {
-            float n[9];
-            NormalMatrix(wv, n);
-            glUniformMatrix3fv(p.normalMatrix, 1, GL_FALSE, n);
+        if (p.worldView >= 0 || p.normalMatrix >= 0) {
+            const D3DMATRIX wv = p.blended ? view_ : Multiply(world_, view_);
+            if (p.worldView >= 0)
+                glUniformMatrix4fv(p.worldView, 1, GL_FALSE, &wv.m[0][0]);
+            if (p.normalMatrix >= 0) {
+                float n[9];
+                NormalMatrix(wv, n);
+                glUniformMatrix3fv(p.normalMatrix, 1, GL_FALSE, n);
+            }
         }
     }
     if (p.seenMisc != miscGen_) {

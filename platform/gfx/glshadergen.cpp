@@ -48,6 +48,23 @@ std::string Source(const ShaderKey& k, uint8_t source, const char* material)
     return material;
 }
 
+// Whether the fragment program reads the specular colour: added after the stages, or an
+// argument of a stage that runs. Otherwise the vertex program does not hand it on.
+bool ReadsSpecular(const ShaderKey& k)
+{
+    if (k.specularEnable)
+        return true;
+    const int n = ActiveStages(k);
+    for (int i = 0; i < n; ++i) {
+        const ShaderStage& st = k.stages[i];
+        for (uint8_t arg : {st.colorArg1, st.colorArg2, st.alphaArg1, st.alphaArg2}) {
+            if ((arg & D3DTA_SELECTMASK) == D3DTA_SPECULAR)
+                return true;
+        }
+    }
+    return false;
+}
+
 bool Blends(const ShaderKey& k)
 {
     return k.blendMatrices > 0 && !k.pretransformed;
@@ -94,8 +111,6 @@ void BlendedTransform(std::ostringstream& s, const ShaderKey& k)
 {
     BlendWorld(s, k);
     s << "  vec4 pos = world * vec4(aPosition.xyz, 1.0);\n  gl_Position = uWorldViewProj * pos;\n";
-    if (!k.clipZeroToOne)
-        s << "  gl_Position.z = gl_Position.z * 2.0 - gl_Position.w;\n";
     s << "  vec3 posView = (uWorldView * pos).xyz;\n";
     if (!k.hasNormal) {
         s << "  vec3 nView = vec3(0.0);\n";
@@ -138,13 +153,19 @@ std::string GenerateVertexShader(const ShaderKey& k, int paletteSize)
     for (int i = 0; i < k.texSets; ++i)
         s << "layout(location=" << (kAttrTex0 + i) << ") in vec2 aTex" << i << ";\n";
     BlendDeclarations(s, k, paletteSize);
+    // uWorldViewProj maps straight to the context's clip space: the device folds the flip of a
+    // texture target and, without clip control, the depth range into it. uYFlip is for
+    // pretransformed vertices alone.
     s << "uniform mat4 uWorldViewProj;\nuniform mat4 uWorldView;\nuniform mat3 uNormalMatrix;\n"
          "uniform float uYFlip;\nuniform vec4 uViewport;\n";
     // Material and lights change far less often than the matrices: they live in a block of
     // their own, so that a new world matrix does not send them again.
     if (k.lighting && !k.pretransformed)
         s << kLightingBlock;
-    s << Interp(k) << "out vec4 vDiffuse;\n" << Interp(k) << "out vec4 vSpecular;\n";
+    const bool specularOut = ReadsSpecular(k);
+    s << Interp(k) << "out vec4 vDiffuse;\n";
+    if (specularOut)
+        s << Interp(k) << "out vec4 vSpecular;\n";
     for (int i = 0; i < kShaderStages; ++i) {
         if (k.stages[i].textureKind == 1)
             s << "out vec2 vTex" << i << ";\n";
@@ -163,14 +184,12 @@ std::string GenerateVertexShader(const ShaderKey& k, int paletteSize)
             s << "  float z = aPosition.z;\n";
         else
             s << "  float z = aPosition.z * 2.0 - 1.0;\n";
-        s << "  gl_Position = vec4(ndc * w, z * w, w);\n"
+        s << "  gl_Position = vec4(ndc * w, z * w, w);\n  gl_Position.y *= uYFlip;\n"
              "  vec3 posView = vec3(0.0);\n  vec3 nView = vec3(0.0, 0.0, -1.0);\n";
     } else if (Blends(k)) {
         BlendedTransform(s, k);
     } else {
         s << "  vec4 pos = vec4(aPosition.xyz, 1.0);\n  gl_Position = uWorldViewProj * pos;\n";
-        if (!k.clipZeroToOne)
-            s << "  gl_Position.z = gl_Position.z * 2.0 - gl_Position.w;\n";
         s << "  vec3 posView = (uWorldView * pos).xyz;\n";
         if (k.hasNormal) {
             s << "  vec3 nView = uNormalMatrix * aNormal;\n";
@@ -180,7 +199,6 @@ std::string GenerateVertexShader(const ShaderKey& k, int paletteSize)
             s << "  vec3 nView = vec3(0.0);\n";
         }
     }
-    s << "  gl_Position.y *= uYFlip;\n";
     const bool lit = k.lighting && !k.pretransformed;
     if (lit && FoldedLighting(k)) {
         // Everything but N.L is the same for every vertex: one multiply-add per light.
@@ -204,7 +222,7 @@ std::string GenerateVertexShader(const ShaderKey& k, int paletteSize)
         s << "  vDiffuse = vec4(clamp(col, 0.0, 1.0), uMatDiffuse.a);\n";
         if (k.specularEnable)
             s << "  vSpecular = vec4(clamp(uMatSpecular.rgb * ssum, 0.0, 1.0), 0.0);\n";
-        else
+        else if (specularOut)
             s << "  vSpecular = vec4(0.0);\n";
     } else if (lit) {
         const std::string diffuseSrc = Source(k, k.diffuseSource, "uMatDiffuse");
@@ -257,11 +275,13 @@ std::string GenerateVertexShader(const ShaderKey& k, int paletteSize)
         s << "  vec4 md = " << diffuseSrc << ";\n"
           << "  vec3 col = " << emissiveSrc << ".rgb + " << ambientSrc
           << ".rgb * (uAmbient.rgb + asum) + md.rgb * dsum;\n"
-          << "  vDiffuse = vec4(clamp(col, 0.0, 1.0), md.a);\n"
-          << "  vSpecular = vec4(clamp(" << specularSrc << ".rgb * ssum, 0.0, 1.0), 0.0);\n";
+          << "  vDiffuse = vec4(clamp(col, 0.0, 1.0), md.a);\n";
+        if (specularOut)
+            s << "  vSpecular = vec4(clamp(" << specularSrc << ".rgb * ssum, 0.0, 1.0), 0.0);\n";
     } else {
         s << "  vDiffuse = " << (k.hasDiffuse ? "aDiffuse" : "vec4(1.0)") << ";\n";
-        s << "  vSpecular = " << (k.hasSpecular ? "aSpecular" : "vec4(0.0)") << ";\n";
+        if (specularOut)
+            s << "  vSpecular = " << (k.hasSpecular ? "aSpecular" : "vec4(0.0)") << ";\n";
     }
     for (int i = 0; i < kShaderStages; ++i) {
         const ShaderStage& st = k.stages[i];
@@ -376,7 +396,9 @@ std::string GenerateFragmentShader(const ShaderKey& k)
 {
     std::ostringstream s;
     s << "#version 330 core\n";
-    s << Interp(k) << "in vec4 vDiffuse;\n" << Interp(k) << "in vec4 vSpecular;\n";
+    s << Interp(k) << "in vec4 vDiffuse;\n";
+    if (ReadsSpecular(k))
+        s << Interp(k) << "in vec4 vSpecular;\n";
     s << "uniform vec4 uTFactor;\nuniform float uAlphaRef;\n";
     for (int i = 0; i < kShaderStages; ++i) {
         if (k.stages[i].textureKind == 1)

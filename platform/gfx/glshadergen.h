@@ -41,7 +41,8 @@ struct ShaderKey {
     uint8_t lightTypes[kShaderLights] = {}; // 0 off, else the light type
     bool flat = false;
     uint8_t alphaFunc = 8;     // D3DCMP_ALWAYS = no test
-    bool clipZeroToOne = true; // the context maps clip z 0..1 to depth itself
+    bool clipZeroToOne = true; // the context maps clip z 0..1 to depth itself (else pretransformed
+                               // z is mapped in the program; other z by uWorldViewProj)
     ShaderStage stages[kShaderStages];
     // Vertex blending: matrices of the palette blended per vertex (0 = none: the world matrix),
     // weight floats the vertex holds, matrices picked by the vertex's index bytes (in colour

@@ -226,3 +226,39 @@ TEST_F(StateTest, StencilIncrementAndDecrementWrap)
 }
 
 } // namespace
+
+TEST_F(StateTest, TheSpecularColourReachesAStageThatReadsItAndIsAddedWhenEnabled)
+{
+    // Red diffuse, green specular; unlit, so both come from the vertices.
+    struct SpecularVertex {
+        float x, y, z;
+        uint32_t diffuse, specular;
+    };
+    const SpecularVertex v[4] = {
+        {-1, 1, 3, 0xFFFF0000, 0xFF00FF00},
+        {1, 1, 3, 0xFFFF0000, 0xFF00FF00},
+        {-1, -1, 3, 0xFFFF0000, 0xFF00FF00},
+        {1, -1, 3, 0xFFFF0000, 0xFF00FF00},
+    };
+    UseProjection();
+    ASSERT_EQ(device_->SetFVF(D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_SPECULAR), S_OK);
+    struct Case {
+        DWORD arg;
+        DWORD specularEnable;
+        Bgra expected;
+    };
+    const Case cases[] = {
+        {D3DTA_DIFFUSE, 0, {0, 0, 255, 255}},   // the specular colour is not read
+        {D3DTA_SPECULAR, 0, {0, 255, 0, 255}},  // a stage reads it with the sum off
+        {D3DTA_DIFFUSE, 1, {0, 255, 255, 255}}, // added after the stages
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(device_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0), S_OK);
+        ASSERT_EQ(device_->SetTextureStageState(0, D3DTSS_COLORARG1, c.arg), S_OK);
+        ASSERT_EQ(device_->SetRenderState(D3DRS_SPECULARENABLE, c.specularEnable), S_OK);
+        ASSERT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(SpecularVertex)), S_OK);
+        EXPECT_TRUE(Near(Pixel(kWidth / 2, kHeight / 2), c.expected))
+            << "argument " << c.arg << ", specular sum " << c.specularEnable;
+    }
+    SavePng("specular_colour");
+}
