@@ -1,12 +1,12 @@
 #include "engine/load/ozmcubemap.h"
 
 #include "engine/core/ozmfilereader.h"
+#include "engine/load/ozmbytesource.h"
 #include "engine/load/ozmddsreader.h"
 #include "engine/render/texture/ozmtextureconvert.h"
 #include "platform/gfx/gfxdevice.h"
 
 #include <memory>
-#include <vector>
 
 gfx::CubeTexture* ozmLoadCubeFile(gfx::Device* device, const char* name)
 {
@@ -15,12 +15,15 @@ gfx::CubeTexture* ozmLoadCubeFile(gfx::Device* device, const char* name)
     ozmFileReader reader;
     if (!reader.Open(name))
         return nullptr;
-    std::vector<uint8_t> bytes(static_cast<size_t>(reader.GetSize()));
-    const int got = reader.Read(bytes.data(), reader.GetSize());
-    reader.Close(true);
     std::unique_ptr<ozmImage> faces[6];
-    if (got != static_cast<int>(bytes.size()) ||
-        !ozmDdsReader::DecodeCubeFaces(bytes.data(), bytes.size(), faces))
+    bool decoded = false;
+    {
+        // The faces come from the file through a small window, never the whole file at once.
+        ozmByteSource source(reader);
+        decoded = ozmDdsReader::DecodeCubeFaces(source, faces);
+    }
+    reader.Close(true);
+    if (!decoded)
         return nullptr;
 
     gfx::D3DFORMAT format = gfx::D3DFMT_UNKNOWN;

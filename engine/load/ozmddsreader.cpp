@@ -84,13 +84,24 @@ ozmImage* ozmDdsReader::Decode(ozmByteSource& src)
 
 bool ozmDdsReader::DecodeCubeFaces(const uint8_t* d, size_t size, std::unique_ptr<ozmImage> faces[6])
 {
-    constexpr uint32_t kAllFaces = 0x200 | 0xFC00; // cube map, and each of its six faces
-    if (!d || size < kHeaderSize || (ozmGetU32(d + 112) & kAllFaces) != kAllFaces ||
-        ozmGetU32(d + 12) != ozmGetU32(d + 16))
+    if (!d)
         return false;
-    ozmByteSource src(d + kHeaderSize, size - kHeaderSize);
+    ozmByteSource src(d, size);
+    return DecodeCubeFaces(src, faces);
+}
+
+bool ozmDdsReader::DecodeCubeFaces(ozmByteSource& src, std::unique_ptr<ozmImage> faces[6])
+{
+    constexpr uint32_t kAllFaces = 0x200 | 0xFC00; // cube map, and each of its six faces
+    const uint8_t* d = src.Need(kHeaderSize);
+    if (!d || (ozmGetU32(d + 112) & kAllFaces) != kAllFaces || ozmGetU32(d + 12) != ozmGetU32(d + 16))
+        return false;
+    // One header describes every face; it is kept while the window moves on.
+    uint8_t header[kHeaderSize];
+    std::memcpy(header, d, kHeaderSize);
+    src.Take(kHeaderSize);
     for (int i = 0; i < 6; ++i) {
-        faces[i].reset(DecodeAt(d, src));
+        faces[i].reset(DecodeAt(header, src));
         if (!faces[i])
             return false;
     }

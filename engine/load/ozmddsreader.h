@@ -29,6 +29,8 @@ public:
     // The six faces of a cube-map file (+x, -x, +y, -y, +z, -z), each with its levels. False
     // unless the file is a square cube map with all six faces there.
     static bool DecodeCubeFaces(const uint8_t* data, size_t size, std::unique_ptr<ozmImage> faces[6]);
+    // The same from the source's read position on.
+    static bool DecodeCubeFaces(ozmByteSource& source, std::unique_ptr<ozmImage> faces[6]);
 
     // Decodes a DDS file from the source's read position on.
     static ozmImage* Decode(ozmByteSource& source);

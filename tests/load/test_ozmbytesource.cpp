@@ -188,6 +188,59 @@ TEST(ByteSource, FilesCutShortAnywhereAreRejected)
     }
 }
 
+// A cube-map DDS of six square faces, each its own picture, coded alike.
+Bytes CubeFile(int size, ozmDdsWriteOptions options)
+{
+    constexpr size_t kHeader = 128;
+    Bytes file;
+    for (uint32_t face = 0; face < 6; ++face) {
+        auto picture = imgtest::MakeImage(size, size, [face](int x, int y) -> uint32_t {
+            return imgtest::Busy(x, y) ^ (face * 0x00203040u);
+        });
+        Bytes one;
+        if (!ozmWriteDds(*picture, options, one) || one.size() <= kHeader)
+            return {};
+        file.insert(file.end(), one.begin() + (face == 0 ? 0 : static_cast<std::ptrdiff_t>(kHeader)),
+                    one.end());
+    }
+    file[113] |= 0xFE; // a cube map with all six faces (0x200 | 0xFC00)
+    return file;
+}
+
+TEST(ByteSource, CubeMapFilesDecodeAsFromMemoryThroughAnyWindowAndFailCutShort)
+{
+    zmtest::TempDir dir;
+    for (ozmDdsWriteOptions options :
+         {ozmDdsWriteOptions{ozmDdsCoding::A8R8G8B8, true}, ozmDdsWriteOptions{ozmDdsCoding::DXT1, false}}) {
+        const Bytes file = CubeFile(9, options);
+        ASSERT_FALSE(file.empty());
+        std::unique_ptr<ozmImage> want[6];
+        ASSERT_TRUE(ozmDdsReader::DecodeCubeFaces(file.data(), file.size(), want));
+        const std::string path = dir / "sky.dds";
+        zmtest::WriteBytes(path, file.data(), file.size());
+        for (size_t window : {size_t{1}, size_t{7}, size_t{149}, ozmByteSource::kDefaultWindow}) {
+            ozmFileReader reader;
+            ASSERT_TRUE(reader.Open(path.c_str()));
+            ozmByteSource source(reader, window);
+            std::unique_ptr<ozmImage> got[6];
+            ASSERT_TRUE(ozmDdsReader::DecodeCubeFaces(source, got)) << "window " << window;
+            for (int face = 0; face < 6; ++face)
+                EXPECT_EQ(Same(got[face].get(), want[face].get()), "")
+                    << "face " << face << ", window " << window;
+        }
+        // Cut anywhere, the file is no cube map: a face or a level would be missing.
+        for (size_t length = 0; length < file.size(); length += length < 140 ? 1 : 5) {
+            const std::string cut = dir / ("cut at " + std::to_string(length));
+            zmtest::WriteBytes(cut, file.data(), length);
+            ozmFileReader reader;
+            ASSERT_TRUE(reader.Open(cut.c_str()));
+            ozmByteSource source(reader, 5);
+            std::unique_ptr<ozmImage> faces[6];
+            EXPECT_FALSE(ozmDdsReader::DecodeCubeFaces(source, faces)) << "cut at " << length;
+        }
+    }
+}
+
 TEST(ByteSource, TakesTheBytesInOrderAndNeverPastTheEnd)
 {
     zmtest::TempDir dir;
