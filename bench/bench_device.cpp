@@ -158,13 +158,21 @@ std::vector<D3DMATRIX> BatchWorlds(const Case& c)
     return worlds;
 }
 
+// As a program would multiply its matrices: rows of b summed, in vector registers.
 D3DMATRIX Multiply(const D3DMATRIX& a, const D3DMATRIX& b)
 {
     D3DMATRIX r;
-    for (int i = 0; i < 4; ++i)
+#pragma GCC unroll 4
+    for (int i = 0; i < 4; ++i) {
+        float row[4] = {};
+#pragma GCC unroll 4
+        for (int k = 0; k < 4; ++k) {
+            for (int j = 0; j < 4; ++j)
+                row[j] += a.m[i][k] * b.m[k][j];
+        }
         for (int j = 0; j < 4; ++j)
-            for (int k = 0; k < 4; ++k)
-                r.m[i][j] += a.m[i][k] * b.m[k][j];
+            r.m[i][j] = row[j];
+    }
     return r;
 }
 

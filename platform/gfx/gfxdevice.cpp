@@ -916,9 +916,15 @@ Result Device::Draw(DrawCall& call)
         return Refuse(D3DERR_INVALIDCALL, "draw: primitive type %d is unknown", call.type);
     } else if (!DrawableFVF(call.fvf)) {
         return Refuse(D3DERR_INVALIDCALL, "draw: vertex format 0x%x cannot be drawn", call.fvf);
-    } else if (call.stride < FVFStride(call.fvf)) {
-        return Refuse(D3DERR_INVALIDCALL, "draw: stride %u is shorter than the vertex format's %u bytes",
-                      call.stride, FVFStride(call.fvf));
+    } else {
+        if (call.fvf != strideFvf_) {
+            strideFvf_ = call.fvf;
+            fvfStride_ = FVFStride(call.fvf);
+        }
+        if (call.stride < fvfStride_) {
+            return Refuse(D3DERR_INVALIDCALL, "draw: stride %u is shorter than the vertex format's %u bytes",
+                          call.stride, fvfStride_);
+        }
     }
     if (call.primitiveCount == 0)
         return S_OK;

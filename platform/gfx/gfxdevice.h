@@ -69,6 +69,9 @@ struct DeviceState {
     std::array<bool, kMaxActiveLights> lightEnabled_{};
     D3DVIEWPORT9 viewport_;
     DWORD fvf_ = 0;
+    // The vertex size the last drawn format needs, kept for the next draw's stride check.
+    DWORD strideFvf_ = ~DWORD(0);
+    uint32_t fvfStride_ = 0;
     VertexBuffer* stream_ = nullptr;
     uint32_t streamOffset_ = 0;
     uint32_t streamStride_ = 0;

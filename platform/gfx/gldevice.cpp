@@ -162,16 +162,33 @@ float Channel(const D3DCOLORVALUE& v, int c)
     return c == 0 ? v.r : (c == 1 ? v.g : v.b);
 }
 
+// Each row of the product is a sum of b's rows: four multiply-adds of whole rows, which the
+// compiler keeps in vector registers.
 D3DMATRIX Multiply(const D3DMATRIX& a, const D3DMATRIX& b)
 {
     D3DMATRIX r;
+#pragma GCC unroll 4
     for (int i = 0; i < 4; ++i) {
-        for (int j = 0; j < 4; ++j) {
-            float s = 0;
-            for (int k = 0; k < 4; ++k)
-                s += a.m[i][k] * b.m[k][j];
-            r.m[i][j] = s;
+        float row[4] = {};
+#pragma GCC unroll 4
+        for (int k = 0; k < 4; ++k) {
+            const float f = a.m[i][k];
+            for (int j = 0; j < 4; ++j)
+                row[j] += f * b.m[k][j];
         }
+        for (int j = 0; j < 4; ++j)
+            r.m[i][j] = row[j];
+    }
+    return r;
+}
+
+// The upper 3x3 of a * b, all a normal matrix needs; the rest of the result is left as made.
+D3DMATRIX MultiplyLinear(const D3DMATRIX& a, const D3DMATRIX& b)
+{
+    D3DMATRIX r;
+    for (int i = 0; i < 3; ++i) {
+        for (int j = 0; j < 3; ++j)
+            r.m[i][j] = a.m[i][0] * b.m[0][j] + a.m[i][1] * b.m[1][j] + a.m[i][2] * b.m[2][j];
     }
     return r;
 }
@@ -1212,7 +1229,10 @@ void GLDevice::UploadUniforms(Program& p)
         // Row-vector matrices read column-major are their own transposes: upload unchanged.
         glUniformMatrix4fv(p.worldViewProj, 1, GL_FALSE, &wvp.m[0][0]);
         if (p.worldView >= 0 || p.normalMatrix >= 0) {
-            const D3DMATRIX wv = p.blended ? view_ : Multiply(world_, view_);
+            // Without a use for the whole world-view matrix, only its upper 3x3 is made.
+            const D3DMATRIX wv = p.blended          ? view_
+                                 : p.worldView >= 0 ? Multiply(world_, view_)
+                                                    : MultiplyLinear(world_, view_);
             if (p.worldView >= 0)
                 glUniformMatrix4fv(p.worldView, 1, GL_FALSE, &wv.m[0][0]);
             if (p.normalMatrix >= 0) {
