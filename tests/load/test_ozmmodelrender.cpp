@@ -23,10 +23,24 @@
 #include <cfloat>
 #include <cstdlib>
 #include <memory>
+#include <string>
 
 using namespace zmtest;
 
 namespace {
+
+// A mesh node under Figure whose records are named after prefix: "<prefix>Group",
+// "<prefix>_Vertex", "<prefix>_Index" and "<prefix>Skin".
+ozmNamed<ozmNodeData> SkinnedMeshNode(const char* name, const std::string& prefix)
+{
+    ozmNamed<ozmNodeData> node{name, {}};
+    node.data.parent = "Figure";
+    node.data.materialGroup = prefix + "Group";
+    node.data.vertexSet = prefix + "_Vertex";
+    node.data.indexList = prefix + "_Index";
+    node.data.skinning = prefix + "Skin";
+    return node;
+}
 
 // Body vertices 0-3 (a rectangle 2 wide from y -1.5 to 0.5) move with Hips, head vertices
 // 4-7 (from y 0.9 to 1.5) with Head; clip 0 moves Hips 1 to the right over ten frames.
@@ -82,13 +96,7 @@ ozmModelDesc MakeFigure()
     ozmNamed<ozmNodeData> head{"Head", {}};
     head.data.parent = "Hips";
     d.nodes.push_back(head);
-    ozmNamed<ozmNodeData> body{"Body", {}};
-    body.data.parent = "Figure";
-    body.data.materialGroup = "figureGroup";
-    body.data.vertexSet = "figure_Vertex";
-    body.data.indexList = "figure_Index";
-    body.data.skinning = "figureSkin";
-    d.nodes.push_back(body);
+    d.nodes.push_back(SkinnedMeshNode("Body", "figure"));
 
     ozmAnimParams clip;
     clip.rangeStart = 1.0f;
@@ -158,13 +166,7 @@ ozmModelDesc MakeBand()
         bone.data.position[0] = b == 0 ? -2.0f : 1.0f;
         d.nodes.push_back(bone);
     }
-    ozmNamed<ozmNodeData> band{"Band", {}};
-    band.data.parent = "Figure";
-    band.data.materialGroup = "bandGroup";
-    band.data.vertexSet = "band_Vertex";
-    band.data.indexList = "band_Index";
-    band.data.skinning = "bandSkin";
-    d.nodes.push_back(band);
+    d.nodes.push_back(SkinnedMeshNode("Band", "band"));
     return d;
 }
 

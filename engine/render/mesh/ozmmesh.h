@@ -44,8 +44,10 @@ class ozmVertexBufferDX9;
 class ozmLightManager;
 
 struct ozmMeshSettings {
-    bool softwareSkinning = false; // deform every skinned mesh on the processor, even where the device blends
-    bool noCulling = false;        // new meshes start with cull mode none
+    // Deform every skinned mesh on the processor, even where the device blends (read when a
+    // mesh's skin is applied and when the mesh is prepared).
+    bool softwareSkinning = false;
+    bool noCulling = false; // new meshes start with cull mode none
     bool checkRefs = true;
     int32_t blendMatrixLimit = 4;
     // World matrices the device blends vertices with (0: it blends none). Skinned meshes whose
