@@ -2,7 +2,7 @@
 // song time and drawn through the engine scene at 800 x 600 into five viewports (a main view and
 // four previews). Prints frames per second on this machine's GL, the share of the frame spent in
 // animation (posing the frame trees), queueing (the updates handing meshes to the render queue)
-// and drawing (the queue's flush with the processor skinning and the device), and the same with
+// and drawing (the queue's flush with the skinning and the device), and the same with
 // the cast doubled (a second copy of every actor beside its mark), with the ratio of the frame
 // times. Goal: 60 frames per second or more, and twice the cast at most twice the frame time.
 //

@@ -12,19 +12,35 @@
 #include "engine/load/ozmmodelwriter.h"
 #include "engine/load/ozmtgawriter.h"
 #include "engine/render/draw/ozmlowlevel.h"
+#include "engine/render/draw/ozmvertexbufferdx9.h"
 #include "engine/render/material/ozmtexturemanager.h"
 #include "engine/render/mesh/ozmmesh.h"
 #include "engine/render/queue/ozmrenderqueue.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cstdlib>
 #include <memory>
+#include <string>
 
 using namespace zmtest;
 
 namespace {
+
+// A mesh node under Figure whose records are named after prefix: "<prefix>Group",
+// "<prefix>_Vertex", "<prefix>_Index" and "<prefix>Skin".
+ozmNamed<ozmNodeData> SkinnedMeshNode(const char* name, const std::string& prefix)
+{
+    ozmNamed<ozmNodeData> node{name, {}};
+    node.data.parent = "Figure";
+    node.data.materialGroup = prefix + "Group";
+    node.data.vertexSet = prefix + "_Vertex";
+    node.data.indexList = prefix + "_Index";
+    node.data.skinning = prefix + "Skin";
+    return node;
+}
 
 // Body vertices 0-3 (a rectangle 2 wide from y -1.5 to 0.5) move with Hips, head vertices
 // 4-7 (from y 0.9 to 1.5) with Head; clip 0 moves Hips 1 to the right over ten frames.
@@ -80,19 +96,77 @@ ozmModelDesc MakeFigure()
     ozmNamed<ozmNodeData> head{"Head", {}};
     head.data.parent = "Hips";
     d.nodes.push_back(head);
-    ozmNamed<ozmNodeData> body{"Body", {}};
-    body.data.parent = "Figure";
-    body.data.materialGroup = "figureGroup";
-    body.data.vertexSet = "figure_Vertex";
-    body.data.indexList = "figure_Index";
-    body.data.skinning = "figureSkin";
-    d.nodes.push_back(body);
+    d.nodes.push_back(SkinnedMeshNode("Body", "figure"));
 
     ozmAnimParams clip;
     clip.rangeStart = 1.0f;
     clip.rangeEnd = 10.0f;
     clip.stopTime = FLT_MAX;
     d.clips.push_back(clip);
+    return d;
+}
+
+// A red band from x -2 to 2 and y -0.4 to 0.4 along a chain of four bones one apart (Root at
+// x -2, then B1, B2, B3), its columns of vertices half a unit apart. Column c has 1 + c % 4
+// influences: its nearest bones, strongest first. Triangles join columns of other influence
+// counts, so they join vertices of several palettes.
+ozmModelDesc MakeBand()
+{
+    ozmModelDesc d;
+    ozmMaterialData red;
+    for (int i = 0; i < 3; ++i)
+        red.diffuse[i] = red.ambient[i] = 0.0f;
+    red.emissive[0] = red.emissive[3] = 1.0f;
+    red.factor = 1.0f;
+    d.materials = {{"red", red}};
+    constexpr int kColumns = 9;
+    d.materialGroups = {{"bandGroup", {{{2 * (kColumns - 1), "red"}}}}};
+    ozmVertexSetData v;
+    v.format = 0x3;
+    v.vertexCount = 2 * kColumns;
+    ozmSkinRecord skin;
+    skin.boneNames = {"Root", "B1", "B2", "B3"};
+    skin.vertexCount = v.vertexCount;
+    skin.maxInfluences = 4;
+    const float strength[4] = {0.4f, 0.3f, 0.2f, 0.1f};
+    for (int c = 0; c < kColumns; ++c) {
+        const float x = -2.0f + 0.5f * static_cast<float>(c);
+        const int nearest = std::min(c / 2, 3);
+        const int order[4] = {nearest, nearest < 3 ? nearest + 1 : 2, nearest > 0 ? nearest - 1 : 2,
+                              nearest < 2    ? nearest + 2
+                              : nearest == 2 ? 0
+                                             : 1};
+        const int count = 1 + c % 4;
+        float total = 0.0f;
+        for (int k = 0; k < count; ++k)
+            total += strength[k];
+        for (float y : {-0.4f, 0.4f}) {
+            v.values.insert(v.values.end(), {x, y, 0.0f, 0.0f, 0.0f, -1.0f});
+            skin.influenceCounts.push_back(static_cast<uint16_t>(count));
+            for (int k = 0; k < count; ++k) {
+                skin.boneIndices.push_back(order[k]);
+                skin.weights.push_back(strength[k] / total);
+            }
+        }
+    }
+    d.vertexSets = {{"band_Vertex", v}};
+    ozmIndexListData triangles;
+    for (int c = 0; c + 1 < kColumns; ++c) {
+        const auto a = static_cast<uint32_t>(2 * c), b = a + 2;
+        triangles.indices.insert(triangles.indices.end(), {a, a + 1, b + 1, a, b + 1, b});
+    }
+    d.indexLists = {{"band_Index", triangles}};
+    d.skinnings = {{"bandSkin", {false, 0, {skin}}}};
+
+    d.nodes.push_back({"Figure", {}});
+    const char* parents[4] = {"Figure", "Root", "B1", "B2"};
+    for (int b = 0; b < 4; ++b) {
+        ozmNamed<ozmNodeData> bone{skin.boneNames[static_cast<size_t>(b)], {}};
+        bone.data.parent = parents[b];
+        bone.data.position[0] = b == 0 ? -2.0f : 1.0f;
+        d.nodes.push_back(bone);
+    }
+    d.nodes.push_back(SkinnedMeshNode("Band", "band"));
     return d;
 }
 
@@ -153,6 +227,8 @@ protected:
         textures_.reset();
         ozmGetMaterialServices() = savedServices_;
         ozmGetMeshSettings().renderer = nullptr;
+        ozmGetMeshSettings().softwareSkinning = ozmMeshSettings{}.softwareSkinning;
+        ozmGetMeshSettings().devicePaletteSize = 0;
         engine_.currentCamera = nullptr;
         zmtest::EngineDeviceTest::TearDown();
     }
@@ -235,6 +311,108 @@ TEST_F(ModelRender, MaterialTexturesAreLoadedByTheirNames)
     EXPECT_TRUE(Near(At(38, 24), 0x00FFFF));
     EXPECT_TRUE(Near(At(4, 24), kBlack));
     file->Release(true);
+}
+
+TEST_F(ModelRender, LoadedSkinDrawsAlikeBlendedByTheDeviceAndDeformedOnTheProcessor)
+{
+    const std::string path = dir / "band.ozm";
+    ASSERT_TRUE(ozmSaveModel(path, MakeBand(), false));
+    struct Way {
+        const char* name;
+        bool softwareSkinning;
+        int32_t devicePaletteSize;
+        bool deviceBlends, vertexProcessing;
+        int reach; // how far (pixels) a pixel may be from its like in the processor's picture
+    };
+    // The processor's picture first; the device then holds every bone, or too few for the
+    // merged palette (vertex processing blends the ranges into pretransformed vertices, which
+    // may land half a pixel away).
+    const Way ways[] = {{"processor", true, 256, false, false, 0},
+                        {"device", false, 256, true, false, 0},
+                        {"vertex_processing", false, 3, false, true, 1},
+                        {"no_device_blending", false, 0, false, false, 0}};
+    std::vector<uint8_t> reference;
+    int figure = 0;
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        ozmGetMeshSettings().softwareSkinning = way.softwareSkinning;
+        ozmGetMeshSettings().devicePaletteSize = way.devicePaletteSize;
+        ozmFile* file = loader.Load(path.c_str(), 0);
+        ASSERT_NE(file, nullptr);
+        file->topFrame->time = 1.0f;
+        // Each bone turns a quarter of a right angle about its own start: the band curls up.
+        for (const char* name : {"B1", "B2", "B3"}) {
+            ozmFrame* bone = file->FindFrame(name);
+            ASSERT_NE(bone, nullptr);
+            ozmMatrix turn;
+            turn.MakeRotationZ(0.3926991f);
+            bone->localMatrix.SetProduct(turn, bone->localMatrix);
+        }
+        Draw(file, (std::string("loaded_band_") + way.name).c_str());
+        auto* mesh = dynamic_cast<ozmMesh*>(file->FindFrame("Band")->GetMesh(0));
+        ASSERT_NE(mesh, nullptr);
+        EXPECT_EQ(mesh->deviceBlending, way.deviceBlends);
+        EXPECT_EQ(mesh->GetVertexBuffer()->softwareProcessing, way.vertexProcessing);
+
+        if (way.deviceBlends) {
+            // What the device is given: each vertex's weights (the last one making up the sum)
+            // and index bytes into the palette, which SetPaletteMatrices loads as world matrices
+            // 0 to n-1, blend the vertex to where the processor's deformation puts it.
+            ozmVertexBufferDX9* vb = mesh->GetVertexBuffer();
+            ASSERT_EQ(mesh->skinning->palettes.size(), 1u);
+            const ozmBonePalette* palette = mesh->skinning->palettes[0];
+            std::vector<float> deformed(static_cast<size_t>(vb->vertexCount) * 3);
+            ozmSkinTarget target{deformed.data(), nullptr, 12};
+            mesh->skinning->Deform({vb->position, nullptr, vb->layoutStride}, target, vb->vertexCount, false,
+                                   false);
+            for (int v = 0; v < vb->vertexCount; ++v) {
+                const uint8_t* index = vb->At(vb->weightIndex, v);
+                ozmMatrix blend;
+                std::fill(std::begin(blend.m), std::end(blend.m), 0.0f);
+                float left = 1.0f;
+                for (int k = 0; k < vb->WeightCount(); ++k) {
+                    const float w = k + 1 < vb->WeightCount() ? *vb->At(vb->weights[k], v) : left;
+                    left -= w;
+                    ASSERT_LT(index[k], palette->bones.size());
+                    const ozmMatrix& m = palette->bones[index[k]]->skinMatrix;
+                    for (int i = 0; i < 16; ++i)
+                        blend.m[i] += w * m.m[i];
+                }
+                const float* p = vb->At(vb->position, v);
+                ozmVector3 out;
+                blend.TransformCoord(out, ozmVector3(p[0], p[1], p[2]));
+                EXPECT_NEAR(out.x, deformed[static_cast<size_t>(v) * 3], 1e-4f) << "vertex " << v;
+                EXPECT_NEAR(out.y, deformed[static_cast<size_t>(v) * 3 + 1], 1e-4f) << "vertex " << v;
+            }
+        }
+
+        if (reference.empty()) {
+            reference = pixels_;
+            for (int y = 0; y < kHeight; ++y)
+                for (int x = 0; x < kWidth; ++x)
+                    figure += Near(At(x, y), kRed) ? 1 : 0;
+            // Curled up: the right end rises well above the middle's height.
+            EXPECT_GT(figure, 150) << "the band covers part of the picture";
+            EXPECT_TRUE(Near(At(kWidth / 2 - 10, kHeight / 2 + 1), kRed));
+        } else {
+            // Rounding may move a few edge pixels (at most one in a hundred of the figure).
+            int differing = 0;
+            for (int y = 0; y < kHeight; ++y)
+                for (int x = 0; x < kWidth; ++x) {
+                    bool alike = false;
+                    for (int dy = -way.reach; dy <= way.reach; ++dy)
+                        for (int dx = -way.reach; dx <= way.reach; ++dx) {
+                            const int u = std::clamp(x + dx, 0, kWidth - 1),
+                                      w = std::clamp(y + dy, 0, kHeight - 1);
+                            alike = alike || Near(At(x, y), RgbAt(reference, u, w));
+                        }
+                    differing += alike ? 0 : 1;
+                }
+            EXPECT_LE(differing, figure / 100) << differing << " of " << figure << " differ";
+        }
+        file->Release(true);
+        loader.Purge(); // the next way loads the file afresh
+    }
 }
 
 } // namespace

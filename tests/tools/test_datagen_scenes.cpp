@@ -633,4 +633,59 @@ TEST_F(DatagenContactSheet, AlternativeLooksDifferFromTheFirstItems)
     }
 }
 
+// Each set's whole cast in a line-up, dancing: skinned by the device (the engine's way where
+// it blends vertices) and deformed on the processor, the two pictures alike.
+TEST_F(DatagenContactSheet, DeviceSkinnedCastLooksAsDeformedOnTheProcessor)
+{
+    ASSERT_GT(ozmGetMeshSettings().devicePaletteSize, 0) << "the headless device blends vertices";
+    std::vector<uint8_t> sheet(static_cast<size_t>(kWidth) * 2 * kHeight * 4 * 4, 0);
+    for (int s = 0; s < 4; ++s) {
+        const datagen::DemoScene& scene = datagen::kDemoScenes[s];
+        SCOPED_TRACE(std::string(scene.key));
+        const std::string spot = "_i_attach_" + std::string(scene.cast[0].first.name);
+        std::vector<uint8_t> pictures[2];
+        for (int way = 0; way < 2; ++way) {
+            const bool onDevice = way == 1;
+            ozmGetMeshSettings().softwareSkinning = !onDevice;
+            Loaded lineup;
+            lineup.location = LoadLocation(scene);
+            ASSERT_NE(lineup.location, nullptr);
+            int item = 0;
+            for (const datagen::CastGroup& group : scene.cast)
+                for (int i = 0; i < group.ItemCount(); ++i, ++item) {
+                    lineup.cast.push_back({LoadActor(i == 0 ? group.first.name : group.second.name), spot,
+                                           (static_cast<float>(item) - 2.0f) * 110.0f});
+                    ASSERT_NE(lineup.cast.back().actor, nullptr);
+                }
+            pictures[way] = Draw(s, lineup, 1.0f, true);
+            int skinned = 0;
+            for (const Loaded::Member& member : lineup.cast)
+                for (ozmFrame* f : AllFrames(member.actor.get()))
+                    for (ozmMesh* mesh : MeshesOf(f))
+                        if (mesh->skinning) {
+                            ++skinned;
+                            EXPECT_EQ(mesh->deviceBlending, onDevice) << f->GetName();
+                        }
+            EXPECT_GE(skinned, item);
+            lineup = Loaded{};
+            engine->loader->Purge(); // the other way loads every model afresh
+            for (int y = 0; y < kHeight; ++y)
+                std::copy_n(&pictures[way][static_cast<size_t>(y) * kWidth * 4], kWidth * 4,
+                            &sheet[((static_cast<size_t>(s) * kHeight + y) * kWidth * 2 + way * kWidth) * 4]);
+        }
+        ozmGetMeshSettings().softwareSkinning = ozmMeshSettings{}.softwareSkinning;
+        int cast = 0, differing = 0;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x) {
+                const Rgb a = At(pictures[0], x, y), b = At(pictures[1], x, y);
+                cast += a.r + a.g + a.b > 0;
+                differing += std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)}) > 24;
+            }
+        EXPECT_GT(cast, kWidth * kHeight / 40) << "the cast is hardly seen";
+        EXPECT_LE(differing, cast / 100) << differing << " of " << cast << " pixels differ";
+    }
+    EXPECT_TRUE(zmtest::WritePng(zmtest::OutputPath("cast_processor_and_device.png", "datagen"), sheet.data(),
+                                 kWidth * 2, kHeight * 4, 1));
+}
+
 } // namespace

@@ -131,6 +131,8 @@ void SetVertexBlend(int bonesPerVertex)
     DWORD v = D3DVBF_3WEIGHTS;
     if (bonesPerVertex <= 1 && bonesPerVertex >= 0)
         v = D3DVBF_DISABLE;
+    else if (bonesPerVertex == kIndexedOneMatrix)
+        v = D3DVBF_0WEIGHTS;
     else if (bonesPerVertex == 2)
         v = D3DVBF_1WEIGHTS;
     else if (bonesPerVertex == 3)

@@ -55,6 +55,9 @@ void ozmForgetBufferCache();
 void SetAmbientColor(uint32_t argb);
 void EnableSoftwareVertexProcessing(bool on);
 void SetIndexedVertexBlend(bool on);
+// Bones per vertex (0 or 1: world matrix 0 alone); kIndexedOneMatrix: the one matrix each
+// vertex's first index byte picks.
+constexpr int kIndexedOneMatrix = -1;
 void SetVertexBlend(int bonesPerVertex);
 void SetWorldMatrix(int index, const ozmMatrix* m);
 void SetWireframe(bool on);

@@ -187,8 +187,13 @@ struct Lighting {
 ozmMatrix Blend(ozmVertexBufferDX9* vb, uint8_t* source, int v, int weights, bool indexed)
 {
     const ozmLowLevelState& ll = ozmLowLevel();
-    if (weights == 0)
-        return ll.world[0];
+    // Without weights one matrix moves the vertex: world 0, or the one its first index byte
+    // picks when indexed blending asks for no weights.
+    if (weights == 0) {
+        const uint8_t* index =
+            indexed && ll.vertexBlend == D3DVBF_0WEIGHTS ? vb->DeviceIndexByte(source, v, 0) : nullptr;
+        return ll.world[index ? *index : 0];
+    }
     ozmMatrix out;
     std::fill(std::begin(out.m), std::end(out.m), 0.0f);
     float left = 1.0f;

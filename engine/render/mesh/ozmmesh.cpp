@@ -233,7 +233,10 @@ bool ozmMeshBase::ApplySkinning()
     if (!vb_)
         return false;
     const ozmMeshSettings& settings = ozmGetMeshSettings();
-    int32_t n = settings.softwareSkinning ? 0 : (skinning ? skinning->GetMaxInfluences() : 0);
+    // The vertices carry weights only for a device that blends them (or an effect): without
+    // one the processor deforms from the palettes alone.
+    const bool deviceSkins = !settings.softwareSkinning && settings.devicePaletteSize > 0;
+    int32_t n = deviceSkins && skinning ? skinning->GetMaxInfluences() : 0;
     // An effect reads the vertices through its own declaration: the weights it declares stay.
     if (effect)
         n = vb_->WeightCount();
@@ -241,6 +244,14 @@ bool ozmMeshBase::ApplySkinning()
         n = settings.blendMatrixLimit;
         skinning->ReduceInfluences(n, true);
         skinning->ReorderVertices();
+    }
+    if (skinning && deviceSkins && !effect && skinning->palettes.size() > 1) {
+        // Palettes group vertices, not triangles: a triangle may join vertices of several. The
+        // device draws the mesh in one go when one palette of its bones holds every bone;
+        // otherwise the merged palettes stay contiguous vertex ranges for vertex processing.
+        skinning->MergePalettes(settings.devicePaletteSize);
+        skinning->ReorderVertices();
+        n = std::min(skinning->GetMaxInfluences(), settings.blendMatrixLimit);
     }
     needsPrepare = 1;
     uint32_t format = vb_->FormatWithWeights(n);
@@ -305,6 +316,7 @@ bool ozmMeshBase::CreateDeviceBuffers()
     vb_->softwareProcessing = false;
     vb_->twoStreams = false;
     deviceBlending = false;
+    processorSkinning = false;
     if (skinning && DeviceCanBlend()) {
         // The device blends the bind pose with each palette's bones: one stream, as it is.
         weightCount = vb_->WeightCount();
@@ -314,7 +326,8 @@ bool ozmMeshBase::CreateDeviceBuffers()
         // The processor deforms into a destination stream of the same layout; the source
         // stream keeps the bind pose on the device as well.
         vb_->twoStreams = true;
-        if (!effect && !ozmGetMeshSettings().softwareSkinning) {
+        processorSkinning = ozmGetMeshSettings().softwareSkinning || (!effect && !VertexProcessingCanBlend());
+        if (!effect && !processorSkinning) {
             // Software vertex processing writes pretransformed, lit vertices from the skinned
             // source stream. It always needs that stream, even when nothing but positions is
             // written.
@@ -452,7 +465,7 @@ bool ozmMeshBase::Draw(int /*flags*/)
         SetState(gfx::D3DRS_LIGHTING, 1);
 
     if (skinning) {
-        if (ozmGetMeshSettings().softwareSkinning) {
+        if (processorSkinning) {
             // The destination stream holds this frame's pose in the world.
             UpdateVertices(true, false, false);
             SetWorldMatrix(0, &identity_);
@@ -476,14 +489,13 @@ bool ozmMeshBase::Draw(int /*flags*/)
         } else {
             // Vertex processing blends each palette's range with its bones into the drawn
             // stream as pretransformed vertices.
-            const bool indexed = GetFlag();
+            const bool indexed = GetFlag() || (vb_->format & gfx::VF_WEIGHTINDEX);
             EnableSoftwareVertexProcessing(true);
             if (indexed)
                 SetIndexedVertexBlend(true);
             int32_t firstVertex = 0;
             for (size_t k = 0; k < vertexRanges.size() && vertexRanges[k] != -1; ++k) {
-                const ozmBonePalette* palette = k < paletteList.size() ? paletteList[k] : nullptr;
-                SetVertexBlend(std::min(palette ? palette->influences : 0, weightCount));
+                SetVertexBlend(RangeBlend(k, indexed));
                 SetPaletteMatrices(k);
                 ProcessVertexRange(vb_, firstVertex, vertexRanges[k]);
                 firstVertex += vertexRanges[k];
@@ -526,11 +538,28 @@ bool ozmMeshBase::DeviceCanBlend() const
         return false;
     if (!(vb_->format & gfx::VF_WEIGHTINDEX) || vb_->WeightCount() == 0)
         return false;
-    for (const ozmBonePalette* p : skinning->palettes) {
-        if (p->bones.size() > static_cast<size_t>(settings.devicePaletteSize))
-            return false; // the processor's vertex processing blends it instead
-    }
-    return true;
+    // One palette of every bone draws every triangle; several palettes split the vertices, not
+    // the triangles, and go to vertex processing.
+    if (skinning->palettes.size() != 1)
+        return false;
+    const ozmBonePalette* p = skinning->palettes[0];
+    return p->bones.size() <= static_cast<size_t>(settings.devicePaletteSize) &&
+           p->vertices.size() == static_cast<size_t>(vb_->vertexCount) &&
+           p->primitiveCount == GetSkinPrimitiveCount();
+}
+
+bool ozmMeshBase::VertexProcessingCanBlend() const
+{
+    // Each palette's vertex range is blended with its bones, so the palettes must be the
+    // mesh's vertices in order, and the vertices must hold the weights.
+    if (!skinning || !vb_ || vb_->WeightCount() == 0)
+        return false;
+    int32_t next = 0;
+    for (const ozmBonePalette* p : skinning->palettes)
+        for (int32_t v : p->vertices)
+            if (v != next++)
+                return false;
+    return next == vb_->vertexCount;
 }
 
 // Each palette's range drawn from the bind pose, the device blending its vertices with the
@@ -547,13 +576,7 @@ bool ozmMeshBase::DrawDeviceBlended(bool restoreCullMode, uint32_t restoreCull)
     int32_t firstVertex = 0;
     int32_t firstIndex = 0;
     for (size_t k = 0; k < vertexRanges.size() && vertexRanges[k] != -1; ++k) {
-        const ozmBonePalette* palette = k < paletteList.size() ? paletteList[k] : nullptr;
-        const int32_t bones = std::min(palette ? palette->influences : 0, weightCount);
-        // One influence a vertex still picks its bone by index.
-        if (bones <= 1)
-            SetState(gfx::D3DRS_VERTEXBLEND, gfx::D3DVBF_0WEIGHTS);
-        else
-            SetVertexBlend(bones);
+        SetVertexBlend(RangeBlend(k, true));
         SetPaletteMatrices(k);
         if (indexRanges[k] != 0)
             DrawIndexedRange(vb_, firstVertex, vertexRanges[k], ib_, firstIndex, indexRanges[k], strips);
@@ -567,6 +590,14 @@ bool ozmMeshBase::DrawDeviceBlended(bool restoreCullMode, uint32_t restoreCull)
     if (restoreCullMode)
         SetState(gfx::D3DRS_CULLMODE, restoreCull);
     return true;
+}
+
+int32_t ozmMeshBase::RangeBlend(size_t range, bool indexed) const
+{
+    const ozmBonePalette* palette = range < paletteList.size() ? paletteList[range] : nullptr;
+    const int32_t bones = std::min(palette ? palette->influences : 0, weightCount);
+    // One influence a vertex still picks its bone by index.
+    return bones <= 1 && indexed ? kIndexedOneMatrix : bones;
 }
 
 void ozmMeshBase::SetPaletteMatrices(size_t range)
@@ -743,7 +774,7 @@ void ozmMeshBase::UnlockMorphPositions()
 {
     // A mesh skinned on the processor is deformed from the system copy at its draw; every
     // other mesh draws (or processes) its device copy, which takes the morphed positions now.
-    const bool deformedAtDraw = skinning && ozmGetMeshSettings().softwareSkinning;
+    const bool deformedAtDraw = skinning && (ozmGetMeshSettings().softwareSkinning || processorSkinning);
     if (vb_ && !deformedAtDraw && vb_->hasDeviceBuffer)
         vb_->Upload();
 }

@@ -7,12 +7,15 @@
 // draw ranges), computes its transform and hands it to the render queue, which later calls
 // Draw. Draw sets the cull mode and lighting and draws, per palette range for a skinned mesh.
 //
-// Skinned meshes are deformed on the processor (the software-skinning setting, on in this
-// program): each draw reads the untouched bind pose from the system copy and writes the
-// destination stream, then draws with an identity world matrix, so deformation never
-// compounds. With the setting off, an effect draws each palette range with its bones' matrices,
-// and without an effect vertex processing blends each range into pretransformed vertices. The
-// system copies are always kept, so a device reset can rebuild every device buffer.
+// Skinned meshes are blended by the device where it can: the mesh's palettes merged into one of
+// every bone, loaded as world matrices 0 to n-1, the bind pose drawn with each vertex's weights
+// and index bytes into it. Otherwise they are deformed on the processor (always with the
+// software-skinning setting on; without it for a device that blends no vertices): each draw
+// reads the untouched bind pose from the system copy and writes the destination stream, then
+// draws with an identity world matrix, so deformation never compounds. An effect draws each
+// palette range with its bones' matrices, and palettes too large for the device are blended
+// range by range by vertex processing into pretransformed vertices. The system copies are
+// always kept, so a device reset can rebuild every device buffer.
 //
 // The mesh is also the morph data's vertex source (the morph writes the system copy, the mesh
 // uploads it) and the skinning's owner. Main thread only.
@@ -41,12 +44,14 @@ class ozmVertexBufferDX9;
 class ozmLightManager;
 
 struct ozmMeshSettings {
-    bool softwareSkinning = true; // deform skinned meshes on the processor
-    bool noCulling = false;       // new meshes start with cull mode none
+    // Deform every skinned mesh on the processor, even where the device blends (read when a
+    // mesh's skin is applied and when the mesh is prepared).
+    bool softwareSkinning = false;
+    bool noCulling = false; // new meshes start with cull mode none
     bool checkRefs = true;
     int32_t blendMatrixLimit = 4;
     // World matrices the device blends vertices with (0: it blends none). Skinned meshes whose
-    // palettes fit are skinned by the device when software skinning is off.
+    // bones all fit in them are skinned by the device when software skinning is off.
     int32_t devicePaletteSize = 0;
     ozmSamplerOptions sampler;          // copied into every new mesh
     ozmRendererDX9* renderer = nullptr; // the render queue meshes go to (not owned)
@@ -149,6 +154,8 @@ public:
     void UpdateTransform();
     // Whether the device can blend this skinned mesh itself: chosen at preparation.
     bool DeviceCanBlend() const;
+    // Whether vertex processing can blend each palette's range into the drawn stream.
+    bool VertexProcessingCanBlend() const;
     bool DrawDeviceBlended(bool restoreCullMode, uint32_t restoreCull);
 
     ozmVertexBufferDX9* GetVertexBuffer() const { return vb_; }
@@ -169,7 +176,8 @@ public:
     bool strip = false;
     bool prebuiltStrip = false;
     bool shadowTexture = false;
-    bool deviceBlending = false; // the device skins this mesh from its bind pose
+    bool deviceBlending = false;    // the device skins this mesh from its bind pose
+    bool processorSkinning = false; // the processor deforms it at every draw
     ozmSamplerOptions options;
 
 protected:
@@ -186,6 +194,8 @@ protected:
     Restorer restorer_{this};
     // World matrix i = skin matrix of bone i of the palette of draw range.
     void SetPaletteMatrices(size_t range);
+    // What SetVertexBlend takes for a draw range's palette.
+    int32_t RangeBlend(size_t range, bool indexed) const;
     std::vector<float> rest_; // undeformed positions for the morph, taken at its first lock
     ozmVertexBufferDX9* vb_ = nullptr;
     ozmIndexBuffer* ib_ = nullptr;

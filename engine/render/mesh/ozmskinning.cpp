@@ -363,9 +363,14 @@ bool ozmSkinning::TryMerge(ozmBonePalette& target, const ozmBonePalette& source,
 
 void ozmSkinning::MergePalettes(int32_t matrixLimit)
 {
-    if (palettes.empty() ||
-        (palettes.size() == 1 && static_cast<int32_t>(palettes[0]->bones.size()) <= matrixLimit))
+    if (palettes.empty())
         return;
+    if (palettes.size() == 1 && static_cast<int32_t>(palettes[0]->bones.size()) <= matrixLimit) {
+        // A palette of its own draws the whole mesh, however it was built.
+        if (owner_)
+            palettes[0]->primitiveCount = owner_->GetSkinPrimitiveCount();
+        return;
+    }
     std::vector<ozmBonePalette*> merged;
     for (ozmBonePalette* palette : palettes) {
         bool taken = false;

@@ -44,7 +44,7 @@ protected:
     {
         ozmGetMeshSettings().renderer = nullptr;
         ozmGetMeshSettings().effects = nullptr;
-        ozmGetMeshSettings().softwareSkinning = true;
+        ozmGetMeshSettings().softwareSkinning = ozmMeshSettings{}.softwareSkinning;
         watcher.Engine().currentCamera = nullptr;
         zmtest::EngineDeviceTest::TearDown();
     }

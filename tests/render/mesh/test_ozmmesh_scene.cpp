@@ -270,10 +270,12 @@ TEST_F(Scene, SkinnedMorphingTubeBendsOverSixtyFramesWithoutCompounding)
 TEST_F(Scene, VertexProcessingDrawsTheSameBentLitTubeAsTheProcessorPath)
 {
     // The same pose drawn twice: deformed on the processor, and blended per palette by the
-    // software vertex processing into pretransformed, lit vertices.
+    // software vertex processing into pretransformed, lit vertices (as for a device that
+    // blends vertices but holds fewer matrices than the tube's palette).
     AddPointLight(ozmVector3(0, 0, -3), 1, 0, 0);
     auto drawBent = [&](bool softwareSkinning) {
         ozmGetMeshSettings().softwareSkinning = softwareSkinning;
+        ozmGetMeshSettings().devicePaletteSize = 1;
         Tube t = MakeTube(WhiteMaterial());
         // A straight first frame, then the bent, fully morphed last one.
         DrawFrame(t.root);
@@ -299,7 +301,8 @@ TEST_F(Scene, VertexProcessingDrawsTheSameBentLitTubeAsTheProcessorPath)
         const bool twoStreams = t.mesh->GetVertexBuffer()->twoStreams;
         const uint32_t drawn = t.mesh->GetVertexBuffer()->deviceFormat;
         t.root->Release(true);
-        ozmGetMeshSettings().softwareSkinning = true;
+        ozmGetMeshSettings().softwareSkinning = ozmMeshSettings{}.softwareSkinning;
+        ozmGetMeshSettings().devicePaletteSize = 0;
         EXPECT_TRUE(twoStreams);
         return std::pair{pixels, drawn};
     };
@@ -373,7 +376,7 @@ TEST_F(Scene, DeviceBlendingDrawsTheSameBentLitTubeAsTheProcessorPath)
             vb->Unlock(vb->twoStreams ? 1 : 0);
         }
         t.root->Release(true);
-        ozmGetMeshSettings().softwareSkinning = true;
+        ozmGetMeshSettings().softwareSkinning = ozmMeshSettings{}.softwareSkinning;
         ozmGetMeshSettings().devicePaletteSize = 0;
         return d;
     };
