@@ -77,7 +77,7 @@ namespace {
 
 constexpr int kWidth = 640;
 // Each side runs this many times, alternating, and keeps its best round.
-constexpr int kRounds = 3;
+constexpr int kRounds = 5;
 constexpr int kHeight = 480;
 
 struct Case {
