@@ -104,9 +104,9 @@ void BlendWorld(std::ostringstream& s, const ShaderKey& k)
     }
 }
 
-// Position and view-space normal of a blended vertex. uWorldView and uWorldViewProj then hold the
-// view and view-projection alone; normals go through the inverse transpose of the blended
-// world-view matrix, as unblended ones do.
+// Position and view-space normal of a blended vertex. uWorldView, uWorldViewProj and
+// uNormalMatrix then hold the view, view-projection and the view's normal matrix alone; normals
+// go through the inverse transpose of the blended world-view matrix, as unblended ones do.
 void BlendedTransform(std::ostringstream& s, const ShaderKey& k)
 {
     BlendWorld(s, k);
@@ -116,11 +116,13 @@ void BlendedTransform(std::ostringstream& s, const ShaderKey& k)
         s << "  vec3 nView = vec3(0.0);\n";
         return;
     }
-    s << "  mat3 g = mat3(uWorldView) * mat3(world);\n"
+    // The inverse transpose of view * world is the view's (uNormalMatrix) times the blended
+    // world's, whose cofactors over its determinant give it.
+    s << "  mat3 g = mat3(world);\n"
          "  vec3 c0 = cross(g[1], g[2]), c1 = cross(g[2], g[0]), c2 = cross(g[0], g[1]);\n"
          "  float det = dot(g[0], c0);\n"
          "  if (abs(det) < 1e-20) det = 1.0;\n"
-         "  vec3 nView = mat3(c0, c1, c2) * aNormal / det;\n";
+         "  vec3 nView = uNormalMatrix * (mat3(c0, c1, c2) * aNormal / det);\n";
     if (k.normalize)
         s << "  nView = normalize(nView);\n";
 }

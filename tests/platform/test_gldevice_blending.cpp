@@ -327,6 +327,25 @@ TEST_F(BlendTest, NormalsTurnWithTheBlendedMatrices)
     EXPECT_NEAR(Brightness(blended, kWidth / 2, kHeight / 2), 204, 2) << "full light on the turned face";
     EXPECT_GT(CountLit(blended, 0, 0, kWidth, kHeight), 200);
     EXPECT_EQ(blended, plain) << "two equal matrices blend to the same picture as the world alone";
+
+    // Under a view that turns about the line of sight and stretches, the blended normals still
+    // take the view's part of the inverse transpose: the same light as the world alone.
+    D3DMATRIX view = IdentityMatrix();
+    view.m[0][0] = std::cos(0.4f);
+    view.m[0][1] = std::sin(0.4f) * 1.5f;
+    view.m[1][0] = -std::sin(0.4f);
+    view.m[1][1] = std::cos(0.4f) * 1.5f;
+    device_->SetTransform(D3DTS_VIEW, &view);
+    const std::vector<uint8_t> plainViewed = draw(false);
+    const std::vector<uint8_t> blendedViewed = draw(true);
+    SavePng("blend_turned_normals_viewed", "gfx");
+    EXPECT_NEAR(Brightness(blendedViewed, kWidth / 2, kHeight / 2), 204, 2);
+    EXPECT_NEAR(CountLit(blendedViewed, 0, 0, kWidth, kHeight), CountLit(plainViewed, 0, 0, kWidth, kHeight),
+                4);
+    for (int y = 2; y < kHeight; y += 5) {
+        for (int x = 2; x < kWidth; x += 5)
+            EXPECT_NEAR(Brightness(blendedViewed, x, y), Brightness(plainViewed, x, y), 2) << x << ", " << y;
+    }
 }
 
 } // namespace
