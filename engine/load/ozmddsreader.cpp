@@ -60,6 +60,18 @@ ozmImage* WidenLevels(const ozmImage& file, const ozmPixelFormat& masks)
     return wide.release();
 }
 
+// Copies the 128-byte header out of the source and takes it: the source's window moves on
+// while the levels are read. False when the source holds less.
+bool TakeHeader(ozmByteSource& src, uint8_t (&header)[kHeaderSize])
+{
+    const uint8_t* d = src.Need(kHeaderSize);
+    if (!d)
+        return false;
+    std::memcpy(header, d, kHeaderSize);
+    src.Take(kHeaderSize);
+    return true;
+}
+
 } // namespace
 
 ozmImage* ozmDdsReader::Decode(const uint8_t* d, size_t size)
@@ -72,14 +84,8 @@ ozmImage* ozmDdsReader::Decode(const uint8_t* d, size_t size)
 
 ozmImage* ozmDdsReader::Decode(ozmByteSource& src)
 {
-    const uint8_t* d = src.Need(kHeaderSize);
-    if (!d)
-        return nullptr;
-    // The header is kept: the source's window moves on while the levels are read.
     uint8_t header[kHeaderSize];
-    std::memcpy(header, d, kHeaderSize);
-    src.Take(kHeaderSize);
-    return DecodeAt(header, src);
+    return TakeHeader(src, header) ? DecodeAt(header, src) : nullptr;
 }
 
 bool ozmDdsReader::DecodeCubeFaces(const uint8_t* d, size_t size, std::unique_ptr<ozmImage> faces[6])
@@ -93,13 +99,11 @@ bool ozmDdsReader::DecodeCubeFaces(const uint8_t* d, size_t size, std::unique_pt
 bool ozmDdsReader::DecodeCubeFaces(ozmByteSource& src, std::unique_ptr<ozmImage> faces[6])
 {
     constexpr uint32_t kAllFaces = 0x200 | 0xFC00; // cube map, and each of its six faces
-    const uint8_t* d = src.Need(kHeaderSize);
-    if (!d || (ozmGetU32(d + 112) & kAllFaces) != kAllFaces || ozmGetU32(d + 12) != ozmGetU32(d + 16))
-        return false;
-    // One header describes every face; it is kept while the window moves on.
+    // One header describes every face.
     uint8_t header[kHeaderSize];
-    std::memcpy(header, d, kHeaderSize);
-    src.Take(kHeaderSize);
+    if (!TakeHeader(src, header) || (ozmGetU32(header + 112) & kAllFaces) != kAllFaces ||
+        ozmGetU32(header + 12) != ozmGetU32(header + 16))
+        return false;
     for (int i = 0; i < 6; ++i) {
         faces[i].reset(DecodeAt(header, src));
         if (!faces[i])
