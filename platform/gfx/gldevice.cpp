@@ -182,37 +182,58 @@ D3DMATRIX Multiply(const D3DMATRIX& a, const D3DMATRIX& b)
     return r;
 }
 
-// The upper 3x3 of a * b, all a normal matrix needs; the rest of the result is left as made.
-D3DMATRIX MultiplyLinear(const D3DMATRIX& a, const D3DMATRIX& b)
+// Rows of a matrix's upper 3x3 in vector registers, the fourth lane 0.
+using Row = float __attribute__((vector_size(16)));
+
+struct Rows3 {
+    Row r[3];
+};
+
+Row LinearRow(const float* row)
 {
-    D3DMATRIX r;
-    for (int i = 0; i < 3; ++i) {
-        for (int j = 0; j < 3; ++j)
-            r.m[i][j] = a.m[i][0] * b.m[0][j] + a.m[i][1] * b.m[1][j] + a.m[i][2] * b.m[2][j];
-    }
-    return r;
+    Row v;
+    std::memcpy(&v, row, sizeof v);
+    v[3] = 0.0f;
+    return v;
 }
 
-// Upper 3x3 of the inverse transpose, laid out for GL (normals are row vectors times it).
-void NormalMatrix(const D3DMATRIX& m, float out[9])
+// The upper 3x3 of a (or of a * b, when b is given): each row a sum of b's rows.
+Rows3 LinearRows(const D3DMATRIX& a, const D3DMATRIX* b = nullptr)
 {
-    const float a = m.m[0][0], b = m.m[0][1], c = m.m[0][2];
-    const float d = m.m[1][0], e = m.m[1][1], f = m.m[1][2];
-    const float g = m.m[2][0], h = m.m[2][1], i = m.m[2][2];
-    const float A = e * i - f * h, B = -(d * i - f * g), C = d * h - e * g;
-    const float D = -(b * i - c * h), E = a * i - c * g, F = -(a * h - b * g);
-    const float G = b * f - c * e, H = -(a * f - c * d), I = a * e - b * d;
-    float det = a * A + b * B + c * C;
+    Rows3 out;
+    for (int i = 0; i < 3; ++i) {
+        if (b == nullptr) {
+            out.r[i] = LinearRow(a.m[i]);
+            continue;
+        }
+        out.r[i] =
+            a.m[i][0] * LinearRow(b->m[0]) + a.m[i][1] * LinearRow(b->m[1]) + a.m[i][2] * LinearRow(b->m[2]);
+    }
+    return out;
+}
+
+Row Cross(Row a, Row b)
+{
+    return __builtin_shufflevector(a, a, 1, 2, 0, 3) * __builtin_shufflevector(b, b, 2, 0, 1, 3) -
+           __builtin_shufflevector(a, a, 2, 0, 1, 3) * __builtin_shufflevector(b, b, 1, 2, 0, 3);
+}
+
+// Upper 3x3 of the inverse transpose, laid out for GL (normals are row vectors times it): the
+// cofactors over the determinant, each row of cofactors the cross product of the other two rows.
+// out holds 12 floats; GL reads the first 9.
+void NormalMatrix(const Rows3& m, float out[12])
+{
+    const Row c0 = Cross(m.r[1], m.r[2]), c1 = Cross(m.r[2], m.r[0]), c2 = Cross(m.r[0], m.r[1]);
+    const Row d = m.r[0] * c0;
+    float det = d[0] + d[1] + d[2];
     if (std::fabs(det) < 1e-20f)
         det = 1.0f;
     const float inv = 1.0f / det;
-    // Row-vector normals transform by (M^-1)^T = cofactors / det; stored by rows, like every
-    // matrix handed to GL unchanged.
-    const float cof[3][3] = {{A, B, C}, {D, E, F}, {G, H, I}};
-    for (int r = 0; r < 3; ++r) {
-        for (int col = 0; col < 3; ++col)
-            out[r * 3 + col] = cof[r][col] * inv;
-    }
+    // Stored by rows, like every matrix handed to GL unchanged; each row's fourth lane is
+    // overwritten by the next row.
+    const Row rows[3] = {c0 * inv, c1 * inv, c2 * inv};
+    for (int r = 0; r < 3; ++r)
+        std::memcpy(out + 3 * r, &rows[r], sizeof(Row));
 }
 
 D3DVECTOR TransformPoint(const D3DVECTOR& p, const D3DMATRIX& m)
@@ -256,11 +277,14 @@ struct Program {
     GLuint id = 0;
     GLint worldViewProj = -1, worldView = -1, normalMatrix = -1, yFlip = -1, viewport = -1;
     GLint tfactor = -1, alphaRef = -1;
-    bool lit = false;     // the program computes lighting (from the lighting block)
+    bool lit = false; // the program computes lighting from the lighting block
+    // The program computes folded lighting from plain uniforms (each -1 when unused).
+    bool folded = false;
+    GLint litBase = -1, litDiffuse = -1, lightDir = -1, litSpecular = -1, matPower = -1;
     bool blended = false; // the program blends world matrices from its palette
     GLint palette = -1;
     uint64_t seenPalette = 0;
-    uint64_t seenTransforms = 0, seenMisc = 0;
+    uint64_t seenTransforms = 0, seenMisc = 0, seenLighting = 0;
 };
 
 class GLDevice final : public Device {
@@ -336,6 +360,8 @@ private:
     Program* CurrentProgram();
     Program* BuildProgram(const ShaderKey& key);
     void UploadUniforms(Program& p);
+    const ShaderLighting& Lighting();
+    void UploadFoldedLighting(Program& p);
     void BlendKey(ShaderKey& k) const;
     void UploadPalette(Program& p);
     void SetupAttributes(DWORD fvf, uint32_t stride, uintptr_t base);
@@ -371,6 +397,8 @@ private:
     uint32_t paletteUsed_ = 1;
     uint64_t uploadedLighting_ = 0; // lightingGen_ of the block's contents
     bool lightingUboMade_ = false;
+    ShaderLighting lighting_{}; // the lighting terms as of lightingGen_ madeLighting_
+    uint64_t madeLighting_ = 0;
     GLuint samplers_[kShaderStages] = {};
     GLuint blitTexture_ = 0, blitFbo_ = 0;
     // Our own back buffer (colour and depth-stencil) while the window's drawable is too small
@@ -587,7 +615,7 @@ void GLDevice::ApplyFixedGLState()
     boundStride_ = 0;
     boundBase_ = ~uintptr_t(0);
     for (auto& [key, p] : programs_)
-        p.seenTransforms = p.seenMisc = p.seenPalette = 0;
+        p.seenTransforms = p.seenMisc = p.seenPalette = p.seenLighting = 0;
     uploadedLighting_ = 0;
     glBindBufferBase(GL_UNIFORM_BUFFER, 0, lightingUbo_);
     ForgetBindings();
@@ -1164,7 +1192,8 @@ Program* GLDevice::BuildProgram(const ShaderKey& key)
         return nullptr;
     }
     Program p;
-    p.lit = key.lighting;
+    p.folded = FoldedLighting(key);
+    p.lit = key.lighting && !p.folded;
     p.blended = key.blendMatrices > 0;
     p.id = glCreateProgram();
     glAttachShader(p.id, vs);
@@ -1193,6 +1222,13 @@ Program* GLDevice::BuildProgram(const ShaderKey& key)
     p.palette = loc("uPalette");
     p.tfactor = loc("uTFactor");
     p.alphaRef = loc("uAlphaRef");
+    if (p.folded) {
+        p.litBase = loc("uLitBase");
+        p.litDiffuse = loc("uLitDiffuse");
+        p.lightDir = loc("uLightDir");
+        p.litSpecular = loc("uLitSpecular");
+        p.matPower = loc("uMatPower");
+    }
     UseProgram(p.id);
     for (int i = 0; i < kShaderStages; ++i) {
         const GLint t = loc(("uTex" + std::to_string(i)).c_str());
@@ -1228,18 +1264,15 @@ void GLDevice::UploadUniforms(Program& p)
         const D3DMATRIX wvp = p.blended ? ClipViewProjection() : Multiply(world_, ClipViewProjection());
         // Row-vector matrices read column-major are their own transposes: upload unchanged.
         glUniformMatrix4fv(p.worldViewProj, 1, GL_FALSE, &wvp.m[0][0]);
-        if (p.worldView >= 0 || p.normalMatrix >= 0) {
-            // Without a use for the whole world-view matrix, only its upper 3x3 is made.
-            const D3DMATRIX wv = p.blended          ? view_
-                                 : p.worldView >= 0 ? Multiply(world_, view_)
-                                                    : MultiplyLinear(world_, view_);
-            if (p.worldView >= 0)
-                glUniformMatrix4fv(p.worldView, 1, GL_FALSE, &wv.m[0][0]);
-            if (p.normalMatrix >= 0) {
-                float n[9];
-                NormalMatrix(wv, n);
-                glUniformMatrix3fv(p.normalMatrix, 1, GL_FALSE, n);
-            }
+        if (p.worldView >= 0) {
+            const D3DMATRIX wv = p.blended ? view_ : Multiply(world_, view_);
+            glUniformMatrix4fv(p.worldView, 1, GL_FALSE, &wv.m[0][0]);
+        }
+        if (p.normalMatrix >= 0) {
+            // The upper 3x3 of the world-view matrix is all the normal matrix needs.
+            float n[12];
+            NormalMatrix(p.blended ? LinearRows(view_) : LinearRows(world_, &view_), n);
+            glUniformMatrix3fv(p.normalMatrix, 1, GL_FALSE, n);
         }
     }
     if (p.seenMisc != miscGen_) {
@@ -1255,46 +1288,11 @@ void GLDevice::UploadUniforms(Program& p)
         if (p.alphaRef >= 0)
             glUniform1f(p.alphaRef, static_cast<float>(renderStates_[D3DRS_ALPHAREF] & 0xFF));
     }
+    if (p.folded && p.seenLighting != lightingGen_)
+        UploadFoldedLighting(p);
     if (p.lit && uploadedLighting_ != lightingGen_) {
         uploadedLighting_ = lightingGen_;
-        ShaderLighting b{};
-        std::memcpy(b.matDiffuse, &material_.Diffuse.r, 16);
-        std::memcpy(b.matAmbient, &material_.Ambient.r, 16);
-        std::memcpy(b.matSpecular, &material_.Specular.r, 16);
-        std::memcpy(b.matEmissive, &material_.Emissive.r, 16);
-        b.matPower = material_.Power;
-        const D3DCOLORVALUE amb = ColourOf(renderStates_[D3DRS_AMBIENT]);
-        std::memcpy(b.ambient, &amb.r, 16);
-        float ambientSum[3] = {amb.r, amb.g, amb.b};
-        for (size_t i = 0; i < kMaxActiveLights; ++i) {
-            const D3DLIGHT9& l = lights_[i];
-            std::memcpy(b.lightDiffuse[i], &l.Diffuse.r, 16);
-            std::memcpy(b.lightSpecular[i], &l.Specular.r, 16);
-            std::memcpy(b.lightAmbient[i], &l.Ambient.r, 16);
-            // Lights are given in world space; lighting runs in view space.
-            const D3DVECTOR p3 = TransformPoint(l.Position, view_);
-            const D3DVECTOR d3 = TransformDirection(l.Direction, view_);
-            b.lightPos[i][0] = p3.x;
-            b.lightPos[i][1] = p3.y;
-            b.lightPos[i][2] = p3.z;
-            b.lightDir[i][0] = d3.x;
-            b.lightDir[i][1] = d3.y;
-            b.lightDir[i][2] = d3.z;
-            b.lightAtten[i][0] = l.Attenuation0;
-            b.lightAtten[i][1] = l.Attenuation1;
-            b.lightAtten[i][2] = l.Attenuation2;
-            b.lightAtten[i][3] = l.Range;
-            b.lightSpot[i][0] = std::cos(l.Theta * 0.5f);
-            b.lightSpot[i][1] = std::cos(l.Phi * 0.5f);
-            b.lightSpot[i][2] = l.Falloff;
-            for (int c = 0; c < 3; ++c) {
-                b.litDiffuse[i][c] = Channel(material_.Diffuse, c) * Channel(l.Diffuse, c);
-                if (lightEnabled_[i])
-                    ambientSum[c] += Channel(l.Ambient, c);
-            }
-        }
-        for (int c = 0; c < 3; ++c)
-            b.litBase[c] = Channel(material_.Emissive, c) + Channel(material_.Ambient, c) * ambientSum[c];
+        const ShaderLighting& b = Lighting();
         glBindBuffer(GL_UNIFORM_BUFFER, lightingUbo_);
         if (!lightingUboMade_) {
             glBufferData(GL_UNIFORM_BUFFER, sizeof b, &b, GL_DYNAMIC_DRAW);
@@ -1303,6 +1301,80 @@ void GLDevice::UploadUniforms(Program& p)
             glBufferSubData(GL_UNIFORM_BUFFER, 0, sizeof b, &b);
         }
     }
+}
+
+// The material's and lights' terms as the programs take them, made once per change.
+const ShaderLighting& GLDevice::Lighting()
+{
+    if (madeLighting_ == lightingGen_)
+        return lighting_;
+    madeLighting_ = lightingGen_;
+    ShaderLighting& b = lighting_;
+    b = ShaderLighting{};
+    std::memcpy(b.matDiffuse, &material_.Diffuse.r, 16);
+    std::memcpy(b.matAmbient, &material_.Ambient.r, 16);
+    std::memcpy(b.matSpecular, &material_.Specular.r, 16);
+    std::memcpy(b.matEmissive, &material_.Emissive.r, 16);
+    b.matPower = material_.Power;
+    const D3DCOLORVALUE amb = ColourOf(renderStates_[D3DRS_AMBIENT]);
+    std::memcpy(b.ambient, &amb.r, 16);
+    float ambientSum[3] = {amb.r, amb.g, amb.b};
+    for (size_t i = 0; i < kMaxActiveLights; ++i) {
+        const D3DLIGHT9& l = lights_[i];
+        std::memcpy(b.lightDiffuse[i], &l.Diffuse.r, 16);
+        std::memcpy(b.lightSpecular[i], &l.Specular.r, 16);
+        std::memcpy(b.lightAmbient[i], &l.Ambient.r, 16);
+        // Lights are given in world space; lighting runs in view space.
+        const D3DVECTOR p3 = TransformPoint(l.Position, view_);
+        const D3DVECTOR d3 = TransformDirection(l.Direction, view_);
+        b.lightPos[i][0] = p3.x;
+        b.lightPos[i][1] = p3.y;
+        b.lightPos[i][2] = p3.z;
+        b.lightDir[i][0] = d3.x;
+        b.lightDir[i][1] = d3.y;
+        b.lightDir[i][2] = d3.z;
+        b.lightAtten[i][0] = l.Attenuation0;
+        b.lightAtten[i][1] = l.Attenuation1;
+        b.lightAtten[i][2] = l.Attenuation2;
+        b.lightAtten[i][3] = l.Range;
+        b.lightSpot[i][0] = std::cos(l.Theta * 0.5f);
+        b.lightSpot[i][1] = std::cos(l.Phi * 0.5f);
+        b.lightSpot[i][2] = l.Falloff;
+        for (int c = 0; c < 3; ++c) {
+            b.litDiffuse[i][c] = Channel(material_.Diffuse, c) * Channel(l.Diffuse, c);
+            if (lightEnabled_[i])
+                ambientSum[c] += Channel(l.Ambient, c);
+        }
+    }
+    for (int c = 0; c < 3; ++c)
+        b.litBase[c] = Channel(material_.Emissive, c) + Channel(material_.Ambient, c) * ambientSum[c];
+    b.litBase[3] = material_.Diffuse.a;
+    return b;
+}
+
+// Folded lighting's terms into the program's own uniforms: vec3 arrays, packed.
+void GLDevice::UploadFoldedLighting(Program& p)
+{
+    p.seenLighting = lightingGen_;
+    const ShaderLighting& b = Lighting();
+    glUniform4fv(p.litBase, 1, b.litBase);
+    float diffuse[kShaderLights][3], dir[kShaderLights][3], specular[kShaderLights][3];
+    for (int i = 0; i < kShaderLights; ++i) {
+        for (int c = 0; c < 3; ++c) {
+            diffuse[i][c] = b.litDiffuse[i][c];
+            dir[i][c] = b.lightDir[i][c];
+            specular[i][c] = b.matSpecular[c] * b.lightSpecular[i][c];
+        }
+    }
+    // Arrays run only to the last light the program uses; GL ignores the values beyond.
+    if (p.litDiffuse >= 0)
+        glUniform3fv(p.litDiffuse, kShaderLights, &diffuse[0][0]);
+    if (p.lightDir >= 0)
+        glUniform3fv(p.lightDir, kShaderLights, &dir[0][0]);
+    if (p.litSpecular >= 0)
+        glUniform3fv(p.litSpecular, kShaderLights, &specular[0][0]);
+    if (p.matPower >= 0)
+        glUniform1f(p.matPower, b.matPower);
 }
 
 void GLDevice::SetupAttributes(DWORD fvf, uint32_t stride, uintptr_t base)

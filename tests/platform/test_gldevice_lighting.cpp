@@ -224,6 +224,42 @@ TEST_F(LightingTest, SpecularWithPowerZeroAddsNothing)
     }
 }
 
+// A lit vertex takes its alpha from the material's diffuse colour, whether the light is a
+// directional one (folded terms) or a point light (the whole lighting block), and a new
+// material's alpha reaches the next draw.
+TEST_F(LightingTest, LitAlphaIsTheMaterialsDiffuseAlpha)
+{
+    D3DLIGHT9 directional;
+    directional.Type = D3DLIGHT_DIRECTIONAL;
+    directional.Diffuse = {1, 1, 1, 1};
+    directional.Direction = {0, 0, 1};
+    D3DLIGHT9 point = PointAt3();
+    point.Attenuation0 = 1;
+    point.Attenuation1 = 0;
+    ASSERT_EQ(device_->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1), S_OK);
+    ASSERT_EQ(device_->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_DIFFUSE), S_OK);
+    ASSERT_EQ(device_->SetRenderState(D3DRS_ALPHABLENDENABLE, 1), S_OK);
+    ASSERT_EQ(device_->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA), S_OK);
+    ASSERT_EQ(device_->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA), S_OK);
+    const struct {
+        const char* light;
+        const D3DLIGHT9* l;
+        float lit; // red of the lit square before blending
+    } lights[] = {{"directional", &directional, 1.0f}, {"point", &point, kCosine}};
+    for (const auto& c : lights) {
+        ASSERT_EQ(device_->SetLight(0, c.l), S_OK);
+        ASSERT_EQ(device_->LightEnable(0, true), S_OK);
+        for (float alpha : {0.25f, 0.75f}) {
+            D3DMATERIAL9 m;
+            m.Diffuse = {1, 1, 1, alpha};
+            ASSERT_EQ(device_->SetMaterial(&m), S_OK);
+            DrawSquare(); // over black
+            EXPECT_NEAR(Pixel(32, 24).r, std::lround(c.lit * alpha * 255), 3)
+                << c.light << " alpha " << alpha;
+        }
+    }
+}
+
 TEST_F(LightingTest, VertexColourReplacesTheMaterialDiffuse)
 {
     D3DLIGHT9 l = PointAt3();
@@ -274,3 +310,31 @@ TEST_F(LightingTest, WorldTransformMovesGeometryAndNormals)
 }
 
 } // namespace
+
+// Normals go through the inverse transpose of the world matrix, not the matrix itself: a shear
+// that tilts the square (z gains x / 2) turns its normal to (1/2, 0, -1), lit by a light from +x
+// with N.L 1/2 as it stands and 1/sqrt(5) normalized. The matrix itself would leave the normal
+// facing the camera and the square unlit.
+TEST_F(LightingTest, NormalsFollowTheInverseTransposeOfAShearedWorld)
+{
+    D3DLIGHT9 l;
+    l.Type = D3DLIGHT_DIRECTIONAL;
+    l.Diffuse = {1, 1, 1, 1};
+    l.Direction = {-1, 0, 0};
+    ASSERT_EQ(device_->SetLight(0, &l), S_OK);
+    ASSERT_EQ(device_->LightEnable(0, true), S_OK);
+    ASSERT_EQ(device_->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE), S_OK);
+    D3DMATRIX w;
+    w.m[0][0] = w.m[1][1] = w.m[2][2] = w.m[3][3] = 1;
+    w.m[0][2] = 0.5f;
+    ASSERT_EQ(device_->SetTransform(D3DTS_WORLD, &w), S_OK);
+    const struct {
+        DWORD normalize;
+        float ndl;
+    } cases[] = {{0, 0.5f}, {1, 0.5f / std::sqrt(1.25f)}};
+    for (const auto& c : cases) {
+        ASSERT_EQ(device_->SetRenderState(D3DRS_NORMALIZENORMALS, c.normalize), S_OK);
+        DrawSquare();
+        EXPECT_NEAR(Pixel(32, 24).g, std::lround(c.ndl * 255), 3) << "normalize " << c.normalize;
+    }
+}
