@@ -1,13 +1,14 @@
 // The graphics device against a minimal hand-written OpenGL 3.3 loop doing the same work: lit,
 // textured triangles drawn in batches (one world matrix per batch), once through the device and
-// once straight through GL, in one run on one window. Three cases: a mixed scene (200,000
-// triangles in 500 batches), a draw-call-bound one (20,000 batches of one small quad) and a
-// vertex-bound one (1,000,000 sub-pixel triangles in 10 batches). Prints each case's frame
-// times and the ratio device / hand-written. Then a skinned scene: ten characters of 60 bones,
-// four weights a vertex, posed anew every frame; the device blends each character's bind pose
-// with its bones as world matrices (as the engine's skinned meshes draw when the device blends),
-// the hand-written loop blends in its vertex shader from a bone palette; at two sizes, with each
-// side's growth from the smaller to the larger.
+// once straight through GL, in one run on one window; both take the light's direction and colour
+// and the ambient level as values, as a program whose scene sets its lights must. Three cases: a
+// mixed scene (200,000 triangles in 500 batches), a draw-call-bound one (20,000 batches of one
+// small quad) and a vertex-bound one (1,000,000 sub-pixel triangles in 10 batches). Prints each
+// case's frame times and the ratio device / hand-written. Then a skinned scene: ten characters of
+// 60 bones, four weights a vertex, posed anew every frame; the device blends each character's
+// bind pose with its bones as world matrices (as the engine's skinned meshes draw when the device
+// blends), the hand-written loop blends in its vertex shader from a bone palette; at two sizes,
+// with each side's growth from the smaller to the larger.
 #include <SDL.h>
 #include <epoxy/gl.h>
 #include <sys/resource.h>
@@ -320,12 +321,14 @@ layout(location=4) in vec2 aTex;
 uniform mat4 uWorldViewProj;
 uniform mat3 uNormalMatrix;
 uniform vec3 uLightDir;
+uniform vec3 uLightColour;
+uniform vec3 uAmbient;
 out vec4 vColour;
 out vec2 vTex;
 void main() {
   gl_Position = uWorldViewProj * vec4(aPosition, 1.0);
   vec3 n = uNormalMatrix * aNormal;
-  vColour = vec4(clamp(vec3(0.125) + vec3(max(dot(n, -uLightDir), 0.0)), 0.0, 1.0), 1.0);
+  vColour = vec4(clamp(uAmbient + uLightColour * max(dot(n, -uLightDir), 0.0), 0.0, 1.0), 1.0);
   vTex = aTex;
 })";
 
@@ -335,6 +338,17 @@ in vec2 vTex;
 uniform sampler2D uTex;
 out vec4 fragColour;
 void main() { fragColour = texture(uTex, vTex) * vColour; })";
+
+// The light of SetSceneStates, handed to the program as values: its direction, its colour and
+// the ambient level (a program's shader is written before its scene's lights are known).
+void SetLightUniforms(GLuint program)
+{
+    const float len = std::sqrt(0.3f * 0.3f * 2 + 0.81f);
+    glUniform3f(glGetUniformLocation(program, "uLightDir"), 0.3f / len, -0.3f / len, 0.9f / len);
+    glUniform3f(glGetUniformLocation(program, "uLightColour"), 1, 1, 1);
+    const float ambient = 0x20 / 255.0f;
+    glUniform3f(glGetUniformLocation(program, "uAmbient"), ambient, ambient, ambient);
+}
 
 GLuint Compile(GLenum type, const char* src)
 {
@@ -383,8 +397,7 @@ FrameCost HandWrittenFrames(SDL_Window* window, const Case& c, const std::vector
     const GLint wvpLoc = glGetUniformLocation(program, "uWorldViewProj");
     const GLint nLoc = glGetUniformLocation(program, "uNormalMatrix");
     glUniform1i(glGetUniformLocation(program, "uTex"), 0);
-    const float len = std::sqrt(0.3f * 0.3f * 2 + 0.81f);
-    glUniform3f(glGetUniformLocation(program, "uLightDir"), 0.3f / len, -0.3f / len, 0.9f / len);
+    SetLightUniforms(program);
     glDisable(GL_CULL_FACE);
     glDisable(GL_BLEND);
     glDisable(GL_STENCIL_TEST);
@@ -581,6 +594,8 @@ uniform mat4 uBones[60];
 uniform mat4 uWorldViewProj;
 uniform mat3 uNormalMatrix;
 uniform vec3 uLightDir;
+uniform vec3 uLightColour;
+uniform vec3 uAmbient;
 out vec4 vColour;
 out vec2 vTex;
 void main() {
@@ -588,7 +603,7 @@ void main() {
            uBones[aBones.w] * aWeights.w;
   gl_Position = uWorldViewProj * (m * vec4(aPosition, 1.0));
   vec3 n = uNormalMatrix * (mat3(m) * aNormal);
-  vColour = vec4(clamp(vec3(0.125) + vec3(max(dot(n, -uLightDir), 0.0)), 0.0, 1.0), 1.0);
+  vColour = vec4(clamp(uAmbient + uLightColour * max(dot(n, -uLightDir), 0.0), 0.0, 1.0), 1.0);
   vTex = aTex;
 })";
 
@@ -636,8 +651,7 @@ double HandWrittenSkinnedFrames(SDL_Window* window, const SkinMesh& mesh)
     const GLint nLoc = glGetUniformLocation(program, "uNormalMatrix");
     const GLint bonesLoc = glGetUniformLocation(program, "uBones");
     glUniform1i(glGetUniformLocation(program, "uTex"), 0);
-    const float len = std::sqrt(0.3f * 0.3f * 2 + 0.81f);
-    glUniform3f(glGetUniformLocation(program, "uLightDir"), 0.3f / len, -0.3f / len, 0.9f / len);
+    SetLightUniforms(program);
     glDisable(GL_CULL_FACE);
     glDisable(GL_BLEND);
     glDisable(GL_STENCIL_TEST);
