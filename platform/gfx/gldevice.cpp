@@ -218,10 +218,10 @@ Row Cross(Row a, Row b)
            __builtin_shufflevector(a, a, 2, 0, 1, 3) * __builtin_shufflevector(b, b, 1, 2, 0, 3);
 }
 
-// Upper 3x3 of the inverse transpose, laid out for GL (normals are row vectors times it): the
-// cofactors over the determinant, each row of cofactors the cross product of the other two rows.
-// out holds 12 floats; GL reads the first 9.
-void NormalMatrix(const Rows3& m, float out[12])
+// Upper 3x3 of the inverse transpose, three rows of four floats (normals are row vectors times
+// it): the cofactors over the determinant, each row of cofactors the cross product of the other
+// two rows.
+void NormalMatrix(const Rows3& m, float out[3][4])
 {
     const Row c0 = Cross(m.r[1], m.r[2]), c1 = Cross(m.r[2], m.r[0]), c2 = Cross(m.r[0], m.r[1]);
     const Row d = m.r[0] * c0;
@@ -229,11 +229,9 @@ void NormalMatrix(const Rows3& m, float out[12])
     if (std::fabs(det) < 1e-20f)
         det = 1.0f;
     const float inv = 1.0f / det;
-    // Stored by rows, like every matrix handed to GL unchanged; each row's fourth lane is
-    // overwritten by the next row.
+    // Stored by rows, like every matrix handed to GL unchanged.
     const Row rows[3] = {c0 * inv, c1 * inv, c2 * inv};
-    for (int r = 0; r < 3; ++r)
-        std::memcpy(out + 3 * r, &rows[r], sizeof(Row));
+    std::memcpy(out, rows, sizeof rows);
 }
 
 D3DVECTOR TransformPoint(const D3DVECTOR& p, const D3DMATRIX& m)
@@ -275,7 +273,9 @@ constexpr GLuint kEffectAttributes = 16;
 
 struct Program {
     GLuint id = 0;
-    GLint worldViewProj = -1, worldView = -1, normalMatrix = -1, yFlip = -1, viewport = -1;
+    // The matrix array and how many of its rows the program reads (kTransformRows at most).
+    GLint transforms = -1, transformRows = 0;
+    GLint yFlip = -1, viewport = -1;
     GLint tfactor = -1, alphaRef = -1;
     bool lit = false; // the program computes lighting from the lighting block
     // The program computes folded lighting from plain uniforms (each -1 when unused).
@@ -1211,9 +1211,15 @@ Program* GLDevice::BuildProgram(const ShaderKey& key)
         return nullptr;
     }
     auto loc = [&](const char* name) { return glGetUniformLocation(p.id, name); };
-    p.worldViewProj = loc("uWorldViewProj");
-    p.worldView = loc("uWorldView");
-    p.normalMatrix = loc("uNormalMatrix");
+    p.transforms = loc("uTransforms");
+    if (p.transforms >= 0) {
+        const char* name = "uTransforms";
+        GLuint index = GL_INVALID_INDEX;
+        glGetUniformIndices(p.id, 1, &name, &index);
+        if (index != GL_INVALID_INDEX)
+            glGetActiveUniformsiv(p.id, 1, &index, GL_UNIFORM_SIZE, &p.transformRows);
+        p.transformRows = std::clamp<GLint>(p.transformRows, 0, kTransformRows);
+    }
     p.yFlip = loc("uYFlip");
     p.viewport = loc("uViewport");
     const GLuint block = glGetUniformBlockIndex(p.id, kLightingBlockName);
@@ -1258,22 +1264,21 @@ const D3DMATRIX& GLDevice::ClipViewProjection()
 
 void GLDevice::UploadUniforms(Program& p)
 {
-    if (p.seenTransforms != transformGen_) {
+    if (p.seenTransforms != transformGen_ && p.transforms >= 0) {
         p.seenTransforms = transformGen_;
+        alignas(16) float rows[kTransformRows][4];
         // A blending program finds its world matrices in the palette.
         const D3DMATRIX wvp = p.blended ? ClipViewProjection() : Multiply(world_, ClipViewProjection());
-        // Row-vector matrices read column-major are their own transposes: upload unchanged.
-        glUniformMatrix4fv(p.worldViewProj, 1, GL_FALSE, &wvp.m[0][0]);
-        if (p.worldView >= 0) {
-            const D3DMATRIX wv = p.blended ? view_ : Multiply(world_, view_);
-            glUniformMatrix4fv(p.worldView, 1, GL_FALSE, &wv.m[0][0]);
-        }
-        if (p.normalMatrix >= 0) {
+        std::memcpy(rows[0], &wvp, sizeof wvp);
+        if (p.transformRows > 4) {
             // The upper 3x3 of the world-view matrix is all the normal matrix needs.
-            float n[12];
-            NormalMatrix(p.blended ? LinearRows(view_) : LinearRows(world_, &view_), n);
-            glUniformMatrix3fv(p.normalMatrix, 1, GL_FALSE, n);
+            NormalMatrix(p.blended ? LinearRows(view_) : LinearRows(world_, &view_), &rows[4]);
         }
+        if (p.transformRows > 7) {
+            const D3DMATRIX wv = p.blended ? view_ : Multiply(world_, view_);
+            std::memcpy(rows[7], &wv, sizeof wv);
+        }
+        glUniform4fv(p.transforms, p.transformRows, rows[0]);
     }
     if (p.seenMisc != miscGen_) {
         p.seenMisc = miscGen_;

@@ -104,25 +104,25 @@ void BlendWorld(std::ostringstream& s, const ShaderKey& k)
     }
 }
 
-// Position and view-space normal of a blended vertex. uWorldView, uWorldViewProj and
-// uNormalMatrix then hold the view, view-projection and the view's normal matrix alone; normals
+// Position and view-space normal of a blended vertex. worldView, worldViewProj and
+// normalMatrix then hold the view, view-projection and the view's normal matrix alone; normals
 // go through the inverse transpose of the blended world-view matrix, as unblended ones do.
 void BlendedTransform(std::ostringstream& s, const ShaderKey& k)
 {
     BlendWorld(s, k);
-    s << "  vec4 pos = world * vec4(aPosition.xyz, 1.0);\n  gl_Position = uWorldViewProj * pos;\n";
-    s << "  vec3 posView = (uWorldView * pos).xyz;\n";
+    s << "  vec4 pos = world * vec4(aPosition.xyz, 1.0);\n  gl_Position = worldViewProj * pos;\n";
+    s << "  vec3 posView = (worldView * pos).xyz;\n";
     if (!k.hasNormal) {
         s << "  vec3 nView = vec3(0.0);\n";
         return;
     }
-    // The inverse transpose of view * world is the view's (uNormalMatrix) times the blended
+    // The inverse transpose of view * world is the view's (normalMatrix) times the blended
     // world's, whose cofactors over its determinant give it.
     s << "  mat3 g = mat3(world);\n"
          "  vec3 c0 = cross(g[1], g[2]), c1 = cross(g[2], g[0]), c2 = cross(g[0], g[1]);\n"
          "  float det = dot(g[0], c0);\n"
          "  if (abs(det) < 1e-20) det = 1.0;\n"
-         "  vec3 nView = uNormalMatrix * (mat3(c0, c1, c2) * aNormal / det);\n";
+         "  vec3 nView = normalMatrix * (mat3(c0, c1, c2) * aNormal / det);\n";
     if (k.normalize)
         s << "  nView = normalize(nView);\n";
 }
@@ -173,11 +173,13 @@ std::string GenerateVertexShader(const ShaderKey& k, int paletteSize)
     for (int i = 0; i < k.texSets; ++i)
         s << "layout(location=" << (kAttrTex0 + i) << ") in vec2 aTex" << i << ";\n";
     BlendDeclarations(s, k, paletteSize);
-    // uWorldViewProj maps straight to the context's clip space: the device folds the flip of a
-    // texture target and, without clip control, the depth range into it. uYFlip is for
-    // pretransformed vertices alone.
-    s << "uniform mat4 uWorldViewProj;\nuniform mat4 uWorldView;\nuniform mat3 uNormalMatrix;\n"
-         "uniform float uYFlip;\nuniform vec4 uViewport;\n";
+    // The matrices of a draw come in one array, sent in one call (kTransformRows): rows 0-3 the
+    // world-view-projection, which maps straight to the context's clip space (the device folds
+    // the flip of a texture target and, without clip control, the depth range into it), rows 4-6
+    // the normal matrix and rows 7-10 the world-view matrix. The compiler trims the array after
+    // the last row the program reads. uYFlip is for pretransformed vertices alone.
+    s << "uniform vec4 uTransforms[" << kTransformRows
+      << "];\nuniform float uYFlip;\nuniform vec4 uViewport;\n";
     // Material and lights change far less often than the matrices: they live in a block of
     // their own, so that a new world matrix does not send them again.
     if (k.lighting && !k.pretransformed) {
@@ -197,6 +199,13 @@ std::string GenerateVertexShader(const ShaderKey& k, int paletteSize)
             s << "out vec3 vTex" << i << ";\n";
     }
     s << "void main() {\n";
+    if (!k.pretransformed) {
+        // Row-vector matrices read column by column are their transposes: the rows sent are the
+        // columns of what the program multiplies column vectors by.
+        s << "  mat4 worldViewProj = mat4(uTransforms[0], uTransforms[1], uTransforms[2], uTransforms[3]);\n"
+             "  mat3 normalMatrix = mat3(uTransforms[4].xyz, uTransforms[5].xyz, uTransforms[6].xyz);\n"
+             "  mat4 worldView = mat4(uTransforms[7], uTransforms[8], uTransforms[9], uTransforms[10]);\n";
+    }
     if (k.pretransformed) {
         // Screen pixels with y down. Pixel centres lie at integer coordinates: shift by a little
         // less than half a pixel so that edges on whole pixels never tie with a GL pixel centre and
@@ -213,10 +222,10 @@ std::string GenerateVertexShader(const ShaderKey& k, int paletteSize)
     } else if (Blends(k)) {
         BlendedTransform(s, k);
     } else {
-        s << "  vec4 pos = vec4(aPosition.xyz, 1.0);\n  gl_Position = uWorldViewProj * pos;\n";
-        s << "  vec3 posView = (uWorldView * pos).xyz;\n";
+        s << "  vec4 pos = vec4(aPosition.xyz, 1.0);\n  gl_Position = worldViewProj * pos;\n";
+        s << "  vec3 posView = (worldView * pos).xyz;\n";
         if (k.hasNormal) {
-            s << "  vec3 nView = uNormalMatrix * aNormal;\n";
+            s << "  vec3 nView = normalMatrix * aNormal;\n";
             if (k.normalize)
                 s << "  nView = normalize(nView);\n";
         } else {

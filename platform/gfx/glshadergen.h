@@ -42,7 +42,7 @@ struct ShaderKey {
     bool flat = false;
     uint8_t alphaFunc = 8;     // D3DCMP_ALWAYS = no test
     bool clipZeroToOne = true; // the context maps clip z 0..1 to depth itself (else pretransformed
-                               // z is mapped in the program; other z by uWorldViewProj)
+                               // z is mapped in the program; other z by the world-view-projection)
     ShaderStage stages[kShaderStages];
     // Vertex blending: matrices of the palette blended per vertex (0 = none: the world matrix),
     // weight floats the vertex holds, matrices picked by the vertex's index bytes (in colour
@@ -59,6 +59,10 @@ struct ShaderKey {
 struct ShaderKeyHash {
     size_t operator()(const ShaderKey& k) const { return k.Hash(); }
 };
+
+// Rows (vec4) of the matrix array uTransforms: world-view-projection, normal matrix (three rows,
+// the fourth lane unused), world-view.
+constexpr int kTransformRows = 11;
 
 // Attribute locations shared by every generated program.
 enum ShaderAttribute : uint32_t {
