@@ -1471,8 +1471,8 @@ void GLDevice::BlendAttributes(DWORD fvf, GLsizei stride, uintptr_t base, uintpt
     }
     if (FVFHasBlendIndices(fvf)) {
         glEnableVertexAttribArray(kAttrBlendIndices);
-        glVertexAttribPointer(kAttrBlendIndices, 4, GL_UNSIGNED_BYTE, GL_FALSE, stride,
-                              reinterpret_cast<const void*>(base + offset));
+        glVertexAttribIPointer(kAttrBlendIndices, 4, GL_UNSIGNED_BYTE, stride,
+                               reinterpret_cast<const void*>(base + offset));
         offset += 4;
     } else {
         glDisableVertexAttribArray(kAttrBlendIndices);

@@ -77,9 +77,9 @@ void BlendDeclarations(std::ostringstream& s, const ShaderKey& k, int paletteSiz
         return;
     s << "layout(location=" << int(kAttrBlendWeight) << ") in vec4 aBlendWeight;\n";
     if (k.blendIndexed)
-        s << "layout(location=" << int(kAttrBlendIndices) << ") in vec4 aBlendIndices;\n";
-    s << "uniform mat4 uPalette[" << paletteSize << "];\nconst int kPaletteLast = " << paletteSize - 1
-      << ";\n";
+        s << "layout(location=" << int(kAttrBlendIndices) << ") in uvec4 aBlendIndices;\n";
+    s << "uniform mat4 uPalette[" << paletteSize << "];\nconst uint kPaletteLast = " << paletteSize - 1
+      << "u;\n";
 }
 
 // The blended world matrix of the vertex: each stored weight times its matrix, the last matrix
@@ -87,8 +87,8 @@ void BlendDeclarations(std::ostringstream& s, const ShaderKey& k, int paletteSiz
 void BlendWorld(std::ostringstream& s, const ShaderKey& k)
 {
     if (k.blendIndexed)
-        s << "  ivec4 bi = min(ivec4(aBlendIndices" << (k.blendIndexBgra ? ".zyxw" : "")
-          << " + 0.5), ivec4(kPaletteLast));\n";
+        s << "  uvec4 bi = min(aBlendIndices" << (k.blendIndexBgra ? ".zyxw" : "")
+          << ", uvec4(kPaletteLast));\n";
     static const char* const kComponent[4] = {"x", "y", "z", "w"};
     s << "  mat4 world = mat4(0.0);\n  float left = 1.0;\n";
     const int weights = k.blendMatrices - 1;
@@ -105,8 +105,10 @@ void BlendWorld(std::ostringstream& s, const ShaderKey& k)
 }
 
 // Position and view-space normal of a blended vertex. worldView, worldViewProj and
-// normalMatrix then hold the view, view-projection and the view's normal matrix alone; normals
-// go through the inverse transpose of the blended world-view matrix, as unblended ones do.
+// normalMatrix then hold the view, view-projection and the view's normal matrix alone. Normals
+// go through the blended matrices' upper 3x3, as the processor's skinning turns them (for bones
+// that turn and move, each matrix's inverse transpose is that 3x3 itself), then the view's
+// normal matrix.
 void BlendedTransform(std::ostringstream& s, const ShaderKey& k)
 {
     BlendWorld(s, k);
@@ -116,13 +118,7 @@ void BlendedTransform(std::ostringstream& s, const ShaderKey& k)
         s << "  vec3 nView = vec3(0.0);\n";
         return;
     }
-    // The inverse transpose of view * world is the view's (normalMatrix) times the blended
-    // world's, whose cofactors over its determinant give it.
-    s << "  mat3 g = mat3(world);\n"
-         "  vec3 c0 = cross(g[1], g[2]), c1 = cross(g[2], g[0]), c2 = cross(g[0], g[1]);\n"
-         "  float det = dot(g[0], c0);\n"
-         "  if (abs(det) < 1e-20) det = 1.0;\n"
-         "  vec3 nView = normalMatrix * (mat3(c0, c1, c2) * aNormal / det);\n";
+    s << "  vec3 nView = normalMatrix * (mat3(world) * aNormal);\n";
     if (k.normalize)
         s << "  nView = normalize(nView);\n";
 }

@@ -348,4 +348,70 @@ TEST_F(BlendTest, NormalsTurnWithTheBlendedMatrices)
     }
 }
 
+// Normals go through the blended matrices' upper 3x3, as the processor's skinning turns them:
+// half of a turn towards the viewer and half of the same turned a further 60 degrees about y
+// give the normal (-sin 60, 0, -1 - cos 60) / 2, with N.L 0.75 as it stands and cos 30 when
+// normalized (the blend's inverse transpose would give N.L 1 unnormalized).
+TEST_F(BlendTest, BlendedNormalsAreTheWeightedSumOfTheTurnedNormals)
+{
+    device_->SetRenderState(D3DRS_LIGHTING, 1);
+    device_->SetRenderState(D3DRS_AMBIENT, 0);
+    D3DMATERIAL9 material{};
+    material.Diffuse = {0.8f, 0.8f, 0.8f, 1.0f};
+    device_->SetMaterial(&material);
+    D3DLIGHT9 light{};
+    light.Type = D3DLIGHT_DIRECTIONAL;
+    light.Diffuse = {1, 1, 1, 1};
+    light.Direction = {0, 0, 1};
+    device_->SetLight(0, &light);
+    device_->LightEnable(0, true);
+    device_->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    device_->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
+    const D3DMATRIX turn = TurnTowardsViewer(0.5f);
+    const float a = 1.0471976f; // 60 degrees
+    D3DMATRIX turnY = IdentityMatrix();
+    turnY.m[0][0] = std::cos(a);
+    turnY.m[0][2] = -std::sin(a);
+    turnY.m[2][0] = std::sin(a);
+    turnY.m[2][2] = std::cos(a);
+    D3DMATRIX further{};
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            for (int k = 0; k < 3; ++k)
+                further.m[i][j] += turn.m[i][k] * turnY.m[k][j];
+    further.m[3][2] = 0.5f;
+    further.m[3][3] = 1.0f;
+    device_->SetTransform(D3DTS_WORLDMATRIX(42), &turn);
+    device_->SetTransform(D3DTS_WORLDMATRIX(43), &further);
+    device_->SetRenderState(D3DRS_VERTEXBLEND, D3DVBF_1WEIGHTS);
+    device_->SetRenderState(D3DRS_INDEXEDVERTEXBLENDENABLE, 1);
+    // The quad in the plane x = 0 facing +x, half on each matrix.
+    const float corners[4][2] = {{-0.25f, -0.5f}, {-0.25f, 0.5f}, {0.25f, -0.5f}, {0.25f, 0.5f}};
+    VertexWriter w;
+    for (const auto& c : corners) {
+        w.Put(0.0f);
+        w.Put(c[1]);
+        w.Put(c[0]);
+        w.Put(0.5f);
+        const uint8_t indices[4] = {42, 43, 0, 0};
+        for (uint8_t i : indices)
+            w.Put(i);
+        const float normal[3] = {1, 0, 0};
+        for (float n : normal)
+            w.Put(n);
+    }
+    device_->SetFVF(D3DFVF_XYZB1 | D3DFVF_LASTBETA_UBYTE4 | D3DFVF_NORMAL);
+    const struct {
+        DWORD normalize;
+        float ndl;
+    } cases[] = {{0, 0.75f}, {1, std::cos(a / 2)}};
+    for (const auto& c : cases) {
+        device_->SetRenderState(D3DRS_NORMALIZENORMALS, c.normalize);
+        Clear(0xFF000000);
+        EXPECT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, w.bytes.data(), 32), S_OK);
+        EXPECT_NEAR(Brightness(ReadAll(), kWidth / 2, kHeight / 2), 0.8f * 255 * c.ndl, 3)
+            << "normalize " << c.normalize;
+    }
+}
+
 } // namespace
