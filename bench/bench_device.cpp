@@ -729,6 +729,13 @@ void SkinnedScene(Device& device, SDL_Window* window)
     }
     std::printf("skinned growth from %d to %d vertices: device %.2fx, hand-written %.2fx\n", sizes[0],
                 sizes[1], deviceTimes[1] / deviceTimes[0], handTimes[1] / handTimes[0]);
+    // The growth factor also moves with each side's fixed cost a frame; the time each added vertex
+    // costs does not.
+    const double added = (sizes[1] - sizes[0]) * kSkinCharacters / 1000.0;
+    const double deviceSlope = (deviceTimes[1] - deviceTimes[0]) * 1e6 / added;
+    const double handSlope = (handTimes[1] - handTimes[0]) * 1e6 / added;
+    std::printf("  time per 1000 added skinned vertices: device %.3f us, hand-written %.3f us, ratio %.3f\n",
+                deviceSlope, handSlope, deviceSlope / handSlope);
 }
 
 } // namespace
