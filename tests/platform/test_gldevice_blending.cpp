@@ -66,6 +66,46 @@ protected:
         HeadlessDeviceTest::TearDown();
     }
 
+    // A white light shining into the screen on a grey (0.8) material without ambient: a face
+    // turned to the viewer shows 204.
+    void LightIntoTheScreen()
+    {
+        device_->SetRenderState(D3DRS_LIGHTING, 1);
+        device_->SetRenderState(D3DRS_AMBIENT, 0);
+        D3DMATERIAL9 material{};
+        material.Diffuse = {0.8f, 0.8f, 0.8f, 1.0f};
+        device_->SetMaterial(&material);
+        D3DLIGHT9 light{};
+        light.Type = D3DLIGHT_DIRECTIONAL;
+        light.Diffuse = {1, 1, 1, 1};
+        light.Direction = {0, 0, 1};
+        device_->SetLight(0, &light);
+        device_->LightEnable(0, true);
+        device_->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+        device_->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
+    }
+
+    // A quad in the plane x = 0 facing +x (z across, y up) for D3DFVF_XYZB1 |
+    // D3DFVF_LASTBETA_UBYTE4 | D3DFVF_NORMAL: weight of entry 42, entry 43 taking the rest.
+    static VertexWriter QuadFacingX(float weight)
+    {
+        const float corners[4][2] = {{-0.25f, -0.5f}, {-0.25f, 0.5f}, {0.25f, -0.5f}, {0.25f, 0.5f}};
+        VertexWriter w;
+        for (const auto& c : corners) {
+            w.Put(0.0f);
+            w.Put(c[1]);
+            w.Put(c[0]);
+            w.Put(weight);
+            const uint8_t indices[4] = {42, 43, 0, 0};
+            for (uint8_t i : indices)
+                w.Put(i);
+            const float normal[3] = {1, 0, 0};
+            for (float n : normal)
+                w.Put(n);
+        }
+        return w;
+    }
+
     // Every palette entry a move of its own: entry i to x = -0.75 + i / 128 (clip units), so the
     // quad's centre lands at a column that tells the entry apart from its neighbours' by 0.25 px.
     void FillPalette()
@@ -278,19 +318,7 @@ TEST_F(BlendTest, NormalsTurnWithTheBlendedMatrices)
 {
     // A quad edge-on to the viewer, facing +x, turned by the blend to face the viewer under a
     // white light shining into the screen: lit only when position and normal are both turned.
-    device_->SetRenderState(D3DRS_LIGHTING, 1);
-    device_->SetRenderState(D3DRS_AMBIENT, 0);
-    D3DMATERIAL9 material{};
-    material.Diffuse = {0.8f, 0.8f, 0.8f, 1.0f};
-    device_->SetMaterial(&material);
-    D3DLIGHT9 light{};
-    light.Type = D3DLIGHT_DIRECTIONAL;
-    light.Diffuse = {1, 1, 1, 1};
-    light.Direction = {0, 0, 1};
-    device_->SetLight(0, &light);
-    device_->LightEnable(0, true);
-    device_->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
-    device_->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
+    LightIntoTheScreen();
 
     auto draw = [&](bool blended) {
         Clear(0xFF000000);
@@ -301,21 +329,7 @@ TEST_F(BlendTest, NormalsTurnWithTheBlendedMatrices)
         device_->SetTransform(D3DTS_WORLDMATRIX(43), &turn);
         device_->SetRenderState(D3DRS_VERTEXBLEND, blended ? D3DVBF_1WEIGHTS : D3DVBF_DISABLE);
         device_->SetRenderState(D3DRS_INDEXEDVERTEXBLENDENABLE, blended ? 1 : 0);
-        // The quad in the plane x = 0: z across, y up.
-        const float corners[4][2] = {{-0.25f, -0.5f}, {-0.25f, 0.5f}, {0.25f, -0.5f}, {0.25f, 0.5f}};
-        VertexWriter w;
-        for (const auto& c : corners) {
-            w.Put(0.0f);
-            w.Put(c[1]);
-            w.Put(c[0]);
-            w.Put(0.3f); // weight of entry 42; entry 43 takes the rest
-            const uint8_t indices[4] = {42, 43, 0, 0};
-            for (uint8_t i : indices)
-                w.Put(i);
-            const float normal[3] = {1, 0, 0};
-            for (float n : normal)
-                w.Put(n);
-        }
+        const VertexWriter w = QuadFacingX(0.3f);
         const DWORD fvf = D3DFVF_XYZB1 | D3DFVF_LASTBETA_UBYTE4 | D3DFVF_NORMAL;
         device_->SetFVF(fvf);
         EXPECT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, w.bytes.data(), 32), S_OK);
@@ -354,19 +368,7 @@ TEST_F(BlendTest, NormalsTurnWithTheBlendedMatrices)
 // normalized (the blend's inverse transpose would give N.L 1 unnormalized).
 TEST_F(BlendTest, BlendedNormalsAreTheWeightedSumOfTheTurnedNormals)
 {
-    device_->SetRenderState(D3DRS_LIGHTING, 1);
-    device_->SetRenderState(D3DRS_AMBIENT, 0);
-    D3DMATERIAL9 material{};
-    material.Diffuse = {0.8f, 0.8f, 0.8f, 1.0f};
-    device_->SetMaterial(&material);
-    D3DLIGHT9 light{};
-    light.Type = D3DLIGHT_DIRECTIONAL;
-    light.Diffuse = {1, 1, 1, 1};
-    light.Direction = {0, 0, 1};
-    device_->SetLight(0, &light);
-    device_->LightEnable(0, true);
-    device_->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
-    device_->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
+    LightIntoTheScreen();
     const D3DMATRIX turn = TurnTowardsViewer(0.5f);
     const float a = 1.0471976f; // 60 degrees
     D3DMATRIX turnY = IdentityMatrix();
@@ -385,21 +387,7 @@ TEST_F(BlendTest, BlendedNormalsAreTheWeightedSumOfTheTurnedNormals)
     device_->SetTransform(D3DTS_WORLDMATRIX(43), &further);
     device_->SetRenderState(D3DRS_VERTEXBLEND, D3DVBF_1WEIGHTS);
     device_->SetRenderState(D3DRS_INDEXEDVERTEXBLENDENABLE, 1);
-    // The quad in the plane x = 0 facing +x, half on each matrix.
-    const float corners[4][2] = {{-0.25f, -0.5f}, {-0.25f, 0.5f}, {0.25f, -0.5f}, {0.25f, 0.5f}};
-    VertexWriter w;
-    for (const auto& c : corners) {
-        w.Put(0.0f);
-        w.Put(c[1]);
-        w.Put(c[0]);
-        w.Put(0.5f);
-        const uint8_t indices[4] = {42, 43, 0, 0};
-        for (uint8_t i : indices)
-            w.Put(i);
-        const float normal[3] = {1, 0, 0};
-        for (float n : normal)
-            w.Put(n);
-    }
+    const VertexWriter w = QuadFacingX(0.5f); // half on each matrix
     device_->SetFVF(D3DFVF_XYZB1 | D3DFVF_LASTBETA_UBYTE4 | D3DFVF_NORMAL);
     const struct {
         DWORD normalize;
