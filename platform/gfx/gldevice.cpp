@@ -277,14 +277,11 @@ struct Program {
     GLint transforms = -1, transformRows = 0;
     GLint yFlip = -1, viewport = -1;
     GLint tfactor = -1, alphaRef = -1;
-    bool lit = false; // the program computes lighting from the lighting block
-    // The program computes folded lighting from plain uniforms (each -1 when unused).
-    bool folded = false;
-    GLint litBase = -1, litDiffuse = -1, lightDir = -1, litSpecular = -1, matPower = -1;
+    bool lit = false;     // the program computes lighting (from the lighting block)
     bool blended = false; // the program blends world matrices from its palette
     GLint palette = -1;
     uint64_t seenPalette = 0;
-    uint64_t seenTransforms = 0, seenMisc = 0, seenLighting = 0;
+    uint64_t seenTransforms = 0, seenMisc = 0;
 };
 
 class GLDevice final : public Device {
@@ -360,8 +357,6 @@ private:
     Program* CurrentProgram();
     Program* BuildProgram(const ShaderKey& key);
     void UploadUniforms(Program& p);
-    const ShaderLighting& Lighting();
-    void UploadFoldedLighting(Program& p);
     void BlendKey(ShaderKey& k) const;
     void UploadPalette(Program& p);
     void SetupAttributes(DWORD fvf, uint32_t stride, uintptr_t base);
@@ -397,8 +392,6 @@ private:
     uint32_t paletteUsed_ = 1;
     uint64_t uploadedLighting_ = 0; // lightingGen_ of the block's contents
     bool lightingUboMade_ = false;
-    ShaderLighting lighting_{}; // the lighting terms as of lightingGen_ madeLighting_
-    uint64_t madeLighting_ = 0;
     GLuint samplers_[kShaderStages] = {};
     GLuint blitTexture_ = 0, blitFbo_ = 0;
     // Our own back buffer (colour and depth-stencil) while the window's drawable is too small
@@ -615,7 +608,7 @@ void GLDevice::ApplyFixedGLState()
     boundStride_ = 0;
     boundBase_ = ~uintptr_t(0);
     for (auto& [key, p] : programs_)
-        p.seenTransforms = p.seenMisc = p.seenPalette = p.seenLighting = 0;
+        p.seenTransforms = p.seenMisc = p.seenPalette = 0;
     uploadedLighting_ = 0;
     glBindBufferBase(GL_UNIFORM_BUFFER, 0, lightingUbo_);
     ForgetBindings();
@@ -1192,8 +1185,7 @@ Program* GLDevice::BuildProgram(const ShaderKey& key)
         return nullptr;
     }
     Program p;
-    p.folded = FoldedLighting(key);
-    p.lit = key.lighting && !p.folded;
+    p.lit = key.lighting;
     p.blended = key.blendMatrices > 0;
     p.id = glCreateProgram();
     glAttachShader(p.id, vs);
@@ -1228,13 +1220,6 @@ Program* GLDevice::BuildProgram(const ShaderKey& key)
     p.palette = loc("uPalette");
     p.tfactor = loc("uTFactor");
     p.alphaRef = loc("uAlphaRef");
-    if (p.folded) {
-        p.litBase = loc("uLitBase");
-        p.litDiffuse = loc("uLitDiffuse");
-        p.lightDir = loc("uLightDir");
-        p.litSpecular = loc("uLitSpecular");
-        p.matPower = loc("uMatPower");
-    }
     UseProgram(p.id);
     for (int i = 0; i < kShaderStages; ++i) {
         const GLint t = loc(("uTex" + std::to_string(i)).c_str());
@@ -1293,11 +1278,46 @@ void GLDevice::UploadUniforms(Program& p)
         if (p.alphaRef >= 0)
             glUniform1f(p.alphaRef, static_cast<float>(renderStates_[D3DRS_ALPHAREF] & 0xFF));
     }
-    if (p.folded && p.seenLighting != lightingGen_)
-        UploadFoldedLighting(p);
     if (p.lit && uploadedLighting_ != lightingGen_) {
         uploadedLighting_ = lightingGen_;
-        const ShaderLighting& b = Lighting();
+        ShaderLighting b{};
+        std::memcpy(b.matDiffuse, &material_.Diffuse.r, 16);
+        std::memcpy(b.matAmbient, &material_.Ambient.r, 16);
+        std::memcpy(b.matSpecular, &material_.Specular.r, 16);
+        std::memcpy(b.matEmissive, &material_.Emissive.r, 16);
+        b.matPower = material_.Power;
+        const D3DCOLORVALUE amb = ColourOf(renderStates_[D3DRS_AMBIENT]);
+        std::memcpy(b.ambient, &amb.r, 16);
+        float ambientSum[3] = {amb.r, amb.g, amb.b};
+        for (size_t i = 0; i < kMaxActiveLights; ++i) {
+            const D3DLIGHT9& l = lights_[i];
+            std::memcpy(b.lightDiffuse[i], &l.Diffuse.r, 16);
+            std::memcpy(b.lightSpecular[i], &l.Specular.r, 16);
+            std::memcpy(b.lightAmbient[i], &l.Ambient.r, 16);
+            // Lights are given in world space; lighting runs in view space.
+            const D3DVECTOR p3 = TransformPoint(l.Position, view_);
+            const D3DVECTOR d3 = TransformDirection(l.Direction, view_);
+            b.lightPos[i][0] = p3.x;
+            b.lightPos[i][1] = p3.y;
+            b.lightPos[i][2] = p3.z;
+            b.lightDir[i][0] = d3.x;
+            b.lightDir[i][1] = d3.y;
+            b.lightDir[i][2] = d3.z;
+            b.lightAtten[i][0] = l.Attenuation0;
+            b.lightAtten[i][1] = l.Attenuation1;
+            b.lightAtten[i][2] = l.Attenuation2;
+            b.lightAtten[i][3] = l.Range;
+            b.lightSpot[i][0] = std::cos(l.Theta * 0.5f);
+            b.lightSpot[i][1] = std::cos(l.Phi * 0.5f);
+            b.lightSpot[i][2] = l.Falloff;
+            for (int c = 0; c < 3; ++c) {
+                b.litDiffuse[i][c] = Channel(material_.Diffuse, c) * Channel(l.Diffuse, c);
+                if (lightEnabled_[i])
+                    ambientSum[c] += Channel(l.Ambient, c);
+            }
+        }
+        for (int c = 0; c < 3; ++c)
+            b.litBase[c] = Channel(material_.Emissive, c) + Channel(material_.Ambient, c) * ambientSum[c];
         glBindBuffer(GL_UNIFORM_BUFFER, lightingUbo_);
         if (!lightingUboMade_) {
             glBufferData(GL_UNIFORM_BUFFER, sizeof b, &b, GL_DYNAMIC_DRAW);
@@ -1306,80 +1326,6 @@ void GLDevice::UploadUniforms(Program& p)
             glBufferSubData(GL_UNIFORM_BUFFER, 0, sizeof b, &b);
         }
     }
-}
-
-// The material's and lights' terms as the programs take them, made once per change.
-const ShaderLighting& GLDevice::Lighting()
-{
-    if (madeLighting_ == lightingGen_)
-        return lighting_;
-    madeLighting_ = lightingGen_;
-    ShaderLighting& b = lighting_;
-    b = ShaderLighting{};
-    std::memcpy(b.matDiffuse, &material_.Diffuse.r, 16);
-    std::memcpy(b.matAmbient, &material_.Ambient.r, 16);
-    std::memcpy(b.matSpecular, &material_.Specular.r, 16);
-    std::memcpy(b.matEmissive, &material_.Emissive.r, 16);
-    b.matPower = material_.Power;
-    const D3DCOLORVALUE amb = ColourOf(renderStates_[D3DRS_AMBIENT]);
-    std::memcpy(b.ambient, &amb.r, 16);
-    float ambientSum[3] = {amb.r, amb.g, amb.b};
-    for (size_t i = 0; i < kMaxActiveLights; ++i) {
-        const D3DLIGHT9& l = lights_[i];
-        std::memcpy(b.lightDiffuse[i], &l.Diffuse.r, 16);
-        std::memcpy(b.lightSpecular[i], &l.Specular.r, 16);
-        std::memcpy(b.lightAmbient[i], &l.Ambient.r, 16);
-        // Lights are given in world space; lighting runs in view space.
-        const D3DVECTOR p3 = TransformPoint(l.Position, view_);
-        const D3DVECTOR d3 = TransformDirection(l.Direction, view_);
-        b.lightPos[i][0] = p3.x;
-        b.lightPos[i][1] = p3.y;
-        b.lightPos[i][2] = p3.z;
-        b.lightDir[i][0] = d3.x;
-        b.lightDir[i][1] = d3.y;
-        b.lightDir[i][2] = d3.z;
-        b.lightAtten[i][0] = l.Attenuation0;
-        b.lightAtten[i][1] = l.Attenuation1;
-        b.lightAtten[i][2] = l.Attenuation2;
-        b.lightAtten[i][3] = l.Range;
-        b.lightSpot[i][0] = std::cos(l.Theta * 0.5f);
-        b.lightSpot[i][1] = std::cos(l.Phi * 0.5f);
-        b.lightSpot[i][2] = l.Falloff;
-        for (int c = 0; c < 3; ++c) {
-            b.litDiffuse[i][c] = Channel(material_.Diffuse, c) * Channel(l.Diffuse, c);
-            if (lightEnabled_[i])
-                ambientSum[c] += Channel(l.Ambient, c);
-        }
-    }
-    for (int c = 0; c < 3; ++c)
-        b.litBase[c] = Channel(material_.Emissive, c) + Channel(material_.Ambient, c) * ambientSum[c];
-    b.litBase[3] = material_.Diffuse.a;
-    return b;
-}
-
-// Folded lighting's terms into the program's own uniforms: vec3 arrays, packed.
-void GLDevice::UploadFoldedLighting(Program& p)
-{
-    p.seenLighting = lightingGen_;
-    const ShaderLighting& b = Lighting();
-    glUniform4fv(p.litBase, 1, b.litBase);
-    float diffuse[kShaderLights][3], dir[kShaderLights][3], specular[kShaderLights][3];
-    for (int i = 0; i < kShaderLights; ++i) {
-        for (int c = 0; c < 3; ++c) {
-            diffuse[i][c] = b.litDiffuse[i][c];
-            dir[i][c] = b.lightDir[i][c];
-            specular[i][c] = b.matSpecular[c] * b.lightSpecular[i][c];
-        }
-    }
-    // Arrays run only to the last light the program uses; GL ignores the values beyond.
-    if (p.litDiffuse >= 0)
-        glUniform3fv(p.litDiffuse, kShaderLights, &diffuse[0][0]);
-    if (p.lightDir >= 0)
-        glUniform3fv(p.lightDir, kShaderLights, &dir[0][0]);
-    if (p.litSpecular >= 0)
-        glUniform3fv(p.litSpecular, kShaderLights, &specular[0][0]);
-    if (p.matPower >= 0)
-        glUniform1f(p.matPower, b.matPower);
 }
 
 void GLDevice::SetupAttributes(DWORD fvf, uint32_t stride, uintptr_t base)

@@ -123,24 +123,6 @@ void BlendedTransform(std::ostringstream& s, const ShaderKey& k)
         s << "  nView = normalize(nView);\n";
 }
 
-// The terms folded lighting reads, as plain uniforms: the vertex program reads them for every
-// vertex, and plain uniforms are cheaper to read there than a block. Arrays run to the last
-// light in use.
-void FoldedDeclarations(std::ostringstream& s, const ShaderKey& k)
-{
-    int lights = 0;
-    for (int i = 0; i < kShaderLights; ++i) {
-        if (k.lightTypes[i] != 0)
-            lights = i + 1;
-    }
-    s << "uniform vec4 uLitBase;\n";
-    if (lights == 0)
-        return;
-    s << "uniform vec3 uLitDiffuse[" << lights << "], uLightDir[" << lights << "];\n";
-    if (k.specularEnable)
-        s << "uniform vec3 uLitSpecular[" << lights << "];\nuniform float uMatPower;\n";
-}
-
 } // namespace
 
 bool FoldedLighting(const ShaderKey& k)
@@ -178,12 +160,8 @@ std::string GenerateVertexShader(const ShaderKey& k, int paletteSize)
       << "];\nuniform float uYFlip;\nuniform vec4 uViewport;\n";
     // Material and lights change far less often than the matrices: they live in a block of
     // their own, so that a new world matrix does not send them again.
-    if (k.lighting && !k.pretransformed) {
-        if (FoldedLighting(k))
-            FoldedDeclarations(s, k);
-        else
-            s << kLightingBlock;
-    }
+    if (k.lighting && !k.pretransformed)
+        s << kLightingBlock;
     const bool specularOut = ReadsSpecular(k);
     s << Interp(k) << "out vec4 vDiffuse;\n";
     if (specularOut)
@@ -238,19 +216,19 @@ std::string GenerateVertexShader(const ShaderKey& k, int paletteSize)
         for (int i = 0; i < kShaderLights; ++i) {
             if (k.lightTypes[i] == 0)
                 continue;
-            s << "  {\n    vec3 L = -uLightDir[" << i << "];\n    float ndl = max(dot(nView, L), 0.0);\n"
-              << "    col += uLitDiffuse[" << i << "] * ndl;\n";
+            s << "  {\n    vec3 L = -uLightDir[" << i << "].xyz;\n    float ndl = max(dot(nView, L), 0.0);\n"
+              << "    col += uLitDiffuse[" << i << "].rgb * ndl;\n";
             if (k.specularEnable) {
                 s << "    vec3 h = normalize(toEye + L);\n"
                      "    float ndh = max(dot(nView, h), 0.0);\n"
-                     "    if (ndl > 0.0 && uMatPower > 0.0) ssum += uLitSpecular["
-                  << i << "] * pow(ndh, uMatPower);\n";
+                     "    if (ndl > 0.0 && uMatPower > 0.0) ssum += uLightSpecular["
+                  << i << "].rgb * pow(ndh, uMatPower);\n";
             }
             s << "  }\n";
         }
-        s << "  vDiffuse = vec4(clamp(col, 0.0, 1.0), uLitBase.a);\n";
+        s << "  vDiffuse = vec4(clamp(col, 0.0, 1.0), uMatDiffuse.a);\n";
         if (k.specularEnable)
-            s << "  vSpecular = vec4(clamp(ssum, 0.0, 1.0), 0.0);\n";
+            s << "  vSpecular = vec4(clamp(uMatSpecular.rgb * ssum, 0.0, 1.0), 0.0);\n";
         else if (specularOut)
             s << "  vSpecular = vec4(0.0);\n";
     } else if (lit) {

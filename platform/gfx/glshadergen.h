@@ -100,9 +100,7 @@ struct ShaderLighting {
     float pad[3];
 };
 
-// Whether a lit program reads its constant lighting terms folded, as plain uniforms instead of
-// the block (uLitBase: litBase with the material's diffuse alpha; per light uLitDiffuse, uLightDir
-// and, with specular, uLitSpecular, the material's specular times the light's; uMatPower): only
+// Whether a lit program reads its constant lighting terms folded (litBase, litDiffuse): only
 // directional lights, and every colour from the material.
 bool FoldedLighting(const ShaderKey& key);
 
