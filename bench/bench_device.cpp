@@ -79,6 +79,8 @@ namespace {
 constexpr int kWidth = 640;
 // Each side runs this many times, alternating, and keeps its best round.
 constexpr int kRounds = 5;
+// The skinned scene's frames are short: more rounds keep its growth figures steady.
+constexpr int kSkinRounds = 11;
 constexpr int kHeight = 480;
 
 struct Case {
@@ -704,7 +706,7 @@ void SkinnedScene(Device& device, SDL_Window* window)
     double deviceTimes[2] = {1e9, 1e9}, handTimes[2] = {1e9, 1e9};
     for (int s = 0; s < 2; ++s) {
         const SkinMesh mesh = MakeSkinMesh(sizes[s]);
-        for (int round = 0; round < kRounds; ++round) {
+        for (int round = 0; round < kSkinRounds; ++round) {
             Texture* tex = nullptr;
             device.CreateTexture(64, 64, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &tex);
             D3DLOCKED_RECT lr;
@@ -719,8 +721,9 @@ void SkinnedScene(Device& device, SDL_Window* window)
             handTimes[s] = std::min(handTimes[s], HandWrittenSkinnedFrames(window, mesh));
             device.Reset(device.GetPresentParameters());
         }
-        std::printf("skinned: %d characters x %d vertices, %d bones, %d weights a vertex, %d frames each\n",
-                    kSkinCharacters, sizes[s], kSkinBones, kSkinWeights, kSkinFrames);
+        std::printf("skinned: %d characters x %d vertices, %d bones, %d weights a vertex, %d frames each, "
+                    "best of %d rounds\n",
+                    kSkinCharacters, sizes[s], kSkinBones, kSkinWeights, kSkinFrames, kSkinRounds);
         std::printf("  device, blending in its vertex program:      %8.3f ms per frame\n",
                     deviceTimes[s] * 1000);
         std::printf("  hand-written GL loop, shader skinning:       %8.3f ms per frame\n",
