@@ -84,11 +84,16 @@ void BlendDeclarations(std::ostringstream& s, const ShaderKey& k, int paletteSiz
 
 // The blended world matrix of the vertex: each stored weight times its matrix, the last matrix
 // taking what the weights leave of 1. Weights the vertex does not hold count as 0.
-void BlendWorld(std::ostringstream& s, const ShaderKey& k)
+void BlendWorld(std::ostringstream& s, const ShaderKey& k, int paletteSize)
 {
-    if (k.blendIndexed)
-        s << "  uvec4 bi = min(aBlendIndices" << (k.blendIndexBgra ? ".zyxw" : "")
-          << ", uvec4(kPaletteLast));\n";
+    if (k.blendIndexed) {
+        // Index bytes name at most 255: a palette that long needs no clamp.
+        const std::string indices = std::string("aBlendIndices") + (k.blendIndexBgra ? ".zyxw" : "");
+        if (paletteSize > 255)
+            s << "  uvec4 bi = " << indices << ";\n";
+        else
+            s << "  uvec4 bi = min(" << indices << ", uvec4(kPaletteLast));\n";
+    }
     static const char* const kComponent[4] = {"x", "y", "z", "w"};
     s << "  mat4 world = mat4(0.0);\n  float left = 1.0;\n";
     const int weights = k.blendMatrices - 1;
@@ -109,9 +114,9 @@ void BlendWorld(std::ostringstream& s, const ShaderKey& k)
 // go through the blended matrices' upper 3x3, as the processor's skinning turns them (for bones
 // that turn and move, each matrix's inverse transpose is that 3x3 itself), then the view's
 // normal matrix.
-void BlendedTransform(std::ostringstream& s, const ShaderKey& k)
+void BlendedTransform(std::ostringstream& s, const ShaderKey& k, int paletteSize)
 {
-    BlendWorld(s, k);
+    BlendWorld(s, k, paletteSize);
     s << "  vec4 pos = world * vec4(aPosition.xyz, 1.0);\n  gl_Position = worldViewProj * pos;\n";
     s << "  vec3 posView = (worldView * pos).xyz;\n";
     if (!k.hasNormal) {
@@ -194,7 +199,7 @@ std::string GenerateVertexShader(const ShaderKey& k, int paletteSize)
         s << "  gl_Position = vec4(ndc * w, z * w, w);\n  gl_Position.y *= uYFlip;\n"
              "  vec3 posView = vec3(0.0);\n  vec3 nView = vec3(0.0, 0.0, -1.0);\n";
     } else if (Blends(k)) {
-        BlendedTransform(s, k);
+        BlendedTransform(s, k, paletteSize);
     } else {
         s << "  vec4 pos = vec4(aPosition.xyz, 1.0);\n  gl_Position = worldViewProj * pos;\n";
         s << "  vec3 posView = (worldView * pos).xyz;\n";
