@@ -309,8 +309,6 @@ TEST_F(LightingTest, WorldTransformMovesGeometryAndNormals)
     EXPECT_EQ(Pixel(2, 2).g, 0);
 }
 
-} // namespace
-
 // Normals go through the inverse transpose of the world matrix, not the matrix itself: a shear
 // that tilts the square (z gains x / 2) turns its normal to (1/2, 0, -1), lit by a light from +x
 // with N.L 1/2 as it stands and 1/sqrt(5) normalized. The matrix itself would leave the normal
@@ -338,3 +336,5 @@ TEST_F(LightingTest, NormalsFollowTheInverseTransposeOfAShearedWorld)
         EXPECT_NEAR(Pixel(32, 24).g, std::lround(c.ndl * 255), 3) << "normalize " << c.normalize;
     }
 }
+
+} // namespace
