@@ -197,18 +197,17 @@ Row LinearRow(const float* row)
     return v;
 }
 
-// The upper 3x3 of a (or of a * b, when b is given): each row a sum of b's rows.
-Rows3 LinearRows(const D3DMATRIX& a, const D3DMATRIX* b = nullptr)
+Rows3 LinearRows(const D3DMATRIX& m)
+{
+    return {{LinearRow(m.m[0]), LinearRow(m.m[1]), LinearRow(m.m[2])}};
+}
+
+// The upper 3x3 of a * b: each row a sum of b's rows.
+Rows3 LinearProduct(const D3DMATRIX& a, const Rows3& b)
 {
     Rows3 out;
-    for (int i = 0; i < 3; ++i) {
-        if (b == nullptr) {
-            out.r[i] = LinearRow(a.m[i]);
-            continue;
-        }
-        out.r[i] =
-            a.m[i][0] * LinearRow(b->m[0]) + a.m[i][1] * LinearRow(b->m[1]) + a.m[i][2] * LinearRow(b->m[2]);
-    }
+    for (int i = 0; i < 3; ++i)
+        out.r[i] = a.m[i][0] * b.r[0] + a.m[i][1] * b.r[1] + a.m[i][2] * b.r[2];
     return out;
 }
 
@@ -1257,7 +1256,8 @@ void GLDevice::UploadUniforms(Program& p)
         std::memcpy(rows[0], &wvp, sizeof wvp);
         if (p.transformRows > 4) {
             // The upper 3x3 of the world-view matrix is all the normal matrix needs.
-            NormalMatrix(p.blended ? LinearRows(view_) : LinearRows(world_, &view_), &rows[4]);
+            const Rows3 view = LinearRows(view_);
+            NormalMatrix(p.blended ? view : LinearProduct(world_, view), &rows[4]);
         }
         if (p.transformRows > 7) {
             const D3DMATRIX wv = p.blended ? view_ : Multiply(world_, view_);

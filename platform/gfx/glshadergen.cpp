@@ -178,13 +178,6 @@ std::string GenerateVertexShader(const ShaderKey& k, int paletteSize)
             s << "out vec3 vTex" << i << ";\n";
     }
     s << "void main() {\n";
-    if (!k.pretransformed) {
-        // Row-vector matrices read column by column are their transposes: the rows sent are the
-        // columns of what the program multiplies column vectors by.
-        s << "  mat4 worldViewProj = mat4(uTransforms[0], uTransforms[1], uTransforms[2], uTransforms[3]);\n"
-             "  mat3 normalMatrix = mat3(uTransforms[4].xyz, uTransforms[5].xyz, uTransforms[6].xyz);\n"
-             "  mat4 worldView = mat4(uTransforms[7], uTransforms[8], uTransforms[9], uTransforms[10]);\n";
-    }
     if (k.pretransformed) {
         // Screen pixels with y down. Pixel centres lie at integer coordinates: shift by a little
         // less than half a pixel so that edges on whole pixels never tie with a GL pixel centre and
@@ -198,17 +191,24 @@ std::string GenerateVertexShader(const ShaderKey& k, int paletteSize)
             s << "  float z = aPosition.z * 2.0 - 1.0;\n";
         s << "  gl_Position = vec4(ndc * w, z * w, w);\n  gl_Position.y *= uYFlip;\n"
              "  vec3 posView = vec3(0.0);\n  vec3 nView = vec3(0.0, 0.0, -1.0);\n";
-    } else if (Blends(k)) {
-        BlendedTransform(s, k, paletteSize);
     } else {
-        s << "  vec4 pos = vec4(aPosition.xyz, 1.0);\n  gl_Position = worldViewProj * pos;\n";
-        s << "  vec3 posView = (worldView * pos).xyz;\n";
-        if (k.hasNormal) {
-            s << "  vec3 nView = normalMatrix * aNormal;\n";
-            if (k.normalize)
-                s << "  nView = normalize(nView);\n";
+        // Row-vector matrices read column by column are their transposes: the rows sent are the
+        // columns of what the program multiplies column vectors by.
+        s << "  mat4 worldViewProj = mat4(uTransforms[0], uTransforms[1], uTransforms[2], uTransforms[3]);\n"
+             "  mat3 normalMatrix = mat3(uTransforms[4].xyz, uTransforms[5].xyz, uTransforms[6].xyz);\n"
+             "  mat4 worldView = mat4(uTransforms[7], uTransforms[8], uTransforms[9], uTransforms[10]);\n";
+        if (Blends(k)) {
+            BlendedTransform(s, k, paletteSize);
         } else {
-            s << "  vec3 nView = vec3(0.0);\n";
+            s << "  vec4 pos = vec4(aPosition.xyz, 1.0);\n  gl_Position = worldViewProj * pos;\n";
+            s << "  vec3 posView = (worldView * pos).xyz;\n";
+            if (k.hasNormal) {
+                s << "  vec3 nView = normalMatrix * aNormal;\n";
+                if (k.normalize)
+                    s << "  nView = normalize(nView);\n";
+            } else {
+                s << "  vec3 nView = vec3(0.0);\n";
+            }
         }
     }
     const bool lit = k.lighting && !k.pretransformed;
