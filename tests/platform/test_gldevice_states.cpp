@@ -225,8 +225,6 @@ TEST_F(StateTest, StencilIncrementAndDecrementWrap)
     EXPECT_TRUE(Near(Pixel(50, 24), {0, 255, 0, 255}, 0)) << "255 incremented wraps to 0";
 }
 
-} // namespace
-
 TEST_F(StateTest, TheSpecularColourReachesAStageThatReadsItAndIsAddedWhenEnabled)
 {
     // Red diffuse, green specular; unlit, so both come from the vertices.
@@ -262,3 +260,5 @@ TEST_F(StateTest, TheSpecularColourReachesAStageThatReadsItAndIsAddedWhenEnabled
     }
     SavePng("specular_colour");
 }
+
+} // namespace
