@@ -1,5 +1,7 @@
 #include "platform/media/songfile.h"
 
+#include "platform/media/inputlimits.h"
+
 #include "platform/system/fileservices.h"
 
 extern "C" {
@@ -18,14 +20,6 @@ constexpr const char* kSongDecoders =
     "mp3float,mp3,mp2float,mp2,mp1float,mp1,"
     "pcm_u8,pcm_s16le,pcm_s24le,pcm_s32le,pcm_f32le,pcm_f64le,pcm_alaw,pcm_mulaw,"
     "adpcm_ms,adpcm_ima_wav";
-
-// Enough to recognise either container behind a large tag, and to measure its stream.
-constexpr const char* kProbeBytes = "5000000";
-constexpr const char* kAnalyzeMicroseconds = "5000000";
-
-// The largest single block the library may allocate. A damaged header can state a chunk of
-// gigabytes; no song or video frame needs a block this large.
-constexpr size_t kLargestBlock = 256u << 20;
 
 } // namespace
 

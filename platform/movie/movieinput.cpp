@@ -1,5 +1,6 @@
 #include "platform/movie/movieinput.h"
 
+#include "platform/media/inputlimits.h"
 #include "platform/system/inputfile.h"
 
 extern "C" {
@@ -22,12 +23,7 @@ constexpr const char* kMovieDecoders = "mpeg1video,mpeg2video,mpeg4";
 // No protocol matches this name, so the library can open no file or address of its own.
 constexpr const char* kNoProtocol = "none";
 
-constexpr const char* kProbeBytes = "5000000";
-constexpr const char* kAnalyzeMicroseconds = "5000000";
 constexpr int kBufferBytes = 32 * 1024;
-
-// The largest single block the library may allocate (as for songs).
-constexpr size_t kLargestBlock = 256u << 20;
 
 } // namespace
 

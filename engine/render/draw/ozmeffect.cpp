@@ -17,12 +17,6 @@ ozmEffectServices* ozmEffect::services = nullptr;
 
 namespace {
 
-const gfx::D3DMATRIX* AsDevice(const ozmMatrix& m)
-{
-    static_assert(sizeof(ozmMatrix) == sizeof(gfx::D3DMATRIX));
-    return reinterpret_cast<const gfx::D3DMATRIX*>(&m);
-}
-
 void SetMatrix(gfx::Effect* e, const std::string& name, const ozmMatrix& m)
 {
     e->SetMatrix(name.c_str(), AsDevice(m));

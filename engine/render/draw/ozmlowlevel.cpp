@@ -8,12 +8,13 @@
 
 using namespace gfx;
 
-namespace {
-
 const D3DMATRIX* AsDevice(const ozmMatrix& m)
 {
+    static_assert(sizeof(ozmMatrix) == sizeof(D3DMATRIX));
     return reinterpret_cast<const D3DMATRIX*>(&m);
 }
+
+namespace {
 
 // A failed device call is reported where it happened; the draw gives up.
 #define OZM_CHECK(call)                                                                                      \

@@ -19,11 +19,15 @@
 
 namespace gfx {
 class Device;
-}
+struct D3DMATRIX;
+} // namespace gfx
 
 class ozmVertexBufferDX9;
 class ozmIndexBuffer;
 class ozmEffect;
+
+// The engine's matrices have the device's layout; this hands one over as it is.
+const gfx::D3DMATRIX* AsDevice(const ozmMatrix& m);
 
 struct ozmLowLevelState {
     gfx::Device* device = nullptr;
