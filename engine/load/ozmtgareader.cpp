@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr size_t kHeaderSize = 18;
+constexpr size_t kTgaHeaderSize = 18;
 
 // Reads one pixel of `bytes` (3 or 4) bytes blue, green, red[, alpha] as an A8R8G8B8 word.
 inline uint32_t ReadPixel(const uint8_t* p, int bytes)
@@ -92,7 +92,7 @@ ozmImage* ozmTgaReader::Decode(const uint8_t* data, size_t size)
 
 ozmImage* ozmTgaReader::Decode(ozmByteSource& src)
 {
-    const uint8_t* d = src.Need(kHeaderSize);
+    const uint8_t* d = src.Need(kTgaHeaderSize);
     if (!d)
         return nullptr;
     const uint32_t idLength = d[0];
@@ -108,7 +108,7 @@ ozmImage* ozmTgaReader::Decode(ozmByteSource& src)
         !ozmImageSizeAllowed(width, height))
         return nullptr;
     const int bytes = depth / 8;
-    src.Take(kHeaderSize);
+    src.Take(kTgaHeaderSize);
     if (!src.Skip(idLength))
         return nullptr;
     if (type == 2 && static_cast<uint64_t>(width) * height * bytes > src.Left())

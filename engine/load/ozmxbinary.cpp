@@ -6,18 +6,18 @@
 
 namespace {
 
-constexpr size_t kHeaderSize = 16;
+constexpr size_t kXHeaderSize = 16;
 
 } // namespace
 
 ozmXBinarySource::ozmXBinarySource(const uint8_t* data, size_t size) : cursor_(data), end_(data + size)
 {
-    if (size < kHeaderSize || std::memcmp(data + 12, "0032", 4) != 0) {
+    if (size < kXHeaderSize || std::memcmp(data + 12, "0032", 4) != 0) {
         stopped_ = true;
         stopKind_ = ozmXToken::Bad;
         return;
     }
-    cursor_ += kHeaderSize;
+    cursor_ += kXHeaderSize;
 }
 
 ozmXToken ozmXBinarySource::Stop(ozmXToken::Kind kind)

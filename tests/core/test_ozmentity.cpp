@@ -12,7 +12,7 @@ using zmtest::TestMesh;
 
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
+constexpr float kPiF = 3.14159265358979f;
 
 ozmVector3 Row(const ozmMatrix& m, int r)
 {
@@ -50,7 +50,7 @@ struct EntityFixture : ::testing::Test {
 TEST(ozmMatrixPair, RotateYawPitchRollKeepsARightHandedBasis)
 {
     ozmMatrixPair pair;
-    pair.RotateYawPitchRoll(kPi / 2, 0, 0, 0, true);
+    pair.RotateYawPitchRoll(kPiF / 2, 0, 0, 0, true);
     EXPECT_TRUE(Row(pair.transform, 2).EqualsXYZ(1, 0, 0, 1e-6f));
     EXPECT_TRUE(Row(pair.transform, 0).EqualsXYZ(0, 0, -1, 1e-6f));
     EXPECT_TRUE(Row(pair.transform, 1).EqualsXYZ(0, 1, 0, 1e-6f));
@@ -58,16 +58,16 @@ TEST(ozmMatrixPair, RotateYawPitchRollKeepsARightHandedBasis)
     // Order decides which rotation acts first: pitch then yaw differs from yaw then pitch.
     ozmMatrixPair a;
     ozmMatrixPair b;
-    a.RotateYawPitchRoll(kPi / 2, kPi / 2, 0, 0, true); // Ry x Rx
-    b.RotateYawPitchRoll(kPi / 2, kPi / 2, 0, 2, true); // Rx x Ry
+    a.RotateYawPitchRoll(kPiF / 2, kPiF / 2, 0, 0, true); // Ry x Rx
+    b.RotateYawPitchRoll(kPiF / 2, kPiF / 2, 0, 2, true); // Rx x Ry
     EXPECT_FALSE(Row(a.transform, 2).Equals(Row(b.transform, 2), 1e-3f));
 
     // Local composes on the left, world on the right.
     ozmMatrixPair local;
     local.transform.MakeTranslation({5, 0, 0});
     ozmMatrixPair world = local;
-    local.RotateYawPitchRoll(kPi / 2, 0, 0, 0, true);
-    world.RotateYawPitchRoll(kPi / 2, 0, 0, 0, false);
+    local.RotateYawPitchRoll(kPiF / 2, 0, 0, 0, true);
+    world.RotateYawPitchRoll(kPiF / 2, 0, 0, 0, false);
     EXPECT_TRUE(Row(local.transform, 3).EqualsXYZ(5, 0, 0, 1e-5f)) << "turns in place";
     EXPECT_TRUE(Row(world.transform, 3).EqualsXYZ(0, 0, -5, 1e-5f)) << "swings about the world's y";
 }
@@ -159,7 +159,7 @@ TEST_F(EntityFixture, OrientationStandsTheEntityUprightAndSurvivesAVerticalForwa
     ozmEntity entity;
     ASSERT_TRUE(entity.LoadModel("box", 0));
     // Heading along +x, tipped over.
-    entity.placement.RotateYawPitchRoll(kPi / 2, 0.3f, 0, 0, true);
+    entity.placement.RotateYawPitchRoll(kPiF / 2, 0.3f, 0, 0, true);
     entity.Update();
     ozmMatrix upright = entity.component.orientation;
     EXPECT_TRUE(Row(upright, 1).EqualsXYZ(0, 1, 0, 1e-5f));
@@ -168,7 +168,7 @@ TEST_F(EntityFixture, OrientationStandsTheEntityUprightAndSurvivesAVerticalForwa
 
     // Forward straight up: no heading to keep, the last orientation stays.
     entity.placement.transform.SetIdentity();
-    entity.placement.RotateYawPitchRoll(0, -kPi / 2, 0, 0, true);
+    entity.placement.RotateYawPitchRoll(0, -kPiF / 2, 0, 0, true);
     entity.Update();
     EXPECT_TRUE(zmtest::MatrixNear(entity.component.orientation, upright));
     for (float v : entity.component.orientation.m)

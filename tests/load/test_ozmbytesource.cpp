@@ -49,7 +49,7 @@ std::string Same(const ozmImage* got, const ozmImage* want)
 }
 
 // A picture with no more colours than `bits` can index (more bits: any colours).
-std::unique_ptr<ozmImage> PictureFor(int bits, int w, int h)
+std::unique_ptr<ozmImage> RunsPictureFor(int bits, int w, int h)
 {
     return imgtest::MakeImage(w, h, [bits](int x, int y) -> uint32_t {
         if (bits > 8)
@@ -72,7 +72,7 @@ std::vector<FileCase> Files(int w, int h)
     std::vector<FileCase> files;
     auto bmp = [&](const char* name, ozmBmpWriteOptions options) {
         Bytes bytes;
-        if (ozmWriteBmp(*PictureFor(options.bitCount, w, h), options, bytes))
+        if (ozmWriteBmp(*RunsPictureFor(options.bitCount, w, h), options, bytes))
             files.push_back({name, bytes, &ozmBmpReader::Decode, &ozmBmpReader::Decode});
         else
             ADD_FAILURE() << "cannot write " << name;
@@ -87,7 +87,7 @@ std::vector<FileCase> Files(int w, int h)
     bmp("BMP 32-bit top-down", {32, false, true});
     auto tga = [&](const char* name, ozmTgaWriteOptions options, bool rightFirst) {
         Bytes bytes;
-        if (ozmWriteTga(*PictureFor(32, w, h), options, bytes)) {
+        if (ozmWriteTga(*RunsPictureFor(32, w, h), options, bytes)) {
             if (rightFirst)
                 bytes[17] |= 0x10; // the same bytes read as rows stored from the right
             files.push_back({name, bytes, &ozmTgaReader::Decode, &ozmTgaReader::Decode});
@@ -102,7 +102,7 @@ std::vector<FileCase> Files(int w, int h)
     tga("TGA 32-bit RLE top first", {32, true, true}, true);
     auto dds = [&](const char* name, ozmDdsWriteOptions options) {
         Bytes bytes;
-        if (ozmWriteDds(*PictureFor(32, w, h), options, bytes))
+        if (ozmWriteDds(*RunsPictureFor(32, w, h), options, bytes))
             files.push_back({name, bytes, &ozmDdsReader::Decode, &ozmDdsReader::Decode});
         else
             ADD_FAILURE() << "cannot write " << name;

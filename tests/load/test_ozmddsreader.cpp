@@ -19,7 +19,7 @@ namespace {
 using imgtest::MakeImage;
 using imgtest::PixelAt;
 
-std::unique_ptr<ozmImage> Decode(const std::vector<uint8_t>& file)
+std::unique_ptr<ozmImage> DecodeDds(const std::vector<uint8_t>& file)
 {
     return std::unique_ptr<ozmImage>(ozmDdsReader::Decode(file.data(), file.size()));
 }
@@ -48,7 +48,7 @@ TEST(DdsReader, BlockCompressedWithMipsKeepsTheFileBytes)
         auto src = MakeImage(20, 12, Smooth);
         std::vector<uint8_t> file;
         ASSERT_TRUE(ozmWriteDds(*src, {coding, true}, file));
-        auto img = Decode(file);
+        auto img = DecodeDds(file);
         ASSERT_TRUE(img);
         EXPECT_TRUE(img->raw);
         EXPECT_EQ(img->bitsPerPixel, dxt1 ? 64 : 128);
@@ -85,7 +85,7 @@ TEST(DdsReader, UncompressedLevelsArePixelExact)
         const bool alpha = coding == ozmDdsCoding::A8R8G8B8;
         std::vector<uint8_t> file;
         ASSERT_TRUE(ozmWriteDds(*src, {coding, true}, file));
-        auto img = Decode(file);
+        auto img = DecodeDds(file);
         ASSERT_TRUE(img);
         EXPECT_EQ(img->bitsPerPixel, 32);
         EXPECT_EQ(img->hasAlpha, alpha);
@@ -132,7 +132,7 @@ TEST(DdsReader, HeaderFields)
     // FourCC flag tested as a bit: 0x5 is still block-compressed.
     auto dxt5 = Header(4, 4, 0, 0x5, "DXT5", 0, 0, 0, 0, 0);
     dxt5.insert(dxt5.end(), 16, 0);
-    auto img = Decode(dxt5);
+    auto img = DecodeDds(dxt5);
     ASSERT_TRUE(img);
     EXPECT_EQ(img->bitsPerPixel, 128);
     EXPECT_EQ(img->format.compression, 5u);
@@ -140,7 +140,7 @@ TEST(DdsReader, HeaderFields)
 
     auto argb = Header(1, 1, 0, 0x41, "\0\0\0\0", 32, 0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000);
     argb.insert(argb.end(), 4, 0);
-    img = Decode(argb);
+    img = DecodeDds(argb);
     ASSERT_TRUE(img);
     EXPECT_EQ(img->format.shift[ozmPixelFormat::kRed], 16u);
     EXPECT_EQ(img->format.shift[ozmPixelFormat::kGreen], 8u);
@@ -153,7 +153,7 @@ TEST(DdsReader, HeaderFields)
     // A file with fewer levels than the full chain gives only the levels it stores.
     auto three = Header(16, 16, 3, 0x4, "DXT1", 0, 0, 0, 0, 0);
     three.insert(three.end(), (16 + 4 + 1) * 8, 0);
-    img = Decode(three);
+    img = DecodeDds(three);
     ASSERT_TRUE(img);
     EXPECT_EQ(img->levelCount, 3);
 }
@@ -188,7 +188,7 @@ TEST(DdsReader, RejectsMalformedFiles)
         {"short mip data", withData(Header(8, 8, 4, 4, "DXT1", 0, 0, 0, 0, 0), 32 + 8 + 7)},
     };
     for (const Case& c : cases)
-        EXPECT_FALSE(Decode(c.file)) << c.what;
+        EXPECT_FALSE(DecodeDds(c.file)) << c.what;
 }
 
 // Uncompressed layouts no device format has, written by hand: 2 x 2 pictures of four distinct
@@ -254,7 +254,7 @@ TEST(DdsReader, GreyAndSwappedLayoutsAreWidenedToArgb)
 {
     for (const WideLayout& l : WideLayouts()) {
         SCOPED_TRACE(l.name);
-        auto img = Decode(WideLayoutFile(l));
+        auto img = DecodeDds(WideLayoutFile(l));
         ASSERT_TRUE(img);
         EXPECT_TRUE(img->raw);
         EXPECT_EQ(img->bitsPerPixel, 32);
@@ -269,7 +269,7 @@ TEST(DdsReader, GreyAndSwappedLayoutsAreWidenedToArgb)
     // file, not at their widened size.
     auto chain = Header(2, 2, 2, 0x20000, "\0\0\0\0", 8, 0xFF, 0, 0, 0);
     chain.insert(chain.end(), {1, 2, 3, 4, 0x99});
-    auto img = Decode(chain);
+    auto img = DecodeDds(chain);
     ASSERT_TRUE(img);
     ASSERT_EQ(img->levelCount, 2);
     EXPECT_EQ(PixelAt(*img, 1, 1), 0xFF040404u);
@@ -290,10 +290,10 @@ TEST(DdsReader, EveryTruncationFails)
         auto src = MakeImage(8, 4, imgtest::Busy);
         std::vector<uint8_t> file;
         ASSERT_TRUE(ozmWriteDds(*src, {coding, true}, file));
-        ASSERT_TRUE(Decode(file));
+        ASSERT_TRUE(DecodeDds(file));
         for (size_t n = 0; n < file.size(); ++n) {
             std::vector<uint8_t> part(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(n));
-            EXPECT_FALSE(Decode(part)) << "cut to " << n;
+            EXPECT_FALSE(DecodeDds(part)) << "cut to " << n;
         }
     }
 }

@@ -16,7 +16,7 @@ ozmXModel Load(const std::string& name, bool expectOk = true)
     return model;
 }
 
-struct FileCase {
+struct RealFileCase {
     const char* name;
     bool binary;
     int frames;
@@ -27,7 +27,7 @@ struct FileCase {
 
 // Counts as the files hold them (frames and Mesh objects counted in the files' text, the
 // vertex and face counts are the first numbers of each Mesh).
-const FileCase kFiles[] = {
+const RealFileCase kRealFiles[] = {
     {"test_cube_text.x", false, 2, 1, 24, 12},
     {"test_cube_binary.x", true, 2, 1, 24, 12},
     {"kwxport_test_cubewithvcolors.x", false, 1, 1, 24, 12},
@@ -42,7 +42,7 @@ const FileCase kFiles[] = {
 TEST(XRealFiles, EveryFileLoadsWithTheCountsItHolds)
 {
     XTEST_NEED_MODEL_FILES();
-    for (const FileCase& c : kFiles) {
+    for (const RealFileCase& c : kRealFiles) {
         SCOPED_TRACE(c.name);
         std::vector<uint8_t> data = xtest::ReadModelFile(c.name);
         EXPECT_EQ(IsXBinaryHeader(data.data(), data.size()), c.binary);

@@ -17,6 +17,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using zmtest::ScopedEnv;
+
 // Passes commands to a service on a hand-driven clock and keeps a copy of each.
 class RecordingMedia : public platform::MediaCommandTarget {
 public:
@@ -45,21 +47,6 @@ public:
     std::unique_ptr<platform::MediaControl> service;
     std::vector<std::string> sent;
     bool failPositions = false;
-};
-
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value) : name_(name)
-    {
-        if (const char* old = std::getenv(name))
-            old_ = old;
-        value ? setenv(name, value, 1) : unsetenv(name);
-    }
-    ~ScopedEnv() { old_ ? setenv(name_, old_->c_str(), 1) : unsetenv(name_); }
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
 };
 
 class MusicPlayerTest : public ::testing::Test {

@@ -12,7 +12,7 @@ using namespace gfx;
 namespace {
 
 // Fills every byte of every vertex with a value derived from vertex and byte position.
-void FillPattern(ozmVertexBuffer& vb)
+void FillBufferPattern(ozmVertexBuffer& vb)
 {
     for (int i = 0; i < vb.vertexCount * vb.layoutStride; ++i)
         vb.data[i] = static_cast<uint8_t>(i * 7 + 3);
@@ -113,7 +113,7 @@ TEST(VertexBufferData, ChangeFormatKeepsSharedComponentsOfEveryFormat)
         ozmVertexBufferDX9 vb;
         vb.checkOnDelete = 0;
         ASSERT_TRUE(vb.SetData(mask, 5, nullptr, 0, 0));
-        FillPattern(vb);
+        FillBufferPattern(vb);
         const std::vector<uint8_t> before(vb.data, vb.data + 5 * vb.layoutStride);
         if ((mask & VF_SCREENPOS) == 0) {
             ASSERT_TRUE(vb.ChangeFormat(full));
@@ -281,7 +281,7 @@ TEST(VertexBufferData, BlendDataStaysInsideTheVertex)
 TEST(VertexBufferData, DuplicateCopiesVerticesAndBoneListsButNoDeviceBuffer)
 {
     ozmVertexBufferDX9* vb = Make(VF_POSITION | VF_NORMAL, 3);
-    FillPattern(*vb);
+    FillBufferPattern(*vb);
     vb->boneLists = {{1, 2}};
     vb->hasDeviceBuffer = true; // as if it had one
     vb->firstModelVertex = 7;
