@@ -399,8 +399,8 @@ TEST(ozmFrameMeshes, ReleasingATreeFreesEveryFrameGroupAndMeshOnce)
 
 TEST(ozmFrameMeshes, MergeByMaterialAppendsAndWelds)
 {
+    int deaths = 0; // outlives the family, whose meshes count into it when it is released
     Family f;
-    int deaths = 0;
     int materials[] = {1, 2, 1, 1};
     std::vector<TestMesh*> meshes;
     for (int m : materials) {
