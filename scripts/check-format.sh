@@ -11,16 +11,16 @@ if ! command -v "$format" >/dev/null 2>&1; then
   exit 2
 fi
 
-unformatted=()
-while IFS= read -r -d '' file; do
-  if ! "$format" --style=file --dry-run --Werror "$file" >/dev/null 2>&1; then
-    unformatted+=("$file")
-  fi
-done < <(git ls-files -z -- '*.cpp' '*.h' '*.c')
+# The files go to clang-format in batches, one batch a core; a batch that fails is checked file
+# by file to name the files at fault.
+check='"$0" --style=file --dry-run --Werror "$@" >/dev/null 2>&1 ||
+  for f; do "$0" --style=file --dry-run --Werror "$f" >/dev/null 2>&1 || echo "$f"; done'
+unformatted=$(git ls-files -z -- '*.cpp' '*.h' '*.c' |
+  xargs -0 -n 25 -P "$(nproc)" sh -c "$check" "$format" | sort)
 
-if ((${#unformatted[@]})); then
-  echo "check-format: ${#unformatted[@]} file(s) not formatted (run: $format -i --style=file <file>):"
-  printf '  %s\n' "${unformatted[@]}"
+if [ -n "$unformatted" ]; then
+  echo "check-format: $(wc -l <<<"$unformatted") file(s) not formatted (run: $format -i --style=file <file>):"
+  sed 's/^/  /' <<<"$unformatted"
   exit 1
 fi
 echo "check-format: all files formatted"

@@ -37,9 +37,18 @@ long FaultsOverFrames(int frames, size_t blockBytes)
     return MinorFaults() - before;
 }
 
+// GCC names an AddressSanitizer build by a macro, clang by a feature.
+#if defined(__SANITIZE_ADDRESS__)
+#define ZM_UNDER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZM_UNDER_ASAN 1
+#endif
+#endif
+
 TEST(HeapPolicy, AFramesFreedMemoryIsReusedWithoutFaultingItInAgain)
 {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(ZM_UNDER_ASAN)
     GTEST_SKIP() << "the sanitizer's allocator keeps freed blocks aside and ignores the thresholds";
 #endif
     ASSERT_TRUE(platform::HoldFreedHeapMemory());
