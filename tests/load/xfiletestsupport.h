@@ -4,6 +4,7 @@
 
 #include "engine/core/ozmfile.h"
 #include "engine/load/ozmxbuild.h"
+#include "engine/load/ozmxmodel.h"
 
 #include <cstdint>
 #include <memory>
@@ -53,5 +54,25 @@ std::vector<ozmSceneMesh*> Meshes(ozmFrame* frame);
 int CountFrames(ozmFrame* frame);
 // Triangles of every mesh below frame.
 size_t CountTriangles(ozmFrame* frame);
+
+// Three shapes as an exporter writes them, side by side along x under the top frame "Shapes",
+// each in a frame of its own (moved by its transform) with one mesh of one white material and
+// a normal for every face corner through the normal face list:
+// - "Plate": a square of side 1.2 in the x-y plane, two-sided: a front quad facing -z and a
+//   back quad facing +z over the same four vertices (with texture coordinates);
+// - "Cylinder": radius 0.6 about the y axis from y -0.5 to 0.5, 20 sides with smooth radial
+//   normals, caps facing straight up and down: every rim vertex carries a cap's normal and a
+//   side's (no texture coordinates);
+// - "Sphere": radius 0.6, 8 rings of 16 segments, every face with vertices of its own (with
+//   texture coordinates by ring and segment); each corner's normal is the sphere's, tilted 3
+//   degrees toward its face's middle, so that corners meeting at a point differ a little.
+ozmXModel MakeEdgeShapes();
+
+// The corners of the triangles of a mesh of one material, in the order the builder fans its
+// faces: the file's position and normal of each.
+struct XCorner {
+    ozmVector3 position, normal;
+};
+std::vector<XCorner> FanCorners(const ozmXMesh& mesh);
 
 } // namespace xtest

@@ -38,6 +38,23 @@ struct WeldKey {
     }
 };
 
+// Corners whose normals lie within about 10 degrees of each other belong to one smooth surface;
+// farther apart they meet at a hard edge and keep their own normals.
+constexpr double kWeldNormalCosine = 0.984807753; // cos 10 degrees
+
+// Two normals agree when their angle is within the weld's, or when neither has a direction (a
+// zero or not finite normal: the mesh gave none). Worked in double so that no length overflows.
+bool NormalsAgree(const float* a, const float* b)
+{
+    const double aa = double(a[0]) * a[0] + double(a[1]) * a[1] + double(a[2]) * a[2];
+    const double bb = double(b[0]) * b[0] + double(b[1]) * b[1] + double(b[2]) * b[2];
+    const bool aDirected = aa > 0.0 && std::isfinite(aa), bDirected = bb > 0.0 && std::isfinite(bb);
+    if (!aDirected || !bDirected)
+        return aDirected == bDirected;
+    const double ab = double(a[0]) * b[0] + double(a[1]) * b[1] + double(a[2]) * b[2];
+    return ab > 0.0 && ab * ab >= kWeldNormalCosine * kWeldNormalCosine * aa * bb;
+}
+
 } // namespace
 
 int32_t ozmWeldMap(const ozmGeometryView& view, std::vector<int32_t>& newIndex)
@@ -45,50 +62,68 @@ int32_t ozmWeldMap(const ozmGeometryView& view, std::vector<int32_t>& newIndex)
     newIndex.assign(static_cast<size_t>(std::max(view.count, 0)), -1);
     if (!view.position || view.count <= 0)
         return 0;
-    // The exact bytes of the position and of every texture set; equal keys weld. An open
-    // addressing table of vertex numbers (at most half full) keeps this linear; keys are read
-    // from the vertices again when compared, so nothing is stored per vertex but its number.
+    // The exact bytes of the position and of every texture set; equal keys weld when their
+    // normals agree. An open addressing table (at most half full) of the first vertex of each
+    // key keeps this linear; the further vertices that lead a group of that key (their normals
+    // differ) follow it in a chain. Keys are read from the vertices again when compared, so
+    // nothing is stored per vertex but numbers and the group's normal sum.
     size_t slots = 16;
     while (slots < static_cast<size_t>(view.count) * 2)
         slots *= 2;
     std::vector<int32_t> table(slots, -1);
+    std::vector<int32_t> nextLead(static_cast<size_t>(view.count), -1);
     std::vector<int32_t> merged(static_cast<size_t>(view.count), 0);
+    // A group's normals are summed apart from the vertices, so that later vertices are compared
+    // with the lead's own normal.
+    std::vector<double> sums(view.normal ? static_cast<size_t>(view.count) * 3 : 0);
+    auto sum = [&](int32_t v) { return &sums[static_cast<size_t>(v) * 3]; };
     WeldKey key, other;
     int32_t next = 0;
     for (int32_t v = 0; v < view.count; ++v) {
         key.Read(view, v);
         size_t slot = static_cast<size_t>(key.Hash()) & (slots - 1);
-        int32_t lead = -1;
+        int32_t first = -1;
         for (; table[slot] >= 0; slot = (slot + 1) & (slots - 1)) {
             other.Read(view, table[slot]);
             if (other == key) {
-                lead = table[slot];
+                first = table[slot];
                 break;
             }
         }
+        const float* normal = view.At(view.normal, v);
+        int32_t lead = first, last = -1;
+        for (; lead >= 0; last = lead, lead = nextLead[static_cast<size_t>(lead)])
+            if (!normal || NormalsAgree(view.At(view.normal, lead), normal))
+                break;
         if (lead < 0) {
-            table[slot] = v;
+            if (first < 0)
+                table[slot] = v;
+            else
+                nextLead[static_cast<size_t>(last)] = v;
             newIndex[static_cast<size_t>(v)] = next++;
+            if (normal)
+                std::copy(normal, normal + 3, sum(v));
             continue;
         }
         newIndex[static_cast<size_t>(v)] = newIndex[static_cast<size_t>(lead)];
         ++merged[static_cast<size_t>(lead)];
-        if (view.normal) {
-            float* n = view.At(view.normal, lead);
-            const float* m = view.At(view.normal, v);
-            n[0] += m[0];
-            n[1] += m[1];
-            n[2] += m[2];
+        if (normal) {
+            double* s = sum(lead);
+            s[0] += normal[0];
+            s[1] += normal[1];
+            s[2] += normal[2];
         }
     }
+    // A merged corner takes the direction of its group's normals, at unit length.
     if (view.normal)
         for (int32_t v = 0; v < view.count; ++v)
             if (merged[static_cast<size_t>(v)]) {
+                const double* s = sum(v);
                 float* n = view.At(view.normal, v);
-                const float r = 1.0f / static_cast<float>(1 + merged[static_cast<size_t>(v)]);
-                n[0] *= r;
-                n[1] *= r;
-                n[2] *= r;
+                const double length = std::sqrt(s[0] * s[0] + s[1] * s[1] + s[2] * s[2]);
+                const double r = length > 0.0 && std::isfinite(length) ? 1.0 / length : 0.0;
+                for (int c = 0; c < 3; ++c)
+                    n[c] = static_cast<float>(s[c] * r);
             }
     return next;
 }

@@ -28,10 +28,12 @@ struct ozmGeometryView {
     }
 };
 
-// Finds vertices equal in position and every texture set (exact bytes) and gives each group
-// one new index, in order of first appearance; the first of a group gets the average of the
-// group's normals (not renormalised). newIndex gets one entry per vertex; returns the number
-// of new indices.
+// Finds vertices equal in position and every texture set (exact bytes) whose normals also
+// agree (within about 10 degrees, or both zero) and gives each group one new index, in order of
+// first appearance: a vertex joins the earliest group whose first vertex it matches. Corners of
+// a hard edge (same place, normals far apart) so stay apart. The first of a group that merged
+// others gets the direction of the group's summed normals at unit length. newIndex gets one
+// entry per vertex; returns the number of new indices.
 int32_t ozmWeldMap(const ozmGeometryView& view, std::vector<int32_t>& newIndex);
 
 // Adds up, per vertex used by the triangle list, the tangent and binormal of each triangle
