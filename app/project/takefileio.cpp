@@ -132,6 +132,15 @@ int GenerationOf(const std::string& target, const std::string& set)
     return error == std::errc() && end == last && first != last && n >= 0 ? n : -1;
 }
 
+// Removes every generation folder of the set but the one in force: what saves killed before
+// their switch (the new folder) or after it (the old one) left behind.
+void RemoveStaleGenerations(const std::string& folder, const std::string& set, const std::string& inForce)
+{
+    for (const std::string& name : platform::ListFolder(folder))
+        if (name != inForce && GenerationOf(name, set) >= 0)
+            platform::RemoveFolderOfFiles(folder + "/" + name);
+}
+
 } // namespace
 
 // A slot saved before the links gets its pointer to an empty generation 0; its files are
@@ -169,10 +178,9 @@ bool TakeFileBatch::Switch(const std::vector<Entry>& entries)
     const std::string inForce = folder_ + "/" + current;
     if (!platform::IsFolder(inForce) && !platform::MakeFolder(inForce))
         return false;
-    // A folder of that name is left from a save that never switched.
-    if (platform::IsFolder(generation) && !platform::RemoveFolderOfFiles(generation))
-        return false;
-    if (!platform::MakeFolder(generation))
+    RemoveStaleGenerations(folder_, setName_, current);
+    // A new folder that could not be cleared is not written into.
+    if (platform::IsFolder(generation) || !platform::MakeFolder(generation))
         return false;
 
     std::vector<std::string> placed; // names that did not exist and now link

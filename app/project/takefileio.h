@@ -15,9 +15,11 @@
 // the folder to the disk, gives each name its link (a name the old take lacks reads as missing
 // until the switch, as it was), flushes the song folder, and then renames a new pointer over
 // the old one: that rename is the switch. A crash or failure before it leaves the old take
-// whole and the new folder is removed; after it, the old generation folder is removed. The
-// files of a slot saved before these links are gathered, unchanged (as hard links), into a
-// generation of their own before their names become links, so that old take stays whole too.
+// whole and the new folder is removed; after it, the old generation folder is removed. What a
+// crash leaves of either is cleared by the slot's next save, which first removes every
+// generation folder the pointer does not name. The files of a slot saved before these links
+// are gathered, unchanged (as hard links), into a generation of their own before their names
+// become links, so that old take stays whole too.
 #pragma once
 
 #include <functional>

@@ -158,6 +158,10 @@ void VideoProject::SetCurrentScene(int32_t index)
     MenuPage* page = CurrentPage();
     scene.ReloadCameraPaths(page);
     scene.SetUpActors();
+    // A scene that comes in while the take plays starts its clips as the first one did, so that
+    // the clock poses its cast in the dance rather than in the set-up pose.
+    if (ModelEntity::projectRunning)
+        scene.StartClips(0.0f);
     ApplyScenePreset();
     if (page)
         page->entered = 1;

@@ -592,6 +592,85 @@ TEST_F(TakeFixture, ClearingEmptiesTheSlotAndItsNextSaveIsWhole)
     EXPECT_EQ(Visible().size(), files.size() - 1);
 }
 
+// What saves killed part-way leave is collected by the slot's next save: a kill after the switch
+// leaves the old generation folder, a kill just before it the new one, unnamed. Either way the
+// take in force reads whole after the kill, and after the next save only the pointer and the
+// generation folder it names are left.
+TEST_F(TakeFixture, TheNextSaveCollectsWhatKilledSavesLeft)
+{
+    SceneTake second;
+    second.locationKey = "desert_sp";
+    second.cameraTrack.Reset();
+    const fs::path folder = dir.Path() / "music04";
+    auto inForce = [&] { return fs::read_symlink(folder / ".take3").string(); };
+    auto save = [&](int lighting) {
+        scene.lightingOption = lighting;
+        return SaveTake(place, {&scene, &second}, sceneTrack, actors, locations);
+    };
+    // The save goes through, then its old generation folder is put back as it was.
+    auto killAfterTheSwitch = [&](int lighting) {
+        const std::string old = inForce();
+        fs::copy(folder / old, dir.Path() / "kept");
+        ASSERT_TRUE(save(lighting));
+        fs::rename(dir.Path() / "kept", folder / old);
+    };
+    // The save is killed as it is about to switch the pointer.
+    auto killBeforeTheSwitch = [&](int lighting) {
+        const pid_t pid = fork();
+        if (pid == 0) {
+            SetTakeFileFaultForTesting([](const std::string& path) {
+                if (path.size() >= 7 && path.compare(path.size() - 7, 7, "/.take3") == 0)
+                    _exit(0);
+                return false;
+            });
+            _exit(save(lighting) ? 1 : 2);
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the save was killed at its switch";
+    };
+    enum Kill { kAfter, kBefore };
+    struct Case {
+        const char* what;
+        std::vector<Kill> kills;
+    } cases[] = {
+        {"killed after the switch", {kAfter}},
+        {"killed after the switch three times", {kAfter, kAfter, kAfter}},
+        {"killed before the switch", {kBefore}},
+        {"killed after, then before the switch", {kAfter, kBefore}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(folder);
+        ASSERT_TRUE(save(1));
+        int lighting = 1;
+        for (Kill kill : c.kills) {
+            if (kill == kAfter) {
+                killAfterTheSwitch(++lighting);
+            } else {
+                const auto before = Visible();
+                killBeforeTheSwitch(lighting + 10);
+                EXPECT_EQ(Visible(), before) << "the old take reads as it was";
+            }
+            EXPECT_EQ(Visible().size(), 17u);
+            EXPECT_EQ(File("light_warehouse23.txt"), "1.200000\n" + std::to_string(lighting));
+        }
+        EXPECT_GT(Hidden().size(), 2u) << "the kills left generation folders";
+
+        ASSERT_TRUE(save(7));
+        EXPECT_EQ(Hidden(), (std::set<std::string>{".take3", inForce()}));
+        EXPECT_EQ(Visible().size(), 17u);
+        SceneTake loaded;
+        loaded.locationKey = "warehouse2";
+        EXPECT_TRUE(LoadSceneTake(place, loaded, actors, nullptr));
+        EXPECT_EQ(loaded.lightingOption, 7);
+        EXPECT_EQ(loaded.cameraTrack.FormatCameraTrack(), scene.cameraTrack.FormatCameraTrack());
+        SelectTrack loadedTrack;
+        LoadSceneSelection(place, loadedTrack);
+        EXPECT_EQ(loadedTrack.FormatSceneTrack(), sceneTrack.FormatSceneTrack());
+    }
+}
+
 // A take file that is a FIFO, a link to a device or far larger than any take counts as missing:
 // loading neither waits, nor reads for ever, nor tries to hold it in memory.
 TEST_F(TakeFixture, TakeFilesThatAreNotRegularOrTooLargeCountAsMissing)
