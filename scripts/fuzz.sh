@@ -36,6 +36,18 @@ max_len_for() {
     *) echo 4096 ;;
   esac
 }
+# The longest one input may take, in seconds (a longer one is a finding, as a crash is; libFuzzer
+# looks once a second, so it surely sees one that runs twice as long). Song targets: a header
+# may claim any rate or channel count, and a conversion set up for an absurd one stalled for
+# 1.4 to 3.3 s on a busy 8-core machine with the sanitizers. Their real inputs take at most
+# about 0.25 s there (songdecoder: a WAV of a few hertz, decoded to 20 minutes at 8 kHz; the
+# export reads a second of song). The rest keep libFuzzer's default.
+timeout_for() {
+  case "$1" in
+    songdecoder|exportsong) echo 1 ;;
+    *) echo 1200 ;;
+  esac
+}
 # Targets named in ZM_FUZZ_SKIP are built but not run (their corpora still replay as tests);
 # with ZM_FUZZ_ONLY set, only the targets it names run.
 for t in $targets; do
@@ -48,11 +60,12 @@ for t in $targets; do
   mkdir -p "$work"
   cp -r tests/fuzz/corpus/"$name"/. "$work"/ 2>/dev/null || true
   max_len=$(max_len_for "$name")
-  echo "fuzz: $t for ${seconds}s (inputs up to $max_len bytes)"
+  timeout=$(timeout_for "$name")
+  echo "fuzz: $t for ${seconds}s (inputs up to $max_len bytes, each at most ${timeout}s)"
   dict=()
   [ -f tests/fuzz/"$name".dict ] && dict=(-dict=tests/fuzz/"$name".dict)
   SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy \
-    build/fuzz/tests/fuzz/$t -max_total_time="$seconds" -max_len="$max_len" \
+    build/fuzz/tests/fuzz/$t -max_total_time="$seconds" -max_len="$max_len" -timeout="$timeout" \
     -artifact_prefix=build/fuzz/findings/"$name"- \
     "${dict[@]}" -print_final_stats=0 "$work" 2>build/fuzz/$t.log || { tail -40 build/fuzz/$t.log; exit 1; }
   if [ "${ZM_FUZZ_MERGE:-0}" = 1 ]; then
