@@ -48,17 +48,30 @@ max_len_for() {
     *) echo 4096 ;;
   esac
 }
+# The longest one input may take, in seconds (a longer one is a finding, as a crash is; libFuzzer
+# looks once a second, so it surely sees one that runs twice as long). Song targets: a header
+# may claim any rate or channel count, and a conversion set up for an absurd one stalled for
+# 1.4 to 3.3 s on a busy 8-core machine with the sanitizers. Their real inputs take at most
+# about 0.25 s there (songdecoder: a WAV of a few hertz, decoded to 20 minutes at 8 kHz; the
+# export reads a second of song). The rest keep libFuzzer's default.
+timeout_for() {
+  case "$1" in
+    songdecoder|exportsong) echo 1 ;;
+    *) echo 1200 ;;
+  esac
+}
 # One target's run (and, with ZM_FUZZ_MERGE=1, its corpus merge); its output goes to its log.
 fuzz_one() {
   local t=$1 name=${1#fuzz_}
-  local work=$build/corpus/$name max_len
+  local work=$build/corpus/$name max_len timeout
   mkdir -p "$work"
   cp -r tests/fuzz/corpus/"$name"/. "$work"/ 2>/dev/null || true
   max_len=$(max_len_for "$name")
-  echo "fuzz: $t for ${seconds}s (inputs up to $max_len bytes)"
+  timeout=$(timeout_for "$name")
+  echo "fuzz: $t for ${seconds}s (inputs up to $max_len bytes, each at most ${timeout}s)"
   local dict=()
   [ -f tests/fuzz/"$name".dict ] && dict=(-dict=tests/fuzz/"$name".dict)
-  $build/tests/fuzz/$t -max_total_time="$seconds" -max_len="$max_len" \
+  $build/tests/fuzz/$t -max_total_time="$seconds" -max_len="$max_len" -timeout="$timeout" \
     -artifact_prefix=$build/findings/"$name"- \
     "${dict[@]}" -print_final_stats=0 "$work" 2>$build/$t.log || { echo "fuzz: $t failed:"; tail -40 $build/$t.log; return 1; }
   if [ "${ZM_FUZZ_MERGE:-0}" = 1 ]; then

@@ -60,6 +60,10 @@ private:
 };
 
 constexpr int kInitialSamples = 4608;
+// The widest sound songs come in. A header may claim anything, and the conversion's filters for
+// an absurd rate or channel count take seconds and hundreds of MB to build.
+constexpr int kHighestSongRate = 384000;
+constexpr int kMostSongChannels = 8;
 constexpr int64_t kSeekLeadMs = 250; // several MP3 frames at any rate
 
 } // namespace
@@ -308,7 +312,8 @@ bool SongStream::State::Queue(const AVFrame* decoded, std::string& error)
 // Sets the conversion up for the frame's format, rate and layout, unless it already is.
 bool SongStream::State::Prepare(const AVFrame* decoded, std::string& error)
 {
-    if (decoded->sample_rate <= 0 || decoded->ch_layout.nb_channels <= 0)
+    if (decoded->sample_rate <= 0 || decoded->sample_rate > kHighestSongRate ||
+        decoded->ch_layout.nb_channels <= 0 || decoded->ch_layout.nb_channels > kMostSongChannels)
         return Fail(error, "cannot convert the song's samples");
     AVChannelLayout layout = LayoutOf(decoded);
     const auto format = static_cast<AVSampleFormat>(decoded->format);

@@ -30,21 +30,27 @@ void Put16(std::ofstream& o, uint16_t v)
     o.put(static_cast<char>(v >> 8));
 }
 
+// The start of an 8-bit PCM WAV: the RIFF header and the format chunk.
+void PutWavHeader(std::ofstream& o, uint32_t riffSize, uint32_t rate, uint16_t channels)
+{
+    o.write("RIFF", 4);
+    Put32(o, riffSize);
+    o.write("WAVEfmt ", 8);
+    Put32(o, 16);
+    Put16(o, 1);
+    Put16(o, channels);
+    Put32(o, rate);
+    Put32(o, rate * channels); // bytes a second (wraps for absurd rates, as in such files)
+    Put16(o, channels);
+    Put16(o, 8);
+}
+
 // An 8-bit mono WAV whose 'fact' chunk says one second and whose data chunk leaves its size
 // open (0), so the data runs to the end of the file: `seconds` of it.
 void WriteUnderstatedWav(const std::string& path, int seconds)
 {
     std::ofstream o(path, std::ios::binary);
-    o.write("RIFF", 4);
-    Put32(o, 0);
-    o.write("WAVEfmt ", 8);
-    Put32(o, 16);
-    Put16(o, 1);
-    Put16(o, 1);
-    Put32(o, kRate);
-    Put32(o, kRate);
-    Put16(o, 1);
-    Put16(o, 8);
+    PutWavHeader(o, 0, kRate, 1);
     o.write("fact", 4);
     Put32(o, 4);
     Put32(o, kRate);
@@ -71,6 +77,17 @@ void WriteAu(const std::string& path)
         o.put(static_cast<char>(i % 16 < 8 ? 0x10 : 0xF0));
         o.put(0);
     }
+}
+
+// A 119-byte 8-bit WAV: a header that claims the rate and channel count, and 75 bytes of sound.
+void WriteTinyWav(const std::string& path, uint32_t rate, uint16_t channels)
+{
+    std::ofstream o(path, std::ios::binary);
+    PutWavHeader(o, 111, rate, channels);
+    o.write("data", 4);
+    Put32(o, 75);
+    for (int i = 0; i < 75; ++i)
+        o.put(static_cast<char>(i % 16 < 8 ? 100 : 156));
 }
 
 TEST(SongDecoder, TakesMp3AndWavSongsUpToTwentyMinutesOnly)
@@ -116,6 +133,45 @@ TEST(SongDecoder, TakesMp3AndWavSongsUpToTwentyMinutesOnly)
             EXPECT_FALSE(ok);
             EXPECT_TRUE(stereo.empty()) << "a refused song leaves no samples";
             EXPECT_NE(error.find(c.error), std::string::npos) << error;
+        }
+    }
+}
+
+// A song header may claim any rate and channel count; the conversion to the player's format would
+// first build its filters for them, which for absurd values takes seconds and hundreds of MB.
+// Rates and channel counts no song has are refused before that, as any unconvertible sound is.
+TEST(SongDecoder, RatesAndChannelCountsNoSongHasAreRefused)
+{
+    zmtest::TempDir dir;
+    const struct Case {
+        const char* what;
+        uint32_t rate;
+        uint16_t channels;
+        bool taken;
+    } cases[] = {
+        {"19,199,999 Hz", 19199999, 1, false},
+        {"1.09 GHz in 59 channels", 1090000000, 59, false},
+        {"59 channels", 44100, 59, false},
+        {"9 channels", 44100, 9, false},
+        {"just above 384 kHz", 384001, 2, false},
+        {"384 kHz in 8 channels", 384000, 8, true},
+        {"1 Hz", 1, 1, true},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = dir / ("song" + std::to_string(n++) + ".wav");
+        WriteTinyWav(path, c.rate, c.channels);
+        ASSERT_EQ(zmtest::ReadBytes(path).size(), 119u);
+        std::vector<int16_t> stereo;
+        std::string error;
+        const bool ok = platform::DecodeSong(path, kRate, stereo, error);
+        if (c.taken) {
+            EXPECT_TRUE(ok) << error;
+        } else {
+            EXPECT_FALSE(ok);
+            EXPECT_TRUE(stereo.empty());
+            EXPECT_EQ(error, "cannot convert the song's samples");
         }
     }
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/gui/layouttable.h"
+#include "engine/gui/ozmfont.h"
 #include "engine/load/ozmbmpreader.h"
 #include "engine/load/ozmtgareader.h"
 #include "testsupport/pictureoutput.h"
@@ -16,6 +17,8 @@
 #include "tools/datagen/screens.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -544,6 +547,95 @@ TEST_F(DataTree2D, BackgroundsCarryTheirTitlesAndFormAContactSheet)
     }
     EXPECT_TRUE(zmtest::WritePng(zmtest::OutputPath("contact_2d.png", "datagen"),
                                  reinterpret_cast<const uint8_t*>(sheet.data()), width, height, 1));
+}
+
+// The export screen prints its progress ("Saving: <file> (n%)") in the program's font at
+// (0, 20) of the back buffer, size 20: the box of that line's glyphs, as PrintString lays them.
+class PrintedBox : private ozmFontDrawer {
+public:
+    PrintedBox()
+    {
+        size_t size = 0;
+        const uint8_t* data = ozmDefaultFontPicture(&size);
+        font_.SetPicture(data ? ozmTgaReader::Decode(data, size) : nullptr);
+        font_.SetGlyphOrder(nullptr);
+        ready_ = font_.BuildGlyphs(ozmFont::kDefaultSize);
+        font_.SetDrawer(this);
+    }
+    bool Ready() const { return ready_; }
+    // Left, top, right, bottom in back-buffer pixels.
+    Rect Of(const std::string& text, int x, int y, int size)
+    {
+        box_ = {1 << 20, 1 << 20, -(1 << 20), -(1 << 20)};
+        font_.PrintString(x, y, text.c_str(), 255, 255, 255, 255, size, 0);
+        return box_;
+    }
+
+private:
+    void DrawFontBatch(const ozmFont&, const ozmFontVertex* vertices, int count) override
+    {
+        for (int i = 0; i < count; ++i) {
+            box_.left = std::min(box_.left, static_cast<int>(std::floor(vertices[i].x)));
+            box_.top = std::min(box_.top, static_cast<int>(std::floor(vertices[i].y)));
+            box_.right = std::max(box_.right, static_cast<int>(std::ceil(vertices[i].x)));
+            box_.bottom = std::max(box_.bottom, static_cast<int>(std::ceil(vertices[i].y)));
+        }
+    }
+
+    ozmFont font_;
+    bool ready_ = false;
+    Rect box_{};
+};
+
+TEST_F(DataTree2D, ExportTitleLeavesThePlaceOfTheProgressLineFree)
+{
+    std::string error;
+    ASSERT_TRUE(Write(datagen::WriteBackgrounds, &error)) << error;
+    const auto picture = ReadBmp(PathOf("art/textures/menus/ExportVideo.bmp"));
+    ASSERT_NE(picture, nullptr);
+    // The title's ink: where the background differs from the same one drawn without a title.
+    const auto spec =
+        std::find_if(datagen::Backgrounds().begin(), datagen::Backgrounds().end(),
+                     [](const datagen::BackgroundSpec& b) { return b.file == "ExportVideo.bmp"; });
+    ASSERT_NE(spec, datagen::Backgrounds().end());
+    datagen::BackgroundSpec untitled = *spec;
+    untitled.title.clear();
+    const datagen::Canvas bare = datagen::DrawBackground(untitled);
+    Rect title{800, 600, -1, -1};
+    for (int y = 0; y < 600; ++y)
+        for (int x = 0; x < 800; ++x) {
+            const Pixel p = PixelAt(*picture, x, y);
+            const datagen::Rgba q = bare.At(x, y);
+            if (std::abs(static_cast<int>(p.r) - q.r) + std::abs(static_cast<int>(p.g) - q.g) +
+                    std::abs(static_cast<int>(p.b) - q.b) >
+                24) {
+                title = {std::min(title.left, x), std::min(title.top, y), std::max(title.right, x),
+                         std::max(title.bottom, y)};
+            }
+        }
+    ASSERT_GE(title.right, title.left) << "the background carries no title";
+    EXPECT_LT(title.bottom, 52) << "the title stays in the band above the screen's regions";
+
+    PrintedBox printed;
+    ASSERT_TRUE(printed.Ready());
+    // The back buffer sizes the screen options offer from 640 x 480 up, and common displays.
+    const std::pair<int, int> kSizes[] = {{640, 480},   {800, 600},   {1024, 640},  {1024, 768},
+                                          {1280, 960},  {1280, 1024}, {1600, 1024}, {1920, 1080},
+                                          {1920, 1200}, {2048, 1280}, {2560, 1600}};
+    for (const char* text : {"Saving: zelvomaker999.avi (100.0%)", "Saving: zelvomaker999.3gp (100.0%)"}) {
+        const Rect line = printed.Of(text, 0, 20, 20);
+        ASSERT_GT(line.right, line.left);
+        for (const auto& [w, h] : kSizes) {
+            SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h));
+            // The background is stretched over the back buffer: the line's box in its pixels.
+            const Rect over{line.left * 800 / w, line.top * 600 / h, (line.right * 800 + w - 1) / w,
+                            (line.bottom * 600 + h - 1) / h};
+            EXPECT_FALSE(over.Meets(title, 2))
+                << text << " lies over the title: line " << over.left << "," << over.top << " - "
+                << over.right << "," << over.bottom << ", title " << title.left << "," << title.top << " - "
+                << title.right << "," << title.bottom;
+        }
+    }
 }
 
 TEST_F(DataTree2D, IconsAndPicturesReadBack)

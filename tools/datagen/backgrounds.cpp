@@ -57,7 +57,9 @@ void DrawTitle(Canvas& canvas, const BackgroundSpec& spec, Lettering& text)
     }
     canvas.FillBox({0, 0, kLayoutWidth, 46}, theme::kTitleBand);
     canvas.FillBox({0, 46, kLayoutWidth, 2}, theme::kAccent);
-    text.Draw(canvas, 24, 14, spec.title, 24, theme::kTitle);
+    // The export prints its progress line at the top left of the screen: its title goes right.
+    const int x = spec.layout == "ExportVideo" ? kLayoutWidth - 24 - text.Width(spec.title, 24) : 24;
+    text.Draw(canvas, x, 14, spec.title, 24, theme::kTitle);
 }
 
 // How the background shows a region: a panel in its fill and edge colours, or nothing.

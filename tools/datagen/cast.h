@@ -27,6 +27,9 @@ struct DemoScene {
     std::string_view key;           // location key: locations/<key>/geom.ozm
     std::string_view label;         // the catalogue's display text
     std::string_view textureFolder; // art/textures/<folder>
+    // The program draws the textures of its first two scenes doubled (the others plain): their
+    // pictures, the cast's too, are painted darker.
+    bool doubledTextures;
     std::array<CastGroup, 3> cast;
 };
 
@@ -34,24 +37,28 @@ inline constexpr std::array<DemoScene, 4> kDemoScenes{
     DemoScene{"kv_basketball1",
               "Court",
               "kv_basketball1",
+              true,
               {CastGroup{{"kv_korvane_bb", "Korvane"}, {"kv_korvane_glasses_bb", "Glasses"}, "korvane"},
                CastGroup{{"kv_dancer_bb", "Dancer"}, {"kv_dancer_alt_bb", "Dancer2"}, ""},
                CastGroup{{"kv_extra_bb", "Extra"}, {}, ""}}},
     DemoScene{"kv_graffiti1",
               "Graffiti",
               "kv_graffiti1",
+              true,
               {CastGroup{{"kv_korvane_gw", "Korvane"}, {"kv_korvane_glasses_gw", "Glasses"}, "korvane"},
                CastGroup{{"kv_dancer_gw", "Dancer"}, {"kv_dancer_alt_gw", "Dancer2"}, ""},
                CastGroup{{"kv_extra_gw", "Extra"}, {}, ""}}},
     DemoScene{"kv_street1",
               "Street",
               "kv_street1",
+              false,
               {CastGroup{{"kv_korvane_sc", "Korvane"}, {"kv_korvane_glasses_sc", "Glasses"}, "korvane"},
                CastGroup{{"kv_dancer_sc", "Dancer"}, {"kv_dancer_alt_sc", "Dancer2"}, ""},
                CastGroup{{"kv_extra_sc", "Extra"}, {}, ""}}},
     DemoScene{"warehouse2",
               "Warehouse",
               "warehouse",
+              false,
               {CastGroup{{"kv_korvane_wh", "Korvane"}, {"kv_korvane_glasses_wh", "Glasses"}, "korvane"},
                CastGroup{{"kv_dancer_wh", "Dancer"}, {"kv_dancer_alt_wh", "Dancer2"}, ""},
                CastGroup{{"kv_extra_wh", "Extra"}, {}, ""}}},

@@ -224,23 +224,21 @@ Screen ExportVideo()
 }
 
 // The character choice: a column of cast slots (red) and the characters of the current slot
-// (blue); the graffiti wall's layout mirrors the others'.
+// (blue); the graffiti wall's layout mirrors the others'. The page fills only the slots of the
+// scene's cast members with a choice and the characters of the current one: the background
+// leaves all these places bare.
 Screen Casting(std::string_view layout, bool slotsOnRight)
 {
-    static constexpr std::array<std::string_view, 6> kSlots{"Slot 1", "Slot 2", "Slot 3",
-                                                            "Slot 4", "Slot 5", "Slot 6"};
-    static constexpr std::array<std::string_view, 6> kChoices{"Choice 1", "Choice 2", "Choice 3",
-                                                              "Choice 4", "Choice 5", "Choice 6"};
     const int slotX = slotsOnRight ? 576 : 24;
     const int choiceX = slotsOnRight ? 24 : 296;
     Screen s{
         layout, {}, {{slotX, 52, 12, "Cast slots"}, {choiceX, 52, 12, "Characters for the chosen slot"}}};
     for (int r = 0; r < 6; ++r)
-        s.regions.push_back({K::Red, r, U::Button, {slotX, 72 + 56 * r, 200, 44}, "", kSlots[r]});
+        s.regions.push_back({K::Red, r, U::Button, {slotX, 72 + 56 * r, 200, 44}, "", ""});
     // Character and slot buttons show the same pictures: give both the same shape.
     for (int c = 0; c < 6; ++c)
         s.regions.push_back(
-            {K::Blue, c, U::Button, {choiceX + 240 * (c % 2), 72 + 56 * (c / 2), 200, 44}, "", kChoices[c]});
+            {K::Blue, c, U::Button, {choiceX + 240 * (c % 2), 72 + 56 * (c / 2), 200, 44}, "", ""});
     s.regions.push_back({K::Grey, 0, U::Button, kBack, "y_back", "Back"});
     s.regions.push_back({K::Grey, 1, U::Button, kForward, "y_accept", "Accept"});
     return s;

@@ -16,8 +16,9 @@ namespace {
 enum Cell { kTop, kBottom, kSkin, kHair, kShoes, kEyes, kGlasses, kStripe };
 constexpr int kTextureSize = 64;
 constexpr int kCellSize = 16;
-// Actors are drawn doubled in some scenes and plain in others: a middle level reads in both.
-constexpr float kLevel = 0.75f;
+// The cast's colours drawn doubled read well at three quarters; drawn plain, at full level.
+constexpr float kDoubledLevel = 0.75f;
+constexpr float kPlainLevel = 1.0f;
 
 UvRect CellUv(Cell cell)
 {
@@ -35,7 +36,7 @@ uint32_t Shade(uint32_t rgb, float f)
     return 0xFF000000u | ch(16) << 16 | ch(8) << 8 | ch(0);
 }
 
-Canvas BodyTexture(const ActorLook& look, int set)
+Canvas BodyTexture(const ActorLook& look, int set, float level)
 {
     Canvas p(kTextureSize, kTextureSize);
     const uint32_t colours[7] = {look.top[set], look.bottom[set], look.skin, look.hair,
@@ -43,10 +44,10 @@ Canvas BodyTexture(const ActorLook& look, int set)
     for (int c = 0; c < 7; ++c) {
         const int x0 = (c % 4) * kCellSize, y0 = (c / 4) * kCellSize;
         FillRect(p, x0, y0, x0 + kCellSize, y0 + kCellSize, Shade(colours[c], 0.6f));
-        FillRect(p, x0 + 2, y0 + 2, x0 + kCellSize - 2, y0 + kCellSize - 2, Shade(colours[c], kLevel));
+        FillRect(p, x0 + 2, y0 + 2, x0 + kCellSize - 2, y0 + kCellSize - 2, Shade(colours[c], level));
     }
     // A light band across the top cell reads as a stripe on the shirt.
-    FillRect(p, 0, 7, kCellSize, 10, Shade(look.top[set], 1.3f * kLevel));
+    FillRect(p, 0, 7, kCellSize, 10, Shade(look.top[set], 1.3f * level));
     return p;
 }
 
@@ -248,10 +249,11 @@ bool WriteActors(const std::string& root, std::string* error)
                                     BuildActorModel(item), error))
                     return false;
                 const ActorLook look = LookOfItem(item);
+                const float level = scene.doubledTextures ? kDoubledLevel : kPlainLevel;
                 for (int set = 0; set < 2; ++set) {
                     const std::string folder = FormatPath(datapaths::kActorTextureSetPattern, item, set + 1);
-                    if (!WriteTreeTga(root, folder + "/" + kActorTexture, BodyTexture(look, set), false,
-                                      error))
+                    if (!WriteTreeTga(root, folder + "/" + kActorTexture, BodyTexture(look, set, level),
+                                      false, error))
                         return false;
                 }
             }

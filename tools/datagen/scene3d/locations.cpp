@@ -20,8 +20,9 @@ constexpr int kMaxSetMaterials = 16;
 // the ground on "_i_Ground", and the frames, cameras and lights added on the way.
 class SetBuilder {
 public:
-    SetBuilder(int scene, float textureLevel)
-        : scene_(kDemoScenes[scene]), level_(textureLevel), set_(kMaxSetMaterials), ground_(kMaxSetMaterials)
+    explicit SetBuilder(int scene)
+        : scene_(kDemoScenes[scene]), level_(scene_.doubledTextures ? 0.5f : 1.0f), set_(kMaxSetMaterials),
+          ground_(kMaxSetMaterials)
     {
         top_ = "Scene_" + std::string(scene_.key);
         AddFrame(out_.model, top_, "");
@@ -194,7 +195,7 @@ void CommonCameras(SetBuilder& b, float sideX)
 
 LocationBuild Court()
 {
-    SetBuilder b(0, 0.5f);
+    SetBuilder b(0);
     // The floor: orange planks with white court lines.
     Canvas court(128, 128);
     for (int y = 0; y < 128; ++y)
@@ -265,7 +266,7 @@ LocationBuild Court()
 
 LocationBuild Graffiti()
 {
-    SetBuilder b(1, 0.5f);
+    SetBuilder b(1);
     Canvas art(256, 128);
     FillGrain(art, 0xC030B0, 0.2f, 11);
     FillHardDisc(art, 40, 50, 26, 0xFFF0E020u);
@@ -324,7 +325,7 @@ LocationBuild Graffiti()
 
 LocationBuild Street()
 {
-    SetBuilder b(2, 1.0f);
+    SetBuilder b(2);
     auto facade = [](uint32_t base, uint32_t seed) {
         Canvas p(64, 64);
         FillGrain(p, base, 0.12f, seed);
@@ -409,7 +410,7 @@ LocationBuild Street()
 
 LocationBuild Warehouse()
 {
-    SetBuilder b(3, 1.0f);
+    SetBuilder b(3);
     Canvas siding(64, 64);
     for (int y = 0; y < 64; ++y)
         for (int x = 0; x < 64; ++x)
@@ -480,7 +481,10 @@ LocationBuild Warehouse()
     b.Cast(kCastSpots);
     b.Camera(1, {0, 290, -680}, {0, 170, 150}, kWideFov);
     CommonCameras(b, 700.0f);
-    b.Light(OZM_LIGHT_DIRECTIONAL, {}, {0.2f, -1.0f, 0.3f}, 0xB0B8B0);
+    // The cast faces the cameras (-z) and the lamp and the fires glow behind it: the key light
+    // falls from the front. Five lights, the most the program keeps without removing any.
+    b.Light(OZM_LIGHT_DIRECTIONAL, {}, {0.2f, -0.6f, 0.75f}, 0xB0B8B0);
+    b.Light(OZM_LIGHT_POINT, {0, 450, -300}, {}, 0xFFF0D0, 0.001f);
     b.Light(OZM_LIGHT_POINT, {0, 480, 250}, {}, 0xFFF0C0, 0.0015f);
     b.Light(OZM_LIGHT_POINT, {-450, 250, 560}, {}, 0xFF9040, 0.003f);
     b.Light(OZM_LIGHT_POINT, {380, 250, 600}, {}, 0xFF9040, 0.003f);
