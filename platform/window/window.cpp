@@ -17,7 +17,17 @@ void ReportSdl(const char* what)
     DebugOutput(text.c_str());
 }
 
+// The display a test plays full screen on; 0 x 0 when full screen is the video driver's.
+int gSimulatedDisplayWidth = 0;
+int gSimulatedDisplayHeight = 0;
+
 } // namespace
+
+void SimulateFullScreenDisplay(int width, int height)
+{
+    gSimulatedDisplayWidth = std::max(0, width);
+    gSimulatedDisplayHeight = std::max(0, height);
+}
 
 bool InitVideo()
 {
@@ -110,6 +120,11 @@ bool Window::SetFullScreen(const DisplayMode& mode)
 {
     if (window_ == nullptr) {
         return false;
+    }
+    if (gSimulatedDisplayWidth > 0 && gSimulatedDisplayHeight > 0) {
+        SDL_SetWindowSize(window_, gSimulatedDisplayWidth, gSimulatedDisplayHeight);
+        fullScreen_ = true;
+        return true;
     }
     SDL_DisplayMode wanted{};
     wanted.w = mode.width;
