@@ -130,10 +130,23 @@ bool Window::SetFullScreen(const DisplayMode& mode)
     wanted.w = mode.width;
     wanted.h = mode.height;
     wanted.refresh_rate = mode.refreshRate;
+    const int display = SDL_GetWindowDisplayIndex(window_);
     SDL_DisplayMode closest{};
-    if (SDL_GetClosestDisplayMode(SDL_GetWindowDisplayIndex(window_), &wanted, &closest) == nullptr ||
-        SDL_SetWindowDisplayMode(window_, &closest) != 0 ||
-        SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN) != 0) {
+    if (SDL_GetClosestDisplayMode(display, &wanted, &closest) == nullptr ||
+        SDL_SetWindowDisplayMode(window_, &closest) != 0) {
+        ReportSdl("Full screen mode failed");
+        SetWindowed();
+        return false;
+    }
+    // Where no window manager runs, nobody moves the window over the display when it goes full
+    // screen, though SDL counts it as covering it: it is placed there first, at the mode's size.
+    SDL_Rect bounds{};
+    if ((SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) == 0 &&
+        SDL_GetDisplayBounds(display, &bounds) == 0) {
+        SDL_SetWindowPosition(window_, bounds.x, bounds.y);
+        SDL_SetWindowSize(window_, closest.w, closest.h);
+    }
+    if (SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN) != 0) {
         ReportSdl("Full screen mode failed");
         SetWindowed();
         return false;
