@@ -179,20 +179,17 @@ bool ImageButton::Update(bool draw)
     ozmLayerOrigin(states[0].layer, ox, oy);
     if (states[0].valid && states[0].HitTest(mouse.x - ox, mouse.y - oy)) {
         mouseOver = 1;
-        if (mouse.leftHeld) {
+        // A press arms the button and a release over it clicks it; both may have happened since
+        // the last update (a tap), and a release may end an earlier press just before a new one.
+        const bool press = mouse.leftPressed != 0;
+        if (mouse.leftReleased && (armed || press))
+            clicked = 1; // one release, one click
+        armed = mouse.leftHeld && (armed || press) ? 1 : 0;
+        hovered = mouse.leftHeld || press ? 1 : 0;
+        if (mouse.leftHeld)
             Show(2, draw);
-            hovered = 1;
-            if (mouse.leftPressed)
-                armed = 1;
-        } else if (armed && mouse.leftReleased) {
-            Show(3, draw);
-            clicked = 1;
-            hovered = 0;
-            armed = 0; // one release, one click
-        } else {
-            hovered = 0;
-            Show(selected ? 3 : 1, draw);
-        }
+        else
+            Show(clicked || selected ? 3 : 1, draw);
     } else {
         hovered = 0;
         armed = 0;

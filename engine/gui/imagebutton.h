@@ -2,9 +2,9 @@
 // box shown while the mouse is over the button.
 //
 // Screens call Update once per frame and then read `clicked`, which is set for the one update
-// in which the left button was released over the button after being pressed on it, and cleared
-// by the next update. The button owns its widgets and caption text; Release (and destruction)
-// free them and clear the state bytes.
+// in which the left button was released over the button after being pressed on it (in that
+// update or an earlier one), and cleared by the next update. The button owns its widgets and caption text;
+// Release (and destruction) free them and clear the state bytes.
 #pragma once
 
 #include "engine/core/ozmcolor.h"

@@ -1,6 +1,7 @@
 #include "engine/shell/ozmapplication.h"
 
 #include "engine/load/ozmloader.h"
+#include "platform/gfx/gfxpresentfit.h"
 
 ozmApplication* gApplication = nullptr;
 
@@ -201,10 +202,15 @@ intptr_t ozmApplication::WindowProc(void* hwnd, uint32_t message, uint32_t wPara
         int clientWidth = 0, clientHeight = 0;
         if (engine.System())
             engine.System()->GetClientSize(engine.window, clientWidth, clientHeight);
-        // The client's bottom-right corner maps to the back buffer's, one pixel up and left.
-        const int x = static_cast<int>(lParam & 0xFFFFu) + engine.backBufferWidth - clientWidth - 1;
-        const int y = static_cast<int>(lParam >> 16) + engine.backBufferHeight - clientHeight - 1;
-        engine.input.OnMouseMove(x, y);
+        // A client area of another size shows the back buffer scaled to fit between bars (the
+        // device's present); the pointer maps back to the back-buffer pixel shown under it. The
+        // engine keeps the position one pixel up and left of that pixel.
+        const int width = engine.backBufferWidth, height = engine.backBufferHeight;
+        const gfx::ShownRect shown = gfx::FitBackBuffer(width, height, clientWidth, clientHeight);
+        int x = 0, y = 0;
+        gfx::ShownToBackBuffer(shown, width, height, static_cast<int>(lParam & 0xFFFFu),
+                               static_cast<int>(lParam >> 16), x, y);
+        engine.input.OnMouseMove(x - 1, y - 1);
         return 0;
     }
     case OZM_WM_LBUTTONDOWN:

@@ -44,11 +44,14 @@ MouseButton RightButton(ozmMouseState& m)
     return {m.rightPressed, m.rightHeld, m.rightReleased, m.rightChanged};
 }
 
+// The edge flags tell what happened since the last update: an edge of this update period stays
+// until the update has passed it on, even when the opposite edge follows before it (a tap).
 void ButtonDown(MouseButton b)
 {
+    if (!b.changed)
+        b.released = 0;
     b.pressed = 1;
     b.held = 1;
-    b.released = 0;
     b.changed = 1;
 }
 
@@ -56,7 +59,8 @@ void ButtonUp(MouseButton b)
 {
     if (b.held)
         b.released = 1;
-    b.pressed = 0;
+    if (!b.changed)
+        b.pressed = 0;
     b.held = 0;
     b.changed = 1;
 }
@@ -242,14 +246,20 @@ void ozmInputMap::Shutdown()
 void ozmInputMap::PollKeys()
 {
     ozmWindowSystem* sys = Windows();
-    for (ozmInputBinding& b : bindings) {
+    const std::bitset<256> presses = sys ? sys->TakeKeyPresses() : std::bitset<256>();
+    for (int i = 0; i < kBindingCount; ++i) {
+        ozmInputBinding& b = bindings[i];
+        keyPressed_[i] = false;
         if (b.code == -1) {
             b.raw = -1;
             continue;
         }
-        const bool down = sys && sys->KeyDown(b.code & ~0xF800);
+        const int key = b.code & ~0xF800;
+        const bool down = sys && sys->KeyDown(key);
         b.raw = down ? 1 : 0;
         b.value = down ? b.onValue : b.offValue;
+        // A controller button's code leaves no key (0) once its bits are cleared.
+        keyPressed_[i] = key > 0 && key < 256 && presses.test(static_cast<size_t>(key));
     }
 }
 
@@ -288,28 +298,28 @@ void ozmInputMap::ApplyJoystick(const ozmJoystickState& s)
     }
 }
 
+// held is the polled state; pressed and released are what happened since the last update, a
+// latched key press counting even when the key is up again (or still down) at the poll.
 void ozmInputMap::UpdateEdges()
 {
     const float delta = owner_ ? owner_->GetTimer().delta : 0.0f;
-    for (ozmInputBinding& b : bindings) {
+    for (int i = 0; i < kBindingCount; ++i) {
+        ozmInputBinding& b = bindings[i];
         if (b.raw == -1)
             continue;
+        const bool wentDown = keyPressed_[i] || (b.raw == 1 && !b.held);
         if (b.raw != 1) {
-            if (b.held) {
-                b.released = 1;
-                b.pressed = 0;
-            } else {
-                b.released = 0;
-            }
+            b.released = b.held || wentDown ? 1 : 0;
+            b.pressed = wentDown ? 1 : 0;
             b.held = 0;
             b.heldTime = 0.0f;
-        } else if (b.held) {
+        } else if (!wentDown) {
             b.pressed = 0;
             b.released = 0;
             b.heldTime += delta;
         } else {
+            b.released = b.held; // up and down again since the last update
             b.pressed = 1;
-            b.released = 0;
             b.held = 1;
             b.heldTime = 0.0f;
         }

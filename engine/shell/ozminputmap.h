@@ -2,10 +2,13 @@
 //
 // Each binding has a code (a virtual-key code, -1 = unbound; bits 12..15 a controller button
 // number, with bit 11 set alongside), edge flags for the current update, a held flag, an analog
-// value and the time it has been held. Keys are polled once per update, so a key that goes down
-// and up between two updates is missed; the mouse is fed by the window procedure's messages and
-// its edge flags last for exactly one update. A controller (optional) replaces function keys by
-// its buttons and drives the arrow bindings with its axes.
+// value and the time it has been held. Keys are polled once per update for their held state, and
+// the presses the window system latched from its key events since the last update are taken with
+// them: `pressed` means "went down since the last update", so a key that goes down and up between
+// two updates is pressed (and released) once. The mouse is fed by the window procedure's messages
+// and its edge flags last for exactly one update; a press and its release between two updates
+// leave both marks. A controller (optional) replaces function keys by its buttons and drives the
+// arrow bindings with its axes.
 //
 // Lifecycle: constructed unbound -> Init (default table, controller) -> Update once per frame
 // -> Shutdown (harmless twice). Main thread only.
@@ -116,6 +119,8 @@ private:
     void UpdateEdges();
     ozmWindowSystem* Windows() const;
 
+    // Bindings whose key went down since the last update, as the window system latched it.
+    bool keyPressed_[kBindingCount] = {};
     bool joystickOpen_ = false;
     int buttonCount_ = 0;
     ozmJoystickState state_;

@@ -260,6 +260,11 @@ bool ozmPlatformSystem::KeyDown(int virtualKey)
     return (platform::GetAsyncKeyState(virtualKey) & 0x8000) != 0;
 }
 
+std::bitset<256> ozmPlatformSystem::TakeKeyPresses()
+{
+    return platform::TakeKeyPresses();
+}
+
 bool ozmPlatformSystem::OpenJoystick()
 {
     return joystick_.Open();

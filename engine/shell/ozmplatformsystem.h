@@ -60,6 +60,7 @@ public:
     bool PeekMessage(ozmWindowMessage& out) override;
     void PostQuitMessage(int exitCode) override;
     bool KeyDown(int virtualKey) override;
+    std::bitset<256> TakeKeyPresses() override;
     bool OpenJoystick() override;
     void CloseJoystick() override;
     int JoystickButtonCount() override;

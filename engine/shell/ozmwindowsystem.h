@@ -6,6 +6,7 @@
 // answer it with fakes. Main thread only.
 #pragma once
 
+#include <bitset>
 #include <cstdint>
 
 enum : uint32_t {
@@ -54,6 +55,9 @@ public:
     virtual void PostQuitMessage(int exitCode) = 0;
 
     virtual bool KeyDown(int virtualKey) = 0;
+    // The keys that went down since the last call, by virtual-key code, each once however short
+    // the press (the window system latches them from its key events).
+    virtual std::bitset<256> TakeKeyPresses() = 0;
 
     // The first controller: false when there is none.
     virtual bool OpenJoystick() = 0;

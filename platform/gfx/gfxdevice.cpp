@@ -1069,6 +1069,13 @@ Result Device::ReadPixels(const RECT& rect, void* bgra, int32_t pitch)
     return OnReadPixels(rect, bgra, pitch);
 }
 
+Result Device::ReadShownPixels(std::vector<uint8_t>& bgra, uint32_t& width, uint32_t& height)
+{
+    width = height = 0;
+    bgra.clear();
+    return OnReadShownPixels(bgra, width, height);
+}
+
 Result Device::WritePixels(int32_t x, int32_t y, uint32_t width, uint32_t height, const void* bgra,
                            int32_t pitch)
 {

@@ -163,6 +163,10 @@ public:
 
     // Pixels of the current render target, top row first, 4 bytes B, G, R, A per pixel.
     Result ReadPixels(const RECT& rect, void* bgra, int32_t pitch);
+    // The pixels the window's drawable holds, top row first, 4 bytes B, G, R, A per pixel: after
+    // a present, the picture as the window shows it, where the drawable keeps it over the present
+    // (the headless driver's does; elsewhere it may be gone).
+    Result ReadShownPixels(std::vector<uint8_t>& bgra, uint32_t& width, uint32_t& height);
     // An image (top row first, BGRA) written to the current target with its top-left at (x, y).
     Result WritePixels(int32_t x, int32_t y, uint32_t width, uint32_t height, const void* bgra,
                        int32_t pitch);
@@ -203,6 +207,10 @@ protected:
     virtual Result OnClear(const RECT& rect, DWORD flags, D3DCOLOR colour, float z, DWORD stencil) = 0;
     virtual Result OnDraw(const DrawCall& call) = 0;
     virtual Result OnReadPixels(const RECT& rect, void* bgra, int32_t pitch) = 0;
+    virtual Result OnReadShownPixels(std::vector<uint8_t>&, uint32_t&, uint32_t&)
+    {
+        return D3DERR_NOTAVAILABLE;
+    }
     virtual Result OnWritePixels(int32_t x, int32_t y, uint32_t width, uint32_t height, const void* bgra,
                                  int32_t pitch) = 0;
 

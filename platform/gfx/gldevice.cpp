@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/gfx/gfxformat.h"
+#include "platform/gfx/gfxpresentfit.h"
 #include "platform/gfx/gfxvertexformat.h"
 #include "platform/gfx/glshadergen.h"
 
@@ -328,21 +329,25 @@ protected:
     Result OnCreateEffect(Effect& effect, std::string* log) override;
     void OnDestroyEffect(Effect& effect) override;
     Result OnReadPixels(const RECT& rect, void* bgra, int32_t pitch) override;
+    Result OnReadShownPixels(std::vector<uint8_t>& bgra, uint32_t& width, uint32_t& height) override;
     Result OnWritePixels(int32_t x, int32_t y, uint32_t width, uint32_t height, const void* bgra,
                          int32_t pitch) override;
 
 private:
     bool Flipped() const { return renderTarget_ != nullptr; }
     // The framebuffer the back buffer lives in: the window's drawable (0), or our own when the
-    // drawable cannot follow the window's size.
+    // drawable is another size than the back buffer.
     GLuint BackBufferFramebuffer() const { return backFbo_; }
     GLuint TargetFramebuffer() const
     {
         return renderTarget_ != nullptr ? renderTarget_->GetTexture()->backend.framebuffer
                                         : BackBufferFramebuffer();
     }
+    bool NeedsOwnBackBuffer() const;
     void SizeOwnBackBuffer(int width, int height);
     void DropOwnBackBuffer();
+    void TakeOverBackBuffer();
+    void ShowOwnBackBuffer();
     void ClearNewFramebuffer();
     void ApplyAllRenderStates();
     void ApplyFixedGLState();
@@ -393,8 +398,8 @@ private:
     bool lightingUboMade_ = false;
     GLuint samplers_[kShaderStages] = {};
     GLuint blitTexture_ = 0, blitFbo_ = 0;
-    // Our own back buffer (colour and depth-stencil) while the window's drawable is too small
-    // for the back buffer; all zero otherwise.
+    // Our own back buffer (colour and depth-stencil) while the window's drawable is not the back
+    // buffer's size; all zero otherwise.
     GLuint backFbo_ = 0, backColour_ = 0, backDepth_ = 0;
     std::unordered_map<ShaderKey, Program, ShaderKeyHash> programs_;
     Program* program_ = nullptr;
@@ -510,8 +515,9 @@ void DrawableSize(SDL_Window* window, int& width, int& height)
 } // namespace
 
 // The back buffer is the window's drawable: a windowed device asking for another size resizes
-// the window, and the parameters then tell the size that was obtained. Where the drawable
-// cannot grow with the window, the device draws into a framebuffer of its own of that size.
+// the window, and the parameters then tell the size that was obtained. A full-screen device keeps
+// the size it asked for, whatever size the display gave the window. Where the drawable is
+// another size, the device draws into a framebuffer of its own and shows it scaled at present.
 void GLDevice::AdoptBackBufferSize()
 {
     int w = 0, h = 0;
@@ -524,17 +530,31 @@ void GLDevice::AdoptBackBufferSize()
                           static_cast<int>(params_.BackBufferHeight));
         SDL_GL_GetDrawableSize(window_, &w, &h);
     }
-    params_.BackBufferWidth = static_cast<uint32_t>(w);
-    params_.BackBufferHeight = static_cast<uint32_t>(h);
-    // A drawable at least as large holds the back buffer in its lower-left part, as it always
-    // has; only one too small for it is replaced.
-    int dw = 0, dh = 0;
-    DrawableSize(window_, dw, dh);
-    if (w > dw || h > dh) {
-        SizeOwnBackBuffer(w, h);
+    if (!asked || params_.Windowed) {
+        params_.BackBufferWidth = static_cast<uint32_t>(w);
+        params_.BackBufferHeight = static_cast<uint32_t>(h);
+    }
+    if (NeedsOwnBackBuffer()) {
+        SizeOwnBackBuffer(static_cast<int>(params_.BackBufferWidth),
+                          static_cast<int>(params_.BackBufferHeight));
     } else {
         DropOwnBackBuffer();
     }
+}
+
+// A drawable of another size than the back buffer cannot be drawn on as the back buffer. The
+// headless driver's surface is made once with the window and keeps that size however the window
+// is resized later: one at least as large holds the back buffer in its lower-left part, as it
+// always has; only one too small for it is replaced.
+bool GLDevice::NeedsOwnBackBuffer() const
+{
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(window_, &w, &h);
+    int surfaceWidth = 0, surfaceHeight = 0;
+    DrawableSize(window_, surfaceWidth, surfaceHeight);
+    const auto bw = static_cast<int>(params_.BackBufferWidth),
+               bh = static_cast<int>(params_.BackBufferHeight);
+    return w != bw || h != bh || bw > surfaceWidth || bh > surfaceHeight;
 }
 
 void GLDevice::DropOwnBackBuffer()
@@ -570,6 +590,43 @@ void GLDevice::SizeOwnBackBuffer(int width, int height)
     }
     // A new back buffer starts as a new drawable does.
     ClearNewFramebuffer();
+}
+
+// The frame just drawn on the drawable moves into a new framebuffer of our own, which is the
+// back buffer from now on.
+void GLDevice::TakeOverBackBuffer()
+{
+    const auto w = static_cast<GLint>(params_.BackBufferWidth),
+               h = static_cast<GLint>(params_.BackBufferHeight);
+    SizeOwnBackBuffer(w, h);
+    if (backFbo_ == 0)
+        return;
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, backFbo_);
+    glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+}
+
+// Our own back buffer onto the drawable: scaled to fit, centred, black bars beside it.
+void GLDevice::ShowOwnBackBuffer()
+{
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(window_, &w, &h);
+    const auto bw = static_cast<int>(params_.BackBufferWidth),
+               bh = static_cast<int>(params_.BackBufferHeight);
+    const ShownRect shown = FitBackBuffer(bw, bh, w, h);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, backFbo_);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    if (shown.width != w || shown.height != h) {
+        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
+    // GL counts the drawable's rows from the bottom.
+    const GLint y = h - shown.y - shown.height;
+    const bool scaled = shown.width != bw || shown.height != bh;
+    glBlitFramebuffer(0, 0, bw, bh, shown.x, y, shown.x + shown.width, y + shown.height, GL_COLOR_BUFFER_BIT,
+                      scaled ? GL_LINEAR : GL_NEAREST);
+    OnRenderState(D3DRS_COLORWRITEENABLE, renderStates_[D3DRS_COLORWRITEENABLE]);
 }
 
 // A framebuffer just made starts black with the far depth and a zero stencil; the write masks
@@ -1008,13 +1065,22 @@ void GLDevice::SyncTextureForRead(BaseTexture* t)
     CheckGL("render target read-back");
 }
 
+// The window system may have given the window another size since the last present (full
+// screen, a window manager's own choice): the back buffer then becomes our own framebuffer,
+// shown scaled, and the drawable again once it has the back buffer's size.
 Result GLDevice::OnPresent()
 {
-    if (renderTarget_ != nullptr)
+    const bool own = NeedsOwnBackBuffer();
+    if (own && backFbo_ == 0)
+        TakeOverBackBuffer();
+    if (backFbo_ != 0)
+        ShowOwnBackBuffer();
+    else
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
     SDL_GL_SwapWindow(window_);
-    if (renderTarget_ != nullptr)
-        glBindFramebuffer(GL_FRAMEBUFFER, renderTarget_->GetTexture()->backend.framebuffer);
+    if (!own)
+        DropOwnBackBuffer(); // the drawable holds the picture just shown
+    glBindFramebuffer(GL_FRAMEBUFFER, TargetFramebuffer());
     CheckGL("present");
     return S_OK;
 }
@@ -1544,6 +1610,28 @@ Result GLDevice::OnReadPixels(const RECT& rect, void* bgra, int32_t pitch)
                     static_cast<size_t>(w) * 4);
     }
     CheckGL("read pixels");
+    return S_OK;
+}
+
+// The drawable's pixels, of the part the window covers (the headless surface can be larger).
+Result GLDevice::OnReadShownPixels(std::vector<uint8_t>& bgra, uint32_t& width, uint32_t& height)
+{
+    int w = 0, h = 0, surfaceWidth = 0, surfaceHeight = 0;
+    SDL_GL_GetDrawableSize(window_, &w, &h);
+    DrawableSize(window_, surfaceWidth, surfaceHeight);
+    w = std::min(w, surfaceWidth);
+    h = std::min(h, surfaceHeight);
+    width = static_cast<uint32_t>(std::max(w, 0));
+    height = static_cast<uint32_t>(std::max(h, 0));
+    std::vector<uint8_t> rows(static_cast<size_t>(width) * height * 4);
+    bgra.assign(rows.size(), 0);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glReadPixels(0, 0, w, h, GL_BGRA, GL_UNSIGNED_BYTE, rows.data());
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, TargetFramebuffer());
+    const size_t row = static_cast<size_t>(width) * 4;
+    for (uint32_t r = 0; r < height; ++r)
+        std::memcpy(bgra.data() + r * row, rows.data() + (height - 1 - r) * row, row);
+    CheckGL("read shown pixels");
     return S_OK;
 }
 

@@ -8,6 +8,7 @@ namespace platform {
 namespace {
 
 std::array<bool, 256> gInjected{};
+KeyPresses gPresses;
 
 SDL_Scancode ScancodeOf(int vk)
 {
@@ -74,16 +75,51 @@ int16_t GetAsyncKeyState(int virtualKey)
     return down ? static_cast<int16_t>(0x8000) : 0;
 }
 
+KeyPresses TakeKeyPresses()
+{
+    const KeyPresses taken = gPresses;
+    gPresses.reset();
+    return taken;
+}
+
+void NoteKeyPress(int scancode)
+{
+    if (scancode == SDL_SCANCODE_LSHIFT || scancode == SDL_SCANCODE_RSHIFT) {
+        gPresses.set(VK_SHIFT);
+        return;
+    }
+    if (scancode == SDL_SCANCODE_LCTRL || scancode == SDL_SCANCODE_RCTRL) {
+        gPresses.set(VK_CONTROL);
+        return;
+    }
+    if (scancode == SDL_SCANCODE_UNKNOWN) {
+        return;
+    }
+    // The table runs from virtual keys to scancodes; few keys go down in a frame.
+    for (int vk = 0; vk < 256; ++vk) {
+        if (ScancodeOf(vk) == scancode) {
+            gPresses.set(static_cast<size_t>(vk));
+            return;
+        }
+    }
+}
+
 void InjectKey(int virtualKey, bool down)
 {
-    if (virtualKey >= 0 && virtualKey <= 255) {
-        gInjected[static_cast<size_t>(virtualKey)] = down;
+    if (virtualKey < 0 || virtualKey > 255) {
+        return;
     }
+    const auto k = static_cast<size_t>(virtualKey);
+    if (down && !gInjected[k]) {
+        gPresses.set(k);
+    }
+    gInjected[k] = down;
 }
 
 void ReleaseInjectedKeys()
 {
     gInjected.fill(false);
+    gPresses.reset();
 }
 
 } // namespace platform

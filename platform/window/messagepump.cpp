@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <deque>
 
+#include "platform/input/keyboard.h"
+
 namespace platform {
 namespace {
 
@@ -89,6 +91,12 @@ void TranslateSdlEvent(const SDL_Event& e)
             break;
         default:
             break;
+        }
+        break;
+    case SDL_KEYDOWN:
+        // The keyboard is polled; the press is latched so that a tap between two polls counts.
+        if (e.key.repeat == 0) {
+            NoteKeyPress(e.key.keysym.scancode);
         }
         break;
     case SDL_MOUSEMOTION:

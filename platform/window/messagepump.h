@@ -6,6 +6,7 @@
 // mouse messages in client pixels. A second press of the same button within the double-click time
 // and a few pixels of the first arrives as a double click instead of a down; a third press is a
 // plain down again. Messages posted by the program (WM_DESTROY, WM_QUIT) join the same queue.
+// Key-down events make no message: the press is latched for the keyboard's poll (keyboard.h).
 //
 // Main thread only.
 #pragma once

@@ -17,7 +17,17 @@ void ReportSdl(const char* what)
     DebugOutput(text.c_str());
 }
 
+// The display a test plays full screen on; 0 x 0 when full screen is the video driver's.
+int gSimulatedDisplayWidth = 0;
+int gSimulatedDisplayHeight = 0;
+
 } // namespace
+
+void SimulateFullScreenDisplay(int width, int height)
+{
+    gSimulatedDisplayWidth = std::max(0, width);
+    gSimulatedDisplayHeight = std::max(0, height);
+}
 
 bool InitVideo()
 {
@@ -111,14 +121,32 @@ bool Window::SetFullScreen(const DisplayMode& mode)
     if (window_ == nullptr) {
         return false;
     }
+    if (gSimulatedDisplayWidth > 0 && gSimulatedDisplayHeight > 0) {
+        SDL_SetWindowSize(window_, gSimulatedDisplayWidth, gSimulatedDisplayHeight);
+        fullScreen_ = true;
+        return true;
+    }
     SDL_DisplayMode wanted{};
     wanted.w = mode.width;
     wanted.h = mode.height;
     wanted.refresh_rate = mode.refreshRate;
+    const int display = SDL_GetWindowDisplayIndex(window_);
     SDL_DisplayMode closest{};
-    if (SDL_GetClosestDisplayMode(SDL_GetWindowDisplayIndex(window_), &wanted, &closest) == nullptr ||
-        SDL_SetWindowDisplayMode(window_, &closest) != 0 ||
-        SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN) != 0) {
+    if (SDL_GetClosestDisplayMode(display, &wanted, &closest) == nullptr ||
+        SDL_SetWindowDisplayMode(window_, &closest) != 0) {
+        ReportSdl("Full screen mode failed");
+        SetWindowed();
+        return false;
+    }
+    // Where no window manager runs, nobody moves the window over the display when it goes full
+    // screen, though SDL counts it as covering it: it is placed there first, at the mode's size.
+    SDL_Rect bounds{};
+    if ((SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) == 0 &&
+        SDL_GetDisplayBounds(display, &bounds) == 0) {
+        SDL_SetWindowPosition(window_, bounds.x, bounds.y);
+        SDL_SetWindowSize(window_, closest.w, closest.h);
+    }
+    if (SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN) != 0) {
         ReportSdl("Full screen mode failed");
         SetWindowed();
         return false;

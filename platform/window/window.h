@@ -65,6 +65,11 @@ bool InitVideo();
 
 bool GetDesktopSize(int& width, int& height);
 
+// Test seam for a video driver that cannot take a screen over (the headless one): while a size
+// is set, full screen gives the window that size, as a window system does whatever mode was
+// asked for, and changes no display mode. 0 x 0 ends it.
+void SimulateFullScreenDisplay(int width, int height);
+
 // The display modes of the main display with the given colour depth, largest first, each size
 // once (the highest refresh rate kept). Depth 0 gives every depth.
 std::vector<DisplayMode> GetDisplayModes(int bitsPerPixel);

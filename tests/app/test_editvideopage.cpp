@@ -51,6 +51,19 @@ protected:
         EXPECT_NEAR(track.Pair(k).time, TrackTime(seconds), 2 * FrameTrackTime()) << what << " pair " << k;
     }
 
+    // The pointer comes over the region, then its press and release both arrive before the
+    // next frame (a touchpad tap); the screen acts on them a frame later.
+    void Tap(const ozmLayoutColour& key, int region)
+    {
+        int x = 0, y = 0;
+        ASSERT_TRUE(Centre(key, region, x, y)) << "no region " << region;
+        MoveMouse(x, y);
+        Step();
+        MouseDown(x, y);
+        MouseUp();
+        Step(2);
+    }
+
     EditVideoPage* page = nullptr;
     VideoProject* project = nullptr;
 };
@@ -128,6 +141,32 @@ TEST_F(EditScreenTest, RecordingRoadStoresExactlyTheSwitches)
     ASSERT_EQ(scenes.Count(), 4);
     EXPECT_EQ(scenes.Pair(3).value, 0) << "the later switch wins";
     EXPECT_GT(scenes.Pair(3).time, firstSwitch) << "at the later time";
+}
+
+// Presses shorter than a frame, as a touchpad tap or a quick key tap delivers them: the press
+// and its release both arrive between two frames, and still act once.
+TEST_F(EditScreenTest, PressesShorterThanAFrameAct)
+{
+    Click(kCyan, 0);
+    Tap(kGrey, kRecordButton);
+    ASSERT_TRUE(page->Recording()) << "the tapped record button acted";
+    PlayUntil(2.0f);
+    // F2 down and up between two frames switches to scene 2, and the switch is recorded.
+    platform::InjectKey(platform::VK_F1 + 1, true);
+    platform::InjectKey(platform::VK_F1 + 1, false);
+    Step(2);
+    EXPECT_EQ(project->currentScene, 1) << "the F2 tap shows scene 2";
+    const SelectTrack& scenes = project->sceneTrack;
+    ASSERT_EQ(scenes.Count(), 2);
+    ExpectPair(scenes, 1, 2.0f, 1, "the F2 tap");
+    // A tap on the preview of camera 2 picks it, and the pick is recorded.
+    Tap(kWhite, kPreviewOfCamera2);
+    EXPECT_EQ(page->chosenCamera, 2);
+    const SelectTrack& cameras = project->GetCameraTrack(1);
+    ASSERT_EQ(cameras.Count(), 2);
+    EXPECT_EQ(cameras.Pair(1).value, 2);
+    Tap(kGrey, kStopButton);
+    EXPECT_FALSE(page->Recording()) << "the tapped stop button acted";
 }
 
 TEST_F(EditScreenTest, RecordingOverOldMaterialReplacesTheCamerasItPasses)

@@ -6,8 +6,11 @@
 #include "app/screenfixture.h"
 #include "platform/gfx/gfxformat.h"
 #include "platform/input/keyboard.h"
+#include "platform/window/window.h"
 #include "testsupport/pictureoutput.h"
 
+#include <algorithm>
+#include <cmath>
 #include <optional>
 
 namespace zmtest {
@@ -110,9 +113,8 @@ TEST(ScreenOptionsSearch, FirstTableEntryOfferedAtFull32BitsPreferringADeviceOfT
 
 // ---- The screen in the program.
 
-// A 1920 x 1080 desktop whose display lists the given 32-bit modes. Full screen is played in a
-// window of the mode's size (the headless display has no screen to take over), or refused.
-class ModeListSystem : public DesktopSystem {
+// A desktop whose display lists the given 32-bit modes.
+class ListedModesSystem : public DesktopSystem {
 public:
     uint32_t GetAdapterModeCount(uint32_t, gfx::D3DFORMAT format) override
     {
@@ -127,6 +129,14 @@ public:
                format};
         return gfx::S_OK;
     }
+    std::vector<std::pair<int, int>> modes;
+};
+
+// A 1920 x 1080 desktop whose display lists the given 32-bit modes. Full screen is played in a
+// window of the mode's size (the headless display has no screen to take over), or refused.
+class ModeListSystem : public ListedModesSystem {
+public:
+    ModeListSystem() { modes = {{640, 480}, {800, 600}, {1024, 768}, {1280, 800}, {1280, 960}}; }
     gfx::Result CreateDevice(uint32_t adapter, gfx::D3DDEVTYPE type, void* window, gfx::DWORD behaviour,
                              const gfx::D3DPRESENT_PARAMETERS& params,
                              std::unique_ptr<ozmGraphicsDevice>& out) override
@@ -142,7 +152,6 @@ public:
         inWindow.Windowed = true;
         return DesktopSystem::CreateDevice(adapter, type, window, behaviour, inWindow, out);
     }
-    std::vector<std::pair<int, int>> modes{{640, 480}, {800, 600}, {1024, 768}, {1280, 800}, {1280, 960}};
     bool refuseFullScreen = false;
     int fullScreenRequests = 0;
 };
@@ -289,6 +298,238 @@ TEST_F(ScreenOptionsTest, BackNextAndEscapeLeadToTheMainMenu)
         Step();
     }
 }
+
+// ---- A display the program cannot switch, as a virtual X screen or a desktop without the mode:
+// full screen leaves the window at the display's size, so the picture is shown scaled to fit it.
+
+struct Display {
+    int width, height;
+    // What the display lists: its own size, and the program's standard sizes that fit it (the
+    // program offers those when the display lists none of them).
+    std::vector<std::pair<int, int>> modes;
+    int largeWidth, largeHeight;   // full screen in the large size
+    int mediumWidth, mediumHeight; // and in the medium one
+};
+
+const Display kDisplays[] = {
+    {1280,
+     1024,
+     {{1280, 1024}, {1280, 960}, {1280, 800}, {1024, 768}, {1024, 640}, {800, 600}, {640, 480}},
+     1280,
+     800,
+     1024,
+     640},
+    {1920,
+     1080,
+     {{1920, 1080},
+      {1600, 1050},
+      {1600, 1024},
+      {1440, 900},
+      {1280, 960},
+      {1280, 800},
+      {1024, 768},
+      {1024, 640},
+      {800, 600},
+      {640, 480}},
+     1600,
+     1024,
+     1024,
+     640},
+};
+
+void PrintTo(const Display& d, std::ostream* out)
+{
+    *out << d.width << " x " << d.height;
+}
+
+class DisplayTest : public ScreenTest, public testing::WithParamInterface<Display> {
+protected:
+    void SetUp() override
+    {
+        const Display& d = GetParam();
+        system.desktopWidth = display.desktopWidth = d.width;
+        system.desktopHeight = display.desktopHeight = d.height;
+        display.modes = d.modes;
+        // The headless window keeps the drawing surface it is made with: it is made at the
+        // display's size, the largest it takes.
+        system.windowWidth = d.width;
+        system.windowHeight = d.height;
+        platform::SimulateFullScreenDisplay(d.width, d.height);
+        ScreenTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        app->engine.SetGraphicsSystem(&display);
+        ASSERT_TRUE(app->engine.Enumerate());
+        Enter(kScreenOptionsPage);
+        Step();
+    }
+    void TearDown() override
+    {
+        ScreenTest::TearDown();
+        platform::SimulateFullScreenDisplay(0, 0);
+    }
+    std::string Name(const char* what) const
+    {
+        return std::string(what) + "_" + std::to_string(GetParam().width) + "x" +
+               std::to_string(GetParam().height);
+    }
+    void ClientSize(int& width, int& height) { display.GetClientSize(app->engine.window, width, height); }
+    // Where the window shows the back buffer's pixel (x, y): the back buffer scaled by one factor
+    // to fit the window, centred.
+    void ShownAt(int x, int y, int& wx, int& wy)
+    {
+        int cw = 0, ch = 0;
+        ClientSize(cw, ch);
+        const double bw = app->engine.backBufferWidth, bh = app->engine.backBufferHeight;
+        const double scale = std::min(cw / bw, ch / bh);
+        wx = static_cast<int>(std::floor((cw - bw * scale) / 2 + (x + 0.5) * scale));
+        wy = static_cast<int>(std::floor((ch - bh * scale) / 2 + (y + 0.5) * scale));
+    }
+    // A click where the window shows the centre of the region.
+    void ClickShown(const ozmLayoutColour& key, int region)
+    {
+        int x = 0, y = 0, wx = 0, wy = 0;
+        ASSERT_TRUE(Centre(key, region, x, y)) << "no region " << region;
+        ShownAt(x, y, wx, wy);
+        MoveMouse(wx, wy);
+        Step();
+        MouseDown(wx, wy);
+        Step();
+        MouseUp();
+        Step(2);
+    }
+    // The window's picture: written out; black outside the shown back buffer; and each region
+    // drawn where ShownAt puts it (the back buffer's pixels of the region against the window's
+    // pixels shown in their place).
+    void CheckShown(const std::string& name, const ozmLayoutColour& key, std::initializer_list<int> regions)
+    {
+        std::vector<uint8_t> shown;
+        uint32_t w = 0, h = 0;
+        ASSERT_EQ(app->engine.Device()->Gfx()->ReadShownPixels(shown, w, h), gfx::S_OK);
+        EXPECT_TRUE(WritePng(OutputPath(name + ".png", "screens"), shown.data(), static_cast<int>(w),
+                             static_cast<int>(h), 1));
+        int cw = 0, ch = 0;
+        ClientSize(cw, ch);
+        ASSERT_EQ(static_cast<int>(w), cw);
+        ASSERT_EQ(static_cast<int>(h), ch);
+        const auto at = [&](int x, int y) { return &shown[(static_cast<size_t>(y) * w + x) * 4]; };
+        int bw = 0, bh = 0;
+        const std::vector<uint8_t> back = ReadFrame(bw, bh);
+        int left = 0, top = 0, right = 0, bottom = 0;
+        ShownAt(0, 0, left, top);
+        ShownAt(bw - 1, bh - 1, right, bottom);
+        for (const auto& [x, y] :
+             {std::pair{0, 0}, {cw - 1, ch - 1}, {left - 1, top - 1}, {right + 1, bottom + 1}}) {
+            if (x < 0 || y < 0 || x >= cw || y >= ch || (x >= left && x <= right && y >= top && y <= bottom))
+                continue;
+            EXPECT_EQ(at(x, y)[0] + at(x, y)[1] + at(x, y)[2], 0) << "the bar at " << x << ", " << y;
+        }
+        EXPECT_GT(at(left, top)[0] + at(left, top)[1] + at(left, top)[2], 0) << "the picture's corner";
+        EXPECT_GT(at(right, bottom)[0] + at(right, bottom)[1] + at(right, bottom)[2], 0)
+            << "the picture's corner";
+        for (int region : regions) {
+            const ozmLayoutRect* r = Current()->layout.GetRect(key, region);
+            ASSERT_NE(r, nullptr) << "region " << region;
+            long difference = 0, count = 0;
+            for (int y = r->top; y <= r->bottom; y += 2)
+                for (int x = r->left; x <= r->right; x += 2) {
+                    int wx = 0, wy = 0;
+                    ShownAt(x, y, wx, wy);
+                    const uint8_t* b = &back[(static_cast<size_t>(y) * bw + x) * 4];
+                    for (int c = 0; c < 3; ++c)
+                        difference += std::abs(b[c] - at(wx, wy)[c]);
+                    ++count;
+                }
+            EXPECT_LT(difference / (3 * count), 16)
+                << "region " << region << " is not drawn where it is shown";
+        }
+    }
+    void ExpectMode(int width, int height, bool fullScreen)
+    {
+        EXPECT_EQ(app->engine.backBufferWidth, width);
+        EXPECT_EQ(app->engine.backBufferHeight, height);
+        EXPECT_EQ(app->engine.fullScreen, fullScreen);
+    }
+    bool On(int page) const { return app->current == app->pages[page]; }
+    // Each main-menu button clicked where it is drawn leads to its page; back to the menu after.
+    void ClickEveryMainMenuButton(const std::string& name)
+    {
+        ASSERT_TRUE(On(kMainMenuPage));
+        CheckShown(Name(name.c_str()), kGrey, {0, 1, 2, 3});
+        const int leadsTo[] = {kPlayVideoPage, kRemakeVideoPage, kLoadVideoPage, kScreenOptionsPage};
+        for (int button = 0; button < 4; ++button) {
+            SCOPED_TRACE(testing::Message() << "main menu button " << button);
+            ClickShown(kGrey, button);
+            EXPECT_TRUE(On(leadsTo[button])) << "the click acted";
+            Enter(kMainMenuPage);
+            Step();
+        }
+    }
+
+    ListedModesSystem display;
+};
+
+TEST_P(DisplayTest, FullScreenFillsTheDisplayAndEveryButtonActsWhereItIsDrawn)
+{
+    const Display& d = GetParam();
+    ClickShown(kYellow, kModeRegion);
+    ExpectMode(d.largeWidth, d.largeHeight, true);
+    int cw = 0, ch = 0;
+    ClientSize(cw, ch);
+    ASSERT_EQ(cw, d.width) << "the full-screen window covers the display";
+    ASSERT_EQ(ch, d.height);
+    CheckShown(Name("fullscreen_large"), kGrey,
+               {kSmallRegion, kMediumRegion, kLargeRegion, kBackRegion, kNextRegion});
+    CheckShown(Name("fullscreen_large"), kYellow, {kModeRegion});
+    const struct {
+        int region, width, height;
+    } sizes[] = {{kSmallRegion, 800, 600},
+                 {kMediumRegion, d.mediumWidth, d.mediumHeight},
+                 {kLargeRegion, d.largeWidth, d.largeHeight}};
+    for (const auto& size : sizes) {
+        SCOPED_TRACE(testing::Message() << "size button " << size.region);
+        ClickShown(kGrey, size.region);
+        ExpectMode(size.width, size.height, true);
+        CheckShown(Name(("fullscreen_" + std::to_string(size.width)).c_str()), kGrey,
+                   {kSmallRegion, kMediumRegion, kLargeRegion, kBackRegion, kNextRegion});
+    }
+    for (int way : {kBackRegion, kNextRegion}) {
+        ClickShown(kGrey, way);
+        EXPECT_TRUE(On(kMainMenuPage)) << "region " << way << " leads to the main menu";
+        Enter(kScreenOptionsPage);
+        Step();
+    }
+    Enter(kMainMenuPage);
+    Step();
+    ClickEveryMainMenuButton("fullscreen_mainmenu");
+    ClickShown(kGrey, 3);
+    ASSERT_TRUE(On(kScreenOptionsPage));
+    ClickShown(kYellow, kModeRegion);
+    EXPECT_FALSE(app->engine.fullScreen) << "the window button acts";
+    ClientSize(cw, ch);
+    EXPECT_EQ(cw, app->engine.backBufferWidth);
+    EXPECT_EQ(ch, app->engine.backBufferHeight);
+}
+
+// A window the window system gave another size than the program asked for.
+TEST_P(DisplayTest, AWindowOfAnotherSizeShowsThePictureScaledAndEveryButtonActsWhereItIsDrawn)
+{
+    const Display& d = GetParam();
+    ASSERT_FALSE(app->engine.fullScreen);
+    auto* window = static_cast<platform::Window*>(app->engine.window);
+    window->SetClientSize(d.width, d.height);
+    Step();
+    CheckShown(Name("window_resized"), kGrey,
+               {kSmallRegion, kMediumRegion, kLargeRegion, kBackRegion, kNextRegion});
+    ClickShown(kGrey, kBackRegion);
+    ClickEveryMainMenuButton("window_resized_mainmenu");
+}
+
+INSTANTIATE_TEST_SUITE_P(Displays, DisplayTest, testing::ValuesIn(kDisplays),
+                         [](const testing::TestParamInfo<Display>& info) {
+                             return "At" + std::to_string(info.param.width) + "x" +
+                                    std::to_string(info.param.height);
+                         });
 
 } // namespace
 } // namespace zmtest

@@ -171,6 +171,45 @@ TEST_F(Buttons, ClickLatchOverThreeFrames)
     EXPECT_EQ(b.shownState, 2);
 }
 
+// What the mouse did since the last update, as the input map tells it, and whether the button
+// clicks: a press and release in one update (a tap) is a whole click.
+TEST_F(Buttons, APressAndReleaseInOneUpdateClickOnce)
+{
+    ImageButton b;
+    ASSERT_TRUE(b.Create(Folder("tap").c_str(), 100, 100, 40, 20, 0));
+    struct Update {
+        int x;
+        bool held, pressed, released;
+        bool click;
+        int shown;
+    };
+    const struct {
+        const char* what;
+        std::vector<Update> updates;
+    } cases[] = {
+        {"a tap over the button", {{120, false, true, true, true, 3}, {120, false, false, false, false, 1}}},
+        {"a tap beside it", {{300, false, true, true, false, 0}}},
+        {"held, then released and pressed again in one update: the first press clicks",
+         {{120, true, true, false, false, 2},
+          {120, true, true, true, true, 2},
+          {120, false, false, true, true, 3}}},
+        {"a release of a press begun beside it, then a tap over it",
+         {{300, true, true, false, false, 0}, {120, false, true, true, true, 3}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Mouse(300, 300, false);
+        b.Update(true);
+        for (size_t i = 0; i < c.updates.size(); ++i) {
+            const Update& u = c.updates[i];
+            Mouse(u.x, 110, u.held, u.pressed, u.released);
+            b.Update(true);
+            EXPECT_EQ(b.TakeClick(), u.click) << "update " << i;
+            EXPECT_EQ(b.shownState, u.shown) << "update " << i;
+        }
+    }
+}
+
 TEST_F(Buttons, CaptionBoxSidesByScreenQuarter)
 {
     ImageButton lowRight, topLeft;

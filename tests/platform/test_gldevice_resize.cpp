@@ -1,7 +1,10 @@
 // A device reset to another back-buffer size draws over the whole new back buffer: the window
 // follows the size, and every corner of the picture is drawn, whatever the window system's
-// drawable did when the window was resized.
+// drawable did when the window was resized. A window of another size than the back buffer (full
+// screen on a display that kept its size, a window the window system resized) shows the back
+// buffer scaled to fit, centred between black bars.
 #include "testsupport/headlessdevice.h"
+#include "testsupport/pictureoutput.h"
 
 using namespace gfx;
 using namespace zmtest;
@@ -45,6 +48,86 @@ TEST_F(ResizeTest, AfterASizeChangeEveryCornerOfTheBackBufferIsDrawn)
         SavePng("resized_" + std::to_string(size.width) + "x" + std::to_string(size.height));
         ASSERT_EQ(device_->Present(), S_OK);
     }
+}
+
+// Draws green with a red top-left quarter and presents; the window's picture is returned.
+std::vector<uint8_t> PresentQuarters(HeadlessDeviceTest& t, gfx::Device* device, uint32_t& width,
+                                     uint32_t& height)
+{
+    const auto w = static_cast<float>(device->TargetWidth()), h = static_cast<float>(device->TargetHeight());
+    t.UseVertexColour();
+    t.DrawScreenQuad(0, 0, w, h, 0xFF00FF00);
+    t.DrawScreenQuad(0, 0, w / 2, h / 2, 0xFFFF0000, 0.25f);
+    EXPECT_EQ(device->Present(), S_OK);
+    std::vector<uint8_t> shown;
+    EXPECT_EQ(device->ReadShownPixels(shown, width, height), S_OK);
+    return shown;
+}
+
+Bgra ShownPixel(const std::vector<uint8_t>& shown, uint32_t width, int x, int y)
+{
+    const uint8_t* p = &shown[(static_cast<size_t>(y) * width + static_cast<size_t>(x)) * 4];
+    return Bgra{p[0], p[1], p[2], p[3]};
+}
+
+TEST_F(ResizeTest, AFullScreenBackBufferKeepsItsSizeAndIsShownScaledBetweenBars)
+{
+    D3DPRESENT_PARAMETERS params = device_->GetPresentParameters();
+    params.BackBufferWidth = 32;
+    params.BackBufferHeight = 32;
+    params.Windowed = false;
+    ASSERT_EQ(device_->Reset(params), S_OK);
+    EXPECT_EQ(device_->TargetWidth(), 32u) << "the mode's size, not the window's";
+    EXPECT_EQ(device_->TargetHeight(), 32u);
+    uint32_t w = 0, h = 0;
+    const std::vector<uint8_t> shown = PresentQuarters(*this, device_, w, h);
+    ASSERT_EQ(w, 64u);
+    ASSERT_EQ(h, 48u);
+    ASSERT_TRUE(WritePng(OutputPath("fullscreen_32x32_on_64x48.png", "device"), shown.data(), 64, 48));
+    // 32 x 32 at one and a half times: 48 x 48 from x 8, bars 8 wide either side.
+    const Bgra black{0, 0, 0, kAnyAlpha}, red = Rgb(255, 0, 0), green = Rgb(0, 255, 0);
+    for (int y : {0, 47}) {
+        EXPECT_TRUE(Near(ShownPixel(shown, w, 7, y), black)) << "left bar, row " << y;
+        EXPECT_TRUE(Near(ShownPixel(shown, w, 56, y), black)) << "right bar, row " << y;
+    }
+    EXPECT_TRUE(Near(ShownPixel(shown, w, 8, 0), red));
+    EXPECT_TRUE(Near(ShownPixel(shown, w, 30, 21), red));
+    EXPECT_TRUE(Near(ShownPixel(shown, w, 34, 26), green));
+    EXPECT_TRUE(Near(ShownPixel(shown, w, 55, 47), green));
+    EXPECT_TRUE(Near(Pixel(31, 31), green)) << "the back buffer keeps the frame over the present";
+    EXPECT_TRUE(Near(Pixel(0, 0), red));
+}
+
+TEST_F(ResizeTest, AWindowResizedUnderTheDeviceShowsTheBackBufferScaledAndBackAsItIs)
+{
+    // The window system halves the window: the frame drawn before is still the back buffer.
+    window_->SetClientSize(32, 24);
+    uint32_t w = 0, h = 0;
+    std::vector<uint8_t> shown = PresentQuarters(*this, device_, w, h);
+    ASSERT_EQ(w, 32u);
+    ASSERT_EQ(h, 24u);
+    EXPECT_EQ(device_->TargetWidth(), static_cast<uint32_t>(kWidth));
+    const Bgra red = Rgb(255, 0, 0), green = Rgb(0, 255, 0);
+    EXPECT_TRUE(Near(ShownPixel(shown, w, 0, 0), red));
+    EXPECT_TRUE(Near(ShownPixel(shown, w, 14, 10), red));
+    EXPECT_TRUE(Near(ShownPixel(shown, w, 17, 13), green));
+    EXPECT_TRUE(Near(ShownPixel(shown, w, 31, 23), green));
+    EXPECT_TRUE(Near(Pixel(kWidth - 1, kHeight - 1), green)) << "the whole back buffer is kept";
+    EXPECT_TRUE(Near(Pixel(kWidth / 2 - 1, kHeight / 2 - 1), red));
+    // The next frame too, drawn into the device's own back buffer.
+    shown = PresentQuarters(*this, device_, w, h);
+    EXPECT_TRUE(Near(ShownPixel(shown, w, 14, 10), red));
+    EXPECT_TRUE(Near(ShownPixel(shown, w, 17, 13), green));
+    // Back to the back buffer's size: shown as it is.
+    window_->SetClientSize(kWidth, kHeight);
+    shown = PresentQuarters(*this, device_, w, h);
+    ASSERT_EQ(w, static_cast<uint32_t>(kWidth));
+    EXPECT_TRUE(Near(ShownPixel(shown, w, 31, 23), red));
+    EXPECT_TRUE(Near(ShownPixel(shown, w, 32, 24), green));
+    EXPECT_TRUE(Near(Pixel(31, 23), red)) << "the drawable is the back buffer again";
+    shown = PresentQuarters(*this, device_, w, h);
+    EXPECT_TRUE(Near(ShownPixel(shown, w, 31, 23), red));
+    EXPECT_TRUE(Near(ShownPixel(shown, w, 63, 47), green));
 }
 
 } // namespace

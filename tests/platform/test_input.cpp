@@ -23,6 +23,25 @@ TEST(Keyboard, InjectedKeysReadAsDownByVirtualKey)
     ReleaseInjectedKeys();
 }
 
+TEST(Keyboard, APressIsLatchedUntilTakenEvenWhenTheKeyIsUpAgain)
+{
+    ReleaseInjectedKeys();
+    InjectKey(VK_F1 + 1, true);
+    InjectKey(VK_F1 + 1, false);
+    InjectKey('A', true);
+    EXPECT_EQ(GetAsyncKeyState(VK_F1 + 1), 0) << "the tapped key is up at the poll";
+    KeyPresses taken = TakeKeyPresses();
+    EXPECT_TRUE(taken.test(VK_F1 + 1));
+    EXPECT_TRUE(taken.test('A'));
+    EXPECT_EQ(taken.count(), 2u);
+    EXPECT_TRUE(TakeKeyPresses().none()) << "each press is taken once";
+    InjectKey('A', true);
+    EXPECT_TRUE(TakeKeyPresses().none()) << "a key held down is no new press";
+    InjectKey(VK_ESCAPE, true);
+    ReleaseInjectedKeys();
+    EXPECT_TRUE(TakeKeyPresses().none()) << "released with the injected keys";
+}
+
 TEST(Keyboard, OutOfRangeCodesAreNeverDown)
 {
     InjectKey(-1, true);

@@ -159,13 +159,24 @@ TEST_F(ApplicationTest, StartNeedsACurrentScene)
     EXPECT_FALSE(app.Start());
 }
 
-TEST_F(ApplicationTest, MousePositionMapsTheClientCornerToTheBackBuffer)
+// The position is kept one pixel up and left of the back-buffer pixel shown under the pointer;
+// a client area of another size shows the back buffer scaled to fit, centred between bars.
+TEST_F(ApplicationTest, MousePositionMapsToTheBackBufferPixelShownUnderIt)
 {
     ASSERT_TRUE(Create(-2)); // 640 x 480
     struct Case {
         int clientWidth, clientHeight, x, y, expectX, expectY;
-    } cases[] = {{640, 480, 0, 0, -1, -1}, {640, 480, 100, 50, 99, 49}, {620, 470, 619, 469, 638, 478}};
+    } cases[] = {
+        {640, 480, 0, 0, -1, -1},          {640, 480, 100, 50, 99, 49},
+        {1280, 960, 200, 100, 99, 49},     {1280, 960, 1279, 959, 638, 478}, // twice the size
+        {1280, 1024, 640, 32, 319, -1},    {1280, 1024, 640, 31, 319, -2},   // bars 32 high
+        {1280, 1024, 1279, 991, 638, 478},                                   // the picture's last row
+        {960, 480, 160, 0, -1, -1},        {960, 480, 159, 240, -2, 239},    // bars 160 wide
+        {620, 470, 310, 235, 319, 240},                                      // smaller, bars 2 high
+    };
     for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << c.clientWidth << " x " << c.clientHeight << " at " << c.x << ", " << c.y);
         gfxSystem.clientWidth = c.clientWidth;
         gfxSystem.clientHeight = c.clientHeight;
         app.WindowProc(app.window, OZM_WM_MOUSEMOVE, 0,

@@ -59,16 +59,18 @@ TEST_F(InputMapTest, AKeyHeldOverThreeUpdates)
     EXPECT_EQ(space.released, 0) << "an edge lasts one update";
 }
 
-TEST_F(InputMapTest, AClickBetweenTwoUpdatesIsSeenButAKeyTapIsNot)
+TEST_F(InputMapTest, APressBetweenTwoUpdatesCountsOnceForMouseAndKeys)
 {
     Input().Init();
-    // Down and up between two updates: the mouse messages leave their mark.
+    // Down and up between two updates (a tap): pressed and released in the same update.
     Input().OnLeftDown();
     Input().OnLeftUp();
     Input().Update();
+    EXPECT_EQ(Input().mouse.leftPressed, 1) << "the press of a tap is not cancelled by its release";
     EXPECT_EQ(Input().mouse.leftReleased, 1);
     EXPECT_EQ(Input().mouse.leftHeld, 0);
     Input().Update();
+    EXPECT_EQ(Input().mouse.leftPressed, 0) << "once";
     EXPECT_EQ(Input().mouse.leftReleased, 0);
 
     Input().OnRightDown();
@@ -78,14 +80,50 @@ TEST_F(InputMapTest, AClickBetweenTwoUpdatesIsSeenButAKeyTapIsNot)
     Input().Update();
     EXPECT_EQ(Input().mouse.rightPressed, 0) << "pressed lasts one update";
     EXPECT_EQ(Input().mouse.rightHeld, 1);
+    // Up and down again between two updates: the release is not lost to the new press.
+    Input().OnRightUp();
+    Input().OnRightDown();
+    Input().Update();
+    EXPECT_EQ(Input().mouse.rightReleased, 1);
+    EXPECT_EQ(Input().mouse.rightPressed, 1);
+    EXPECT_EQ(Input().mouse.rightHeld, 1);
     Input().OnRightUp();
     Input().Update();
     EXPECT_EQ(Input().mouse.rightReleased, 1);
+    EXPECT_EQ(Input().mouse.rightPressed, 0);
 
-    // Keys are polled: nothing is down at poll time, so nothing is seen.
+    // A key tap: nothing is down at poll time, but the window system latched the press.
+    ozmInputBinding& f2 = Input().bindings[kBindF2];
+    windows.presses = {113};
     Input().Update();
-    EXPECT_EQ(Input().bindings[2].pressed, 0);
-    EXPECT_EQ(Input().bindings[2].released, 0);
+    EXPECT_EQ(f2.pressed, 1);
+    EXPECT_EQ(f2.released, 1);
+    EXPECT_EQ(f2.held, 0) << "held stays the polled state";
+    Input().Update();
+    EXPECT_EQ(f2.pressed, 0) << "once";
+    EXPECT_EQ(f2.released, 0);
+
+    // A press of a key that is still down at the poll, then held: one press.
+    windows.presses = {113};
+    windows.keys = {113};
+    Input().Update();
+    EXPECT_EQ(f2.pressed, 1);
+    EXPECT_EQ(f2.held, 1);
+    Input().Update();
+    EXPECT_EQ(f2.pressed, 0);
+    EXPECT_NEAR(f2.heldTime, 0.02f, 1e-6);
+    // Released and pressed again between two updates: a new press, its held time from 0.
+    windows.presses = {113};
+    Input().Update();
+    EXPECT_EQ(f2.pressed, 1);
+    EXPECT_EQ(f2.held, 1);
+    EXPECT_EQ(f2.heldTime, 0.0f);
+    // Every binding of the key sees the press: the arrows are bound three times and more.
+    windows.presses = {38};
+    windows.keys.clear();
+    Input().Update();
+    for (int i : {int{kBindUp}, 7, 11, int{kBindRightClick}})
+        EXPECT_EQ(Input().bindings[i].pressed, 1) << "binding " << i;
 }
 
 TEST_F(InputMapTest, MouseMovementIsSummedOverAnUpdatePeriod)

@@ -234,6 +234,7 @@ public:
     int desktopWidth = 1920, desktopHeight = 1080;
     std::deque<ozmWindowMessage> queue;
     std::set<int> keys;
+    std::set<int> presses; // taken by the next input update
     bool joystickPresent = false;
     bool joystickPolled = true;
     int joystickButtons = 0;
@@ -283,6 +284,14 @@ public:
     }
     void PostQuitMessage(int code) override { Post(OZM_WM_QUIT, static_cast<uint32_t>(code)); }
     bool KeyDown(int vk) override { return keys.count(vk) != 0; }
+    std::bitset<256> TakeKeyPresses() override
+    {
+        std::bitset<256> taken;
+        for (int vk : presses)
+            taken.set(static_cast<size_t>(vk));
+        presses.clear();
+        return taken;
+    }
     bool OpenJoystick() override { return joystickPresent; }
     void CloseJoystick() override {}
     int JoystickButtonCount() override { return joystickButtons; }
