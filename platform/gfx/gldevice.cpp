@@ -1012,6 +1012,9 @@ Result GLDevice::OnPresent()
 {
     if (renderTarget_ != nullptr)
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    // The headless driver's swap (of an EGL pbuffer) does nothing, not even flush: the driver
+    // would queue frame after frame of commands, and the data they hold, without drawing them.
+    glFlush();
     SDL_GL_SwapWindow(window_);
     if (renderTarget_ != nullptr)
         glBindFramebuffer(GL_FRAMEBUFFER, renderTarget_->GetTexture()->backend.framebuffer);
