@@ -1,0 +1,82 @@
+// The built program started as a user starts it, in a bad environment: without a display it
+// says so and ends with a failure instead of running unseen.
+#include "testsupport/testsupport.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+    int status = -1; // the exit status; -1 when the program did not exit by itself
+    std::string errors;
+};
+
+// Runs the program in folder with the environment changes (env's arguments) and the program's
+// arguments; a program still running after 30 s is killed.
+Outcome Start(const std::string& program, const fs::path& folder, const std::string& env,
+              const std::string& args = "")
+{
+    const std::string command = "cd '" + folder.string() + "' && env " + env + " timeout -s KILL 30 '" +
+                                program + "' " + args + " 2>&1 >/dev/null";
+    Outcome outcome;
+    std::FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe)
+        return outcome;
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, pipe))
+        outcome.errors += buffer;
+    const int status = pclose(pipe);
+    // timeout's own status when it had to kill the program.
+    if (WIFEXITED(status) && WEXITSTATUS(status) != 137)
+        outcome.status = WEXITSTATUS(status);
+    return outcome;
+}
+
+std::string BuiltProgram()
+{
+    const char* build = std::getenv("ZM_BUILD_DIR");
+    return build ? std::string(build) + "/zelvomaker" : std::string();
+}
+
+// A display name that no X server on this machine answers.
+std::string DeadDisplay()
+{
+    for (int n = 473;; ++n)
+        if (!fs::exists("/tmp/.X11-unix/X" + std::to_string(n)))
+            return ":" + std::to_string(n);
+}
+
+TEST(ProgramStart, WithoutADisplayItSaysSoAndFails)
+{
+    const char* tree = std::getenv("ZM_DEMO_TREE");
+    ASSERT_NE(tree, nullptr);
+    ASSERT_FALSE(BuiltProgram().empty());
+    struct Case {
+        const char* what;
+        std::string env;
+        const char* says;
+    } cases[] = {
+        {"DISPLAY unset", "-u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER", "DISPLAY is not set"},
+        {"DISPLAY names no server", "-u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY=" + DeadDisplay(),
+         "names no display that answers"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Outcome o = Start(BuiltProgram(), tree, c.env + " ZM_NO_MESSAGE_BOXES=1");
+        EXPECT_GT(o.status, 0) << "ends at once with a failure; said:\n" << o.errors;
+        EXPECT_NE(o.errors.find("No display"), std::string::npos) << o.errors;
+        EXPECT_NE(o.errors.find(c.says), std::string::npos) << o.errors;
+        EXPECT_NE(o.errors.find("ZelvoMaker cannot start"), std::string::npos) << o.errors;
+    }
+}
+
+} // namespace
