@@ -1,5 +1,5 @@
-// The built program started as a user starts it, in a bad environment: without a display it
-// says so and ends with a failure instead of running unseen.
+// The built program started as a user starts it, in a bad environment: outside its data tree,
+// or without a display, it says so and ends with a failure instead of running unseen or black.
 #include "testsupport/testsupport.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -55,11 +56,45 @@ std::string DeadDisplay()
             return ":" + std::to_string(n);
 }
 
+TEST(ProgramStart, OutsideItsDataTreeItSaysWhereItLookedAndFails)
+{
+    ASSERT_FALSE(BuiltProgram().empty());
+    // A copy of the program, so that no generated tree lies beside it.
+    const zmtest::TempDir root;
+    const fs::path program = root.Path() / "build/release/zelvomaker";
+    const fs::path work = root.Path() / "work";
+    fs::create_directories(program.parent_path());
+    fs::create_directories(work);
+    fs::copy_file(BuiltProgram(), program);
+    struct Case {
+        const char* what;
+        std::string args;
+        std::vector<fs::path> looked;
+    } cases[] = {
+        {"started in a folder of its own", "", {work, root.Path() / "build/data"}},
+        {"named a folder without the tree", "../nothing", {root.Path() / "nothing"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The headless driver asked for by name: the program would run, unseen, on a black screen.
+        const Outcome o =
+            Start(program.string(), work, "SDL_VIDEODRIVER=offscreen ZM_NO_MESSAGE_BOXES=1", c.args);
+        EXPECT_GT(o.status, 0) << "ends at once with a failure; said:\n" << o.errors;
+        EXPECT_NE(o.errors.find("its data was not found"), std::string::npos) << o.errors;
+        for (const fs::path& folder : c.looked)
+            EXPECT_NE(o.errors.find(folder.string() + " ("), std::string::npos) << folder << " in:\n"
+                                                                                << o.errors;
+        EXPECT_NE(o.errors.find("bash scripts/run.sh"), std::string::npos) << o.errors;
+    }
+}
+
 TEST(ProgramStart, WithoutADisplayItSaysSoAndFails)
 {
     const char* tree = std::getenv("ZM_DEMO_TREE");
     ASSERT_NE(tree, nullptr);
     ASSERT_FALSE(BuiltProgram().empty());
+    // Started elsewhere, with the data tree named: the tree is found, the display is not.
+    const zmtest::TempDir elsewhere;
     struct Case {
         const char* what;
         std::string env;
@@ -71,7 +106,9 @@ TEST(ProgramStart, WithoutADisplayItSaysSoAndFails)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const Outcome o = Start(BuiltProgram(), tree, c.env + " ZM_NO_MESSAGE_BOXES=1");
+        const Outcome o = Start(BuiltProgram(), elsewhere.Path(), c.env + " ZM_NO_MESSAGE_BOXES=1",
+                                std::string("'") + tree + "'");
+        EXPECT_EQ(o.errors.find("data was not found"), std::string::npos) << o.errors;
         EXPECT_GT(o.status, 0) << "ends at once with a failure; said:\n" << o.errors;
         EXPECT_NE(o.errors.find("No display"), std::string::npos) << o.errors;
         EXPECT_NE(o.errors.find(c.says), std::string::npos) << o.errors;
