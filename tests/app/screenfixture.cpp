@@ -13,7 +13,7 @@ namespace zmtest {
 
 void ScreenTest::SetUp()
 {
-    const std::string& root = GeneratedTree();
+    const std::string root = tree.empty() ? GeneratedTree() : tree.string();
     ASSERT_FALSE(root.empty());
     previousFolder = std::filesystem::current_path();
     std::filesystem::current_path(root);

@@ -77,6 +77,8 @@ protected:
 
     // Set before SetUp: the default take is loaded before the first frame.
     bool loadDefaultTake = true;
+    // Set before SetUp: the data tree the program runs in (none: the generated one).
+    std::filesystem::path tree;
     DesktopSystem system;
     platform::ManualClockOutput* clock = nullptr;
     std::unique_ptr<platform::MediaControl> media;
