@@ -15,6 +15,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -91,5 +92,9 @@ protected:
     int mouseY = 0;
     uint32_t mouseTime = 1000;
 };
+
+// The tree `from` again under `to`, made of links to it, without the given paths (relative to it).
+void LinkTreeWithout(const std::filesystem::path& from, const std::filesystem::path& to,
+                     const std::set<std::string>& omit, const std::filesystem::path& below = {});
 
 } // namespace zmtest

@@ -9,8 +9,13 @@
 #include "app/pages/playvideopage.h"
 #include "platform/input/keyboard.h"
 #include "testsupport/pictureoutput.h"
+#include "tools/generatedtree.h"
 
+#include <sys/mount.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 
 namespace zmtest {
@@ -188,6 +193,87 @@ TEST_F(ExportPageTest, WithoutAFreeNameNothingIsExported)
     int width = 0, height = 0;
     const std::vector<uint8_t> frame = ReadFrame(width, height);
     WritePng(OutputPath("export_screen_no_name.png"), frame.data(), width, height);
+}
+
+// An export that cannot be made says why on the screen, with the folder: no user folder (no
+// HOME), a folder that cannot be written, a full disk. The last two are small file systems of
+// their own, mounted where the system lets the tests mount.
+TEST_F(ExportPageTest, AFailedExportNamesItsCause)
+{
+    Click(kGrey, kEndPoint);
+    SetPoint(2.0f);
+    {
+        SCOPED_TRACE("no HOME");
+        const std::string home = std::getenv("HOME");
+        unsetenv("HOME");
+        Click(kGrey, kExport);
+        Step(2);
+        setenv("HOME", home.c_str(), 1);
+        EXPECT_FALSE(page->exporting);
+        EXPECT_EQ(page->errorText, ExportVideoPage::kNoFolderText);
+    }
+    struct Case {
+        const char* what;
+        unsigned long flags;
+        const char* options;
+        const char* says; // then the folder
+    } cases[] = {
+        {"read-only folder", MS_RDONLY, "size=1m", "Export failed: cannot write in "},
+        {"full disk", 0, "size=16k", "Export failed: the disk is full ("},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path folder = fs::path(home->Path()) / "small disk";
+        fs::create_directories(folder);
+        if (mount("tmpfs", folder.c_str(), "tmpfs", c.flags, c.options) != 0)
+            GTEST_SKIP() << "no file system can be mounted here: " << std::strerror(errno);
+        SetVideosFolder(folder);
+        Click(kGrey, kExport);
+        for (int i = 0; i < 200 && page->exporting; ++i)
+            Step();
+        EXPECT_FALSE(page->exporting);
+        EXPECT_EQ(page->errorText.rfind(c.says + folder.string(), 0), 0u) << page->errorText;
+        EXPECT_FALSE(page->BadgeShown());
+        EXPECT_TRUE(fs::is_empty(folder)) << "no file was left";
+        int width = 0, height = 0;
+        const std::vector<uint8_t> frame = ReadFrame(width, height);
+        WritePng(OutputPath(std::string("export_failed_") + (c.flags ? "readonly" : "full") + ".png"),
+                 frame.data(), width, height);
+        umount2(folder.c_str(), MNT_DETACH);
+        SetVideosFolder(videos);
+    }
+}
+
+// Without its song the export screen names the song's files, and so does an export started there.
+class ExportWithoutSongTest : public ExportScreenTest {
+protected:
+    void SetUp() override
+    {
+        linked = std::make_unique<TempDir>();
+        tree = linked->Path() / "tree";
+        LinkTreeWithout(GeneratedTree(), tree, {"sounds"});
+        ExportScreenTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        Enter(kExportVideoPage);
+    }
+    std::unique_ptr<TempDir> linked;
+};
+
+TEST_F(ExportWithoutSongTest, TheSongIsNamedMissing)
+{
+    const std::string names = "sounds/music04.wav, .mp3 or .snd";
+    ExportVideoPage* page = Exporter();
+    Step();
+    EXPECT_EQ(page->missingFiles, std::vector<std::string>{names});
+    Click(kGrey, kExport);
+    Step(2);
+    EXPECT_FALSE(page->exporting);
+    EXPECT_EQ(page->errorText, "Export failed: the song " + names + " is missing");
+    EXPECT_TRUE(Videos().empty());
+    int width = 0, height = 0;
+    const std::vector<uint8_t> frame = ReadFrame(width, height);
+    WritePng(OutputPath("export_screen_no_song.png"), frame.data(), width, height);
 }
 
 TEST_F(ExportPageTest, TwoExportsOfTheSameTakeHaveTheSamePictures)

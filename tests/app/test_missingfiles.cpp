@@ -5,7 +5,6 @@
 #include "tools/generatedtree.h"
 
 #include <algorithm>
-#include <set>
 
 namespace zmtest {
 namespace {
@@ -15,25 +14,6 @@ namespace fs = std::filesystem;
 const ozmLayoutColour kGrey{0.5f, 0.5f, 0.5f, 1.0f};
 constexpr int kMenuRemake = 1;
 constexpr int kHubNext = 9;
-
-// The generated tree again, made of links to it, without the given paths (relative to it).
-void LinkTreeWithout(const fs::path& from, const fs::path& to, const std::set<std::string>& omit,
-                     const fs::path& below = {})
-{
-    fs::create_directories(to / below);
-    for (const fs::directory_entry& entry : fs::directory_iterator(from / below)) {
-        const fs::path relative = below / entry.path().filename();
-        if (omit.count(relative.string()))
-            continue;
-        const bool holdsOmitted = std::any_of(omit.begin(), omit.end(), [&](const std::string& path) {
-            return path.rfind(relative.string() + "/", 0) == 0;
-        });
-        if (holdsOmitted)
-            LinkTreeWithout(from, to, omit, relative);
-        else
-            fs::create_symlink(entry.path(), to / relative);
-    }
-}
 
 struct Case {
     const char* what;
