@@ -83,6 +83,12 @@ std::string FileName(const std::string& path)
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+std::string Folder(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash);
+}
+
 } // namespace
 
 ExportVideoPage::ExportVideoPage(int cameraSlots)
@@ -209,7 +215,7 @@ bool ExportVideoPage::Update()
         badge.Update(false);
     if (!exporting)
         if (const ozmLayoutRect* r = layout.GetRect(kRed, kBadgeRegion))
-            QueueNote(errorText, r->left, r->bottom + kErrorGap);
+            QueueNote(handoffText, r->left, QueueNote(errorText, r->left, r->bottom + kErrorGap));
     return result;
 }
 
@@ -234,6 +240,25 @@ int ExportVideoPage::QueueNote(const std::string& text, int x, int y)
     if (!line.empty())
         queue();
     return y;
+}
+
+void ExportVideoPage::StartHandoff(int pid, const std::string& failure)
+{
+    handoffPid = pid;
+    handoffFailure = failure;
+    handoffText = pid < 0 ? failure : std::string();
+}
+
+void ExportVideoPage::CheckHandoff()
+{
+    if (handoffPid < 0)
+        return;
+    const HandoffState state = PollHandoff(handoffPid);
+    if (state == HandoffState::Running)
+        return;
+    if (state == HandoffState::Failed)
+        handoffText = handoffFailure;
+    handoffPid = -1;
 }
 
 void ExportVideoPage::SeekToSelectedPoint()
@@ -268,6 +293,7 @@ void ExportVideoPage::StartExport()
     writing = false;
     exportCompleted = false;
     errorText.clear();
+    handoffText.clear();
     CreateCaptureImage();
     if (ozmViewport* v = MainView(viewport))
         v->enabled = 1;
@@ -414,6 +440,7 @@ void ExportVideoPage::HandleInput()
     if (!gVideoProject || !gRenderEngine || finished)
         return;
     VideoProject& project = *gVideoProject;
+    CheckHandoff();
 
     // The camera in effect.
     if (ozmViewport* main = MainView(viewport)) {
@@ -432,7 +459,9 @@ void ExportVideoPage::HandleInput()
     if (gRenderEngine->input.bindings[kBindF10].pressed) {
         // Only a finished export that is still there is mailed.
         if (!exporting && !exportPath.empty() && platform::IsRegularFile(exportPath))
-            SendFileByMail(exportPath);
+            StartHandoff(SendFileByMail(exportPath), "No mail program took the video " +
+                                                         FileName(exportPath) + "; it is in " +
+                                                         Folder(exportPath));
     }
     if (pageButtons[kBack].TakeClick()) {
         if (exporting)
@@ -442,7 +471,8 @@ void ExportVideoPage::HandleInput()
         return;
     }
     if (!exporting && pageButtons[kMyVideos].TakeClick()) {
-        OpenFolderInFileManager(GetUserFolder(2));
+        const std::string folder = GetUserFolder(2);
+        StartHandoff(OpenFolderInFileManager(folder), "No file manager opened the videos folder " + folder);
         return;
     }
     if (exporting) {

@@ -70,6 +70,11 @@ public:
     std::string videosFolder;
     // Shown until the next export starts: why the last one did not complete.
     std::string errorText;
+    // Shown until the next hand-off or export starts: a hand-off that could not start or whose
+    // tool ended with a failure. The hand-off still running (-1: none) and what its failure says.
+    std::string handoffText;
+    int handoffPid = -1;
+    std::string handoffFailure;
     // The export module took the file and frames are written.
     bool writing = false;
     bool writeFailed = false;
@@ -86,6 +91,8 @@ private:
     void AbortExport(const std::string& error);
     // The error text of the export module's last failure.
     std::string FailureText() const;
+    void StartHandoff(int pid, const std::string& failure);
+    void CheckHandoff();
     // Queues the text in lines that fit the screen from x; the y under them.
     int QueueNote(const std::string& text, int x, int y);
     void SeekToSelectedPoint();

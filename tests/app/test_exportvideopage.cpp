@@ -14,9 +14,11 @@
 #include <sys/mount.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <thread>
 
 namespace zmtest {
 namespace {
@@ -241,6 +243,78 @@ TEST_F(ExportPageTest, AFailedExportNamesItsCause)
                  frame.data(), width, height);
         umount2(folder.c_str(), MNT_DETACH);
         SetVideosFolder(videos);
+    }
+}
+
+// A hand-off that cannot start, or whose tool ends with a failure, is named on the screen with
+// the videos folder (and for mail the file); the screen never waits for the tool.
+TEST_F(ExportPageTest, AFailedHandOffIsNamedOnTheScreen)
+{
+    ExportUpTo(0.5f);
+    ASSERT_TRUE(fs::exists(videos / "zelvomaker001.avi"));
+    const std::string noFileManager = "No file manager opened the videos folder " + videos.string();
+    const std::string noMail =
+        "No mail program took the video zelvomaker001.avi; it is in " + videos.string();
+    const fs::path go = stubs / "go";
+    // A tool that ends with the given status once the test lets it.
+    const auto tool = [&](const std::string& name, int exitStatus) {
+        std::ofstream(stubs / name) << "#!/bin/sh\nwhile [ ! -e '" << go.string()
+                                    << "' ]; do sleep 0.01; done\nexit " << exitStatus << "\n";
+        fs::permissions(stubs / name, fs::perms::owner_all);
+    };
+    const auto redPixels = [&] {
+        int width = 0, height = 0, red = 0;
+        const std::vector<uint8_t> frame = ReadFrame(width, height);
+        for (size_t i = 0; i + 4 <= frame.size(); i += 4)
+            red += frame[i + 2] > 150 && frame[i + 2] > frame[i + 1] + 60 && frame[i + 2] > frame[i] + 60;
+        return red;
+    };
+    const int before = redPixels();
+    struct Case {
+        const char* what;
+        int exitStatus; // -1: the tool is not there at all
+        bool mail;
+        std::string shown;
+    } cases[] = {
+        {"file manager that finds nothing to open with", 3, false, noFileManager},
+        {"file manager that opens the folder", 0, false, ""},
+        {"mail program that fails", 5, true, noMail},
+        {"no file manager", -1, false, noFileManager},
+        {"no mail program", -1, true, noMail},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string name = c.mail ? "xdg-email" : "xdg-open";
+        fs::remove(go);
+        if (c.exitStatus >= 0) {
+            tool(name, c.exitStatus);
+        } else {
+            fs::remove(stubs / name);
+            setenv("PATH", stubs.c_str(), 1);
+        }
+        if (c.mail)
+            Key(platform::VK_F1 + 9);
+        else
+            Click(kGrey, kMyVideos);
+        Step(2);
+        if (c.exitStatus >= 0) {
+            EXPECT_EQ(page->handoffText, "") << "nothing is known while the tool runs";
+            std::ofstream(go) << "go";
+            for (int i = 0; i < 500 && page->handoffPid >= 0; ++i) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                Step();
+            }
+        }
+        Step();
+        EXPECT_EQ(page->handoffText, c.shown);
+        if (!c.shown.empty()) {
+            EXPECT_GT(redPixels(), before + 100) << "the line is drawn";
+            int width = 0, height = 0;
+            const std::vector<uint8_t> frame = ReadFrame(width, height);
+            WritePng(OutputPath(std::string("handoff_failed_") + (c.mail ? "mail" : "folder") + ".png"),
+                     frame.data(), width, height);
+        }
+        setenv("PATH", (stubs.string() + ":" + previousPath).c_str(), 1);
     }
 }
 
