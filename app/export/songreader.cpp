@@ -2,16 +2,20 @@
 
 #include "app/export/exportreport.h"
 #include "platform/media/songfile.h"
+#include "platform/system/fileservices.h"
 
 bool SongReader::Open(const std::string& path, int startMs)
 {
+    missing_ = false;
     std::string error;
     if (song_.Open(path, startMs, error))
         return true;
     using platform::SongOpenFailure;
     switch (song_.Failure()) {
     case SongOpenFailure::NotAFile:
-        ExportReport("could not open %s\n", path.c_str());
+        missing_ = !platform::PathExists(path);
+        ExportReport(missing_ ? "could not open %s: there is no such song file\n" : "could not open %s\n",
+                     path.c_str());
         break;
     case SongOpenFailure::NotASong:
         ExportReport("av_open_input_file: error %d\n", song_.FailureCode());

@@ -31,7 +31,10 @@ public:
     bool Read(const platform::SoundFrame& frame);
 
     bool Ended() const { return song_.Ended(); }
+    // The last Open failed because no song file is there.
+    bool Missing() const { return missing_; }
 
 private:
     platform::SongStream song_;
+    bool missing_ = false;
 };

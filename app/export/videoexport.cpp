@@ -3,11 +3,38 @@
 #include "app/export/exportreport.h"
 #include "app/export/exportstate.h"
 
+#include <cerrno>
+#include <cstring>
 #include <memory>
 
 namespace {
 
 std::unique_ptr<ExportState> gExport;
+ExportFailure gFailure = ExportFailure::None;
+
+// The first cause found stands.
+void Failed(ExportFailure failure)
+{
+    if (gFailure == ExportFailure::None)
+        gFailure = failure;
+}
+
+ExportFailure FailureOfSystemError(int number)
+{
+    switch (number) {
+    case ENOSPC:
+    case EDQUOT:
+        return ExportFailure::DiskFull;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case ENOENT:
+    case ENOTDIR:
+        return ExportFailure::FolderNotWritable;
+    default:
+        return ExportFailure::Other;
+    }
+}
 
 constexpr int kMaxSize = 8192;
 
@@ -39,17 +66,23 @@ void StoreParameters(ExportState& s, int framesPerSecond, int durationSeconds, i
     }
 }
 
-// Reports why the video file refused a step, in the export's words.
+// Reports why the video file refused a step, in the export's words, with the system's reason
+// when there is one.
 void ReportFileError(const ExportState& s)
 {
     using platform::VideoFileError;
     const char* path = s.outputPath.c_str();
+    const int number = s.file.SystemError();
+    Failed(FailureOfSystemError(number));
+    const char* reason = number != 0 ? std::strerror(number) : nullptr;
     switch (s.file.Error()) {
     case VideoFileError::UnknownFileType:
         ExportReportCode(OZM_E_UNKNOWN_FILE_TYPE);
         break;
     case VideoFileError::CannotCreate:
         ExportReportCode(OZM_E_OUTPUT_FILE_NOT_OPENED);
+        if (reason)
+            ExportReport("could not create %s: %s\n", path, reason);
         break;
     case VideoFileError::NoEncoder:
         ExportReport("codec not found\n");
@@ -71,7 +104,10 @@ void ReportFileError(const ExportState& s)
         break;
     case VideoFileError::Write:
     case VideoFileError::None:
-        ExportReport("could not write %s\n", path);
+        if (reason)
+            ExportReport("could not write %s: %s\n", path, reason);
+        else
+            ExportReport("could not write %s\n", path);
         break;
     }
 }
@@ -92,8 +128,10 @@ bool OpenOutput(ExportState& s, const platform::VideoFileSettings& settings)
         ReportFileError(s);
         return false;
     }
-    if (!s.song.Open(s.songPath, s.startMs))
+    if (!s.song.Open(s.songPath, s.startMs)) {
+        Failed(s.song.Missing() ? ExportFailure::SongMissing : ExportFailure::Other);
         return false;
+    }
     platform::VideoFileSettings withSound = settings;
     withSound.soundRate = s.song.SampleRate();
     withSound.soundBitRate = s.song.BitRate();
@@ -104,6 +142,7 @@ bool OpenOutput(ExportState& s, const platform::VideoFileSettings& settings)
     const platform::SoundFrame sound = s.file.SoundFormat();
     if (!s.song.SetOutput(s.file.SoundRate(), sound.sampleFormat, sound.channels)) {
         ExportReport("could not open audio codec\n");
+        Failed(ExportFailure::Other);
         return false;
     }
     return true;
@@ -126,6 +165,7 @@ bool WriteAudioFrame(ExportState& s)
     if (audioTime < s.leadSilence) {
         platform::SilenceSound(frame, 0, frame.samples);
     } else if (!s.song.Read(frame)) {
+        Failed(ExportFailure::Other);
         s.failed = true;
         return false;
     }
@@ -143,9 +183,11 @@ int32_t VideoExportOpen(const std::string& songPath, const std::string& outputPa
         ExportReport("an export is already open\n");
         return -1;
     }
+    gFailure = ExportFailure::None;
     if (!ValidParameters(sourceWidth, sourceHeight, bitRate, framesPerSecond, durationSeconds, outputWidth,
                          outputHeight)) {
         ExportReport("could not open video codec\n");
+        Failed(ExportFailure::Other);
         return -1;
     }
 
@@ -220,4 +262,9 @@ int32_t VideoExportClose()
 bool VideoExportIsOpen()
 {
     return gExport != nullptr;
+}
+
+ExportFailure VideoExportFailure()
+{
+    return gFailure;
 }

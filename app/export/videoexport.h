@@ -31,3 +31,13 @@ int32_t VideoExportClose();
 
 // Whether an export is open (between a successful open and the close).
 bool VideoExportIsOpen();
+
+// Why the last open, write or close failed, as far as the user can act on it.
+enum class ExportFailure {
+    None,
+    SongMissing,       // the song file is not there
+    FolderNotWritable, // the video file cannot be made in its folder
+    DiskFull,          // the disk (or the user's quota) has no room for the video
+    Other,
+};
+ExportFailure VideoExportFailure();

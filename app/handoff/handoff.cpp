@@ -16,3 +16,13 @@ int SendFileByMail(const std::string& path)
     return platform::SpawnProgram(
         {"xdg-email", "--subject", "Greetings", "--body", "Hello!", "--attach", path});
 }
+
+HandoffState PollHandoff(int pid)
+{
+    if (pid < 0)
+        return HandoffState::Failed;
+    int status = -1;
+    if (!platform::SpawnedEnded(pid, status))
+        return HandoffState::Running;
+    return status == 0 ? HandoffState::Succeeded : HandoffState::Failed;
+}

@@ -4,6 +4,7 @@
 #include "app/export/videoexport.h"
 #include "app/handoff/handoff.h"
 #include "app/makerapp.h"
+#include "app/project/findmusicfile.h"
 #include "app/project/userfolder.h"
 #include "app/project/videoproject.h"
 #include "engine/gui/ozmscreenqueue.h"
@@ -13,6 +14,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <sstream>
 
 namespace {
 
@@ -28,6 +30,9 @@ constexpr int kBadgeRegion = 0;
 constexpr int kMainViewRegion = 0;
 // The error text stands under the badge's region, clear of the screen's caption there.
 constexpr int kErrorGap = 44;
+constexpr int kNoteSize = 12;
+constexpr int kNoteLineHeight = 14;
+constexpr int kNoteMargin = 4;
 // The mail key.
 constexpr int kBindF10 = 24;
 
@@ -76,6 +81,12 @@ std::string FileName(const std::string& path)
 {
     const size_t slash = path.rfind('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string Folder(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash);
 }
 
 } // namespace
@@ -150,7 +161,7 @@ bool ExportVideoPage::Init()
 void ExportVideoPage::Release()
 {
     if (exporting)
-        AbortExport(nullptr);
+        AbortExport("");
     TimelinePage::Release();
     for (ImageButton& button : pageButtons)
         button.Release();
@@ -202,11 +213,52 @@ bool ExportVideoPage::Update()
     }
     if (BadgeShown())
         badge.Update(false);
-    if (!errorText.empty() && !exporting)
+    if (!exporting)
         if (const ozmLayoutRect* r = layout.GetRect(kRed, kBadgeRegion))
-            ozmQueueText(ozmText2D(r->left, r->bottom + kErrorGap, errorText.c_str(), 1.0f, 0.3f, 0.3f, 1.0f,
-                                   12, 14, 0));
+            QueueNote(handoffText, r->left, QueueNote(errorText, r->left, r->bottom + kErrorGap));
     return result;
+}
+
+int ExportVideoPage::QueueNote(const std::string& text, int x, int y)
+{
+    const int right = gRenderEngine ? gRenderEngine->backBufferWidth - kNoteMargin : x;
+    std::istringstream words(text);
+    std::string line, word;
+    const auto queue = [&] {
+        ozmQueueText(ozmText2D(x, y, line.c_str(), 1.0f, 0.3f, 0.3f, 1.0f, kNoteSize, kNoteLineHeight, 0));
+        y += kNoteLineHeight;
+    };
+    while (words >> word) {
+        const std::string longer = line.empty() ? word : line + " " + word;
+        if (!line.empty() && x + font.TextWidth(longer.c_str(), kNoteSize) > right) {
+            queue();
+            line = word;
+        } else {
+            line = longer;
+        }
+    }
+    if (!line.empty())
+        queue();
+    return y;
+}
+
+void ExportVideoPage::StartHandoff(int pid, const std::string& failure)
+{
+    handoffPid = pid;
+    handoffFailure = failure;
+    handoffText = pid < 0 ? failure : std::string();
+}
+
+void ExportVideoPage::CheckHandoff()
+{
+    if (handoffPid < 0)
+        return;
+    const HandoffState state = PollHandoff(handoffPid);
+    if (state == HandoffState::Running)
+        return;
+    if (state == HandoffState::Failed)
+        handoffText = handoffFailure;
+    handoffPid = -1;
 }
 
 void ExportVideoPage::SeekToSelectedPoint()
@@ -241,6 +293,7 @@ void ExportVideoPage::StartExport()
     writing = false;
     exportCompleted = false;
     errorText.clear();
+    handoffText.clear();
     CreateCaptureImage();
     if (ozmViewport* v = MainView(viewport))
         v->enabled = 1;
@@ -276,7 +329,21 @@ void ExportVideoPage::StartExport()
     if (gRenderEngine && gRenderEngine->lockableBackBuffer) {
         const ExportFormat format = threeGpChosen ? k3gpFormat : kMpeg4Format;
         const CaptureSize size = Capture(captureIndex);
-        writingPath = PickVideoName(GetUserFolder(2), format.extension);
+        videosFolder = GetUserFolder(2);
+        if (videosFolder.empty()) {
+            AbortExport(kNoFolderText);
+            return;
+        }
+        const MusicFile song = FindMusicFile(project.songIndex);
+        if (!platform::PathExists(song.path)) {
+            AbortExport("Export failed: the song " + MusicFileNames(project.songIndex) + " is missing");
+            return;
+        }
+        if (songPath.empty()) {
+            AbortExport("Export failed: the song " + song.path + " cannot be played");
+            return;
+        }
+        writingPath = PickVideoName(videosFolder, format.extension);
         if (writingPath.empty()) {
             AbortExport(kNoNameText);
             return;
@@ -287,7 +354,7 @@ void ExportVideoPage::StartExport()
         if (VideoExportOpen(songPath, writingPath, size.width, size.height, format.bitRate,
                             FramesPerSecond(frameRateIndex), static_cast<int32_t>(duration) + 1, width,
                             height, 0, 0, static_cast<int32_t>(startSeconds * 1000.0), 0) != 0) {
-            AbortExport(kFailedText);
+            AbortExport(FailureText());
             return;
         }
         writing = true;
@@ -310,25 +377,41 @@ void ExportVideoPage::StopExport()
     const bool wasWriting = writing;
     writing = false;
     if (wasWriting && VideoExportClose() != 0 && errorText.empty())
-        errorText = kFailedText;
+        errorText = FailureText();
     showTimeline = true;
 }
 
-void ExportVideoPage::AbortExport(const char* error)
+void ExportVideoPage::AbortExport(const std::string& error)
 {
     const bool hadFile = writing;
     StopExport();
     if (hadFile && !writingPath.empty())
         platform::DeleteOneFile(writingPath);
     exportCompleted = false;
-    errorText = error ? error : "";
+    errorText = error;
     SeekToSelectedPoint();
+}
+
+std::string ExportVideoPage::FailureText() const
+{
+    switch (VideoExportFailure()) {
+    case ExportFailure::DiskFull:
+        return "Export failed: the disk is full (" + videosFolder + ")";
+    case ExportFailure::FolderNotWritable:
+        return "Export failed: cannot write in " + videosFolder;
+    case ExportFailure::SongMissing:
+        return "Export failed: the song is missing";
+    case ExportFailure::None:
+    case ExportFailure::Other:
+        break;
+    }
+    return kFailedText;
 }
 
 void ExportVideoPage::OnEscape()
 {
     if (exporting) {
-        AbortExport(nullptr);
+        AbortExport("");
         return;
     }
     GoBack();
@@ -357,6 +440,7 @@ void ExportVideoPage::HandleInput()
     if (!gVideoProject || !gRenderEngine || finished)
         return;
     VideoProject& project = *gVideoProject;
+    CheckHandoff();
 
     // The camera in effect.
     if (ozmViewport* main = MainView(viewport)) {
@@ -375,22 +459,25 @@ void ExportVideoPage::HandleInput()
     if (gRenderEngine->input.bindings[kBindF10].pressed) {
         // Only a finished export that is still there is mailed.
         if (!exporting && !exportPath.empty() && platform::IsRegularFile(exportPath))
-            SendFileByMail(exportPath);
+            StartHandoff(SendFileByMail(exportPath), "No mail program took the video " +
+                                                         FileName(exportPath) + "; it is in " +
+                                                         Folder(exportPath));
     }
     if (pageButtons[kBack].TakeClick()) {
         if (exporting)
-            AbortExport(nullptr);
+            AbortExport("");
         else
             GoBack();
         return;
     }
     if (!exporting && pageButtons[kMyVideos].TakeClick()) {
-        OpenFolderInFileManager(GetUserFolder(2));
+        const std::string folder = GetUserFolder(2);
+        StartHandoff(OpenFolderInFileManager(folder), "No file manager opened the videos folder " + folder);
         return;
     }
     if (exporting) {
         if (writeFailed) {
-            AbortExport(kFailedText);
+            AbortExport(FailureText());
             return;
         }
         // The end point: the next frame would lie at or past it.

@@ -24,6 +24,7 @@ public:
     static constexpr const char* kTitle = "Quendra";
     static constexpr const char* kFailedText = "Export failed: the video was not written";
     static constexpr const char* kNoNameText = "No free video name left: nothing was written";
+    static constexpr const char* kNoFolderText = "Export failed: no user folder for videos (HOME is not set)";
 
     explicit ExportVideoPage(int cameraSlots);
 
@@ -65,8 +66,15 @@ public:
     std::string exportPath;
     std::string writingPath;
     std::string statusText;
+    // The videos folder of the last export started.
+    std::string videosFolder;
     // Shown until the next export starts: why the last one did not complete.
     std::string errorText;
+    // Shown until the next hand-off or export starts: a hand-off that could not start or whose
+    // tool ended with a failure. The hand-off still running (-1: none) and what its failure says.
+    std::string handoffText;
+    int handoffPid = -1;
+    std::string handoffFailure;
     // The export module took the file and frames are written.
     bool writing = false;
     bool writeFailed = false;
@@ -80,7 +88,13 @@ public:
 
 private:
     // Stops the export, deletes its file and shows the error text (none for a plain abort).
-    void AbortExport(const char* error);
+    void AbortExport(const std::string& error);
+    // The error text of the export module's last failure.
+    std::string FailureText() const;
+    void StartHandoff(int pid, const std::string& failure);
+    void CheckHandoff();
+    // Queues the text in lines that fit the screen from x; the y under them.
+    int QueueNote(const std::string& text, int x, int y);
     void SeekToSelectedPoint();
     void SetLockableBackBuffer(bool on);
     void DrawPointMarks();

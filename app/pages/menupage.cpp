@@ -5,6 +5,7 @@
 #include "app/project/videoproject.h"
 #include "engine/core/ozmcamera.h"
 #include "engine/core/ozmframe.h"
+#include "engine/gui/ozmscreenqueue.h"
 #include "engine/render/queue/ozmrenderqueue.h"
 #include "engine/shell/ozmengine.h"
 #include "platform/window/window.h"
@@ -16,6 +17,8 @@ const ozmLayoutColour kMagenta{1.0f, 0.0f, 1.0f, 1.0f};
 // The last select button belongs to viewport kMenuButtons + 1.
 constexpr int kMaxViewports = kMenuButtons + 2 < kViewportCount ? kMenuButtons + 2 : kViewportCount;
 constexpr int kMaxHandedCameras = 5;
+constexpr int kMissingTextSize = 16;
+constexpr int kMissingLineHeight = 20;
 
 ozmButtonColours MakeButtonColours()
 {
@@ -71,9 +74,10 @@ bool MenuPage::Init()
     timelineEntered = 0;
     loadSongOnEntry = 1;
     buttonsInOwnLayer = 1;
+    missingFiles.clear();
     if (gRenderEngine)
         gRenderEngine->SetTextureFolder(datapaths::kTextureFolder, true);
-    SetBackground(backgroundName.c_str(), 0);
+    SetPageBackground();
     VideoScene* shown = gVideoProject ? &gVideoProject->GetCurrentScene() : nullptr;
     if (shown)
         shown->ApplyLighting();
@@ -119,8 +123,8 @@ void MenuPage::SetUpViewports()
 bool MenuPage::LoadLayout(const char* name)
 {
     const std::string file = std::string(name ? name : "") + ".bmp";
-    if (!layout.Load(file.c_str(), 0, 0))
-        return false;
+    // The whole back buffer is drawn even without a layout: the background, and the name of
+    // what is missing, rather than a black screen.
     viewport = 0;
     viewportCount = 1;
     if (gRenderEngine) {
@@ -132,6 +136,10 @@ bool MenuPage::LoadLayout(const char* name)
         gRenderEngine->viewportSet.SetViewport(0, whole, false);
     }
     viewport = viewportCount;
+    if (!layout.Load(file.c_str(), 0, 0)) {
+        NoteMissing(layout.layoutFolder + file);
+        return false;
+    }
     // Viewport 1 (the main view) and viewport 2 both show camera 0; viewport k > 2 shows
     // camera k - 2.
     int camera = 0;
@@ -144,6 +152,33 @@ bool MenuPage::LoadLayout(const char* name)
             ++camera;
     }
     return true;
+}
+
+void MenuPage::SetPageBackground()
+{
+    if (!SetBackground(backgroundName.c_str(), 0))
+        NoteMissing(std::string(datapaths::kTextureFolder) + "/" + backgroundName);
+}
+
+void MenuPage::NoteMissing(const std::string& file)
+{
+    for (const std::string& known : missingFiles)
+        if (known == file)
+            return;
+    missingFiles.push_back(file);
+}
+
+// One line each at the bottom left of the screen, over whatever the screen draws there.
+void MenuPage::QueueMissingFiles()
+{
+    if (missingFiles.empty() || !gRenderEngine)
+        return;
+    int y = gRenderEngine->backBufferHeight - kMissingLineHeight * static_cast<int>(missingFiles.size()) - 4;
+    for (const std::string& file : missingFiles) {
+        const std::string line = "Missing: " + file;
+        ozmQueueText(ozmText2D(4, y, line.c_str(), 1.0f, 0.3f, 0.3f, 1.0f, kMissingTextSize, 0, 0));
+        y += kMissingLineHeight;
+    }
 }
 
 void MenuPage::LoadLayoutViewports()
@@ -258,6 +293,8 @@ void MenuPage::UpdateProjectWithoutDrawing()
 
 bool MenuPage::RenderViewport(const ozmViewport&)
 {
+    if (currentViewport == 0)
+        QueueMissingFiles();
     const bool flushed = FlushRenderQueue();
     if (flushed)
         if (ozmEngine* engine = gRenderEngine)

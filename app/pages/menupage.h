@@ -20,6 +20,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 constexpr int kMenuButtons = 15;
 constexpr int kMenuLogos = 15;
@@ -49,8 +50,13 @@ public:
     void HandleInput() override;
     bool RenderViewport(const ozmViewport& viewport) override;
 
-    // Reads layoutFolder + name + ".bmp" and sets up the viewports; false when it cannot be read.
+    // Reads layoutFolder + name + ".bmp" and sets up the viewports; false when it cannot be read
+    // (the screen then still draws over the whole back buffer, where the file is named missing).
     bool LoadLayout(const char* name);
+    // The page background from backgroundName; a picture that cannot be loaded is named missing.
+    void SetPageBackground();
+    // A file of the data tree the screen could not load: named on the screen until it is left.
+    void NoteMissing(const std::string& file);
     // The viewport set-up most screens share: the viewports cleared, the screen's layout loaded
     // and, when it loads, the screen's buttons created (no logos).
     void LoadLayoutViewports();
@@ -83,9 +89,12 @@ public:
     uint8_t buttonsInOwnLayer = 0;
     // Set on entry and on every scene change: the screen picks the camera in effect again.
     uint8_t entered = 0;
+    // The files noted missing since the screen was entered.
+    std::vector<std::string> missingFiles;
 
 private:
     void UpdateProjectWithoutDrawing();
+    void QueueMissingFiles();
 };
 
 // The system's wait cursor while busy, its arrow otherwise.

@@ -92,7 +92,7 @@ void ScreenOptionsPage::SetUpViewports()
     if (!LoadLayout(layoutName.c_str()))
         return;
     CreateButtons();
-    SetBackground(backgroundName.c_str(), 0);
+    SetPageBackground();
 }
 
 void ScreenOptionsPage::CreateButtons()

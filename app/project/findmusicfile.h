@@ -11,3 +11,7 @@ struct MusicFile {
 
 // The file of song index (numbered index + 1).
 MusicFile FindMusicFile(int32_t songIndex);
+
+// The names the song is looked for under, for telling a user that none exists:
+// "sounds/music04.wav, .mp3 or .snd".
+std::string MusicFileNames(int32_t songIndex);

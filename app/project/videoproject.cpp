@@ -85,6 +85,8 @@ void VideoProject::LoadSong()
     std::string path;
     if (SongPath(path))
         music->Select(path, true);
+    else if (MenuPage* page = music ? CurrentPage() : nullptr)
+        page->NoteMissing(MusicFileNames(songIndex));
 }
 
 void VideoProject::PlaySong()

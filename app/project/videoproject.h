@@ -40,7 +40,8 @@ public:
     // length in seconds, at most 1, 0 for a length of 0.
     float GetSongFraction();
 
-    // Song operations on song index's file; nothing when it does not exist.
+    // Song operations on song index's file; nothing when it does not exist (LoadSong then names
+    // it missing on the current screen).
     void LoadSong();
     void PlaySong();
     void PauseSong();

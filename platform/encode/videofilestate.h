@@ -45,6 +45,7 @@ struct VideoFileState {
     int64_t audioShift = INT64_MIN;
     bool fileOpened = false;
     VideoFileError error = VideoFileError::None;
+    int systemError = 0; // the system's error number of the failed file step, 0 when none is known
 };
 
 } // namespace platform

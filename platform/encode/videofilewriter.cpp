@@ -106,12 +106,13 @@ bool VideoFileWriter::Open(const VideoFileSettings& settings)
     if (!(s.format->flags & AVFMT_NOFILE)) {
         // "file:" so that a name with a colon is never taken for another protocol.
         const std::string url = "file:" + s.path;
-        if (avio_open(&s.output->pb, url.c_str(), AVIO_FLAG_WRITE) < 0)
-            return Fail(s, VideoFileError::CannotCreate);
+        const int opened = avio_open(&s.output->pb, url.c_str(), AVIO_FLAG_WRITE);
+        if (opened < 0)
+            return FailFile(s, VideoFileError::CannotCreate, opened);
         s.fileOpened = true;
     }
-    if (avformat_write_header(s.output, nullptr) < 0)
-        return Fail(s, VideoFileError::Write);
+    if (const int written = avformat_write_header(s.output, nullptr); written < 0)
+        return FailFile(s, VideoFileError::Write, written);
 
     s.packet = av_packet_alloc();
     if (!s.packet)
@@ -173,8 +174,8 @@ bool VideoFileWriter::Finish()
         return Fail(s, VideoFileError::Write);
     if (!EncodeVideo(s, true) || !EncodeAudio(s, true))
         return false;
-    if (av_write_trailer(s.output) < 0)
-        return Fail(s, VideoFileError::Write);
+    if (const int written = av_write_trailer(s.output); written < 0)
+        return FailFile(s, VideoFileError::Write, written);
     return true;
 }
 
@@ -184,8 +185,8 @@ bool VideoFileWriter::Close()
     bool closed = true;
     if (s.fileOpened) {
         s.fileOpened = false;
-        if (avio_closep(&s.output->pb) < 0) {
-            s.error = VideoFileError::Write;
+        if (const int result = avio_closep(&s.output->pb); result < 0) {
+            FailFile(s, VideoFileError::Write, result);
             closed = false;
         }
     }
@@ -216,6 +217,11 @@ int64_t VideoFileWriter::SoundWritten() const
 VideoFileError VideoFileWriter::Error() const
 {
     return state_->error;
+}
+
+int VideoFileWriter::SystemError() const
+{
+    return state_->systemError;
 }
 
 } // namespace platform

@@ -79,6 +79,9 @@ public:
     int64_t PicturesWritten() const; // pictures handed to the video encoder
     int64_t SoundWritten() const;    // samples handed to the sound encoder
     VideoFileError Error() const;
+    // The system's error number behind a failed step of the file itself (ENOSPC: the disk is
+    // full; EACCES, EROFS, ENOENT, ENOTDIR: the folder cannot be written), 0 when none is known.
+    int SystemError() const;
 
 private:
     std::unique_ptr<VideoFileState> state_;

@@ -74,11 +74,9 @@ bool WritePacket(VideoFileState& state, AVPacket* packet, AVRational from, AVStr
     if (packet->pts != AV_NOPTS_VALUE)
         packet->pts += shift;
     // The muxer does not always pass on a failed write of its buffered output: ask the file too.
-    if (av_interleaved_write_frame(state.output, packet) < 0 ||
-        (state.output->pb && state.output->pb->error < 0)) {
-        state.error = VideoFileError::Write;
-        return false;
-    }
+    const int result = av_interleaved_write_frame(state.output, packet);
+    if (result < 0 || (state.output->pb && state.output->pb->error < 0))
+        return FailFile(state, VideoFileError::Write, result);
     return true;
 }
 
@@ -128,6 +126,16 @@ bool Fail(VideoFileState& state, VideoFileError error)
 {
     state.error = error;
     return false;
+}
+
+bool FailFile(VideoFileState& state, VideoFileError error, int result)
+{
+    if (result >= 0 && state.output && state.output->pb)
+        result = state.output->pb->error;
+    // Error numbers come as AVERROR(errno); the library's own codes are far outside their range.
+    const int number = AVUNERROR(result);
+    state.systemError = number > 0 && number < 4096 ? number : 0;
+    return Fail(state, error);
 }
 
 bool SoundIsAmrNb(const VideoFileState& state)

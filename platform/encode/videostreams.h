@@ -26,6 +26,9 @@ bool EncodeAudio(VideoFileState& state, bool drain);
 
 // Leaves `error` in the state; returns false.
 bool Fail(VideoFileState& state, VideoFileError error);
+// The same for a failed step of the file itself, with the system's reason when the library's
+// result (or the file's own error) carries one.
+bool FailFile(VideoFileState& state, VideoFileError error, int result);
 
 // Whether the sound is AMR-NB, which the container takes from our own encoder.
 bool SoundIsAmrNb(const VideoFileState& state);

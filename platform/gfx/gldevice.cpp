@@ -1077,6 +1077,9 @@ Result GLDevice::OnPresent()
         ShowOwnBackBuffer();
     else
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    // The headless driver's swap (of an EGL pbuffer) does nothing, not even flush: the driver
+    // would queue frame after frame of commands, and the data they hold, without drawing them.
+    glFlush();
     SDL_GL_SwapWindow(window_);
     if (!own)
         DropOwnBackBuffer(); // the drawable holds the picture just shown

@@ -27,12 +27,13 @@ void DebugOutput(const char* text)
     std::fputs(text, stderr);
 }
 
-void ShowMessageBox(const char* caption, const char* text)
+bool ShowMessageBox(const char* caption, const char* text)
 {
     if (gBoxesEnabled && DisplayAvailable() &&
         SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, caption, text, nullptr) == 0)
-        return;
+        return true;
     std::fprintf(stderr, "[%s] %s\n", caption, text);
+    return false;
 }
 
 void SetMessageBoxesEnabled(bool enabled)

@@ -10,8 +10,9 @@ namespace platform {
 
 void DebugOutput(const char* text);
 
-// Shows a modal box with an OK button and waits for the user.
-void ShowMessageBox(const char* caption, const char* text);
+// Shows a modal box with an OK button and waits for the user; true when the box was shown, false
+// when its text went to standard error instead.
+bool ShowMessageBox(const char* caption, const char* text);
 
 void SetMessageBoxesEnabled(bool enabled);
 bool MessageBoxesEnabled();

@@ -42,6 +42,13 @@ bool ReplaceFile(const std::string& from, const std::string& to);
 // Deletes exactly one regular file (never a folder); false when it is not there.
 bool DeleteOneFile(const std::string& path);
 
+// The current folder as an absolute path (empty when it cannot be told), and changing it.
+std::string CurrentFolder();
+bool EnterFolder(const std::string& path);
+
+// The absolute folder of the running program's own file (empty when it cannot be told).
+std::string ProgramFolder();
+
 // True for the paths the writing operations refuse (empty, "/", or an entry directly in "/").
 bool IsUnsafeWritePath(const std::string& path);
 

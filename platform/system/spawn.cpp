@@ -63,6 +63,17 @@ int SpawnProgram(const std::vector<std::string>& args)
     return static_cast<int>(pid);
 }
 
+bool SpawnedEnded(int pid, int& status)
+{
+    Reaped& reaped = ReapedChildren();
+    std::lock_guard<std::mutex> lock(reaped.mutex);
+    const auto found = reaped.status.find(pid);
+    if (found == reaped.status.end())
+        return false;
+    status = found->second;
+    return true;
+}
+
 int WaitForSpawned(int pid, int timeoutMs)
 {
     Reaped& reaped = ReapedChildren();

@@ -3,6 +3,8 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "platform/system/diagnostics.h"
@@ -21,6 +23,28 @@ void ReportSdl(const char* what)
 int gSimulatedDisplayWidth = 0;
 int gSimulatedDisplayHeight = 0;
 
+// SDL falls back to a driver without a screen when no display answers; the program would then
+// run where nobody sees it. Such a driver is taken only when asked for by name.
+bool FellBackToNoDisplay()
+{
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    if (driver == nullptr || (asked != nullptr && *asked != '\0')) {
+        return false;
+    }
+    return std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0;
+}
+
+void ReportNoDisplay()
+{
+    const char* display = std::getenv("DISPLAY");
+    std::string text = display != nullptr && *display != '\0'
+                           ? std::string("No display: DISPLAY=") + display + " names no display that answers"
+                           : std::string("No display: DISPLAY is not set");
+    text += " (SDL_VIDEODRIVER=offscreen runs without one)\n";
+    DebugOutput(text.c_str());
+}
+
 } // namespace
 
 void SimulateFullScreenDisplay(int width, int height)
@@ -31,6 +55,11 @@ void SimulateFullScreenDisplay(int width, int height)
 
 bool InitVideo()
 {
+    // Said once: the window system asks again for every window and desktop query.
+    static bool noDisplay = false;
+    if (noDisplay) {
+        return false;
+    }
     if (SDL_WasInit(SDL_INIT_VIDEO) != 0) {
         return true;
     }
@@ -38,6 +67,12 @@ bool InitVideo()
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         ReportSdl("SDL video start failed");
+        return false;
+    }
+    if (FellBackToNoDisplay()) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        ReportNoDisplay();
+        noDisplay = true;
         return false;
     }
     return true;

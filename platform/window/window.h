@@ -60,7 +60,9 @@ private:
     bool fullScreen_ = false;
 };
 
-// Starts SDL's video part once (Window::Create does it too). False without a display.
+// Starts SDL's video part once (Window::Create does it too). False without a display: also when
+// SDL would fall back to its offscreen or dummy driver without SDL_VIDEODRIVER naming it (said
+// once on the debug output).
 bool InitVideo();
 
 bool GetDesktopSize(int& width, int& height);

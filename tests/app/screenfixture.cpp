@@ -7,13 +7,14 @@
 #include "platform/window/messagepump.h"
 #include "tools/generatedtree.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace zmtest {
 
 void ScreenTest::SetUp()
 {
-    const std::string& root = GeneratedTree();
+    const std::string root = tree.empty() ? GeneratedTree() : tree.string();
     ASSERT_FALSE(root.empty());
     previousFolder = std::filesystem::current_path();
     std::filesystem::current_path(root);
@@ -174,6 +175,25 @@ std::vector<uint8_t> ScreenTest::ReadFrame(int& width, int& height)
         EXPECT_EQ(device->ReadPixels(r, bgra.data(), width * 4), gfx::S_OK);
     }
     return bgra;
+}
+
+void LinkTreeWithout(const std::filesystem::path& from, const std::filesystem::path& to,
+                     const std::set<std::string>& omit, const std::filesystem::path& below)
+{
+    namespace fs = std::filesystem;
+    fs::create_directories(to / below);
+    for (const fs::directory_entry& entry : fs::directory_iterator(from / below)) {
+        const fs::path relative = below / entry.path().filename();
+        if (omit.count(relative.string()))
+            continue;
+        const bool holdsOmitted = std::any_of(omit.begin(), omit.end(), [&](const std::string& path) {
+            return path.rfind(relative.string() + "/", 0) == 0;
+        });
+        if (holdsOmitted)
+            LinkTreeWithout(from, to, omit, relative);
+        else
+            fs::create_symlink(entry.path(), to / relative);
+    }
 }
 
 } // namespace zmtest

@@ -15,6 +15,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -77,6 +78,8 @@ protected:
 
     // Set before SetUp: the default take is loaded before the first frame.
     bool loadDefaultTake = true;
+    // Set before SetUp: the data tree the program runs in (none: the generated one).
+    std::filesystem::path tree;
     DesktopSystem system;
     platform::ManualClockOutput* clock = nullptr;
     std::unique_ptr<platform::MediaControl> media;
@@ -89,5 +92,9 @@ protected:
     int mouseY = 0;
     uint32_t mouseTime = 1000;
 };
+
+// The tree `from` again under `to`, made of links to it, without the given paths (relative to it).
+void LinkTreeWithout(const std::filesystem::path& from, const std::filesystem::path& to,
+                     const std::set<std::string>& omit, const std::filesystem::path& below = {});
 
 } // namespace zmtest

@@ -108,7 +108,7 @@ int EndToEnd::ExportInUnprivilegedChild()
         page.pageButtons[ExportVideoPage::kExport].clicked = 1;
         page.HandleInput();
         int shown = 0;
-        if (page.errorText == ExportVideoPage::kFailedText)
+        if (page.errorText == "Export failed: cannot write in " + videos.string())
             shown |= kErrorShown;
         if (page.exporting)
             shown |= kStillExporting;
@@ -286,7 +286,9 @@ TEST_F(EndToEnd, FromTheMainMenuToTwoExportedVideosHandedToTheDesktop)
         Click(kGrey, 4);
         Step(3);
         EXPECT_FALSE(page.exporting);
-        EXPECT_EQ(page.errorText, ExportVideoPage::kFailedText);
+        EXPECT_EQ(page.errorText, "Export failed: cannot write in " + page.videosFolder)
+            << "the cause, with the folder";
+        EXPECT_FALSE(page.videosFolder.empty());
         EXPECT_FALSE(page.BadgeShown());
         EXPECT_EQ(Videos(), before) << "no file was left";
         const std::vector<uint8_t> failed = ReadFrame(width, height);

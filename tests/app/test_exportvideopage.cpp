@@ -9,9 +9,16 @@
 #include "app/pages/playvideopage.h"
 #include "platform/input/keyboard.h"
 #include "testsupport/pictureoutput.h"
+#include "tools/generatedtree.h"
 
+#include <sys/mount.h>
+
+#include <cerrno>
+#include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
+#include <thread>
 
 namespace zmtest {
 namespace {
@@ -188,6 +195,159 @@ TEST_F(ExportPageTest, WithoutAFreeNameNothingIsExported)
     int width = 0, height = 0;
     const std::vector<uint8_t> frame = ReadFrame(width, height);
     WritePng(OutputPath("export_screen_no_name.png"), frame.data(), width, height);
+}
+
+// An export that cannot be made says why on the screen, with the folder: no user folder (no
+// HOME), a folder that cannot be written, a full disk. The last two are small file systems of
+// their own, mounted where the system lets the tests mount.
+TEST_F(ExportPageTest, AFailedExportNamesItsCause)
+{
+    Click(kGrey, kEndPoint);
+    SetPoint(2.0f);
+    {
+        SCOPED_TRACE("no HOME");
+        const std::string home = std::getenv("HOME");
+        unsetenv("HOME");
+        Click(kGrey, kExport);
+        Step(2);
+        setenv("HOME", home.c_str(), 1);
+        EXPECT_FALSE(page->exporting);
+        EXPECT_EQ(page->errorText, ExportVideoPage::kNoFolderText);
+    }
+    struct Case {
+        const char* what;
+        unsigned long flags;
+        const char* options;
+        const char* says; // then the folder
+    } cases[] = {
+        {"read-only folder", MS_RDONLY, "size=1m", "Export failed: cannot write in "},
+        {"full disk", 0, "size=16k", "Export failed: the disk is full ("},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path folder = fs::path(home->Path()) / "small disk";
+        fs::create_directories(folder);
+        if (mount("tmpfs", folder.c_str(), "tmpfs", c.flags, c.options) != 0)
+            GTEST_SKIP() << "no file system can be mounted here: " << std::strerror(errno);
+        SetVideosFolder(folder);
+        Click(kGrey, kExport);
+        for (int i = 0; i < 200 && page->exporting; ++i)
+            Step();
+        EXPECT_FALSE(page->exporting);
+        EXPECT_EQ(page->errorText.rfind(c.says + folder.string(), 0), 0u) << page->errorText;
+        EXPECT_FALSE(page->BadgeShown());
+        EXPECT_TRUE(fs::is_empty(folder)) << "no file was left";
+        int width = 0, height = 0;
+        const std::vector<uint8_t> frame = ReadFrame(width, height);
+        WritePng(OutputPath(std::string("export_failed_") + (c.flags ? "readonly" : "full") + ".png"),
+                 frame.data(), width, height);
+        umount2(folder.c_str(), MNT_DETACH);
+        SetVideosFolder(videos);
+    }
+}
+
+// A hand-off that cannot start, or whose tool ends with a failure, is named on the screen with
+// the videos folder (and for mail the file); the screen never waits for the tool.
+TEST_F(ExportPageTest, AFailedHandOffIsNamedOnTheScreen)
+{
+    ExportUpTo(0.5f);
+    ASSERT_TRUE(fs::exists(videos / "zelvomaker001.avi"));
+    const std::string noFileManager = "No file manager opened the videos folder " + videos.string();
+    const std::string noMail =
+        "No mail program took the video zelvomaker001.avi; it is in " + videos.string();
+    const fs::path go = stubs / "go";
+    // A tool that ends with the given status once the test lets it.
+    const auto tool = [&](const std::string& name, int exitStatus) {
+        std::ofstream(stubs / name) << "#!/bin/sh\nwhile [ ! -e '" << go.string()
+                                    << "' ]; do sleep 0.01; done\nexit " << exitStatus << "\n";
+        fs::permissions(stubs / name, fs::perms::owner_all);
+    };
+    const auto redPixels = [&] {
+        int width = 0, height = 0, red = 0;
+        const std::vector<uint8_t> frame = ReadFrame(width, height);
+        for (size_t i = 0; i + 4 <= frame.size(); i += 4)
+            red += frame[i + 2] > 150 && frame[i + 2] > frame[i + 1] + 60 && frame[i + 2] > frame[i] + 60;
+        return red;
+    };
+    const int before = redPixels();
+    struct Case {
+        const char* what;
+        int exitStatus; // -1: the tool is not there at all
+        bool mail;
+        std::string shown;
+    } cases[] = {
+        {"file manager that finds nothing to open with", 3, false, noFileManager},
+        {"file manager that opens the folder", 0, false, ""},
+        {"mail program that fails", 5, true, noMail},
+        {"no file manager", -1, false, noFileManager},
+        {"no mail program", -1, true, noMail},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string name = c.mail ? "xdg-email" : "xdg-open";
+        fs::remove(go);
+        if (c.exitStatus >= 0) {
+            tool(name, c.exitStatus);
+        } else {
+            fs::remove(stubs / name);
+            setenv("PATH", stubs.c_str(), 1);
+        }
+        if (c.mail)
+            Key(platform::VK_F1 + 9);
+        else
+            Click(kGrey, kMyVideos);
+        Step(2);
+        if (c.exitStatus >= 0) {
+            EXPECT_EQ(page->handoffText, "") << "nothing is known while the tool runs";
+            std::ofstream(go) << "go";
+            for (int i = 0; i < 500 && page->handoffPid >= 0; ++i) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                Step();
+            }
+        }
+        Step();
+        EXPECT_EQ(page->handoffText, c.shown);
+        if (!c.shown.empty()) {
+            EXPECT_GT(redPixels(), before + 100) << "the line is drawn";
+            int width = 0, height = 0;
+            const std::vector<uint8_t> frame = ReadFrame(width, height);
+            WritePng(OutputPath(std::string("handoff_failed_") + (c.mail ? "mail" : "folder") + ".png"),
+                     frame.data(), width, height);
+        }
+        setenv("PATH", (stubs.string() + ":" + previousPath).c_str(), 1);
+    }
+}
+
+// Without its song the export screen names the song's files, and so does an export started there.
+class ExportWithoutSongTest : public ExportScreenTest {
+protected:
+    void SetUp() override
+    {
+        linked = std::make_unique<TempDir>();
+        tree = linked->Path() / "tree";
+        LinkTreeWithout(GeneratedTree(), tree, {"sounds"});
+        ExportScreenTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        Enter(kExportVideoPage);
+    }
+    std::unique_ptr<TempDir> linked;
+};
+
+TEST_F(ExportWithoutSongTest, TheSongIsNamedMissing)
+{
+    const std::string names = "sounds/music04.wav, .mp3 or .snd";
+    ExportVideoPage* page = Exporter();
+    Step();
+    EXPECT_EQ(page->missingFiles, std::vector<std::string>{names});
+    Click(kGrey, kExport);
+    Step(2);
+    EXPECT_FALSE(page->exporting);
+    EXPECT_EQ(page->errorText, "Export failed: the song " + names + " is missing");
+    EXPECT_TRUE(Videos().empty());
+    int width = 0, height = 0;
+    const std::vector<uint8_t> frame = ReadFrame(width, height);
+    WritePng(OutputPath("export_screen_no_song.png"), frame.data(), width, height);
 }
 
 TEST_F(ExportPageTest, TwoExportsOfTheSameTakeHaveTheSamePictures)

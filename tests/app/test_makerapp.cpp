@@ -226,10 +226,12 @@ TEST(ProgramProcess, WithoutAVideoDriverExitsWithAFailureAndSaysWhy)
 {
     const char* build = std::getenv("ZM_BUILD_DIR");
     ASSERT_NE(build, nullptr);
+    const char* tree = std::getenv("ZM_DEMO_TREE");
+    ASSERT_NE(tree, nullptr);
     const zmtest::TempDir dir;
     const std::string command = std::string("cd '") + dir.Path().string() +
-                                "' && SDL_VIDEODRIVER=no_such_driver '" + build +
-                                "/zelvomaker' 2>&1 >/dev/null";
+                                "' && SDL_VIDEODRIVER=no_such_driver '" + build + "/zelvomaker' '" + tree +
+                                "' 2>&1 >/dev/null";
     std::FILE* pipe = popen(command.c_str(), "r");
     ASSERT_NE(pipe, nullptr);
     std::string errors;

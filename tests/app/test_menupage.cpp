@@ -145,14 +145,21 @@ TEST_F(MenuPageTest, ViewportCountsForNoAndManyRectangles)
     }
 }
 
-TEST_F(MenuPageTest, AMissingLayoutLeavesTheViewportsOff)
+// Without its layout a screen has no views of its own, but still draws over the whole back
+// buffer, where it names the missing layout.
+TEST_F(MenuPageTest, AMissingLayoutLeavesOnlyTheWholeScreen)
 {
     LayoutPage page(5);
     page.layoutName = "none";
     EXPECT_FALSE(page.LoadLayout("none"));
     ASSERT_TRUE(page.Enter());
-    EXPECT_EQ(page.viewportCount, 0);
-    for (const ozmViewport& v : app.engine.viewportSet.viewports)
-        EXPECT_FALSE(v.enabled);
+    EXPECT_EQ(page.viewportCount, 1);
+    EXPECT_EQ(page.missingFiles, std::vector<std::string>{"art/layout/none.bmp"});
+    const ozmViewport* views = app.engine.viewportSet.viewports;
+    EXPECT_TRUE(views[0].enabled);
+    EXPECT_EQ(views[0].width, app.engine.backBufferWidth);
+    EXPECT_EQ(views[0].height, app.engine.backBufferHeight);
+    for (int i = 1; i < kViewportCount; ++i)
+        EXPECT_FALSE(views[i].enabled) << i;
     page.Leave();
 }

@@ -414,22 +414,30 @@ TEST_F(VideoExport, FailedOpenReportsLeavesNothingAndKeepsRunning)
         std::string output;
         int outputWidth, outputHeight;
         std::string report;
+        ExportFailure failure;
     } cases[] = {
         {"missing song", out_ / "missing.mp3", out_ / "a.avi", 320, 240,
-         "could not open " + (out_ / "missing.mp3")},
-        {"song that is no sound", songs_->notASong, out_ / "b.avi", 320, 240, "av_open_input_file: error"},
+         "could not open " + (out_ / "missing.mp3") + ": there is no such song file",
+         ExportFailure::SongMissing},
+        {"song that is no sound", songs_->notASong, out_ / "b.avi", 320, 240, "av_open_input_file: error",
+         ExportFailure::Other},
         {"picture named as a song", songs_->pictureMp3, out_ / "b2.avi", 320, 240,
-         "av_open_input_file: error"},
+         "av_open_input_file: error", ExportFailure::Other},
         {"sound in another container", songs_->flacMp3, out_ / "b3.avi", 320, 240,
-         "av_open_input_file: error"},
-        {"WAV of another codec", songs_->yamahaWav, out_ / "b4.avi", 320, 240, "codecAudioIn not found"},
+         "av_open_input_file: error", ExportFailure::Other},
+        {"WAV of another codec", songs_->yamahaWav, out_ / "b4.avi", 320, 240, "codecAudioIn not found",
+         ExportFailure::Other},
         {"song over twenty minutes", songs_->longWav, out_ / "b5.3gp", 128, 96,
-         "the song is longer than 20 minutes"},
+         "the song is longer than 20 minutes", ExportFailure::Other},
         {"missing output folder", songs_->toneMp3, out_ / "nofolder/c.avi", 320, 240,
-         "Could not open output file"},
-        {"read-only output folder", songs_->toneMp3, readOnlyOutput, 320, 240, "Could not open output file"},
-        {"size H.263 cannot code", songs_->toneMp3, out_ / "d.3gp", 320, 240, "could not open video codec"},
-        {"empty picture", songs_->toneMp3, out_ / "e.avi", 0, 240, "could not open video codec"},
+         "could not create " + (out_ / "nofolder/c.avi") + ": No such file or directory",
+         ExportFailure::FolderNotWritable},
+        {"read-only output folder", songs_->toneMp3, readOnlyOutput, 320, 240, "Could not open output file",
+         ExportFailure::FolderNotWritable},
+        {"size H.263 cannot code", songs_->toneMp3, out_ / "d.3gp", 320, 240, "could not open video codec",
+         ExportFailure::Other},
+        {"empty picture", songs_->toneMp3, out_ / "e.avi", 0, 240, "could not open video codec",
+         ExportFailure::Other},
     };
     auto frame = QuadrantFrame(320, 240);
     for (const auto& c : cases) {
@@ -439,6 +447,7 @@ TEST_F(VideoExport, FailedOpenReportsLeavesNothingAndKeepsRunning)
                                   0, 0, 0, 0),
                   -1);
         EXPECT_NE(handler_->debug.find(c.report), std::string::npos) << handler_->debug;
+        EXPECT_EQ(VideoExportFailure(), c.failure) << "the cause the screen names";
         EXPECT_FALSE(fs::exists(c.output)) << "a failed open left its file";
         EXPECT_FALSE(VideoExportIsOpen());
         EXPECT_EQ(VideoExportWriteFrame(frame.data()), -1);
@@ -492,7 +501,10 @@ TEST_F(VideoExport, AFullDiskIsReportedNotTakenForSuccess)
             failedAt = i;
     EXPECT_GE(failedAt, 0) << "the failed writes went unnoticed while frames were written";
     EXPECT_EQ(VideoExportClose(), -1) << "a file that could not be written was reported complete";
-    EXPECT_NE(handler_->debug.find("could not write " + output), std::string::npos) << handler_->debug;
+    EXPECT_NE(handler_->debug.find("could not write " + output + ": No space left on device"),
+              std::string::npos)
+        << handler_->debug;
+    EXPECT_EQ(VideoExportFailure(), ExportFailure::DiskFull);
     if (failedAt >= 0) {
         EXPECT_EQ(VideoExportWriteFrame(noise[0].data()), -1);
     }

@@ -8,9 +8,11 @@
 #include <sys/wait.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 namespace {
 
@@ -66,6 +68,41 @@ TEST_F(Handoff, MailGetsSubjectBodyAndTheFile)
     ExpectReaped(SendFileByMail(file));
     EXPECT_EQ(Arguments("xdg-email"),
               (std::vector<std::string>{"--subject", "Greetings", "--body", "Hello!", "--attach", file}));
+}
+
+// The program asks, frame by frame, how a hand-off went: never waiting while the tool runs.
+TEST_F(Handoff, PollingTellsHowTheToolEndedWithoutWaiting)
+{
+    struct Case {
+        const char* what;
+        int exitStatus;
+        HandoffState end;
+    } cases[] = {
+        {"no program for the folder", 3, HandoffState::Failed},
+        {"the file manager opened it", 0, HandoffState::Succeeded},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The tool ends, with the case's status, once the test lets it.
+        const fs::path tool = folder_.Path() / "xdg-open";
+        const fs::path go = folder_.Path() / "go";
+        fs::remove(go);
+        // PATH holds the tools' folder alone.
+        const char* sleep = fs::exists("/usr/bin/sleep") ? "/usr/bin/sleep" : "/bin/sleep";
+        std::ofstream(tool) << "#!/bin/sh\nwhile [ ! -e '" << go.string() << "' ]; do " << sleep
+                            << " 0.01; done\nexit " << c.exitStatus << "\n";
+        const int pid = OpenFolderInFileManager("/tmp");
+        ASSERT_GT(pid, 0);
+        EXPECT_EQ(PollHandoff(pid), HandoffState::Running);
+        std::ofstream(go) << "go";
+        HandoffState state = HandoffState::Running;
+        for (int i = 0; i < 1000 && state == HandoffState::Running; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            state = PollHandoff(pid);
+        }
+        EXPECT_EQ(state, c.end);
+    }
+    EXPECT_EQ(PollHandoff(-1), HandoffState::Failed) << "a tool that did not start";
 }
 
 TEST_F(Handoff, NothingToHandOrNoToolGivesMinusOne)

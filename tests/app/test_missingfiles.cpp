@@ -1,0 +1,91 @@
+// A data tree with a file missing: the screen that needs it names it at the bottom left instead
+// of staying black or silent (a layout, a page background, the song).
+#include "app/screenfixture.h"
+#include "testsupport/pictureoutput.h"
+#include "tools/generatedtree.h"
+
+#include <algorithm>
+
+namespace zmtest {
+namespace {
+
+namespace fs = std::filesystem;
+
+const ozmLayoutColour kGrey{0.5f, 0.5f, 0.5f, 1.0f};
+constexpr int kMenuRemake = 1;
+constexpr int kHubNext = 9;
+
+struct Case {
+    const char* what;
+    std::set<std::string> omit;
+    bool throughTheHub; // the screen: the hub's Next leads to it; else the first screen
+    const char* named;  // what the screen names missing
+};
+
+void PrintTo(const Case& c, std::ostream* out)
+{
+    *out << c.what;
+}
+
+class MissingFileTest : public ScreenTest, public ::testing::WithParamInterface<Case> {
+protected:
+    void SetUp() override
+    {
+        linked = std::make_unique<TempDir>();
+        tree = linked->Path() / "tree";
+        LinkTreeWithout(GeneratedTree(), tree, GetParam().omit);
+        ScreenTest::SetUp();
+    }
+    // The pixels of the notice's lines at the bottom left that are clearly red.
+    int RedPixelsOfTheNotice()
+    {
+        int width = 0, height = 0;
+        const std::vector<uint8_t> frame = ReadFrame(width, height);
+        WritePng(OutputPath(std::string("missing_") + GetParam().what + ".png", "screens"), frame.data(),
+                 width, height);
+        int red = 0;
+        for (int y = height - 40; y < height; ++y)
+            for (int x = 0; x < width / 2; ++x) {
+                const uint8_t* p = &frame[(static_cast<size_t>(y) * width + x) * 4]; // BGRA
+                red += p[2] > 150 && p[2] > p[1] + 60 && p[2] > p[0] + 60;
+            }
+        return red;
+    }
+
+    std::unique_ptr<TempDir> linked;
+};
+
+TEST_P(MissingFileTest, TheScreenNamesTheMissingFile)
+{
+    const Case& c = GetParam();
+    if (c.throughTheHub) {
+        Click(kGrey, kMenuRemake);
+        Step();
+        ASSERT_EQ(app->current, app->pages[kRemakeVideoPage]);
+        Click(kGrey, kHubNext);
+        Step();
+        EXPECT_EQ(app->current, app->pages[kEditVideoPage]) << "Next leads on";
+    }
+    Step(2);
+    MenuPage* page = Current();
+    ASSERT_NE(page, nullptr);
+    EXPECT_NE(std::find(page->missingFiles.begin(), page->missingFiles.end(), c.named),
+              page->missingFiles.end())
+        << c.named;
+    EXPECT_GT(RedPixelsOfTheNotice(), 150) << "the name is drawn";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tree, MissingFileTest,
+    ::testing::Values(
+        Case{"edit_layout", {"art/layout/dl_EditVideo.bmp"}, true, "art/layout/dl_EditVideo.bmp"},
+        Case{"layouts_folder", {"art/layout"}, false, "art/layout/MainMenu.bmp"},
+        Case{"menu_background",
+             {"art/textures/menus/w_MainMenu.bmp"},
+             false,
+             "art/textures/menus/w_MainMenu.bmp"},
+        Case{"song", {"sounds"}, false, "sounds/music04.wav, .mp3 or .snd"}),
+    [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.what); });
+
+} // namespace
+} // namespace zmtest
