@@ -249,6 +249,7 @@ int RunProgram(ozmGraphicsSystem* graphics, ozmWindowSystem* windows,
                 afterFrame(app, frame);
             if (!more)
                 break;
+            app.PaceFrame();
         }
     }
     app.Shutdown();

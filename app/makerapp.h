@@ -65,8 +65,8 @@ extern uint8_t gNewLayout;
 int FindStandardModeIndex(int width, int height);
 
 // The program from the tuning files to the shutdown; afterFrame (tests) runs after every
-// frame of the main loop with the frame's number. Returns 0 after a run, 1 when there is no
-// window or no graphics device to start on (the reason goes to standard error).
+// frame of the main loop with the frame's number, before the loop's pause for the next. Returns 0 after a
+// run, 1 when there is no window or no graphics device to start on (the reason goes to standard error).
 int RunProgram(ozmGraphicsSystem* graphics, ozmWindowSystem* windows,
                const std::function<void(MakerApp&, int)>& afterFrame = {},
                platform::MediaCommandTarget* media = nullptr);

@@ -82,6 +82,10 @@ private:
         }
         gfx::Result SetViewport(const gfx::D3DVIEWPORT9& v) override { return inner_->SetViewport(v); }
         gfx::Result Reset(const gfx::D3DPRESENT_PARAMETERS& p) override { return inner_->Reset(p); }
+        gfx::Result SetPresentationInterval(gfx::DWORD i) override
+        {
+            return inner_->SetPresentationInterval(i);
+        }
         gfx::Result GetCaps(gfx::D3DCAPS9& out) override { return inner_->GetCaps(out); }
         gfx::Device* Gfx() override { return inner_->Gfx(); }
 

@@ -36,6 +36,8 @@ public:
     void HandleInput() override;
     bool RenderViewport(const ozmViewport& view) override;
     void OnEscape() override;
+    // An export makes its frames as fast as it can.
+    bool Unpaced() const override { return exporting; }
 
     void GoBack();
     void CreateCaptureImage();

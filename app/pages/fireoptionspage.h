@@ -26,6 +26,8 @@ public:
     void CreateButtons() override;
     bool Update() override;
     void HandleInput() override;
+    // The flame preview plays whenever it is shown.
+    bool Still() const override { return !preview.HasSprite() && MenuPage::Still(); }
     virtual void OnAccept();
     virtual void OnBack() {}
 

@@ -302,6 +302,20 @@ bool MenuPage::RenderViewport(const ozmViewport&)
     return flushed;
 }
 
+bool MenuPage::Still() const
+{
+    // A 3D view moves by itself (the cast dances, the cameras fly); viewport 0 is the
+    // background unless it is the main view.
+    if (gRenderEngine)
+        for (int v = 0; v < kViewportCount; ++v) {
+            const ozmViewport& view = gRenderEngine->viewportSet.viewports[v];
+            if ((v != 0 || v == viewport) && view.enabled && !view.no3D && view.width > 0 && view.height > 0)
+                return false;
+        }
+    const MusicSlot* song = gMakerApp ? gMakerApp->music.Current() : nullptr;
+    return !song || !song->playing || song->paused;
+}
+
 void MenuPage::SetCameraFramesTime(float t)
 {
     for (int i = 0; i < screenCameraSlots; ++i)

@@ -6,7 +6,8 @@
 // under it. On entry the screen sets the interface folders, closes the song (to open it again
 // on its first frame), lights the project's current scene and hands it its camera slots. Each
 // frame the input pass runs the camera controls and the project's update and maps Escape to
-// OnEscape; the main view draws the project's current scene.
+// OnEscape; the main view draws the project's current scene. A screen without a 3D view and
+// without the song playing is still: it is drawn again only when input or a window event comes.
 //
 // Screens are created once by the application and live until the process ends; Enter and
 // Leave may repeat. Main thread only.
@@ -49,6 +50,7 @@ public:
     void Release() override;
     void HandleInput() override;
     bool RenderViewport(const ozmViewport& viewport) override;
+    bool Still() const override;
 
     // Reads layoutFolder + name + ".bmp" and sets up the viewports; false when it cannot be read
     // (the screen then still draws over the whole back buffer, where the file is named missing).

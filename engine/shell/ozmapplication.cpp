@@ -3,15 +3,38 @@
 #include "engine/load/ozmloader.h"
 #include "platform/gfx/gfxpresentfit.h"
 
+#include <algorithm>
+
 ozmApplication* gApplication = nullptr;
 
 namespace {
 
 constexpr float kInitialFrameRate = 30.0f;
+// A change is drawn in the frame that brings it and in the next one: there the scene acts on
+// what the first drawing saw (a button takes its click as it is drawn).
+constexpr int kFramesDrawnAfterChange = 2;
+
+// Input that can change the picture: a key or button going down, held or going up, or the
+// mouse moving.
+bool InputActive(const ozmInputMapBase& input)
+{
+    for (const ozmInputBinding& b : input.bindings)
+        if (b.pressed || b.held || b.released)
+            return true;
+    const ozmMouseState& m = input.mouse;
+    return m.dx != 0 || m.dy != 0 || m.leftPressed || m.leftHeld || m.leftReleased || m.leftDoubleClick ||
+           m.rightPressed || m.rightHeld || m.rightReleased || m.rightDoubleClick;
+}
 
 } // namespace
 
-ozmApplication::ozmApplication() = default;
+ozmApplication::ozmApplication()
+{
+    pacer.waitEvent = [this](int timeoutMs) {
+        if (ozmWindowSystem* sys = engine.Windows())
+            sys->WaitMessage(timeoutMs);
+    };
+}
 
 ozmApplication::~ozmApplication()
 {
@@ -89,20 +112,42 @@ bool ozmApplication::Frame()
             }
             // The first frame of the new scene must not see the time spent loading it.
             ResetFrameTimer();
+            changed_ = true;
         }
     }
+    messagesHandled_ = 0;
     if (!PumpMessages())
         return false;
     engine.input.Update();
+    const bool changed = changed_ || messagesHandled_ > 0 || InputActive(engine.input);
+    changed_ = false;
+    quietFrames_ = changed ? 0 : std::min(quietFrames_ + 1, kFramesDrawnAfterChange);
     return result;
+}
+
+bool ozmApplication::MustDraw() const
+{
+    const ozmViewportSet& v = engine.viewportSet;
+    // The statistics panels (overlay layers 0 and 1) count frames.
+    return !current->Still() || quietFrames_ < kFramesDrawnAfterChange || v.layers[0].enabled ||
+           v.layers[1].enabled;
 }
 
 bool ozmApplication::Render()
 {
     const ozmViewportSet& v = engine.viewportSet;
-    if (v.active && !v.minimised && current)
-        return current->Render();
-    return true;
+    frameDrawn_ = v.active && !v.minimised && current && MustDraw();
+    return frameDrawn_ ? current->Render() : true;
+}
+
+void ozmApplication::PaceFrame()
+{
+    const bool unpaced = current && current->Unpaced();
+    // Paced frames wait for the display where the driver can; the pacer's pause covers the rest.
+    engine.SetImmediatePresent(unpaced);
+    pacer.After(unpaced       ? ozmFramePacer::Frame::Unpaced
+                : frameDrawn_ ? ozmFramePacer::Frame::Drawn
+                              : ozmFramePacer::Frame::Undrawn);
 }
 
 void ozmApplication::TickTimer(uint32_t time, bool useGiven)
@@ -120,6 +165,7 @@ bool ozmApplication::Start()
         return false;
     if (!current)
         return false;
+    changed_ = true;
     return current->Enter();
 }
 
@@ -142,6 +188,7 @@ void ozmApplication::Shutdown()
 
 bool ozmApplication::ResetDisplay()
 {
+    changed_ = true;
     engine.viewportSet.Reset();
     if (!engine.ResetDevice())
         return false;
@@ -165,6 +212,7 @@ bool ozmApplication::PumpMessages()
     while (sys->PeekMessage(m)) {
         if (m.message == OZM_WM_QUIT)
             return false;
+        ++messagesHandled_;
         WindowProc(window, m.message, m.wParam, m.lParam);
     }
     return true;

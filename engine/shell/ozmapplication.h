@@ -5,6 +5,12 @@
 // scene's update, the switch to the next scene between frames, the message pump, the input
 // update) and renders the current scene. The program's application class derives from it.
 //
+// A still scene (ozmSceneBase::Still) is drawn again only after something that can change it:
+// a window message, input, a switch of scene or a display reset, in the frame that brings it
+// and the next. PaceFrame, between two frames of the main loop, keeps drawn frames to the
+// display's pace, waits for the next message after a frame that drew nothing, and lets an
+// unpaced scene's frames follow each other at once.
+//
 // Lifecycle: constructed -> Create (window, engine start, first device, active) -> Start
 // (input, first scene entered) -> Frame/Render until one reports false -> Stop -> Shutdown
 // (inactive, device released) -> destroyed. Stop and Shutdown may run more than once (closing
@@ -12,6 +18,7 @@
 // nothing harmful. Everything runs on the thread that created the window.
 #pragma once
 
+#include "engine/shell/ozmframepacer.h"
 #include "engine/shell/ozmpcengine.h"
 #include "engine/shell/ozmscenebase.h"
 
@@ -44,6 +51,11 @@ public:
     virtual bool PumpMessages();
     virtual intptr_t WindowProc(void* window, uint32_t message, uint32_t wParam, uint32_t lParam);
 
+    // True when the last Render drew a picture.
+    bool FrameDrawn() const { return frameDrawn_; }
+    // The pause or wait before the next frame.
+    void PaceFrame();
+
     // False when the id is already registered. The first scene added becomes current.
     bool AddScene(int id, ozmSceneBase* scene);
 
@@ -55,9 +67,17 @@ public:
     ozmSceneBase* current = nullptr;
     void* window = nullptr;
     int fixedStepMs = 0; // 0 = real time; else each tick advances exactly this much
+    ozmFramePacer pacer;
 
 private:
     void ResetFrameTimer();
+    // Whether the current scene must be drawn in this frame.
+    bool MustDraw() const;
+
+    int quietFrames_ = 0;  // frames since the last one that could change the picture
+    bool changed_ = false; // a switch or a display reset since the last frame's end
+    int messagesHandled_ = 0;
+    bool frameDrawn_ = false;
 };
 
 // The application object, set when its Create begins (the window procedure reaches it so).

@@ -15,6 +15,17 @@ void ozmDisplay::FreeAdapters()
     currentDevice = -1;
 }
 
+void ozmDisplay::SetImmediatePresent(bool immediate)
+{
+    if ((settings.immediatePresent != 0) == immediate)
+        return;
+    settings.immediatePresent = immediate ? 1 : 0;
+    presentParams.PresentationInterval =
+        immediate ? gfx::D3DPRESENT_INTERVAL_IMMEDIATE : gfx::D3DPRESENT_INTERVAL_DEFAULT;
+    if (device_)
+        device_->SetPresentationInterval(presentParams.PresentationInterval);
+}
+
 ozmAdapterInfo* ozmDisplay::CurrentAdapter()
 {
     if (currentAdapter < 0 || currentAdapter >= AdapterCount())

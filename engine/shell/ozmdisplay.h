@@ -77,6 +77,9 @@ public:
     virtual bool FindDefaultMode(ozmDisplayMode& mode) = 0;
 
     bool HasDevice() const { return device_ != nullptr; }
+    // Presents wait for the display (false) or not (true): on the device there is and on every
+    // device made later.
+    void SetImmediatePresent(bool immediate);
     bool IsFullScreen() const override { return fullScreen; }
     // Cameras read the rectangles of the viewports this display draws.
     ozmViewportRect GetViewportRect(int index) const override;

@@ -30,6 +30,8 @@ public:
     virtual gfx::Result Clear(gfx::DWORD flags, gfx::D3DCOLOR colour, float z, gfx::DWORD stencil) = 0;
     virtual gfx::Result SetViewport(const gfx::D3DVIEWPORT9& viewport) = 0;
     virtual gfx::Result Reset(const gfx::D3DPRESENT_PARAMETERS& params) = 0;
+    // Whether presents wait for the display from now on, without a reset.
+    virtual gfx::Result SetPresentationInterval(gfx::DWORD interval) = 0;
     virtual gfx::Result GetCaps(gfx::D3DCAPS9& out) = 0;
 };
 

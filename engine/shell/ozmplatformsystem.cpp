@@ -29,6 +29,10 @@ public:
         return device_->SetViewport(&viewport);
     }
     gfx::Result Reset(const gfx::D3DPRESENT_PARAMETERS& params) override { return device_->Reset(params); }
+    gfx::Result SetPresentationInterval(gfx::DWORD interval) override
+    {
+        return device_->SetPresentationInterval(interval);
+    }
     gfx::Result GetCaps(gfx::D3DCAPS9& out) override
     {
         out = device_->GetDeviceCaps();
@@ -248,6 +252,11 @@ bool ozmPlatformSystem::PeekMessage(ozmWindowMessage& out)
         return false;
     out = {m.message, m.wParam, m.lParam};
     return true;
+}
+
+void ozmPlatformSystem::WaitMessage(int timeoutMs)
+{
+    platform::WaitWindowMessage(timeoutMs);
 }
 
 void ozmPlatformSystem::PostQuitMessage(int exitCode)

@@ -58,6 +58,7 @@ public:
     bool SetWindowIcon(void* window, const uint32_t* argb, int width, int height) override;
     bool GetDesktopSize(int& width, int& height) override;
     bool PeekMessage(ozmWindowMessage& out) override;
+    void WaitMessage(int timeoutMs) override;
     void PostQuitMessage(int exitCode) override;
     bool KeyDown(int virtualKey) override;
     std::bitset<256> TakeKeyPresses() override;

@@ -23,6 +23,12 @@ public:
     virtual void HandleInput() {}
     // One frame of drawing; false ends the main loop.
     virtual bool Render() { return true; }
+    // True while nothing in the picture moves by itself: it changes only with input, a window
+    // event or a switch, so the application need not draw it again while none comes.
+    virtual bool Still() const { return false; }
+    // True while each frame must follow the last at once, however fast (an export writes
+    // every frame it draws).
+    virtual bool Unpaced() const { return false; }
 
     ozmSceneBase* next = nullptr;
     uint8_t finished = 0;

@@ -52,6 +52,8 @@ public:
 
     // The next message, false when there is none.
     virtual bool PeekMessage(ozmWindowMessage& out) = 0;
+    // Returns when a message or another input event (a key) is waiting, or after timeoutMs.
+    virtual void WaitMessage(int timeoutMs) = 0;
     virtual void PostQuitMessage(int exitCode) = 0;
 
     virtual bool KeyDown(int virtualKey) = 0;

@@ -390,6 +390,12 @@ Result Device::Reset(const D3DPRESENT_PARAMETERS& params)
     return S_OK;
 }
 
+Result Device::SetPresentationInterval(DWORD interval)
+{
+    params_.PresentationInterval = interval;
+    return OnPresentationInterval();
+}
+
 Result Device::BeginScene()
 {
     if (inScene_)

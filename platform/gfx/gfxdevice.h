@@ -91,6 +91,9 @@ public:
     uint32_t BackBufferHeight() const { return params_.BackBufferHeight; }
     // Keeps resources; restores default states; adopts the new back-buffer size.
     Result Reset(const D3DPRESENT_PARAMETERS& params);
+    // Whether presents wait for the display from now on (D3DPRESENT_INTERVAL_IMMEDIATE: no),
+    // without a reset: resources and states stay.
+    Result SetPresentationInterval(DWORD interval);
 
     Result BeginScene();
     Result EndScene();
@@ -199,6 +202,7 @@ protected:
     virtual void OnRenderTarget() {}
     virtual void OnStatesRestored() {}
     virtual Result OnReset() { return S_OK; }
+    virtual Result OnPresentationInterval() { return S_OK; }
     virtual Result OnCreateResource(Resource*) { return S_OK; }
     virtual void OnDestroyResource(Resource*) {}
     virtual Result OnCreateEffect(Effect&, std::string*) { return S_OK; }

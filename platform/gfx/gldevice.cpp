@@ -321,6 +321,7 @@ protected:
     void OnRenderTarget() override;
     void OnStatesRestored() override;
     Result OnReset() override;
+    Result OnPresentationInterval() override;
     Result OnCreateResource(Resource* r) override;
     void OnDestroyResource(Resource* r) override;
     Result OnPresent() override;
@@ -463,7 +464,7 @@ Result GLDevice::Init()
     glGenFramebuffers(1, &blitFbo_);
     ApplyFixedGLState();
     AdoptBackBufferSize();
-    SDL_GL_SetSwapInterval(params_.PresentationInterval == D3DPRESENT_INTERVAL_IMMEDIATE ? 0 : 1);
+    OnPresentationInterval();
     RestoreDefaultStates();
     CheckGL("device creation");
     return S_OK;
@@ -749,6 +750,13 @@ Result GLDevice::OnReset()
     ApplyFixedGLState();
     AdoptBackBufferSize();
     glBindFramebuffer(GL_FRAMEBUFFER, BackBufferFramebuffer());
+    OnPresentationInterval();
+    return S_OK;
+}
+
+Result GLDevice::OnPresentationInterval()
+{
+    // A driver without swap control presents at once; the main loop paces the frames then.
     SDL_GL_SetSwapInterval(params_.PresentationInterval == D3DPRESENT_INTERVAL_IMMEDIATE ? 0 : 1);
     return S_OK;
 }

@@ -141,6 +141,22 @@ bool PeekWindowMessage(WindowMessage& out)
     return true;
 }
 
+bool WaitWindowMessage(int timeoutMs)
+{
+    if (!State().queue.empty()) {
+        return true;
+    }
+    if (SDL_WasInit(SDL_INIT_VIDEO) == 0) {
+        return false;
+    }
+    SDL_Event e;
+    if (SDL_WaitEventTimeout(&e, timeoutMs) == 0) {
+        return false;
+    }
+    TranslateSdlEvent(e);
+    return true;
+}
+
 void PostWindowMessage(const WindowMessage& message)
 {
     State().queue.push_back(message);

@@ -24,6 +24,10 @@ constexpr int kDoubleClickDistance = 2; // pixels either side of the first press
 // False when there is no message.
 bool PeekWindowMessage(WindowMessage& out);
 
+// Returns when a message is queued or an SDL event (one of any kind: a key too) arrives, or
+// after timeoutMs. True when something arrived.
+bool WaitWindowMessage(int timeoutMs);
+
 // Messages the program posts to itself.
 void PostWindowMessage(const WindowMessage& message);
 void PostQuitMessage(int exitCode);

@@ -7,6 +7,7 @@
 #include "app/export/exporttestsupport.h"
 #include "app/exportscreenfixture.h"
 #include "app/pages/playvideopage.h"
+#include "platform/gfx/gfxdevice.h"
 #include "platform/input/keyboard.h"
 #include "testsupport/pictureoutput.h"
 #include "tools/generatedtree.h"
@@ -410,6 +411,50 @@ TEST_F(ExportPageTest, TheBadgeShowsForFourSecondsAfterACompleteExport)
     EXPECT_FALSE(page->BadgeShown());
     const std::array<int, 3> after = RegionColour(kRed, 0);
     EXPECT_EQ(after, without) << "the badge is gone after four seconds";
+}
+
+// The main loop's pause between frames, on a clock that only the pauses move: the export
+// screen's frames are paced to the display until an export starts, and follow each other at
+// once, with presents that do not wait for the display, while it runs.
+TEST_F(ExportPageTest, AnExportsFramesAreNotPaced)
+{
+    double now = 0.0, paused = 0.0;
+    int waits = 0;
+    app->pacer.now = [&] { return now; };
+    app->pacer.sleep = [&](double seconds) {
+        paused += seconds;
+        now += seconds;
+    };
+    app->pacer.waitEvent = [&](int) { ++waits; };
+    gfx::Device* device = app->engine.Device() ? app->engine.Device()->Gfx() : nullptr;
+    ASSERT_NE(device, nullptr);
+    // The pauses after the next frames of the main loop.
+    const auto pausesOver = [&](int frames) {
+        paused = 0.0;
+        for (int i = 0; i < frames; ++i) {
+            Step();
+            app->PaceFrame();
+        }
+        return paused;
+    };
+    const double slot = ozmFramePacer::kFrameSeconds;
+    EXPECT_GE(pausesOver(6), 5 * slot - 1e-9) << "the screen plays its main view at the display's pace";
+    EXPECT_EQ(device->GetPresentParameters().PresentationInterval, gfx::D3DPRESENT_INTERVAL_DEFAULT)
+        << "its presents wait for the display";
+
+    Click(kGrey, kEndPoint);
+    SetPoint(3.0f);
+    Click(kGrey, kExport);
+    ASSERT_TRUE(page->exporting);
+    EXPECT_EQ(pausesOver(12), 0.0) << "an export runs as fast as it can";
+    EXPECT_EQ(device->GetPresentParameters().PresentationInterval, gfx::D3DPRESENT_INTERVAL_IMMEDIATE);
+    EXPECT_TRUE(page->exporting);
+
+    Key(platform::VK_ESCAPE);
+    ASSERT_FALSE(page->exporting);
+    EXPECT_GE(pausesOver(6), 5 * slot - 1e-9) << "paced again after the export";
+    EXPECT_EQ(device->GetPresentParameters().PresentationInterval, gfx::D3DPRESENT_INTERVAL_DEFAULT);
+    EXPECT_EQ(waits, 0) << "the screen always draws: it never waits for input";
 }
 
 TEST_F(ExportPageTest, F10MailsOnlyAFinishedExportThatStillExists)

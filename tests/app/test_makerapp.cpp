@@ -142,7 +142,10 @@ TEST_F(ProgramTest, RunsFramesUntilTheWindowIsClosed)
     EXPECT_EQ(windows.title, "ZelvoMaker");
     EXPECT_TRUE(windows.iconSet);
     EXPECT_EQ(windows.windowsDestroyed, 1);
-    EXPECT_GE(gfxSystem.deviceLog.presents, 4) << "the empty screen presents every frame";
+    EXPECT_EQ(gfxSystem.deviceLog.presents, 3)
+        << "the still main menu is drawn before the first frame and in the first two only";
+    EXPECT_EQ(windows.waits, std::vector<int>{ozmFramePacer::kIdleWaitMs})
+        << "the frame that drew nothing waits for the next message";
     EXPECT_EQ(gfxSystem.deviceLog.destroyed, static_cast<int>(gfxSystem.creates.size()));
     EXPECT_EQ(gMakerApp, nullptr);
     // Large window of a 1920 x 1080 desktop: 1280 x 960.

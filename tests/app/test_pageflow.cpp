@@ -8,6 +8,7 @@
 #include "app/pages/savevideopage.h"
 #include "app/screenfixture.h"
 #include "platform/input/keyboard.h"
+#include "platform/window/messagepump.h"
 #include "testsupport/pictureoutput.h"
 
 #include <sys/wait.h>
@@ -400,6 +401,8 @@ TEST_F(FlowTest, ClearEmptiesTheSlotOnBothScreens)
     Act(kYellow, 2); // clear slot 3
     EXPECT_FALSE(app->project.TakeExists(3));
     Saver()->saveButtons[2].shownState = Saver()->emptyButtons[2].shownState = -1;
+    // The window is exposed: the still screen is drawn again.
+    platform::InjectPaint();
     Step();
     EXPECT_EQ(Saver()->saveButtons[2].shownState, -1) << "the save button is not drawn";
     EXPECT_GE(Saver()->emptyButtons[2].shownState, 0) << "the empty button is drawn";

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -39,9 +41,13 @@ public:
         ++renders;
         return true;
     }
+    bool Still() const override { return still; }
+    bool Unpaced() const override { return unpaced; }
 
     int finishAfter = 0;
     int renders = 0;
+    bool still = false;
+    bool unpaced = false;
 
 private:
     std::string name_;
@@ -65,6 +71,18 @@ protected:
         s.showConfigDialog = false;
         s.mode = mode;
         return app.Create(s);
+    }
+
+    // Whether each of the next frames of the main loop drew its scene.
+    std::vector<bool> Drawn(int frames)
+    {
+        std::vector<bool> drawn;
+        for (int i = 0; i < frames; ++i) {
+            EXPECT_TRUE(app.Frame());
+            EXPECT_TRUE(app.Render());
+            drawn.push_back(app.FrameDrawn());
+        }
+        return drawn;
     }
 
     zmtest::FakeGraphicsSystem gfxSystem;
@@ -225,6 +243,122 @@ TEST_F(ApplicationTest, ButtonMessagesReachTheInputMap)
     EXPECT_TRUE(app.PumpMessages());
     EXPECT_EQ(app.engine.input.mouse.leftHeld, 1);
     EXPECT_EQ(app.engine.input.mouse.rightDoubleClick, 1);
+}
+
+TEST_F(ApplicationTest, AStillSceneIsDrawnOnlyInTheFrameOfAChangeAndTheNext)
+{
+    ASSERT_TRUE(Create());
+    LoggingScene a("a"), b("b");
+    a.still = b.still = true;
+    app.AddScene(0, &a);
+    ASSERT_TRUE(app.Start());
+    EXPECT_EQ(Drawn(4), (std::vector<bool>{true, true, false, false})) << "after the start";
+    EXPECT_EQ(a.renders, 2);
+
+    constexpr int kDownKey = 40;
+    struct Case {
+        const char* what;
+        std::function<void(int frame)> change; // before each frame
+        std::vector<bool> drawn;
+    } cases[] = {
+        {"a mouse move",
+         [&](int f) {
+             if (f == 0)
+                 windows.Post(OZM_WM_MOUSEMOVE, 0, 20 << 16 | 10);
+         },
+         {true, true, false, false}},
+        {"a paint",
+         [&](int f) {
+             if (f == 0)
+                 windows.Post(OZM_WM_PAINT);
+         },
+         {true, true, false, false}},
+        {"a click over two frames",
+         [&](int f) {
+             if (f < 2)
+                 windows.Post(f == 0 ? OZM_WM_LBUTTONDOWN : OZM_WM_LBUTTONUP);
+         },
+         {true, true, true, false, false}},
+        {"a key held for two frames",
+         [&](int f) { windows.keys = f < 2 ? std::set<int>{kDownKey} : std::set<int>{}; },
+         {true, true, true, true, false}},
+        {"a display reset",
+         [&](int f) {
+             if (f == 0)
+                 app.ResetDisplay();
+         },
+         {true, true, false, false}},
+        {"a switch of scene",
+         [&](int f) {
+             if (f == 0) {
+                 app.current->next = app.current == &a ? &b : &a;
+                 app.current->finished = 1;
+             }
+         },
+         {true, true, false, false}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<bool> drawn;
+        for (int f = 0; f < static_cast<int>(c.drawn.size()); ++f) {
+            c.change(f);
+            drawn.push_back(Drawn(1)[0]);
+        }
+        EXPECT_EQ(drawn, c.drawn);
+    }
+
+    a.still = b.still = false;
+    EXPECT_EQ(Drawn(3), (std::vector<bool>(3, true))) << "a scene that moves is drawn every frame";
+}
+
+TEST_F(ApplicationTest, PaceFramePausesAfterAPictureWaitsAfterNoneAndLetsAnUnpacedSceneRun)
+{
+    ASSERT_TRUE(Create());
+    LoggingScene a("a");
+    a.still = true;
+    app.AddScene(0, &a);
+    ASSERT_TRUE(app.Start());
+    double now = 0.0;
+    std::vector<double> pauses;
+    app.pacer.now = [&] { return now; };
+    app.pacer.sleep = [&](double seconds) {
+        pauses.push_back(seconds);
+        now += seconds;
+    };
+    const auto run = [&](int frames) {
+        for (int i = 0; i < frames; ++i) {
+            ASSERT_TRUE(app.Frame());
+            ASSERT_TRUE(app.Render());
+            app.PaceFrame();
+        }
+    };
+    const std::vector<gfx::DWORD>& intervals = gfxSystem.deviceLog.intervals;
+
+    run(4); // two pictures after the start, then two frames with none
+    ASSERT_EQ(pauses.size(), 1u) << "the first picture sets the pace, the second waits out its slot";
+    EXPECT_NEAR(pauses[0], ozmFramePacer::kFrameSeconds, 1e-9);
+    EXPECT_EQ(windows.waits, std::vector<int>(2, ozmFramePacer::kIdleWaitMs))
+        << "a frame without a picture waits for the next message";
+    EXPECT_EQ(intervals, (std::vector<gfx::DWORD>{gfx::D3DPRESENT_INTERVAL_DEFAULT}))
+        << "paced frames' presents wait for the display";
+
+    pauses.clear();
+    windows.waits.clear();
+    a.unpaced = true;
+    run(3);
+    EXPECT_TRUE(pauses.empty()) << "unpaced: no pause";
+    EXPECT_TRUE(windows.waits.empty()) << "and no wait";
+    EXPECT_EQ(intervals.back(), gfx::D3DPRESENT_INTERVAL_IMMEDIATE) << "and presents that do not wait";
+
+    a.unpaced = false;
+    a.still = false;
+    run(3);
+    ASSERT_EQ(pauses.size(), 3u) << "every picture has its slot";
+    for (double pause : pauses)
+        EXPECT_NEAR(pause, ozmFramePacer::kFrameSeconds, 1e-9);
+    EXPECT_EQ(intervals.back(), gfx::D3DPRESENT_INTERVAL_DEFAULT);
+    EXPECT_EQ(intervals.size(), 3u) << "the interval is set only when it changes";
+    EXPECT_TRUE(windows.waits.empty());
 }
 
 TEST_F(ApplicationTest, FixedStepAdvancesTheTimerByExactlyTheStep)

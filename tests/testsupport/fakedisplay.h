@@ -47,6 +47,7 @@ struct FakeDeviceLog {
     uint32_t lastClearColour = 0;
     int resets = 0;
     int destroyed = 0;
+    std::vector<gfx::DWORD> intervals; // present intervals set after creation
 };
 
 class FakeDevice : public ozmGraphicsDevice {
@@ -69,6 +70,11 @@ public:
     gfx::Result Reset(const gfx::D3DPRESENT_PARAMETERS&) override
     {
         ++log_->resets;
+        return gfx::S_OK;
+    }
+    gfx::Result SetPresentationInterval(gfx::DWORD interval) override
+    {
+        log_->intervals.push_back(interval);
         return gfx::S_OK;
     }
     gfx::Result GetCaps(gfx::D3DCAPS9& out) override
@@ -243,6 +249,7 @@ public:
     int joystickPolls = 0;
     bool failWindow = false;
     int window = 0; // the handle given out is its address
+    std::vector<int> waits;
 
     void Post(uint32_t message, uint32_t wParam = 0, uint32_t lParam = 0)
     {
@@ -282,6 +289,8 @@ public:
         queue.pop_front();
         return true;
     }
+    // Returns at once; the timeouts asked for are kept.
+    void WaitMessage(int timeoutMs) override { waits.push_back(timeoutMs); }
     void PostQuitMessage(int code) override { Post(OZM_WM_QUIT, static_cast<uint32_t>(code)); }
     bool KeyDown(int vk) override { return keys.count(vk) != 0; }
     std::bitset<256> TakeKeyPresses() override
