@@ -1,14 +1,16 @@
 // Render queue speed: 5,000 queued meshes of 4 materials in random order, sorted and flushed
 // once per frame on the headless OpenGL device (SDL_VIDEODRIVER=offscreen). Prints the wall time
 // per frame of the sort passes and of issuing the draws (the flush, whose own sort then finds
-// the list in order). Then the merge of 20,000 items that each have their own material (and of
-// 20,000 items in 10,000 pairs) against std::stable_sort of the same items by material, taken
-// in turns in one run; prints the ratio.
+// the list in order). Then the list's sort (its default passes: merge, priority) of 20,000
+// items against std::stable_sort of the same items by material, for 4 materials, for all
+// distinct and for 10,000 pairs: the two sides take turns on the same shuffled list, round
+// after round (the side going first alternates); prints the median time of each side and the
+// median of the per-round ratios, with its goal.
 //
-//   bench_queue [frames]   (default 100)
+//   bench_queue [frames] [rounds]   (defaults 100 and 31)
 //
-// Targets: the sort under 2 ms per frame; the merge of distinct materials at most 2 times the
-// stable sort.
+// Targets: the frame's sort under 2 ms; the list sort at most the stable sort with 4
+// materials, at most 2 times it with distinct materials.
 #include "engine/render/draw/ozmlowlevel.h"
 #include "engine/render/draw/ozmvertexbufferdx9.h"
 #include "engine/render/queue/ozmrenderqueue.h"
@@ -57,12 +59,20 @@ public:
     ozmVertexBufferDX9* vb;
 };
 
-// Times the list sort (merge pass only) and std::stable_sort on the same shuffled items, in
-// turns; returns the best time of each in seconds.
-std::pair<double, double> TimeMergeAgainstStableSort(std::vector<std::unique_ptr<Mesh>>& items,
-                                                     std::mt19937& random, int rounds)
+double Median(std::vector<double> values)
 {
-    double best[2] = {1e9, 1e9};
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+struct Paired {
+    double sort, stable, ratio; // medians: seconds, seconds, sort / stable of each round
+};
+
+// The list sort and std::stable_sort on the same shuffled items, in turns, rounds times.
+Paired TimeSortAgainstStableSort(std::vector<std::unique_ptr<Mesh>>& items, std::mt19937& random, int rounds)
+{
+    std::vector<double> sortTimes, stableTimes, ratios;
     std::vector<ozmRenderItem*> order;
     for (auto& m : items)
         order.push_back(m.get());
@@ -71,19 +81,32 @@ std::pair<double, double> TimeMergeAgainstStableSort(std::vector<std::unique_ptr
         ozmRenderList list;
         for (ozmRenderItem* i : order)
             list.Add(i);
-        list.byPriority = false;
         std::vector<ozmRenderItem*> copy = order;
-        const double t0 = Now();
-        list.Sort(nullptr);
-        const double t1 = Now();
-        std::stable_sort(copy.begin(), copy.end(), [](const ozmRenderItem* a, const ozmRenderItem* b) {
-            return std::less<const ozmRenderMaterial*>()(a->material, b->material);
-        });
-        const double t2 = Now();
-        best[0] = std::min(best[0], t1 - t0);
-        best[1] = std::min(best[1], t2 - t1);
+        auto sortSide = [&] {
+            const double t0 = Now();
+            list.Sort(nullptr);
+            return Now() - t0;
+        };
+        auto stableSide = [&] {
+            const double t0 = Now();
+            std::stable_sort(copy.begin(), copy.end(), [](const ozmRenderItem* a, const ozmRenderItem* b) {
+                return std::less<const ozmRenderMaterial*>()(a->material, b->material);
+            });
+            return Now() - t0;
+        };
+        double sortTime = 0.0, stableTime = 0.0;
+        if (r % 2 == 0) {
+            sortTime = sortSide();
+            stableTime = stableSide();
+        } else {
+            stableTime = stableSide();
+            sortTime = sortSide();
+        }
+        sortTimes.push_back(sortTime);
+        stableTimes.push_back(stableTime);
+        ratios.push_back(sortTime / stableTime);
     }
-    return {best[0], best[1]};
+    return {Median(sortTimes), Median(stableTimes), Median(ratios)};
 }
 
 } // namespace
@@ -91,6 +114,7 @@ std::pair<double, double> TimeMergeAgainstStableSort(std::vector<std::unique_ptr
 int main(int argc, char** argv)
 {
     const int frames = argc > 1 ? std::max(1, std::atoi(argv[1])) : 100;
+    const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 31;
     auto window = platform::Window::Create("bench queue", 320, 240);
     if (!window) {
         std::fprintf(stderr, "no display (set SDL_VIDEODRIVER=offscreen)\n");
@@ -149,22 +173,28 @@ int main(int argc, char** argv)
     std::printf("sort:  %.3f ms per frame (target < 2 ms)\n", 1000.0 * sortTime / frames);
     std::printf("draws: %.3f ms per frame\n", 1000.0 * drawTime / frames);
 
-    // Distinct materials: the merge finds nothing to gather; pairs: every head gathers one.
-    for (int pairs = 0; pairs < 2; ++pairs) {
-        const int count = 20000;
-        std::vector<Material> own(static_cast<size_t>(pairs ? count / 2 : count), Material(0xFFFFFFFF));
+    // Few materials: each head gathers a quarter of the list; distinct: the merge finds nothing
+    // to gather; pairs: every head gathers one match (no goal, for the record).
+    const struct {
+        int materials;
+        double goal; // 0: none
+    } cases[] = {{4, 1.0}, {20000, 2.0}, {10000, 0.0}};
+    const int count = 20000;
+    for (const auto& c : cases) {
+        std::vector<Material> own(static_cast<size_t>(c.materials), Material(0xFFFFFFFF));
         std::vector<std::unique_ptr<Mesh>> items;
         for (int i = 0; i < count; ++i) {
             items.push_back(std::make_unique<Mesh>(&vb));
             items.back()->material = &own[static_cast<size_t>(i) % own.size()];
         }
-        const auto [merge, stable] = TimeMergeAgainstStableSort(items, random, 15);
-        // The goal is set for distinct materials, where the old merge was quadratic; pairs show
-        // the cost of gathering (every head moves one match), for the record.
-        std::printf("%d items, %zu materials: merge %.3f ms, stable sort %.3f ms, ratio %.2f (%s; "
-                    "best of 15 in turns, wall time)\n",
-                    count, own.size(), 1000.0 * merge, 1000.0 * stable, merge / stable,
-                    pairs ? "no target: every head gathers a match" : "target <= 2");
+        const Paired p = TimeSortAgainstStableSort(items, random, rounds);
+        char goal[32] = "no goal";
+        if (c.goal > 0.0)
+            std::snprintf(goal, sizeof goal, "goal <= %.1f: %s", c.goal,
+                          p.ratio <= c.goal ? "met" : "MISSED");
+        std::printf("%d items, %d materials: list sort %.3f ms, stable sort %.3f ms, ratio %.2f (%s; "
+                    "medians of %d rounds in turns, wall time)\n",
+                    count, c.materials, 1000.0 * p.sort, 1000.0 * p.stable, p.ratio, goal, rounds);
     }
     vb.ReleaseDevice();
     ozmSetDevice(nullptr);

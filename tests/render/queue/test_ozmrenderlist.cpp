@@ -134,6 +134,64 @@ TEST(RenderList, MergeOrderMatchesTheDefinitionOnMixedLists)
     }
 }
 
+// Queues the items in order and runs the merge pass alone.
+void QueueAndMerge(ozmRenderList& list, const std::vector<ozmRenderItem*>& queued)
+{
+    for (ozmRenderItem* i : queued)
+        list.Add(i);
+    list.byPriority = false;
+    list.Sort(nullptr);
+}
+
+TEST(RenderList, MergeOfUnevenClassesKeepsTheOrderAndClearsTheFlagOfEveryGatheredItem)
+{
+    // A few large classes beside many small ones, so one list has heads whose matches fill
+    // most of the tail and heads with a handful spread over it. Without items queued twice,
+    // a gathered item is exactly one equal to the item before it (each head takes its whole
+    // class), so its flag is clear exactly then.
+    const struct {
+        int count, large, sharePercent, small, options;
+    } cases[] = {
+        {20000, 4, 100, 1, 1},
+        {5000, 3, 60, 400, 1},
+        {5000, 2, 30, 2500, 2},
+        {3000, 1, 90, 3000, 3},
+    };
+    std::mt19937 random(23);
+    for (const auto& c : cases) {
+        std::vector<NoMaterial> large(static_cast<size_t>(c.large)), small(static_cast<size_t>(c.small));
+        std::vector<Item> items;
+        items.reserve(static_cast<size_t>(c.count));
+        for (int i = 0; i < c.count; ++i) {
+            NoMaterial* m = static_cast<int>(random() % 100) < c.sharePercent
+                                ? &large[random() % large.size()]
+                                : &small[random() % small.size()];
+            items.emplace_back("I" + std::to_string(i), 10, m, static_cast<int>(random() % c.options));
+        }
+        std::vector<ozmRenderItem*> queued;
+        for (Item& i : items)
+            queued.push_back(&i);
+        std::shuffle(queued.begin(), queued.end(), random);
+        ozmRenderList list;
+        QueueAndMerge(list, queued);
+        const std::vector<ozmRenderItem*> want = ReferenceMerge(queued);
+        ASSERT_EQ(list.Count(), c.count);
+        int wrongPlace = -1, wrongFlag = -1;
+        for (int i = 0; i < c.count; ++i) {
+            if (wrongPlace < 0 && list[i] != want[static_cast<size_t>(i)])
+                wrongPlace = i;
+            const auto* cur = static_cast<const Item*>(list[i]);
+            const auto* prev = i > 0 ? static_cast<const Item*>(list[i - 1]) : nullptr;
+            const bool gathered =
+                prev && cur->material == prev->material && cur->samplerOptions == prev->samplerOptions;
+            if (wrongFlag < 0 && cur->applyMaterial != (gathered ? 0 : 1))
+                wrongFlag = i;
+        }
+        EXPECT_EQ(wrongPlace, -1) << c.count << " items, " << c.large << " large classes";
+        EXPECT_EQ(wrongFlag, -1) << c.count << " items, " << c.large << " large classes";
+    }
+}
+
 TEST(RenderList, PriorityPassOrders)
 {
     const struct {
