@@ -39,8 +39,10 @@ TEST_F(FrameMemoryTest, ResidentSizeStaysFlatOverManyFrames)
         const long before = ResidentKb();
         ASSERT_GT(before, 0);
         Step(500);
+        // The driver's threads and the heap's high-water mark wander by a few tens of MB on a
+        // loaded machine; frames that kept their commands took a megabyte each.
         const long grownKb = ResidentKb() - before;
-        EXPECT_LT(grownKb, 16 * 1024) << "500 frames took " << grownKb / 1024 << " MB more";
+        EXPECT_LT(grownKb, 128 * 1024) << "500 frames took " << grownKb / 1024 << " MB more";
     }
 }
 
