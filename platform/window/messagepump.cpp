@@ -81,6 +81,9 @@ void TranslateSdlEvent(const SDL_Event& e)
             Push(WM_CLOSE, 0, 0);
             break;
         case SDL_WINDOWEVENT_EXPOSED:
+        // A window of a new size shows its picture anew, scaled to it, even where the window
+        // system sends no exposure with the size.
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
             Push(WM_PAINT, 0, 0);
             break;
         case SDL_WINDOWEVENT_FOCUS_GAINED:
