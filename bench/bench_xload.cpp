@@ -1,18 +1,26 @@
-// Loads the largest .X file of the test-model package 20 times with our reader, first into the
-// read description only (file read, parse, mesh parts, animation conversion), then the whole
-// load into an engine file (the loader's .X reader: frames, meshes, materials, tracks), and 20
-// times with Assimp's importer; prints the times and the ratios. The aim is ours at least
-// twice as fast. Then generated grids of 125,000, 250,000 and 500,000 triangles (normals,
-// texture coordinates, one material), written with our .X text writer: the whole load into an
-// engine file against Assimp's read, taken in turns (best of 3 each, wall time); prints the
-// ratio ours / Assimp (the aim: at most 0.5 at 500,000 triangles) and the growth per size.
+// Whole .X loads, ours against Assimp's importer without post-processing, on files where both
+// build the meshes: the test-model package's binary file with 32-bit floats
+// (fromtruespace_bin32.x: one mesh with a material list, so ours builds an engine mesh too), and
+// generated grids of 31,250, 125,000 and 500,000 triangles (normals, texture coordinates, one
+// material) written with our .X text writer. Ours is the loader's path: open the file as a .X
+// name, the reader its header asks for, the engine file (frames, meshes merged by material and
+// welded, materials, tracks). Both sides run in one process under the program's heap policy
+// (platform/system/heappolicy), in turns (ours, Assimp, ours, Assimp ...); each turn loads the
+// file a few times so that it is not too short to time. Printed per file: the medians of both
+// sides, the median of the per-turn ratios ours / Assimp beside the goal (at most 0.5), and the
+// medians of our steps: the read into the description, the mesh parts, and the weld of the
+// parts' vertices (equal position and texture coordinates, normals within 10 degrees) that the
+// merge by material does.
 #include "engine/core/ozmfile.h"
 #include "engine/core/ozmfilereader.h"
+#include "engine/core/ozmframe.h"
+#include "engine/core/ozmscenemesh.h"
 #include "engine/load/ozmloader.h"
-#include "engine/load/ozmxanim.h"
 #include "engine/load/ozmxmesh.h"
 #include "engine/load/ozmxreader.h"
 #include "engine/load/ozmxwriter.h"
+#include "engine/render/mesh/ozmmeshgeometry.h"
+#include "platform/system/heappolicy.h"
 
 #include <assimp/Importer.hpp>
 #include <assimp/scene.h>
@@ -22,45 +30,58 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
+#include <vector>
 
 namespace {
 
-constexpr int kRuns = 20;
+constexpr double kGoal = 0.5; // ours / Assimp, at most
 
-size_t BuildParts(const ozmXFrame& frame)
+using Clock = std::chrono::steady_clock;
+
+double Milliseconds(Clock::time_point a, Clock::time_point b)
 {
-    size_t parts = 0;
-    for (const auto& mesh : frame.meshes)
-        parts += BuildXMeshParts(mesh).size();
-    for (const auto& child : frame.children)
-        parts += BuildParts(child);
-    return parts;
+    return std::chrono::duration<double, std::milli>(b - a).count();
 }
 
-bool LoadOurs(const std::string& path, size_t& frames)
+double Median(std::vector<double> values)
 {
-    ozmFileReader reader;
-    bool binary = false;
-    if (!reader.Open(path.c_str(), kOzmFileKindX, &binary))
-        return false;
-    ozmXModel model;
-    bool ok = ReadXFile(reader, binary, model);
-    reader.Close(true);
-    if (!ok)
-        return false;
-    for (const auto& frame : model.frames)
-        BuildParts(frame);
-    std::vector<ozmXFrameAnimSet> sets;
-    ConvertXAnimations(model, sets);
-    for (auto& s : sets)
-        s.set->Release(true);
-    frames = static_cast<size_t>(model.CountFrames());
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n == 0 ? 0.0 : n % 2 ? values[n / 2] : 0.5 * (values[n / 2 - 1] + values[n / 2]);
+}
+
+// Milliseconds a load of one turn of `loads` loads; false when a load fails.
+bool TimeTurn(int loads, const std::function<bool()>& load, double& ms)
+{
+    const auto start = Clock::now();
+    for (int i = 0; i < loads; ++i)
+        if (!load())
+            return false;
+    ms = Milliseconds(start, Clock::now()) / loads;
     return true;
 }
 
+struct Meshes {
+    int meshes = 0;
+    int vertices = 0;
+};
+
+uint32_t CountMeshes(ozmFrame* frame, void* out)
+{
+    auto* m = static_cast<Meshes*>(out);
+    for (int i = 0; ozmSceneMesh* mesh = frame->GetMesh(i); ++i) {
+        int32_t count = 0, stride = 0;
+        mesh->GetPositions(&count, &stride);
+        ++m->meshes;
+        m->vertices += count;
+    }
+    return 0;
+}
+
 // The loader's own path: open as a .X name, the reader the header asks for, the engine file.
-bool LoadWhole(const std::string& path, int& frames)
+bool LoadOurs(const std::string& path, Meshes* built = nullptr)
 {
     ozmLoader loader;
     bool binary = false;
@@ -70,16 +91,130 @@ bool LoadWhole(const std::string& path, int& frames)
     loader.Close(true);
     if (!file)
         return false;
-    frames = 0;
-    file->ForEachFrame([](ozmFrame*, void* count) -> uint32_t { return ++*static_cast<int*>(count), 0; },
-                       &frames);
+    if (built)
+        file->ForEachFrame(CountMeshes, built);
     file->Release(true);
     return true;
 }
 
-double Seconds(std::chrono::steady_clock::duration d)
+// Assimp's importer is made once (making it registers every format it reads): a load is the
+// read and the scene's release, as ours is the load and the file's release.
+bool LoadAssimp(Assimp::Importer& importer, const std::string& path, unsigned* meshes = nullptr)
 {
-    return std::chrono::duration<double>(d).count();
+    const aiScene* scene = importer.ReadFile(path, 0);
+    if (scene && meshes)
+        *meshes = scene->mNumMeshes;
+    importer.FreeScene();
+    return scene != nullptr;
+}
+
+// Our steps apart, in milliseconds: the read into the description, the mesh parts, the weld.
+struct Steps {
+    double read = 0, parts = 0, weld = 0;
+};
+
+void CollectMeshes(const ozmXFrame& frame, std::vector<const ozmXMesh*>& out)
+{
+    for (const ozmXMesh& mesh : frame.meshes)
+        out.push_back(&mesh);
+    for (const ozmXFrame& child : frame.children)
+        CollectMeshes(child, out);
+}
+
+// The weld as the merge by material runs it, over a part's vertices laid out as the part holds them.
+int32_t Weld(ozmXMeshPart& part)
+{
+    ozmGeometryView view;
+    view.base = reinterpret_cast<uint8_t*>(part.vertices.data());
+    view.stride = part.FloatsPerVertex() * 4;
+    view.count = static_cast<int32_t>(part.VertexCount());
+    view.position = part.vertices.data();
+    view.normal = part.vertices.data() + 3;
+    if (part.format == kXPartFormatPositionNormalTex1) {
+        view.texture[0] = part.vertices.data() + 6;
+        view.textureSets = 1;
+    }
+    std::vector<int32_t> map;
+    return ozmWeldMap(view, map);
+}
+
+bool TimeSteps(const std::string& path, Steps& steps)
+{
+    const auto t0 = Clock::now();
+    ozmFileReader reader;
+    bool binary = false;
+    if (!reader.Open(path.c_str(), kOzmFileKindX, &binary))
+        return false;
+    ozmXModel model;
+    const bool ok = ReadXFile(reader, binary, model);
+    reader.Close(true);
+    if (!ok)
+        return false;
+    const auto t1 = Clock::now();
+    std::vector<const ozmXMesh*> meshes;
+    for (const ozmXFrame& frame : model.frames)
+        CollectMeshes(frame, meshes);
+    std::vector<ozmXMeshPart> parts;
+    for (const ozmXMesh* mesh : meshes)
+        for (ozmXMeshPart& part : BuildXMeshParts(*mesh))
+            parts.push_back(std::move(part));
+    const auto t2 = Clock::now();
+    for (ozmXMeshPart& part : parts)
+        Weld(part);
+    const auto t3 = Clock::now();
+    steps.read = Milliseconds(t0, t1);
+    steps.parts = Milliseconds(t1, t2);
+    steps.weld = Milliseconds(t2, t3);
+    return true;
+}
+
+// One file: a warm-up load each, then `rounds` turns of each side, alternating.
+bool Compare(const char* label, const std::string& path, int rounds, int loads)
+{
+    Assimp::Importer importer;
+    Meshes built;
+    unsigned theirMeshes = 0;
+    if (!LoadOurs(path, &built) || !LoadAssimp(importer, path, &theirMeshes)) {
+        std::fprintf(stderr, "bench_xload: %s did not load on both sides\n", path.c_str());
+        return false;
+    }
+    if (built.meshes == 0 || theirMeshes == 0) {
+        std::fprintf(stderr, "bench_xload: %s builds no mesh on one side (ours %d, Assimp %u)\n",
+                     path.c_str(), built.meshes, theirMeshes);
+        return false;
+    }
+    std::vector<double> ours, theirs, ratios, read, parts, weld;
+    for (int round = 0; round < rounds; ++round) {
+        double a = 0, b = 0;
+        const auto ourLoad = [&] { return LoadOurs(path); };
+        const auto theirLoad = [&] { return LoadAssimp(importer, path); };
+        if (!TimeTurn(loads, ourLoad, a) || !TimeTurn(loads, theirLoad, b)) {
+            std::fprintf(stderr, "bench_xload: a load of %s failed\n", path.c_str());
+            return false;
+        }
+        ours.push_back(a);
+        theirs.push_back(b);
+        ratios.push_back(a / b);
+        Steps steps;
+        if (!TimeSteps(path, steps))
+            return false;
+        read.push_back(steps.read);
+        parts.push_back(steps.parts);
+        weld.push_back(steps.weld);
+    }
+    const double ratio = Median(ratios);
+    std::printf(
+        "  %s (%ju bytes; ours %d mesh(es), %d vertices; Assimp %u mesh(es)), %d turns of %d load(s):\n",
+        label, static_cast<uintmax_t>(std::filesystem::file_size(path)), built.meshes, built.vertices,
+        theirMeshes, rounds, loads);
+    std::printf("    ours %.2f ms, Assimp %.2f ms a load (medians); ratio ours / Assimp %.2f (per-turn "
+                "median, range %.2f-%.2f), goal <= %.2f: %s\n",
+                Median(ours), Median(theirs), ratio, *std::min_element(ratios.begin(), ratios.end()),
+                *std::max_element(ratios.begin(), ratios.end()), kGoal, ratio <= kGoal ? "met" : "NOT MET");
+    std::printf(
+        "    our steps (medians): read %.2f ms, mesh parts %.2f ms, weld %.2f ms (%.0f%% of our load)\n",
+        Median(read), Median(parts), Median(weld), 100.0 * Median(weld) / Median(ours));
+    return true;
 }
 
 // A side x side grid of quads, two triangles each, with normals and texture coordinates.
@@ -126,118 +261,41 @@ std::string GridModel(int side)
     return WriteXText(model);
 }
 
-// The generated grids: ours (whole load) against Assimp, in turns.
-bool BenchGrids()
-{
-    const int sides[] = {250, 354, 500}; // 125,000, about 250,000 and 500,000 triangles
-    double previous[2] = {0, 0};
-    int previousTriangles = 0;
-    for (int side : sides) {
-        const std::string path =
-            (std::filesystem::temp_directory_path() / ("bench_xload_grid_" + std::to_string(side) + ".x"))
-                .string();
-        {
-            std::ofstream out(path, std::ios::binary);
-            out << GridModel(side);
-        }
-        double best[2] = {1e9, 1e9};
-        for (int round = 0; round < 3; ++round) {
-            int frames = 0;
-            auto t0 = std::chrono::steady_clock::now();
-            if (!LoadWhole(path, frames)) {
-                std::fprintf(stderr, "bench_xload: our loader failed on %s\n", path.c_str());
-                return false;
-            }
-            auto t1 = std::chrono::steady_clock::now();
-            {
-                Assimp::Importer importer;
-                if (!importer.ReadFile(path, 0)) {
-                    std::fprintf(stderr, "bench_xload: Assimp failed on %s: %s\n", path.c_str(),
-                                 importer.GetErrorString());
-                    return false;
-                }
-            }
-            auto t2 = std::chrono::steady_clock::now();
-            best[0] = std::min(best[0], Seconds(t1 - t0));
-            best[1] = std::min(best[1], Seconds(t2 - t1));
-        }
-        const int triangles = 2 * side * side;
-        std::printf("  grid %d triangles (%ju bytes): ours %.1f ms, Assimp %.1f ms, ratio ours / Assimp %.2f "
-                    "(target <= 0.5 at 500,000)",
-                    triangles, static_cast<uintmax_t>(std::filesystem::file_size(path)), best[0] * 1000.0,
-                    best[1] * 1000.0, best[0] / best[1]);
-        if (previousTriangles)
-            std::printf(", growth for %.2fx triangles: ours %.2fx, Assimp %.2fx",
-                        static_cast<double>(triangles) / previousTriangles, best[0] / previous[0],
-                        best[1] / previous[1]);
-        std::printf("\n");
-        previous[0] = best[0];
-        previous[1] = best[1];
-        previousTriangles = triangles;
-        std::filesystem::remove(path);
-    }
-    return true;
-}
+struct GridCase {
+    int side;
+    int rounds;
+    int loads;
+};
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    std::string folder = argc > 1 ? argv[1] : "/usr/share/assimp/models/X";
-    std::string largest;
-    uintmax_t largestSize = 0;
-    std::error_code ec;
-    for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
-        std::string ext = entry.path().extension().string();
-        if ((ext == ".x" || ext == ".X") && entry.file_size() > largestSize) {
-            largestSize = entry.file_size();
-            largest = entry.path().string();
-        }
-    }
-    if (largest.empty()) {
-        std::fprintf(stderr, "bench_xload: no .X files in %s (install assimp-testmodels)\n", folder.c_str());
+    platform::HoldFreedHeapMemory(); // the program's policy, for both sides
+    const std::string folder = argc > 1 ? argv[1] : "/usr/share/assimp/models/X";
+    const std::string binary = folder + "/fromtruespace_bin32.x";
+    if (!std::filesystem::exists(binary)) {
+        std::fprintf(stderr, "bench_xload: no %s (install assimp-testmodels)\n", binary.c_str());
         return 1;
     }
+    std::printf("bench_xload: whole loads, ours / Assimp (no post-processing), in turns, one heap policy\n");
+    if (!Compare("binary, 32-bit floats, fromtruespace_bin32.x", binary, 21, 10))
+        return 1;
 
-    size_t frames = 0;
-    auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < kRuns; ++i) {
-        if (!LoadOurs(largest, frames)) {
-            std::fprintf(stderr, "bench_xload: our reader failed on %s\n", largest.c_str());
-            return 1;
+    const GridCase grids[] = {{125, 15, 4}, {250, 11, 1}, {500, 7, 1}}; // 31,250, 125,000, 500,000
+    for (const GridCase& grid : grids) {
+        const std::string path = (std::filesystem::temp_directory_path() /
+                                  ("bench_xload_grid_" + std::to_string(grid.side) + ".x"))
+                                     .string();
+        {
+            std::ofstream out(path, std::ios::binary);
+            out << GridModel(grid.side);
         }
-    }
-    double ours = Seconds(std::chrono::steady_clock::now() - start);
-
-    int builtFrames = 0;
-    start = std::chrono::steady_clock::now();
-    for (int i = 0; i < kRuns; ++i) {
-        if (!LoadWhole(largest, builtFrames)) {
-            std::fprintf(stderr, "bench_xload: our loader failed on %s\n", largest.c_str());
+        const std::string label = "text grid, " + std::to_string(2 * grid.side * grid.side) + " triangles";
+        const bool ok = Compare(label.c_str(), path, grid.rounds, grid.loads);
+        std::filesystem::remove(path);
+        if (!ok)
             return 1;
-        }
     }
-    double whole = Seconds(std::chrono::steady_clock::now() - start);
-
-    start = std::chrono::steady_clock::now();
-    for (int i = 0; i < kRuns; ++i) {
-        Assimp::Importer importer;
-        if (!importer.ReadFile(largest, 0)) {
-            std::fprintf(stderr, "bench_xload: Assimp failed on %s: %s\n", largest.c_str(),
-                         importer.GetErrorString());
-            return 1;
-        }
-    }
-    double theirs = Seconds(std::chrono::steady_clock::now() - start);
-
-    std::printf("bench_xload: %s (%ju bytes, %zu frames), %d loads\n", largest.c_str(), largestSize, frames,
-                kRuns);
-    std::printf("  ours, read:            %.3f s (%.2f ms a load)\n", ours, ours * 1000.0 / kRuns);
-    std::printf("  ours, into a model:    %.3f s (%.2f ms a load, %d frames)\n", whole,
-                whole * 1000.0 / kRuns, builtFrames);
-    std::printf("  Assimp:                %.3f s (%.2f ms a load)\n", theirs, theirs * 1000.0 / kRuns);
-    std::printf("  ratio Assimp / ours, read:         %.2f\n", ours > 0.0 ? theirs / ours : 0.0);
-    std::printf("  ratio Assimp / ours, into a model: %.2f\n", whole > 0.0 ? theirs / whole : 0.0);
-    std::printf("  generated grids, whole load, best of 3 in turns (wall time):\n");
-    return BenchGrids() ? 0 : 1;
+    return 0;
 }

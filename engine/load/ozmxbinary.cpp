@@ -2,6 +2,7 @@
 
 #include "engine/load/ozmxmodel.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -52,6 +53,37 @@ bool ozmXBinarySource::ReadU16(uint16_t& value)
 size_t ozmXBinarySource::MaxNumbersLeft() const
 {
     return listLeft_ + static_cast<size_t>(end_ - cursor_) / 4;
+}
+
+size_t ozmXBinarySource::ListRun(bool isFloat, size_t count) const
+{
+    return stopped_ || listIsFloat_ != isFloat ? 0 : std::min<size_t>(count, listLeft_);
+}
+
+size_t ozmXBinarySource::NextFloats(float* out, size_t count)
+{
+    // The list's extent was checked when it began.
+    const size_t run = ListRun(true, count);
+    for (size_t i = 0; i < run; ++i, cursor_ += 4) {
+        uint32_t bits = static_cast<uint32_t>(cursor_[0]) | static_cast<uint32_t>(cursor_[1]) << 8 |
+                        static_cast<uint32_t>(cursor_[2]) << 16 | static_cast<uint32_t>(cursor_[3]) << 24;
+        // A signalling NaN comes out quiet, as it does through a token's double.
+        if ((bits & 0x7F800000u) == 0x7F800000u && (bits & 0x007FFFFFu) != 0)
+            bits |= 0x00400000u;
+        std::memcpy(&out[i], &bits, sizeof bits);
+    }
+    listLeft_ -= static_cast<uint32_t>(run);
+    return run;
+}
+
+size_t ozmXBinarySource::NextIntegers(uint32_t* out, size_t count)
+{
+    const size_t run = ListRun(false, count);
+    for (size_t i = 0; i < run; ++i, cursor_ += 4)
+        out[i] = static_cast<uint32_t>(cursor_[0]) | static_cast<uint32_t>(cursor_[1]) << 8 |
+                 static_cast<uint32_t>(cursor_[2]) << 16 | static_cast<uint32_t>(cursor_[3]) << 24;
+    listLeft_ -= static_cast<uint32_t>(run);
+    return run;
 }
 
 ozmXToken ozmXBinarySource::Next()

@@ -5,8 +5,9 @@
 // token that ends a string in the files is read as the next token), 3 integer (u32), 5 GUID
 // (16 bytes), 6 integer list (u32 count, count x u32), 7 float list (u32 count, count x f32),
 // 10 and 11 the braces, 12 to 20 punctuation, 31 "template" and 40 to 55 the template type
-// keywords. Lists are handed out one number at a time. Only 32-bit floats are read: a header
-// that says "0064" is refused, as are unknown codes and anything cut short.
+// keywords. Lists are handed out one number at a time, or in runs (NextFloats, NextIntegers).
+// Only 32-bit floats are read: a header that says "0064" is refused, as are unknown codes and
+// anything cut short.
 #pragma once
 
 #include "engine/load/ozmxtokens.h"
@@ -36,8 +37,12 @@ public:
     ozmXBinarySource(const uint8_t* data, size_t size);
     ozmXToken Next() override;
     size_t MaxNumbersLeft() const override;
+    size_t NextFloats(float* out, size_t count) override;
+    size_t NextIntegers(uint32_t* out, size_t count) override;
 
 private:
+    // How many of count numbers the current list can give as the type asked for.
+    size_t ListRun(bool isFloat, size_t count) const;
     bool ReadU32(uint32_t& value);
     bool ReadU16(uint16_t& value);
     ozmXToken Stop(ozmXToken::Kind kind);

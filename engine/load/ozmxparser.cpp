@@ -2,6 +2,7 @@
 
 #include "platform/system/pathresolve.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <string_view>
@@ -119,13 +120,23 @@ private:
         return true;
     }
 
-    bool ReadFloats(float* values, size_t count)
+    // count numbers: runs as the source gives them, anything else token by token.
+    template <typename T> bool ReadNumbers(T* values, size_t count)
     {
-        for (size_t i = 0; i < count; ++i)
-            if (!ReadFloat(values[i]))
+        for (size_t i = 0; i < count;) {
+            const size_t run = NextRun(values + i, count - i);
+            if (run == 0 && !ReadNumber(values[i]))
                 return false;
+            i += run == 0 ? 1 : run;
+        }
         return true;
     }
+    size_t NextRun(float* values, size_t count) { return source_.NextFloats(values, count); }
+    size_t NextRun(uint32_t* values, size_t count) { return source_.NextIntegers(values, count); }
+    bool ReadNumber(float& value) { return ReadFloat(value); }
+    bool ReadNumber(uint32_t& value) { return ReadU32(value); }
+
+    bool ReadFloats(float* values, size_t count) { return ReadNumbers(values, count); }
 
     bool ReadU32(uint32_t& value)
     {
@@ -136,8 +147,21 @@ private:
         return true;
     }
 
+    bool ReadU32s(uint32_t* values, size_t count) { return ReadNumbers(values, count); }
+
     // An index below limit.
     bool ReadIndex(uint32_t& value, size_t limit) { return ReadU32(value) && value < limit; }
+
+    // count indices below limit.
+    bool ReadIndices(uint32_t* values, size_t count, size_t limit)
+    {
+        if (!ReadU32s(values, count))
+            return false;
+        for (size_t i = 0; i < count; ++i)
+            if (values[i] >= limit)
+                return false;
+        return true;
+    }
 
     // A count of items of perItem numbers each, bounded by the numbers the data can still hold.
     bool ReadCount(uint32_t& count, size_t perItem)
@@ -157,29 +181,43 @@ private:
     bool ReadVectors(std::vector<ozmVector3>& out, uint32_t count)
     {
         out.resize(count);
-        for (auto& v : out)
-            if (!ReadFloat(v.x) || !ReadFloat(v.y) || !ReadFloat(v.z))
+        float chunk[3 * 256];
+        for (size_t at = 0; at < out.size();) {
+            const size_t n = std::min<size_t>(out.size() - at, 256);
+            if (!ReadFloats(chunk, 3 * n))
                 return false;
+            for (size_t i = 0; i < n; ++i)
+                out[at + i] = ozmVector3(chunk[3 * i], chunk[3 * i + 1], chunk[3 * i + 2]);
+            at += n;
+        }
         return true;
     }
 
-    // A face list: count, then per face its index count and indices below limit.
+    // A face list: count, then per face its index count and indices below limit. A face's
+    // indices and the next face's index count are read as one run.
     bool ReadFaces(std::vector<uint32_t>& sizes, std::vector<uint32_t>& indices, size_t limit)
     {
         uint32_t count = 0;
+        uint32_t n = 0;
         if (!ReadCount(count, 1))
             return false;
         sizes.resize(count);
         indices.clear();
         indices.reserve(static_cast<size_t>(count) * 3);
-        for (auto& n : sizes) {
-            if (!ReadCount(n, 1))
+        if (count > 0 && !ReadCount(n, 1))
+            return false;
+        for (uint32_t f = 0; f < count; ++f) {
+            sizes[f] = n;
+            const size_t at = indices.size();
+            const bool more = f + 1 < count;
+            indices.resize(at + n + (more ? 1 : 0));
+            if (!ReadIndices(indices.data() + at, n, limit) || (more && !ReadU32s(&indices[at + n], 1)))
                 return false;
-            for (uint32_t i = 0; i < n; ++i) {
-                uint32_t index = 0;
-                if (!ReadIndex(index, limit))
+            if (more) {
+                n = indices.back();
+                indices.pop_back();
+                if (n > source_.MaxNumbersLeft())
                     return false;
-                indices.push_back(index);
             }
         }
         return true;
@@ -316,12 +354,13 @@ private:
         mesh.faceMaterials.clear();
         size_t faceCount = mesh.faceSizes.size();
         mesh.faceMaterials.reserve(faceCount);
-        for (uint32_t i = 0; i < indexCount; ++i) {
+        mesh.faceMaterials.resize(std::min<size_t>(indexCount, faceCount));
+        if (!ReadIndices(mesh.faceMaterials.data(), mesh.faceMaterials.size(), materialCount))
+            return false;
+        for (uint32_t i = static_cast<uint32_t>(mesh.faceMaterials.size()); i < indexCount; ++i) {
             uint32_t index = 0;
             if (!ReadIndex(index, materialCount))
                 return false;
-            if (i < faceCount)
-                mesh.faceMaterials.push_back(index);
         }
         // A shorter list means the last index holds for the remaining faces.
         while (!mesh.faceMaterials.empty() && mesh.faceMaterials.size() < faceCount)
@@ -375,9 +414,8 @@ private:
             return false;
         skin.vertexIndices.resize(count);
         skin.weights.resize(count);
-        for (auto& index : skin.vertexIndices)
-            if (!ReadIndex(index, mesh.positions.size()))
-                return false;
+        if (!ReadIndices(skin.vertexIndices.data(), count, mesh.positions.size()))
+            return false;
         if (!ReadFloats(skin.weights.data(), count) || !ReadFloats(skin.offset.m, 16) || !ReadChildren())
             return false;
         mesh.skins.push_back(std::move(skin));

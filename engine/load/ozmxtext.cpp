@@ -2,24 +2,56 @@
 
 #include "engine/load/ozmxmodel.h"
 
+#include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstring>
+#include <type_traits>
 
 namespace {
 
+// Character classes, looked up once per character.
+enum : uint8_t { kSpace = 1, kEndsWord = 2, kDigit = 4 };
+
+constexpr auto kClasses = [] {
+    std::array<uint8_t, 256> classes{};
+    for (int c = 0; c <= 32; ++c)
+        classes[c] = kSpace | kEndsWord;
+    for (unsigned char c : {'{', '}', ';', ',', '<', '>', '"'})
+        classes[c] = kEndsWord;
+    for (int c = '0'; c <= '9'; ++c)
+        classes[c] = kDigit;
+    return classes;
+}();
+
+bool Is(char c, uint8_t cls)
+{
+    return (kClasses[static_cast<unsigned char>(c)] & cls) != 0;
+}
+
 bool IsSpace(char c)
 {
-    return static_cast<unsigned char>(c) <= 32;
+    return Is(c, kSpace);
 }
 
 bool EndsWord(char c)
 {
-    return IsSpace(c) || c == '{' || c == '}' || c == ';' || c == ',' || c == '<' || c == '>' || c == '"';
+    return Is(c, kEndsWord);
 }
 
 bool StartsNumber(char c)
 {
-    return (c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.';
+    return Is(c, kDigit) || c == '-' || c == '+' || c == '.';
+}
+
+// Reads the digits from first, at most 18 (they cannot overflow), into n; returns where they stop.
+const char* ReadDigits(const char* first, const char* last, uint64_t& n)
+{
+    n = 0;
+    const char* c = first;
+    for (last = first + std::min<ptrdiff_t>(last - first, 18); c < last && Is(*c, kDigit); ++c)
+        n = n * 10 + static_cast<uint64_t>(*c - '0');
+    return c;
 }
 
 // The whole word as a number, or false.
@@ -31,7 +63,16 @@ bool ParseNumber(std::string_view word, double& value, bool& isInteger)
         ++first; // from_chars takes no plus sign
     if (first == last)
         return false;
-    isInteger = word.find_first_of(".eE") == std::string_view::npos;
+    // Plain digits (counts and indices, mostly) are read here.
+    uint64_t digits = 0;
+    if (ReadDigits(first, last, digits) == last) {
+        isInteger = true;
+        value = static_cast<double>(digits);
+        return true;
+    }
+    isInteger = true;
+    for (const char* c = first; c < last && isInteger; ++c)
+        isInteger = *c != '.' && *c != 'e' && *c != 'E';
     if (isInteger) {
         long long n = 0;
         auto r = std::from_chars(first, last, n);
@@ -75,6 +116,56 @@ size_t ozmXTextSource::MaxNumbersLeft() const
 {
     // A number takes at least one character and one separator, but the last may go without.
     return static_cast<size_t>(end_ - cursor_) / 2 + 1;
+}
+
+const char* ozmXTextSource::NumberAhead(double& value, bool& isInteger)
+{
+    if (stopped_)
+        return nullptr;
+    while (cursor_ < end_ && (IsSpace(*cursor_) || *cursor_ == ';' || *cursor_ == ','))
+        ++cursor_; // as Next passes them over
+    if (cursor_ >= end_ || !StartsNumber(*cursor_))
+        return nullptr;
+    // Plain digits are read as they are scanned, as ParseNumber would read them.
+    uint64_t digits = 0;
+    const char* stop = ReadDigits(cursor_, end_, digits);
+    if (stop > cursor_ && (stop == end_ || EndsWord(*stop))) {
+        value = static_cast<double>(digits);
+        isInteger = true;
+        return stop;
+    }
+    while (stop < end_ && !EndsWord(*stop))
+        ++stop;
+    if (static_cast<size_t>(stop - cursor_) > kXMaxNameLength ||
+        !ParseNumber(std::string_view(cursor_, static_cast<size_t>(stop - cursor_)), value, isInteger))
+        return nullptr;
+    return stop;
+}
+
+template <typename T> size_t ozmXTextSource::NextNumbers(T* out, size_t count)
+{
+    size_t i = 0;
+    double value = 0.0;
+    bool isInteger = false;
+    for (; i < count; ++i) {
+        const char* stop = NumberAhead(value, isInteger);
+        // What the parser would refuse is left to Next, and so to the parser.
+        if (!stop || (std::is_integral_v<T> && (!isInteger || value < 0.0 || value > 4294967295.0)))
+            break;
+        out[i] = static_cast<T>(value);
+        cursor_ = stop;
+    }
+    return i;
+}
+
+size_t ozmXTextSource::NextFloats(float* out, size_t count)
+{
+    return NextNumbers(out, count);
+}
+
+size_t ozmXTextSource::NextIntegers(uint32_t* out, size_t count)
+{
+    return NextNumbers(out, count);
 }
 
 ozmXToken ozmXTextSource::Next()

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 struct ozmXToken {
@@ -35,4 +36,20 @@ public:
     // An upper bound of the numbers left in the data, for checking counts before anything is
     // reserved for them.
     virtual size_t MaxNumbersLeft() const = 0;
+
+    // Runs of numbers without a token each (the meshes' long lists): up to count of the numbers
+    // Next would give next, each as the parser takes it from its token (a float; an integer
+    // from 0 to 4294967295), into out. Returns how many were read, stopping before anything
+    // else (read that with Next). A source may stop early, as the binary one does at the end of
+    // a list; these read none.
+    virtual size_t NextFloats(float* out, size_t count)
+    {
+        (void)out, (void)count;
+        return 0;
+    }
+    virtual size_t NextIntegers(uint32_t* out, size_t count)
+    {
+        (void)out, (void)count;
+        return 0;
+    }
 };

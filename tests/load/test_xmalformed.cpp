@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -113,6 +114,16 @@ public:
             U32(v);
         return *this;
     }
+    Tokens& Floats(const std::vector<float>& values)
+    {
+        U16(7).U32(static_cast<uint32_t>(values.size()));
+        for (float v : values) {
+            uint32_t bits = 0;
+            std::memcpy(&bits, &v, 4);
+            U32(bits);
+        }
+        return *this;
+    }
     std::vector<uint8_t> bytes;
 };
 
@@ -163,6 +174,137 @@ TEST(XMalformed, BinaryFilesThatFailCleanly)
         ozmXModel model;
         EXPECT_FALSE(ReadBinary(c.tokens, model));
         EXPECT_TRUE(model.frames.empty());
+    }
+}
+
+// Each face's index count is bounded by the data left, the first face's as every later one's.
+TEST(XMalformed, ALaterFaceIndexCountBeyondTheDataFails)
+{
+    ozmXModel model;
+    EXPECT_FALSE(ReadText(
+        kHeader + "Frame F { Mesh { 3; 0;0;0;, 1;0;0;, 0;1;0;; 2; 3;0,1,2;, 4000000000;0,1,2;; } }\n",
+        model));
+    Tokens t;
+    t.Name("Frame").Open().Name("Mesh").Open().Ints({3}).Floats({0, 0, 0, 1, 0, 0, 0, 1, 0});
+    t.Ints({2, 3, 0, 1, 2, 4000000000u, 0, 1, 2}).Close().Close();
+    EXPECT_FALSE(ReadBinary(t, model));
+}
+
+// Numbers are taken by value, however they are spelled; counts and indices only as integers.
+TEST(XReadingRules, TextNumbersInTheirSpellings)
+{
+    auto file = [](const std::string& count, const std::string& position, const std::string& index,
+                   const std::string& power) {
+        return kHeader + "Frame F { Mesh M { " + count + "; 0;0;0;, 1;0;0;, 1;1;0;, 0;1;" + position +
+               ";; 2; 3;0,1,2;, 3;0," + index + ",3;; MeshMaterialList { 1; 2; 0,0;; Material { 1;1;1;1;; " +
+               power + "; 0;0;0;; 0;0;0;; } } } }\n";
+    };
+    ozmXModel plain;
+    ASSERT_TRUE(ReadText(file("4", "0.5", "2", "5"), plain));
+    const ozmXMesh& mesh = plain.frames.at(0).meshes.at(0);
+    EXPECT_EQ(mesh.positions.at(3).z, 0.5f);
+    EXPECT_EQ(mesh.faceIndices.at(4), 2u);
+    EXPECT_EQ(mesh.materials.at(0).power, 5.0f);
+
+    const struct {
+        const char* count;
+        const char* position;
+        const char* index;
+        const char* power;
+    } same[] = {
+        {"+4", ".5", "+2", "5.0"},
+        {"004", "5e-1", "002", "5e0"},
+        {"000000000000000004", "+0.50", "000000000000000000002", "+5."},
+    };
+    for (const auto& c : same) {
+        SCOPED_TRACE(c.count);
+        ozmXModel model;
+        ASSERT_TRUE(ReadText(file(c.count, c.position, c.index, c.power), model));
+        EXPECT_TRUE(model == plain);
+    }
+    for (const char* index : {"-1", "2.0", "2e0", "4294967298", "12345678901234567890", "2x"}) {
+        SCOPED_TRACE(index);
+        ozmXModel model;
+        EXPECT_FALSE(ReadText(file("4", "0.5", index, "5"), model));
+    }
+}
+
+// However a writer cuts a file's numbers into lists (all in one, a list each, single integer
+// tokens, separators or empty lists between), the reader takes the same numbers from them.
+TEST(XReadingRules, BinaryNumbersReadTheSameHoweverTheirListsAreCut)
+{
+    enum class Cut { Whole, Pairs, Single, Separated, EmptyListsBetween };
+    // A list of integers (code 6) or of floats (code 7), cut as asked.
+    auto list = [](Tokens& t, uint16_t code, const std::vector<uint32_t>& bits, Cut cut) {
+        const size_t piece = cut == Cut::Whole ? bits.size() : cut == Cut::Pairs ? 2 : 1;
+        for (size_t at = 0; at < bits.size(); at += piece) {
+            const size_t n = std::min(piece, bits.size() - at);
+            if (cut == Cut::Single && code == 6)
+                t.U16(3).U32(bits[at]);
+            else {
+                t.U16(code).U32(static_cast<uint32_t>(n));
+                for (size_t i = 0; i < n; ++i)
+                    t.U32(bits[at + i]);
+            }
+            if (cut == Cut::Separated)
+                t.U16(at % 2 ? 19 : 20); // ',' and ';'
+            if (cut == Cut::EmptyListsBetween)
+                t.U16(6).U32(0).U16(7).U32(0);
+        }
+    };
+    auto ints = [&](Tokens& t, const std::vector<uint32_t>& values, Cut cut) { list(t, 6, values, cut); };
+    auto floats = [&](Tokens& t, const std::vector<float>& values, Cut cut) {
+        std::vector<uint32_t> bits(values.size());
+        std::memcpy(bits.data(), values.data(), values.size() * 4);
+        list(t, 7, bits, cut);
+    };
+    // A quad as two triangles with normals, texture coordinates and one material.
+    auto file = [&](Cut cut, bool indicesAsFloats = false) {
+        Tokens t;
+        t.Name("Frame").Name("F").Open().Name("Mesh").Name("M").Open();
+        ints(t, {4}, cut);
+        floats(t, {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0.5f}, cut);
+        if (indicesAsFloats)
+            floats(t, {2, 3, 0, 1, 2, 3, 0, 2, 3}, cut);
+        else
+            ints(t, {2, 3, 0, 1, 2, 3, 0, 2, 3}, cut);
+        t.Name("MeshNormals").Open();
+        ints(t, {2}, cut);
+        floats(t, {0, 0, 1, 0, 0.6f, 0.8f}, cut);
+        ints(t, {2, 3, 0, 0, 0, 3, 0, 1, 1}, cut);
+        t.Close().Name("MeshTextureCoords").Open();
+        ints(t, {4}, cut);
+        floats(t, {0, 0, 1, 0, 1, 1, 0, 1}, cut);
+        t.Close().Name("MeshMaterialList").Open();
+        ints(t, {1, 2, 0, 0}, cut);
+        t.Name("Material").Name("Mat").Open();
+        floats(t, {1, 0.5f, 0.25f, 1, 5, 0, 0, 0, 0, 0, 0}, cut);
+        t.Close().Close().Close().Close();
+        return t;
+    };
+
+    ozmXModel whole;
+    ASSERT_TRUE(ReadBinary(file(Cut::Whole), whole));
+    const ozmXMesh& mesh = whole.frames.at(0).meshes.at(0);
+    EXPECT_TRUE(mesh.positions.at(3).Equals({0, 1, 0.5f}, 0.0f));
+    EXPECT_EQ(mesh.faceIndices, (std::vector<uint32_t>{0, 1, 2, 0, 2, 3}));
+    EXPECT_TRUE(mesh.normals.at(1).Equals({0, 0.6f, 0.8f}, 0.0f));
+    EXPECT_EQ(mesh.normalFaceIndices, (std::vector<uint32_t>{0, 0, 0, 0, 1, 1}));
+    EXPECT_EQ(mesh.texCoords.at(5), 1.0f);
+    EXPECT_EQ(mesh.faceMaterials, (std::vector<uint32_t>{0, 0}));
+    EXPECT_EQ(mesh.materials.at(0).power, 5.0f);
+    EXPECT_EQ(mesh.materials.at(0).diffuse[2], 0.25f);
+
+    for (Cut cut : {Cut::Pairs, Cut::Single, Cut::Separated, Cut::EmptyListsBetween}) {
+        SCOPED_TRACE(static_cast<int>(cut));
+        ozmXModel model;
+        ASSERT_TRUE(ReadBinary(file(cut), model));
+        EXPECT_TRUE(model == whole);
+    }
+    // Indices are integers: in a float list they fail the read, cut or not.
+    for (Cut cut : {Cut::Whole, Cut::Single}) {
+        ozmXModel model;
+        EXPECT_FALSE(ReadBinary(file(cut, true), model));
     }
 }
 

@@ -185,6 +185,50 @@ TEST(XMeshBuild, CornersTakeTheNormalsTheirNormalFacesName)
     }
 }
 
+// Materials share vertices; within a part a vertex splits once per normal value its corners
+// take (value by value, whatever index names it), the split vertices in the order of their
+// values' first indices, whichever corner came first.
+TEST(XMeshBuild, SplitVerticesAcrossMaterialsKeepTheirOrder)
+{
+    ozmXMesh mesh = MakeMesh({{0, 1, 2}, {1, 3, 2}, {0, 2, 3}, {2, 1, 0}}, {1, 0, 1, 1}, 2);
+    const ozmVector3 n0(0, 0, 1), n1(0, 1, 0), n2(1, 0, 0);
+    mesh.hasNormals = true;
+    mesh.normals = {n0, n1, n2, n0}; // the last has the first's value
+    mesh.normalFaceSizes = mesh.faceSizes;
+    mesh.normalFaceIndices = {2, 1, 0, 1, 1, 1, 1, 3, 2, 3, 3, 0};
+    auto parts = BuildXMeshParts(mesh);
+    ASSERT_EQ(parts.size(), 2u);
+
+    struct Vertex {
+        uint32_t vertex;
+        ozmVector3 normal;
+    };
+    struct Expected {
+        uint32_t material;
+        std::vector<Vertex> vertices;
+        std::vector<uint32_t> indices;
+    };
+    const Expected expected[] = {
+        {0, {{1, n1}, {2, n1}, {3, n1}}, {0, 2, 1}},
+        // Vertex 0 takes n2, n1 and n0 in that order and is split in value order; vertex 2's
+        // corners take n0 and its copy, and it stays one.
+        {1, {{0, n0}, {0, n1}, {0, n2}, {1, n0}, {1, n1}, {2, n0}, {3, n2}}, {2, 4, 5, 1, 5, 6, 5, 3, 0}},
+    };
+    for (size_t p = 0; p < parts.size(); ++p) {
+        SCOPED_TRACE(p);
+        const ozmXMeshPart& part = parts[p];
+        EXPECT_EQ(part.materialIndex, expected[p].material);
+        EXPECT_EQ(part.indices, expected[p].indices);
+        ASSERT_EQ(part.VertexCount(), expected[p].vertices.size());
+        for (size_t v = 0; v < part.VertexCount(); ++v) {
+            const float* got = part.vertices.data() + v * 6;
+            const Vertex& want = expected[p].vertices[v];
+            EXPECT_TRUE(ozmVector3(got[0], got[1], got[2]).Equals(mesh.positions[want.vertex], 0.0f)) << v;
+            EXPECT_TRUE(ozmVector3(got[3], got[4], got[5]).Equals(want.normal, 0.0f)) << v;
+        }
+    }
+}
+
 TEST(XMeshBuild, ExporterCubeGivesOnePartPerMaterial)
 {
     XTEST_NEED_MODEL_FILES();

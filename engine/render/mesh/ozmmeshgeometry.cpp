@@ -72,11 +72,10 @@ int32_t ozmWeldMap(const ozmGeometryView& view, std::vector<int32_t>& newIndex)
         slots *= 2;
     std::vector<int32_t> table(slots, -1);
     std::vector<int32_t> nextLead(static_cast<size_t>(view.count), -1);
-    std::vector<int32_t> merged(static_cast<size_t>(view.count), 0);
     // A group's normals are summed apart from the vertices, so that later vertices are compared
-    // with the lead's own normal.
-    std::vector<double> sums(view.normal ? static_cast<size_t>(view.count) * 3 : 0);
-    auto sum = [&](int32_t v) { return &sums[static_cast<size_t>(v) * 3]; };
+    // with the lead's own normal; only groups that take in another vertex get a sum (sumAt).
+    std::vector<int32_t> sumAt(static_cast<size_t>(view.count), -1);
+    std::vector<double> sums;
     WeldKey key, other;
     int32_t next = 0;
     for (int32_t v = 0; v < view.count; ++v) {
@@ -101,14 +100,17 @@ int32_t ozmWeldMap(const ozmGeometryView& view, std::vector<int32_t>& newIndex)
             else
                 nextLead[static_cast<size_t>(last)] = v;
             newIndex[static_cast<size_t>(v)] = next++;
-            if (normal)
-                std::copy(normal, normal + 3, sum(v));
             continue;
         }
         newIndex[static_cast<size_t>(v)] = newIndex[static_cast<size_t>(lead)];
-        ++merged[static_cast<size_t>(lead)];
         if (normal) {
-            double* s = sum(lead);
+            int32_t& at = sumAt[static_cast<size_t>(lead)];
+            if (at < 0) {
+                at = static_cast<int32_t>(sums.size());
+                const float* own = view.At(view.normal, lead);
+                sums.insert(sums.end(), {own[0], own[1], own[2]});
+            }
+            double* s = &sums[static_cast<size_t>(at)];
             s[0] += normal[0];
             s[1] += normal[1];
             s[2] += normal[2];
@@ -117,8 +119,8 @@ int32_t ozmWeldMap(const ozmGeometryView& view, std::vector<int32_t>& newIndex)
     // A merged corner takes the direction of its group's normals, at unit length.
     if (view.normal)
         for (int32_t v = 0; v < view.count; ++v)
-            if (merged[static_cast<size_t>(v)]) {
-                const double* s = sum(v);
+            if (sumAt[static_cast<size_t>(v)] >= 0) {
+                const double* s = &sums[static_cast<size_t>(sumAt[static_cast<size_t>(v)])];
                 float* n = view.At(view.normal, v);
                 const double length = std::sqrt(s[0] * s[0] + s[1] * s[1] + s[2] * s[2]);
                 const double r = length > 0.0 && std::isfinite(length) ? 1.0 / length : 0.0;
