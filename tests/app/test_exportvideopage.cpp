@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <thread>
 
 namespace zmtest {
@@ -230,6 +231,9 @@ TEST_F(ExportPageTest, AFailedExportNamesItsCause)
         fs::create_directories(folder);
         if (mount("tmpfs", folder.c_str(), "tmpfs", c.flags, c.options) != 0)
             GTEST_SKIP() << "no file system can be mounted here: " << std::strerror(errno);
+        // Unmounted however the case ends, so no mount outlives the test.
+        const std::unique_ptr<const fs::path, void (*)(const fs::path*)> mounted(
+            &folder, [](const fs::path* f) { umount2(f->c_str(), MNT_DETACH); });
         SetVideosFolder(folder);
         Click(kGrey, kExport);
         for (int i = 0; i < 200 && page->exporting; ++i)
@@ -242,7 +246,6 @@ TEST_F(ExportPageTest, AFailedExportNamesItsCause)
         const std::vector<uint8_t> frame = ReadFrame(width, height);
         WritePng(OutputPath(std::string("export_failed_") + (c.flags ? "readonly" : "full") + ".png"),
                  frame.data(), width, height);
-        umount2(folder.c_str(), MNT_DETACH);
         SetVideosFolder(videos);
     }
 }
