@@ -12,6 +12,7 @@
 // first shaders is most of it). Headless without a display (SDL_VIDEODRIVER=offscreen is set
 // when there is none).
 #include "app/makerapp.h"
+#include "bench/benchmedian.h"
 #include "bench/benchsupport.h"
 #include "engine/shell/ozmplatformsystem.h"
 #include "platform/system/heappolicy.h"
@@ -150,16 +151,9 @@ Run Time(const std::vector<std::string>& args)
     return run;
 }
 
-double Median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n == 0 ? 0.0 : n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2.0;
-}
-
 void PrintSide(const char* name, const std::vector<double>& ms)
 {
-    std::printf("  %-30s median %6.1f ms  (min %6.1f, max %6.1f)\n", name, Median(ms),
+    std::printf("  %-30s median %6.1f ms  (min %6.1f, max %6.1f)\n", name, bench::Median(ms),
                 *std::min_element(ms.begin(), ms.end()), *std::max_element(ms.begin(), ms.end()));
 }
 
@@ -222,7 +216,7 @@ int Bench()
         std::fprintf(stderr, "bench_startup: no round presented all its frames\n");
         return 1;
     }
-    const double ratio = Median(ratios);
+    const double ratio = bench::Median(ratios);
     std::printf("start-up to the first presented frame, %u x %u, demo tree, %zu rounds in turns "
                 "(process spawn to the frame drawn):\n",
                 first.width, first.height, ratios.size());
@@ -230,7 +224,7 @@ int Bench()
     PrintSide("bare SDL2 + GL 3.3, cleared", bareMs);
     PrintSide("bare, one picture drawn", pictureMs);
     std::printf("  ratio bare with one picture / bare, median of rounds %.2f (min %.2f, max %.2f)\n",
-                Median(pictureRatios), *std::min_element(pictureRatios.begin(), pictureRatios.end()),
+                bench::Median(pictureRatios), *std::min_element(pictureRatios.begin(), pictureRatios.end()),
                 *std::max_element(pictureRatios.begin(), pictureRatios.end()));
     std::printf("  ratio ours / bare, median of rounds %.2f (min %.2f, max %.2f)  goal <= %.1f%s\n", ratio,
                 *std::min_element(ratios.begin(), ratios.end()),
