@@ -1,30 +1,22 @@
 // Decoding speed of our image readers against stb_image (Debian's libstb-dev) on the same
 // bytes, and of the DDS reader against a plain copy of the file. Aim: BMP and TGA at least as
 // fast as stb_image, DDS within two times a memcpy. Then the file path at 1024 and 4096 pixels
-// square: our readers' Load by file name against stbi_load of the same file, taken in turns
-// (best wall time), and the peak memory of one decode, each in a child process of its own
-// (resident high-water mark over the child's resident size before the decode). Our readers
-// make 32-bit pixels, so stb_image is asked for 4 channels on every path. Aim: at most 0.8
-// times stb_image's time and 1.1 times its peak memory.
+// square: our readers' Load by file name against stbi_load of the same file, once with the C
+// library's heap and once with our readers' allocator for stb_image's blocks too (blocks of
+// 8 MB or more in large pages of their own, platform/system/largeblock), and the peak memory of
+// one decode, each in a child process of its own (resident high-water mark over the child's
+// resident size before the decode). Our readers make 32-bit pixels, so stb_image is asked for 4
+// channels on every path. Aim: at most 0.8 times stb_image's time and 1.1 times its peak
+// memory. Every comparison takes its sides in turns, one decode each a round, and prints the
+// medians and the median of the per-round ratios.
+#include "bench/benchmedian.h"
 #include "engine/load/ozmbmpreader.h"
 #include "engine/load/ozmbmpwriter.h"
 #include "engine/load/ozmddsreader.h"
 #include "engine/load/ozmddswriter.h"
 #include "engine/load/ozmtgareader.h"
 #include "engine/load/ozmtgawriter.h"
-
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wall"
-#pragma GCC diagnostic ignored "-Wextra"
-#pragma GCC diagnostic ignored "-Wsign-compare"
-#pragma GCC diagnostic ignored "-Wunused-function"
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#pragma GCC diagnostic ignored "-Wimplicit-fallthrough"
-#define STB_IMAGE_IMPLEMENTATION
-#define STBI_ONLY_BMP
-#define STBI_ONLY_TGA
-#include <stb/stb_image.h>
-#pragma GCC diagnostic pop
+#include "platform/system/largeblock.h"
 
 #include <malloc.h>
 #include <sys/resource.h>
@@ -41,7 +33,68 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
+
+// stb_image's blocks: from the C library's heap, or, while gLarge is set, from the allocator
+// our readers use (each block's size kept for its release).
+namespace stbblocks {
+
+bool gLarge = false;
+std::unordered_map<void*, size_t> gSizes; // blocks of the large-block allocator
+
+void* Allocate(size_t size)
+{
+    if (!gLarge)
+        return std::malloc(size);
+    void* block = platform::AllocateZeroedBlock(size);
+    if (block)
+        gSizes[block] = size;
+    return block;
+}
+
+void Free(void* block)
+{
+    const auto it = block ? gSizes.find(block) : gSizes.end();
+    if (it == gSizes.end()) {
+        std::free(block);
+        return;
+    }
+    platform::FreeZeroedBlock(block, it->second);
+    gSizes.erase(it);
+}
+
+void* Reallocate(void* block, size_t size)
+{
+    const auto it = block ? gSizes.find(block) : gSizes.end();
+    if (it == gSizes.end() && (block || !gLarge))
+        return std::realloc(block, size);
+    void* moved = Allocate(size);
+    if (moved && block) {
+        std::memcpy(moved, block, std::min(size, it->second));
+        Free(block);
+    }
+    return moved;
+}
+
+} // namespace stbblocks
+
+#define STBI_MALLOC(size) stbblocks::Allocate(size)
+#define STBI_REALLOC(block, size) stbblocks::Reallocate(block, size)
+#define STBI_FREE(block) stbblocks::Free(block)
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wall"
+#pragma GCC diagnostic ignored "-Wextra"
+#pragma GCC diagnostic ignored "-Wsign-compare"
+#pragma GCC diagnostic ignored "-Wunused-function"
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#pragma GCC diagnostic ignored "-Wimplicit-fallthrough"
+#define STB_IMAGE_IMPLEMENTATION
+#define STBI_ONLY_BMP
+#define STBI_ONLY_TGA
+#include <stb/stb_image.h>
+#pragma GCC diagnostic pop
 
 namespace {
 
@@ -69,32 +122,65 @@ std::unique_ptr<ozmImage> Picture(int side = kSide)
     return img;
 }
 
-template <typename Fn> double MegabytesPerSecond(size_t bytes, Fn fn)
+using Side = std::function<void()>;
+
+// Seconds of each side in each round: the sides one after another, round after round, after
+// one untimed round.
+std::vector<std::vector<double>> InTurns(const std::vector<Side>& sides, int rounds)
 {
-    fn(); // warm up
-    const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < kRounds; ++i)
-        fn();
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    return static_cast<double>(bytes) * kRounds / seconds / 1e6;
+    for (const Side& side : sides)
+        side();
+    std::vector<std::vector<double>> seconds(sides.size());
+    for (int r = 0; r < rounds; ++r)
+        for (size_t i = 0; i < sides.size(); ++i) {
+            const auto start = std::chrono::steady_clock::now();
+            sides[i]();
+            seconds[i].push_back(
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        }
+    return seconds;
+}
+
+// The median over the rounds of a's time over b's.
+double PairedRatio(const std::vector<double>& a, const std::vector<double>& b)
+{
+    std::vector<double> ratios(a.size());
+    for (size_t i = 0; i < a.size(); ++i)
+        ratios[i] = a[i] / b[i];
+    return bench::Median(ratios);
 }
 
 volatile uint32_t gSink;
 
-void Compare(const char* name, const std::vector<uint8_t>& file, ozmImage* (*ours)(const uint8_t*, size_t))
+// Our decode from memory against stb_image's (or a copy's): speeds from the median times, and
+// the median ratio of the peer's time over ours (above 1: ours is faster).
+void CompareSpeed(const char* name, const char* peerName, size_t bytes, const Side& ours, const Side& peer,
+                  double least)
 {
-    const double our = MegabytesPerSecond(file.size(), [&] {
-        std::unique_ptr<ozmImage> img(ours(file.data(), file.size()));
-        gSink = img ? img->pixels[0] : 0;
-    });
-    const double stb = MegabytesPerSecond(file.size(), [&] {
-        int w, h, n;
-        stbi_uc* p = stbi_load_from_memory(file.data(), static_cast<int>(file.size()), &w, &h, &n, 4);
-        gSink = p ? p[0] : 0;
-        stbi_image_free(p);
-    });
-    std::printf("%-22s %8zu bytes  ours %8.1f MB/s  stb_image %8.1f MB/s  ratio %.2f%s\n", name, file.size(),
-                our, stb, our / stb, our >= stb ? "" : "  (below target)");
+    const auto seconds = InTurns({ours, peer}, kRounds);
+    const double ratio = PairedRatio(seconds[1], seconds[0]);
+    std::printf("%-22s %8zu bytes  ours %8.1f MB/s  %-9s %8.1f MB/s  ratio %.2f (goal >= %.1f)%s\n", name,
+                bytes, static_cast<double>(bytes) / bench::Median(seconds[0]) / 1e6, peerName,
+                static_cast<double>(bytes) / bench::Median(seconds[1]) / 1e6, ratio, least,
+                ratio >= least ? "" : "  (below target)");
+}
+
+void CompareDecode(const char* name, const std::vector<uint8_t>& file,
+                   ozmImage* (*ours)(const uint8_t*, size_t))
+{
+    CompareSpeed(
+        name, "stb_image", file.size(),
+        [&] {
+            std::unique_ptr<ozmImage> img(ours(file.data(), file.size()));
+            gSink = img ? img->pixels[0] : 0;
+        },
+        [&] {
+            int w, h, n;
+            stbi_uc* p = stbi_load_from_memory(file.data(), static_cast<int>(file.size()), &w, &h, &n, 4);
+            gSink = p ? p[0] : 0;
+            stbi_image_free(p);
+        },
+        1.0);
 }
 
 // Resident kilobytes of this process: the current size, or the high-water mark.
@@ -150,19 +236,26 @@ long PeakKb(const std::function<void()>& fn)
     return grown;
 }
 
-void CompareFile(const char* name, const std::string& path, size_t bytes, ozmImage* (*ours)(const char*),
-                 int rounds)
+Side StbLoad(const std::string& path, bool largeBlocks)
 {
-    auto our = [&] {
-        std::unique_ptr<ozmImage> img(ours(path.c_str()));
-        gSink = img ? img->pixels[0] : 0;
-    };
-    auto stb = [&] {
+    return [&path, largeBlocks] {
+        stbblocks::gLarge = largeBlocks;
         int w, h, n;
         stbi_uc* p = stbi_load(path.c_str(), &w, &h, &n, 4);
         gSink = p ? p[0] : 0;
         stbi_image_free(p);
+        stbblocks::gLarge = false;
     };
+}
+
+void CompareFile(const char* name, const std::string& path, size_t bytes, ozmImage* (*ours)(const char*),
+                 int rounds)
+{
+    const Side our = [&] {
+        std::unique_ptr<ozmImage> img(ours(path.c_str()));
+        gSink = img ? img->pixels[0] : 0;
+    };
+    const Side stb = StbLoad(path, false), stbLarge = StbLoad(path, true);
     {
         std::unique_ptr<ozmImage> img(ours(path.c_str()));
         int w = 0, h = 0, n = 0;
@@ -174,24 +267,20 @@ void CompareFile(const char* name, const std::string& path, size_t bytes, ozmIma
             return;
         }
     }
-    double best[2] = {1e9, 1e9};
-    for (int r = 0; r < rounds; ++r) {
-        const auto t0 = std::chrono::steady_clock::now();
-        our();
-        const auto t1 = std::chrono::steady_clock::now();
-        stb();
-        const auto t2 = std::chrono::steady_clock::now();
-        best[0] = std::min(best[0], std::chrono::duration<double>(t1 - t0).count());
-        best[1] = std::min(best[1], std::chrono::duration<double>(t2 - t1).count());
-    }
-    const long ourPeak = PeakKb(our), stbPeak = PeakKb(stb);
-    std::printf("%-24s %9zu bytes  ours %7.2f ms  stb_image %7.2f ms  time ratio %.2f%s  peak ours %6ld kB  "
-                "stb %6ld kB  "
-                "memory ratio %.2f%s\n",
-                name, bytes, best[0] * 1e3, best[1] * 1e3, best[0] / best[1],
-                best[0] <= 0.8 * best[1] ? "" : " (above 0.8)", ourPeak, stbPeak,
-                static_cast<double>(ourPeak) / static_cast<double>(stbPeak),
-                ourPeak <= 1.1 * static_cast<double>(stbPeak) ? "" : " (above 1.1)");
+    const auto seconds = InTurns({our, stb, stbLarge}, rounds);
+    const double ratio = PairedRatio(seconds[0], seconds[1]);
+    const double largeRatio = PairedRatio(seconds[0], seconds[2]);
+    const long ourPeak = PeakKb(our), stbPeak = PeakKb(stb), stbLargePeak = PeakKb(stbLarge);
+    auto memoryRatio = [&](long peer) { return static_cast<double>(ourPeak) / static_cast<double>(peer); };
+    std::printf("%-24s %9zu bytes  median ours %7.2f ms  stb_image %7.2f ms  with our allocator %7.2f ms\n",
+                name, bytes, bench::Median(seconds[0]) * 1e3, bench::Median(seconds[1]) * 1e3,
+                bench::Median(seconds[2]) * 1e3);
+    std::printf(
+        "%-24s time ratio %.2f%s, with our allocator %.2f%s (goal <= 0.8)  peak ours %6ld kB  stb %6ld kB "
+        "/ %6ld kB  memory ratio %.2f%s / %.2f%s (goal <= 1.1)\n",
+        "", ratio, ratio <= 0.8 ? "" : " (above)", largeRatio, largeRatio <= 0.8 ? "" : " (above)", ourPeak,
+        stbPeak, stbLargePeak, memoryRatio(stbPeak), memoryRatio(stbPeak) <= 1.1 ? "" : " (above)",
+        memoryRatio(stbLargePeak), memoryRatio(stbLargePeak) <= 1.1 ? "" : " (above)");
 }
 
 ozmImage* LoadTga(const char* path)
@@ -208,22 +297,23 @@ void CompareFiles(int side)
     auto picture = Picture(side);
     const struct {
         const char* name;
-        std::vector<uint8_t> bytes;
         const char* ext;
         ozmImage* (*load)(const char*);
     } files[] = {
-        {"TGA 32-bit plain", {}, "tga", &LoadTga},
-        {"TGA 32-bit RLE", {}, "tga", &LoadTga},
-        {"BMP 24-bit", {}, "bmp", &LoadBmp},
+        {"TGA 32-bit plain", "tga", &LoadTga},
+        {"TGA 32-bit RLE", "tga", &LoadTga},
+        {"BMP 24-bit", "bmp", &LoadBmp},
     };
     std::vector<uint8_t> bytes[3];
     ozmWriteTga(*picture, {32, false, false}, bytes[0]);
     ozmWriteTga(*picture, {32, true, false}, bytes[1]);
     ozmWriteBmp(*picture, {24, false, false}, bytes[2]);
     picture.reset();
-    std::printf("file path, %d x %d, best of %d in turns (wall time); our image holds 4 bytes a pixel and "
-                "stb_image is asked for 4 channels, so both make the same 4-byte pixels:\n",
-                side, side, side > 2048 ? 5 : 20);
+    const int rounds = side > 2048 ? 9 : 21;
+    std::printf("file path, %d x %d, %d rounds in turns (wall time); our image holds 4 bytes a pixel and "
+                "stb_image is asked for 4 channels, so both make the same 4-byte pixels; stb_image with the "
+                "C library's heap, then with our readers' allocator:\n",
+                side, side, rounds);
     for (int i = 0; i < 3; ++i) {
         const std::string path =
             (std::filesystem::temp_directory_path() /
@@ -235,7 +325,7 @@ void CompareFiles(int side)
                       static_cast<std::streamsize>(bytes[i].size()));
         }
         const std::string label = std::string(files[i].name) + " " + std::to_string(side);
-        CompareFile(label.c_str(), path, bytes[i].size(), files[i].load, side > 2048 ? 5 : 20);
+        CompareFile(label.c_str(), path, bytes[i].size(), files[i].load, rounds);
         std::filesystem::remove(path);
     }
 }
@@ -251,23 +341,23 @@ int main()
     ozmWriteBmp(*picture, {24, false, false}, bmp);
     ozmWriteDds(*picture, {ozmDdsCoding::DXT5, true}, dds);
 
-    std::printf("%d x %d pictures, %d decodes each\n", kSide, kSide, kRounds);
-    Compare("TGA 32-bit plain", tga, &ozmTgaReader::Decode);
-    Compare("TGA 32-bit RLE", tgaRle, &ozmTgaReader::Decode);
-    Compare("BMP 24-bit", bmp, &ozmBmpReader::Decode);
+    std::printf("%d x %d pictures, %d rounds in turns, one decode a side each:\n", kSide, kSide, kRounds);
+    CompareDecode("TGA 32-bit plain", tga, &ozmTgaReader::Decode);
+    CompareDecode("TGA 32-bit RLE", tgaRle, &ozmTgaReader::Decode);
+    CompareDecode("BMP 24-bit", bmp, &ozmBmpReader::Decode);
 
     std::vector<uint8_t> copy(dds.size());
-    const double reader = MegabytesPerSecond(dds.size(), [&] {
-        std::unique_ptr<ozmImage> img(ozmDdsReader::Decode(dds.data(), dds.size()));
-        gSink = img ? img->pixels[0] : 0;
-    });
-    const double memcpyRate = MegabytesPerSecond(dds.size(), [&] {
-        std::memcpy(copy.data(), dds.data(), dds.size());
-        gSink = copy[dds.size() / 2];
-    });
-    std::printf("%-22s %8zu bytes  ours %8.1f MB/s  memcpy    %8.1f MB/s  ratio %.2f%s\n",
-                "DDS DXT5 with mips", dds.size(), reader, memcpyRate, reader / memcpyRate,
-                reader * 2 >= memcpyRate ? "" : "  (below target)");
+    CompareSpeed(
+        "DDS DXT5 with mips", "memcpy", dds.size(),
+        [&] {
+            std::unique_ptr<ozmImage> img(ozmDdsReader::Decode(dds.data(), dds.size()));
+            gSink = img ? img->pixels[0] : 0;
+        },
+        [&] {
+            std::memcpy(copy.data(), dds.data(), dds.size());
+            gSink = copy[dds.size() / 2];
+        },
+        0.5);
     CompareFiles(1024);
     CompareFiles(4096);
     return 0;

@@ -1,55 +1,51 @@
-// Start-up time of the program: from process start to the first presented frame, and to the
-// end of the first frame after Start, on the platform's window and device (run it headless
-// with SDL_VIDEODRIVER=offscreen). The program closes itself after that frame.
+// Start-up of the program: from the process's start to its first presented frame, against a
+// bare SDL2 + OpenGL 3.3 program presenting one frame (bench_startup_bare, built beside this
+// bench). Both are started as processes of their own inside the generated demo tree, in turns
+// (ours, the bare one, ours, ...), so each run pays for loading the program and its libraries
+// as a start by the user does. The clock starts just before the process is spawned; each side
+// prints the monotonic time when its first frame was presented and drawn (the swap and a
+// glFinish after it). Our side is this bench started again with --program: the program's own
+// entry sequence on the platform's window and device, ending the process at the first present.
+// Prints the medians and the per-pair ratio ours / bare against the goal of 1.3. A third side
+// in the same turns, the bare program drawing one picture over its window, tells what drawing
+// any picture in a first frame costs on the same driver (with a software driver, compiling the
+// first shaders is most of it). Headless without a display (SDL_VIDEODRIVER=offscreen is set
+// when there is none).
 #include "app/makerapp.h"
+#include "bench/benchmedian.h"
+#include "bench/benchsupport.h"
 #include "engine/shell/ozmplatformsystem.h"
-#include "platform/window/messagepump.h"
+#include "platform/system/heappolicy.h"
 
-#include <chrono>
-#include <cstdio>
-#include <fstream>
-#include <sstream>
-#include <string>
+#include <epoxy/gl.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+extern char** environ;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+constexpr double kGoal = 1.3;
+constexpr int kRounds = 21;
 
-// Seconds from the process's start to this call, from the kernel's own record (coarse: clock
-// ticks and the uptime counter).
-double KernelSecondsSinceProcessStart()
+long long NowNs()
 {
-    std::ifstream statFile("/proc/self/stat");
-    std::string stat((std::istreambuf_iterator<char>(statFile)), std::istreambuf_iterator<char>());
-    const size_t close = stat.rfind(')');
-    if (close == std::string::npos)
-        return 0.0;
-    std::istringstream fields(stat.substr(close + 2));
-    std::string field;
-    for (int i = 3; i <= 22 && fields >> field; ++i) {
-    }
-    const double startTicks = std::stod(field);
-    double uptime = 0.0;
-    std::ifstream("/proc/uptime") >> uptime;
-    return uptime - startTicks / static_cast<double>(sysconf(_SC_CLK_TCK));
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(bench::Clock::now().time_since_epoch())
+        .count();
 }
 
-// Process start to now: the kernel's figure when main began, then the steady clock.
-const double gStartupBeforeMain = KernelSecondsSinceProcessStart();
-const Clock::time_point gMainStart = Clock::now();
-
-double SecondsSinceProcessStart()
-{
-    return (gStartupBeforeMain > 0.0 ? gStartupBeforeMain : 0.0) +
-           std::chrono::duration<double>(Clock::now() - gMainStart).count();
-}
-
-// Counts presents of the devices it makes.
+// Reports the first present, after its drawing is done, on standard output.
 class TimedSystem : public ozmPlatformSystem {
 public:
-    double firstPresent = -1.0;
-
     gfx::Result CreateDevice(uint32_t adapter, gfx::D3DDEVTYPE type, void* window, gfx::DWORD behaviour,
                              const gfx::D3DPRESENT_PARAMETERS& params,
                              std::unique_ptr<ozmGraphicsDevice>& out) override
@@ -58,22 +54,29 @@ public:
         const gfx::Result r =
             ozmPlatformSystem::CreateDevice(adapter, type, window, behaviour, params, inner);
         if (gfx::Succeeded(r))
-            out = std::make_unique<Timed>(std::move(inner), this);
+            out = std::make_unique<Timed>(std::move(inner), params);
         return r;
     }
 
 private:
     class Timed : public ozmGraphicsDevice {
     public:
-        Timed(std::unique_ptr<ozmGraphicsDevice> inner, TimedSystem* owner)
-            : inner_(std::move(inner)), owner_(owner)
+        Timed(std::unique_ptr<ozmGraphicsDevice> inner, const gfx::D3DPRESENT_PARAMETERS& params)
+            : inner_(std::move(inner)), width_(params.BackBufferWidth), height_(params.BackBufferHeight)
         {
         }
         gfx::Result Present() override
         {
             const gfx::Result r = inner_->Present();
-            if (owner_->firstPresent < 0.0)
-                owner_->firstPresent = SecondsSinceProcessStart();
+            if (!presented_) {
+                glFinish();
+                const long long now = NowNs();
+                presented_ = true;
+                std::printf("presented %lld\nsize %u %u\n", now, width_, height_);
+                std::fflush(stdout);
+                // Start-up ends here; what the program does after it is no part of it.
+                std::_Exit(0);
+            }
             return r;
         }
         gfx::Result Clear(gfx::DWORD f, gfx::D3DCOLOR c, float z, gfx::DWORD s) override
@@ -91,23 +94,154 @@ private:
 
     private:
         std::unique_ptr<ozmGraphicsDevice> inner_;
-        TimedSystem* owner_;
+        unsigned width_, height_;
+        bool presented_ = false;
     };
 };
 
+// Our side: the program as its entry runs it, ending at its first present.
+int RunProgramOnce()
+{
+    platform::HoldFreedHeapMemory();
+    TimedSystem system;
+    RunProgram(&system, &system);
+    return 1; // no frame was presented
+}
+
+struct Run {
+    double ms = -1.0; // spawn to the first presented frame; negative when the run failed
+    unsigned width = 0, height = 0;
+};
+
+// Starts the program with its output on a pipe (its errors dropped) and reads its report.
+Run Time(const std::vector<std::string>& args)
+{
+    Run run;
+    int out[2];
+    if (pipe(out) != 0)
+        return run;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    posix_spawn_file_actions_addclose(&actions, out[1]);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    std::vector<char*> argv;
+    for (const std::string& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    pid_t child = -1;
+    const long long start = NowNs();
+    const int spawned = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    std::string report;
+    char buffer[256];
+    for (ssize_t n; spawned == 0 && (n = read(out[0], buffer, sizeof buffer)) > 0;)
+        report.append(buffer, static_cast<size_t>(n));
+    close(out[0]);
+    int status = -1;
+    if (spawned == 0)
+        waitpid(child, &status, 0);
+    long long presented = 0;
+    const size_t at = report.find("presented ");
+    if (spawned != 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0 || at == std::string::npos ||
+        std::sscanf(report.c_str() + at, "presented %lld", &presented) != 1)
+        return run;
+    run.ms = static_cast<double>(presented - start) / 1e6;
+    const size_t size = report.find("size ");
+    if (size != std::string::npos)
+        std::sscanf(report.c_str() + size, "size %u %u", &run.width, &run.height);
+    return run;
+}
+
+void PrintSide(const char* name, const std::vector<double>& ms)
+{
+    std::printf("  %-30s median %6.1f ms  (min %6.1f, max %6.1f)\n", name, bench::Median(ms),
+                *std::min_element(ms.begin(), ms.end()), *std::max_element(ms.begin(), ms.end()));
+}
+
+std::string ExecutableFolder()
+{
+    char path[4096];
+    const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+    if (n <= 0)
+        return ".";
+    path[n] = 0;
+    std::string folder(path);
+    return folder.substr(0, folder.rfind('/'));
+}
+
+int Bench()
+{
+    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    const std::string folder = ExecutableFolder();
+    const std::vector<std::string> ours = {folder + "/bench_startup", "--program"};
+    std::vector<std::string> bare = {folder + "/bench_startup_bare"};
+
+    const std::filesystem::path tree =
+        std::filesystem::temp_directory_path() / ("bench_startup_" + std::to_string(getpid()));
+    if (!bench::WriteDemoTree(tree, "bench_startup"))
+        return 1;
+    std::filesystem::current_path(tree);
+
+    // One start of each first, so that each finds its files in the page cache; ours tells the
+    // window's size, which the bare program then opens too.
+    const Run first = Time(ours);
+    if (first.ms < 0.0 || Time(bare).ms < 0.0) {
+        std::fprintf(stderr, "bench_startup: a side did not present its frame\n");
+        std::filesystem::current_path("/");
+        std::filesystem::remove_all(tree);
+        return 1;
+    }
+    bare.push_back(std::to_string(first.width));
+    bare.push_back(std::to_string(first.height));
+
+    std::vector<std::string> picture = bare;
+    picture.push_back("textured");
+
+    std::vector<double> ourMs, bareMs, pictureMs, ratios, pictureRatios;
+    for (int i = 0; i < kRounds; ++i) {
+        const Run a = Time(ours);
+        const Run b = Time(bare);
+        const Run c = Time(picture);
+        if (a.ms < 0.0 || b.ms < 0.0 || c.ms < 0.0)
+            continue;
+        ourMs.push_back(a.ms);
+        bareMs.push_back(b.ms);
+        pictureMs.push_back(c.ms);
+        ratios.push_back(a.ms / b.ms);
+        pictureRatios.push_back(c.ms / b.ms);
+    }
+    std::filesystem::current_path("/");
+    std::filesystem::remove_all(tree);
+    if (ratios.empty()) {
+        std::fprintf(stderr, "bench_startup: no round presented all its frames\n");
+        return 1;
+    }
+    const double ratio = bench::Median(ratios);
+    std::printf("start-up to the first presented frame, %u x %u, demo tree, %zu rounds in turns "
+                "(process spawn to the frame drawn):\n",
+                first.width, first.height, ratios.size());
+    PrintSide("ours (main menu)", ourMs);
+    PrintSide("bare SDL2 + GL 3.3, cleared", bareMs);
+    PrintSide("bare, one picture drawn", pictureMs);
+    std::printf("  ratio bare with one picture / bare, median of rounds %.2f (min %.2f, max %.2f)\n",
+                bench::Median(pictureRatios), *std::min_element(pictureRatios.begin(), pictureRatios.end()),
+                *std::max_element(pictureRatios.begin(), pictureRatios.end()));
+    std::printf("  ratio ours / bare, median of rounds %.2f (min %.2f, max %.2f)  goal <= %.1f%s\n", ratio,
+                *std::min_element(ratios.begin(), ratios.end()),
+                *std::max_element(ratios.begin(), ratios.end()), kGoal,
+                ratio <= kGoal ? "  met" : "  NOT MET");
+    return 0;
+}
+
 } // namespace
 
-int main()
+int main(int argc, char** argv)
 {
-    TimedSystem system;
-    double firstFrame = -1.0;
-    RunProgram(&system, &system, [&](MakerApp&, int frame) {
-        if (frame == 0) {
-            firstFrame = SecondsSinceProcessStart();
-            platform::InjectCloseRequest();
-        }
-    });
-    std::printf("process start to first presented frame: %.1f ms\n", system.firstPresent * 1000.0);
-    std::printf("process start to first frame after Start: %.1f ms\n", firstFrame * 1000.0);
-    return firstFrame < 0.0 ? 1 : 0;
+    if (argc > 1 && std::strcmp(argv[1], "--program") == 0)
+        return RunProgramOnce();
+    return Bench();
 }

@@ -17,6 +17,13 @@ add_library(zm::epoxy INTERFACE IMPORTED)
 target_link_libraries(zm::epoxy INTERFACE PkgConfig::ZM_EPOXY)
 add_library(zm::ffmpeg INTERFACE IMPORTED)
 target_link_libraries(zm::ffmpeg INTERFACE PkgConfig::ZM_FFMPEG)
+# The platform compiles against the media libraries' headers only and loads the libraries on
+# first use (platform/media/medialibraries.cpp); tests that call them link them themselves.
+add_library(zm::ffmpeg_headers INTERFACE IMPORTED)
+target_include_directories(zm::ffmpeg_headers INTERFACE ${ZM_FFMPEG_INCLUDE_DIRS})
+target_compile_options(zm::ffmpeg_headers INTERFACE ${ZM_FFMPEG_CFLAGS_OTHER})
+add_library(zm::amrnb_headers INTERFACE IMPORTED)
+target_include_directories(zm::amrnb_headers INTERFACE ${ZM_AMRNB_INCLUDE})
 add_library(zm::amrnb INTERFACE IMPORTED)
 target_include_directories(zm::amrnb INTERFACE ${ZM_AMRNB_INCLUDE})
 target_link_libraries(zm::amrnb INTERFACE ${ZM_AMRNB_LIBRARY} Threads::Threads)

@@ -52,8 +52,19 @@ bool ozmApplication::Create(ozmDisplaySettings& settings)
     gApplication = this;
     engine.viewportSet.active = 0;
     if (!settings.window) {
-        const bool windowed = !settings.showConfigDialog && settings.mode < -1;
-        settings.window = CreateMainWindow(settings.instance, windowed);
+        // A window is made at the size its device will ask for: where the drawable is made
+        // with the window and cannot grow, a larger back buffer needs a framebuffer of its own.
+        int width = 640, height = 480;
+        if (!settings.showConfigDialog && settings.mode < -1) {
+            const int index = settings.mode == -4   ? settings.largeWindowMode
+                              : settings.mode == -3 ? settings.mediumWindowMode
+                                                    : settings.smallWindowMode;
+            if (!ozmGetModeSize(settings, index, width, height)) {
+                width = 640;
+                height = 480;
+            }
+        }
+        settings.window = CreateMainWindow(settings.instance, width, height);
         if (!settings.window)
             return false;
     }
@@ -74,11 +85,11 @@ bool ozmApplication::Create(ozmDisplaySettings& settings)
     return true;
 }
 
-void* ozmApplication::CreateMainWindow(void*, bool)
+void* ozmApplication::CreateMainWindow(void*, int width, int height)
 {
     // The device set-up sizes, centres and shows the window later.
     ozmWindowSystem* sys = engine.Windows();
-    return sys ? sys->CreateMainWindow("ozm_App", 640, 480) : nullptr;
+    return sys ? sys->CreateMainWindow("ozm_App", width, height) : nullptr;
 }
 
 bool ozmApplication::AddScene(int id, ozmSceneBase* scene)

@@ -45,7 +45,8 @@ public:
     virtual bool ResetDisplay();
     virtual bool RestoreTextures();
     virtual void TickTimer(uint32_t time, bool useGiven);
-    virtual void* CreateMainWindow(void* instance, bool windowed);
+    // A hidden window of that client size (the device set-up may size it again).
+    virtual void* CreateMainWindow(void* instance, int width, int height);
     virtual void ShutdownHook() {}
     // False when the quit message arrives.
     virtual bool PumpMessages();

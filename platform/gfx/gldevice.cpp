@@ -933,8 +933,11 @@ Result GLDevice::OnCreateResource(Resource* r)
         ActiveUnit(kShaderStages); // a unit no stage uses
         glBindTexture(target, t->backend.object);
         glTexParameteri(target, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(t->GetLevelCount() - 1));
-        UploadTexture(t);
+        // A texture's levels reach GL when it is first used (every level is dirty until then):
+        // most are filled right after they are made, and would go up twice. A render target
+        // needs its storage now, for its framebuffer.
         if (t->IsRenderTarget()) {
+            UploadTexture(t);
             glGenRenderbuffers(1, &t->backend.depthStencil);
             glBindRenderbuffer(GL_RENDERBUFFER, t->backend.depthStencil);
             glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8,
@@ -1042,6 +1045,14 @@ void GLDevice::UploadTexture(BaseTexture* t)
             if (IsCompressedFormat(t->Format())) {
                 glCompressedTexImage2D(faceTarget, static_cast<GLint>(level), CompressedFormat(t->Format()),
                                        w, h, 0, static_cast<GLsizei>(data.size()), data.data());
+                continue;
+            }
+            // 32-bit levels go up as they are; X8R8G8B8's unused byte is dropped by an alpha-less
+            // GL format, which samples as opaque as the conversion's 255 would.
+            const bool opaque32 = t->Format() == D3DFMT_X8R8G8B8 && !t->IsRenderTarget();
+            if (t->Format() == D3DFMT_A8R8G8B8 || opaque32) {
+                glTexImage2D(faceTarget, static_cast<GLint>(level), opaque32 ? GL_RGB8 : GL_RGBA8, w, h, 0,
+                             GL_BGRA, GL_UNSIGNED_BYTE, data.data());
                 continue;
             }
             rgba.resize(static_cast<size_t>(w) * h * 4);

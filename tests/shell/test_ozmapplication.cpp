@@ -106,6 +106,35 @@ TEST_F(ApplicationTest, CreateMakesWindowEngineDeviceAndViewportZero)
     EXPECT_EQ(app.Viewports().cursorShown, 1) << "a window shows the cursor";
 }
 
+TEST_F(ApplicationTest, TheWindowIsMadeAtTheSizeItsDeviceWillHave)
+{
+    struct Case {
+        const char* what;
+        int mode;
+        bool dialog;
+        int largeIndex;
+        int width, height; // asked of the window system
+    } cases[] = {
+        {"small window", -2, false, 5, 640, 480},
+        {"medium window", -3, false, 5, 800, 600},
+        {"large window", -4, false, 5, 1024, 768},
+        {"large window of a size without a table entry", -4, false, 18, 640, 480},
+        {"full screen", 1, false, 5, 640, 480},
+        {"chosen in the dialog", -4, true, 5, 640, 480},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ozmDisplaySettings s;
+        s.showConfigDialog = c.dialog;
+        s.mode = c.mode;
+        s.largeWindowMode = c.largeIndex;
+        app.Create(s);
+        EXPECT_EQ(windows.createdWidth, c.width);
+        EXPECT_EQ(windows.createdHeight, c.height);
+        app.Shutdown();
+    }
+}
+
 TEST_F(ApplicationTest, CreateFailsWithoutWindowOrGraphics)
 {
     windows.failWindow = true;

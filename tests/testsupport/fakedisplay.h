@@ -235,6 +235,7 @@ class FakeWindowSystem : public ozmWindowSystem {
 public:
     int windowsCreated = 0;
     int windowsDestroyed = 0;
+    int createdWidth = 0, createdHeight = 0; // the size the last window was asked for
     std::string title;
     bool iconSet = false;
     int desktopWidth = 1920, desktopHeight = 1080;
@@ -256,11 +257,13 @@ public:
         queue.push_back({message, wParam, lParam});
     }
 
-    void* CreateMainWindow(const char* t, int, int) override
+    void* CreateMainWindow(const char* t, int width, int height) override
     {
         if (failWindow)
             return nullptr;
         ++windowsCreated;
+        createdWidth = width;
+        createdHeight = height;
         title = t;
         return &window;
     }

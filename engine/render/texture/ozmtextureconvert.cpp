@@ -41,6 +41,52 @@ void StoreWord(uint8_t* p, uint32_t v, int32_t bits)
         p[3] = static_cast<uint8_t>(v >> 24);
 }
 
+// How a 32-bit level with 8-bit red, green and blue at bits 16, 8 and 0 takes its top byte.
+enum class TopByte { kZero, kAlpha, kKey };
+
+// One row of 24- or 32-bit engine pixels into such a level by nearest neighbour: the words
+// the per-pixel rule of ozmConvertImageLevel gives, without a call per pixel.
+template <size_t kSrcBytes, TopByte kTop>
+void ConvertRowToRgb32(const uint8_t* srow, uint8_t* drow, int32_t width, int32_t imageWidth, uint32_t key)
+{
+    if (kSrcBytes == 4 && kTop == TopByte::kAlpha && width == imageWidth) {
+        std::memcpy(drow, srow, static_cast<size_t>(width) * 4);
+        return;
+    }
+    for (int32_t x = 0; x < width; ++x) {
+        const int32_t sx =
+            width == imageWidth ? x : static_cast<int32_t>(static_cast<int64_t>(x) * imageWidth / width);
+        const uint8_t* p = srow + static_cast<size_t>(sx) * kSrcBytes;
+        uint32_t word = static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[1]) << 8 | p[0];
+        if (kTop == TopByte::kAlpha)
+            word |= (kSrcBytes == 4 ? static_cast<uint32_t>(p[3]) : 255u) << 24;
+        else if (kTop == TopByte::kKey && word != key)
+            word |= 0xFF000000u;
+        StoreWord(drow + static_cast<size_t>(x) * 4, word, 32);
+    }
+}
+
+template <size_t kSrcBytes>
+void ConvertRowToRgb32(const uint8_t* srow, uint8_t* drow, int32_t width, int32_t imageWidth, TopByte top,
+                       uint32_t key)
+{
+    switch (top) {
+    case TopByte::kZero:
+        return ConvertRowToRgb32<kSrcBytes, TopByte::kZero>(srow, drow, width, imageWidth, key);
+    case TopByte::kAlpha:
+        return ConvertRowToRgb32<kSrcBytes, TopByte::kAlpha>(srow, drow, width, imageWidth, key);
+    case TopByte::kKey:
+        return ConvertRowToRgb32<kSrcBytes, TopByte::kKey>(srow, drow, width, imageWidth, key);
+    }
+}
+
+bool IsRgb32(const ozmLevelTarget& target)
+{
+    const ozmPixelFormat& f = target.format;
+    return target.bitsPerPixel == 32 && f.redMask == 0xFF0000u && f.greenMask == 0xFF00u &&
+           f.blueMask == 0xFFu && (f.alphaMask == 0 || f.alphaMask == 0xFF000000u);
+}
+
 uint32_t Ranged(uint32_t c, float low, float high)
 {
     float v = low + (high - low) * static_cast<float>(c) / 255.0f;
@@ -152,11 +198,21 @@ bool ozmConvertImageLevel(const ozmImage& image, const ozmLevelTarget& target, u
     const int32_t iw = image.width[0];
     const int32_t ih = image.height[0];
 
+    // Pictures into the usual 32-bit formats go a row at a time.
+    const bool rows = !ranged && bpp != 16 && IsRgb32(target);
+    const TopByte top = keyed ? TopByte::kKey : f.alphaMask != 0 ? TopByte::kAlpha : TopByte::kZero;
     for (int32_t y = 0; y < target.height; ++y) {
         const int32_t sy = static_cast<int32_t>(static_cast<int64_t>(y) * ih / target.height);
         const uint8_t* srow = image.pixels + static_cast<size_t>(sy) * image.pitch[0];
         const int32_t dy = flip ? target.height - 1 - y : y;
         uint8_t* drow = target.bits + static_cast<size_t>(dy) * target.pitch;
+        if (rows) {
+            if (bpp == 32)
+                ConvertRowToRgb32<4>(srow, drow, target.width, iw, top, key);
+            else
+                ConvertRowToRgb32<3>(srow, drow, target.width, iw, top, key);
+            continue;
+        }
         for (int32_t x = 0; x < target.width; ++x) {
             const int32_t sx = static_cast<int32_t>(static_cast<int64_t>(x) * iw / target.width);
             uint32_t a, r, g, b;

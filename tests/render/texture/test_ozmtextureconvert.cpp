@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 #include <vector>
 
@@ -137,6 +138,63 @@ TEST(TextureConvert, ColourKeysMakeAlphaFromColour)
         for (int x = 0; x < 3; ++x)
             EXPECT_EQ(level.At(x, 0), c.want[x])
                 << "flags " << c.flags << " format " << c.format << " pixel " << x;
+    }
+}
+
+// Pictures of 24 and 32 bits into the 32-bit formats, as pages and models are loaded: each
+// texel is the nearest pixel's colour, with the picture's alpha (255 without one), no alpha
+// byte (X8R8G8B8) or the alpha of a colour key; whatever the size, key and row order.
+TEST(TextureConvert, PicturesIntoThirtyTwoBitLevels)
+{
+    constexpr int kW = 5, kH = 3;
+    // b, g, r, a of each pixel; white and black for the keys.
+    auto colour = [](int x, int y) -> std::array<uint8_t, 4> {
+        if (x == 1 && y == 1)
+            return {255, 255, 255, 40};
+        if (x == 3 && y == 2)
+            return {0, 0, 0, 200};
+        return {static_cast<uint8_t>(10 * x + 1), static_cast<uint8_t>(20 * y + 2),
+                static_cast<uint8_t>(7 * x * y), static_cast<uint8_t>(50 * x + y)};
+    };
+    struct Case {
+        gfx::D3DFORMAT format;
+        uint32_t flags;
+    } cases[] = {
+        {gfx::D3DFMT_X8R8G8B8, 0},   {gfx::D3DFMT_A8R8G8B8, 0},    {gfx::D3DFMT_A8R8G8B8, 0x1},
+        {gfx::D3DFMT_A8R8G8B8, 0x2}, {gfx::D3DFMT_X8R8G8B8, 0x11}, {gfx::D3DFMT_A8R8G8B8, 0x10},
+    };
+    const int sizes[][2] = {{kW, kH}, {2, 2}, {9, 7}};
+    for (int bits : {24, 32}) {
+        ozmImage img;
+        ASSERT_TRUE(img.Create(kW, kH, bits, 1.0f, false));
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x)
+                std::memcpy(img.pixels + y * img.pitch[0] + x * bits / 8, colour(x, y).data(),
+                            static_cast<size_t>(bits / 8));
+        for (const Case& c : cases)
+            for (const auto& size : sizes) {
+                Level level(size[0], size[1], c.format, 4);
+                uint32_t uploaded = 0;
+                ASSERT_TRUE(
+                    ozmConvertImageLevel(img, level.target, c.flags, {0, 0, 0, 1}, {1, 1, 1, 1}, uploaded));
+                EXPECT_EQ(uploaded, static_cast<uint32_t>(bits / 8 * size[0] * size[1]));
+                for (int y = 0; y < size[1]; ++y)
+                    for (int x = 0; x < size[0]; ++x) {
+                        const auto p = colour(x * kW / size[0], y * kH / size[1]);
+                        const uint32_t rgb = static_cast<uint32_t>(p[2]) << 16 | p[1] << 8 | p[0];
+                        uint32_t want = rgb;
+                        if (c.format == gfx::D3DFMT_A8R8G8B8 && (c.flags & 0x3) != 0)
+                            want |= rgb != ((c.flags & 0x1) ? 0xFFFFFFu : 0u) ? 0xFF000000u : 0u;
+                        else if (c.format == gfx::D3DFMT_A8R8G8B8)
+                            want |= static_cast<uint32_t>(bits == 32 ? p[3] : 255) << 24;
+                        const int row = (c.flags & 0x10) ? size[1] - 1 - y : y;
+                        EXPECT_EQ(level.At(x, row), want) << bits << " bits, format " << c.format << " flags "
+                                                          << c.flags << " at " << x << ", " << y;
+                    }
+                for (int y = 0; y < size[1]; ++y)
+                    EXPECT_EQ(level.memory[static_cast<size_t>(y * level.target.pitch + size[0] * 4)], 0xCD)
+                        << "the row's padding is left alone";
+            }
     }
 }
 

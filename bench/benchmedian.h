@@ -1,0 +1,18 @@
+// The median the benches report of their rounds.
+#pragma once
+
+#include <algorithm>
+#include <vector>
+
+namespace bench {
+
+inline double Median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0.0;
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2.0;
+}
+
+} // namespace bench
