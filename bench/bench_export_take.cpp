@@ -7,9 +7,10 @@
 // The peer is the same screen playing the same 30 seconds of the take at the video's frame step
 // without exporting: the ratio of the frame times says what exporting adds. The two sides run in
 // turns (AVI export, peer, 3GP export, peer) for several rounds; each round prints its figures,
-// then the medians and the per-pair ratios are printed. Read-back is the time spent asking for
-// the main view's picture and taking it a frame later (asking waits for the software
-// rasteriser to finish the main view); encoding is the video module's time.
+// then the medians and the per-pair ratios are printed. Each frame is finished as a window's
+// present finishes it, on both sides. Read-back is the time spent asking for the main view's
+// picture and taking it a frame later (asking waits for the software rasteriser to finish the
+// main view); encoding is the video module's time.
 //
 //   bench_export_take [rounds]   (default 5)
 //
@@ -87,6 +88,7 @@ Side Peer(bench::Program& program, int frames)
         app.fixedStepMs = step;
         app.Frame();
         app.Render();
+        bench::FinishFrame();
     }
     r.wall = Seconds(start, Clock::now());
     app.fixedStepMs = bench::Program::kStepMs;
