@@ -15,6 +15,7 @@
 // moves on by the fixed frame step, so every run plays the same part of the take.
 #include "app/pages/editvideopage.h"
 #include "app/pages/playvideopage.h"
+#include "bench/benchstats.h"
 #include "bench/benchsupport.h"
 
 #include <algorithm>
@@ -26,6 +27,7 @@
 namespace {
 
 using bench::Clock;
+using bench::Median;
 using bench::Seconds;
 
 constexpr int kWarmFrames = 30;
@@ -99,13 +101,6 @@ Result Run(bench::Program& program, ozmSceneBase* page, Split& split, int frames
     float fraction = 0.0f;
     app.music.GetPosition(r.songSeconds, fraction);
     return r;
-}
-
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
 // The run of median frame time.

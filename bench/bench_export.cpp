@@ -9,6 +9,7 @@
 //
 // Goals: at least 20 times faster than real time, and within 1.3 times of ffmpeg's time.
 #include "app/export/videoexport.h"
+#include "bench/benchstats.h"
 #include "platform/encode/amrnbencoder.h"
 
 #include <algorithm>
@@ -24,6 +25,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using bench::Median;
 
 constexpr int kWidth = 320;
 constexpr int kHeight = 240;
@@ -166,13 +168,6 @@ double TimeAmrNb()
             return -1.0;
     }
     return Now() - start;
-}
-
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
 } // namespace

@@ -18,6 +18,7 @@
 // folder under it.
 #include "app/export/exportsettings.h"
 #include "app/pages/exportvideopage.h"
+#include "bench/benchstats.h"
 #include "bench/benchsupport.h"
 
 #include <algorithm>
@@ -30,6 +31,7 @@
 namespace {
 
 using bench::Clock;
+using bench::Median;
 using bench::Seconds;
 
 constexpr int kDefaultRounds = 5;
@@ -94,13 +96,6 @@ Side Peer(bench::Program& program, int frames)
     app.fixedStepMs = bench::Program::kStepMs;
     app.project.StopPlayback();
     return r;
-}
-
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
 struct Format {

@@ -16,6 +16,7 @@
 #include "app/project/datapaths.h"
 #include "app/project/modulecatalog.h"
 #include "app/project/videoscene.h"
+#include "bench/benchstats.h"
 #include "bench/benchsupport.h"
 #include "engine/core/ozmfile.h"
 #include "engine/core/ozmframe.h"
@@ -38,6 +39,7 @@
 namespace {
 
 using bench::Clock;
+using bench::Median;
 using bench::Seconds;
 
 constexpr int kWidth = 800;
@@ -199,13 +201,6 @@ void Print(const char* label, const Figures& f)
                 "drawing %4.1f%%, finishing %4.1f%%\n",
                 label, f.actors, f.frameSeconds * 1000.0, 1.0 / f.frameSeconds, f.animation * 100.0,
                 f.queueing * 100.0, f.drawing * 100.0, f.finishing * 100.0);
-}
-
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
 // The figures of median frame time.
