@@ -4,26 +4,36 @@
 // Prints the split of the frame between the update (the input pass: the screen, the project's
 // scene rule and the scene's update), queueing (the screen's per-viewport updates handing
 // meshes and sprites to the render queue) and drawing (the flushes, the captured previews and
-// the present). The peer is the play screen on the same take (one view, no previews); the
-// ratio of the frame times is printed. Goal: 60 frames per second or more on the edit screen.
+// the present). The peer is the play screen on the same take (one view, no previews). The two
+// screens run in turns (edit, play, edit, play, ...) for several rounds; each round prints both,
+// then the medians and the per-pair ratio of the frame times are printed. Each frame is finished
+// as a window's present finishes it. Goal: 60 frames per second or more on the edit screen.
+//
+//   bench_edit_frame [rounds]   (default 5)
 //
 // The demo data tree is generated into a temporary folder first; the song runs on a clock that
 // moves on by the fixed frame step, so every run plays the same part of the take.
 #include "app/pages/editvideopage.h"
 #include "app/pages/playvideopage.h"
+#include "bench/benchstats.h"
 #include "bench/benchsupport.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <vector>
 
 namespace {
 
 using bench::Clock;
+using bench::Median;
 using bench::Seconds;
 
 constexpr int kWarmFrames = 30;
 constexpr int kFrames = 300;
+constexpr int kDefaultRounds = 5;
+constexpr double kGoalFps = 60.0;
 
 struct Split {
     double queue = 0.0;
@@ -78,6 +88,7 @@ Result Run(bench::Program& program, ozmSceneBase* page, Split& split, int frames
         app.Frame();
         const auto b = Clock::now();
         app.Render();
+        bench::FinishFrame();
         r.update += Seconds(a, b);
     }
     const double total = Seconds(start, Clock::now());
@@ -85,11 +96,18 @@ Result Run(bench::Program& program, ozmSceneBase* page, Split& split, int frames
     r.update /= frames;
     r.queue = split.queue / frames;
     // Drawing: the flushes and what the frame does besides the screen's updates (clears,
-    // captures, the present).
+    // captures, the present, the wait until the frame is drawn).
     r.draw = r.frame - r.update - r.queue;
     float fraction = 0.0f;
     app.music.GetPosition(r.songSeconds, fraction);
     return r;
+}
+
+// The run of median frame time.
+Result MedianRun(std::vector<Result> runs)
+{
+    std::sort(runs.begin(), runs.end(), [](const Result& a, const Result& b) { return a.frame < b.frame; });
+    return runs[runs.size() / 2];
 }
 
 void Print(const char* name, const Result& r)
@@ -104,8 +122,9 @@ void Print(const char* name, const Result& r)
 
 } // namespace
 
-int main()
+int main(int argc, char** argv)
 {
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : kDefaultRounds;
     const std::filesystem::path root = std::filesystem::temp_directory_path() / "zm_bench_edit_frame";
     if (!bench::WriteDemoTree(root, "bench_edit_frame"))
         return 1;
@@ -124,13 +143,28 @@ int main()
     Timed<EditVideoPage> edit(editSplit);
     Timed<PlayVideoPage> play(playSplit);
     std::printf(
-        "edit screen at %d x %d: main view and five previews, demo take (%d scenes), %d frames timed\n",
-        app.engine.backBufferWidth, app.engine.backBufferHeight, app.project.sceneCount, kFrames);
-    const Result e = Run(program, &edit, editSplit, kFrames);
-    const Result p = Run(program, &play, playSplit, kFrames);
+        "edit screen at %d x %d: main view and five previews, demo take (%d scenes), %d frames timed; "
+        "%d rounds of edit, play\n",
+        app.engine.backBufferWidth, app.engine.backBufferHeight, app.project.sceneCount, kFrames, rounds);
+    std::vector<Result> edits, plays;
+    std::vector<double> ratios;
+    for (int round = 1; round <= rounds; ++round) {
+        edits.push_back(Run(program, &edit, editSplit, kFrames));
+        plays.push_back(Run(program, &play, playSplit, kFrames));
+        ratios.push_back(edits.back().frame / plays.back().frame);
+        std::printf("round %d: edit %.2f ms, play %.2f ms a frame, ratio %.2f; song at %.2f s and %.2f s\n",
+                    round, 1000.0 * edits.back().frame, 1000.0 * plays.back().frame, ratios.back(),
+                    edits.back().songSeconds, plays.back().songSeconds);
+    }
+    std::printf("medians of %d rounds:\n", rounds);
+    const Result e = MedianRun(edits);
     Print("edit screen", e);
-    Print("play screen", p);
-    std::printf("frame time edit / play: %.2f\n", e.frame / p.frame);
+    Print("play screen", MedianRun(plays));
+    std::printf("edit screen %.1f frames/s (goal >= %.0f: %s); frame time edit / play per pair: median %.2f "
+                "(%.2f to %.2f)\n",
+                1.0 / e.frame, kGoalFps, 1.0 / e.frame >= kGoalFps ? "met" : "NOT MET", Median(ratios),
+                *std::min_element(ratios.begin(), ratios.end()),
+                *std::max_element(ratios.begin(), ratios.end()));
     program.Finish();
     return 0;
 }

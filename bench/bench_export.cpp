@@ -1,13 +1,18 @@
 // Export speed: 60 s of 320 x 240 synthetic frames with a 60 s song, to AVI (MPEG-4 + MP3) and to
 // 3GP (H.263 + AMR-NB), and the same frames and song through the ffmpeg tool at the same
-// settings. Prints both wall times, the real-time factor and the ratio to ffmpeg.
+// settings and picture types (key pictures and predicted ones, no B-pictures). The two sides run
+// in turns (module, tool, module, tool, ...) for several rounds; each round prints both wall
+// times, then the medians, the real-time factor and the per-pair ratio to ffmpeg are printed.
 //
-//   bench_export [folder]   keeps the videos in folder (default: a temporary folder, removed)
+//   bench_export [folder [rounds]]   keeps the videos in folder (default: a temporary folder,
+//                                    removed); 3 rounds by default
 //
-// Targets: at least 20 times faster than real time, and within 1.3 times of ffmpeg's time.
+// Goals: at least 20 times faster than real time, and within 1.3 times of ffmpeg's time.
 #include "app/export/videoexport.h"
+#include "bench/benchstats.h"
 #include "platform/encode/amrnbencoder.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -20,12 +25,16 @@
 namespace {
 
 namespace fs = std::filesystem;
+using bench::Median;
 
 constexpr int kWidth = 320;
 constexpr int kHeight = 240;
 constexpr int kFps = 24;
 constexpr int kSeconds = 60;
 constexpr int kDistinctFrames = 96;
+constexpr int kDefaultRounds = 3;
+constexpr double kRealTimeGoal = 20.0;
+constexpr double kRatioGoal = 1.3;
 
 double Now()
 {
@@ -166,6 +175,7 @@ double TimeAmrNb()
 int main(int argc, char** argv)
 {
     const bool keep = argc > 1;
+    const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : kDefaultRounds;
     const fs::path folder = keep ? fs::path(argv[1]) : fs::temp_directory_path() / "zm-bench-export";
     fs::create_directories(folder);
 
@@ -179,13 +189,13 @@ int main(int argc, char** argv)
     }
     const auto frames = MakeFrames();
 
-    // The module's codec settings, spelled for the tool: key picture every 10, one B-picture for
+    // The module's codec settings, spelled for the tool: key picture every 10, no B-pictures,
     // MPEG-4 with its AVI coding set, single-threaded encoders. The tool has no AMR-NB encoder:
     // its 3GP run writes the H.263 video and decodes the song to 8 kHz mono, and the time of the
     // AMR-NB encoding is measured on its own and added.
     const Preset presets[] = {
         {"avi", 320, 240, 448000,
-         "-vf vflip -c:v mpeg4 -b:v 448000 -g 10 -bf 1 -flags +mv4+pass1 -data_partitioning 1 -threads 1",
+         "-vf vflip -c:v mpeg4 -b:v 448000 -g 10 -bf 0 -flags +mv4+pass1 -data_partitioning 1 -threads 1",
          "-c:a libmp3lame -b:a 128k -ar 44100 -ac 2", ""},
         {"3gp", 128, 96, 64000,
          "-vf vflip,scale=128:96:flags=neighbor -c:v h263 -b:v 64000 -g 10 -bf 0 -threads 1", "-an",
@@ -193,29 +203,46 @@ int main(int argc, char** argv)
     };
 
     int failures = 0;
-    std::printf("export of %d s at %dx%d, %d frames per second\n", kSeconds, kWidth, kHeight, kFps);
+    std::printf("export of %d s at %dx%d, %d frames per second; %d rounds of module, ffmpeg\n", kSeconds,
+                kWidth, kHeight, kFps, rounds);
     for (const auto& p : presets) {
         const std::string ours = (folder / (std::string("module.") + p.extension)).string();
         const std::string theirs = (folder / (std::string("ffmpeg.") + p.extension)).string();
-        double module = RunModule(p, mp3, ours, frames);
-        double tool = RunTool(p, mp3, theirs, frames);
-        double amr = std::string(p.extension) == "3gp" ? TimeAmrNb() : 0.0;
-        if (amr < 0)
-            tool = -1.0;
-        tool += amr;
-        if (module < 0 || tool < 0) {
-            std::printf("%s: failed (module %.3f s, ffmpeg %.3f s)\n", p.extension, module, tool);
-            ++failures;
-            continue;
+        std::vector<double> modules, tools, amrs, ratios;
+        for (int round = 1; round <= rounds; ++round) {
+            const double module = RunModule(p, mp3, ours, frames);
+            double tool = RunTool(p, mp3, theirs, frames);
+            const double amr = std::string(p.extension) == "3gp" ? TimeAmrNb() : 0.0;
+            if (amr < 0)
+                tool = -1.0;
+            tool += amr;
+            if (module < 0 || tool < 0) {
+                std::printf("%s round %d: failed (module %.3f s, ffmpeg %.3f s)\n", p.extension, round,
+                            module, tool);
+                ++failures;
+                break;
+            }
+            std::printf("%s round %d: module %.3f s, ffmpeg %.3f s", p.extension, round, module, tool);
+            if (amr > 0)
+                std::printf(" (of which AMR-NB alone %.3f s)", amr);
+            std::printf(", ratio %.2f\n", module / tool);
+            modules.push_back(module);
+            tools.push_back(tool);
+            amrs.push_back(amr);
+            ratios.push_back(module / tool);
         }
-        double realtime = kSeconds / module;
-        double ratio = module / tool;
-        std::printf("%s %dx%d: module %.3f s (%.1fx real time), ffmpeg %.3f s", p.extension, p.width,
-                    p.height, module, realtime, tool);
-        if (amr > 0)
-            std::printf(" (of which AMR-NB alone %.3f s)", amr);
-        std::printf(", ratio %.2f  [%s, %s]\n", ratio, realtime >= 20.0 ? "real-time ok" : "SLOW",
-                    ratio <= 1.3 ? "ratio ok" : "RATIO ABOVE 1.3");
+        if (modules.empty())
+            continue;
+        const double module = Median(modules), realtime = kSeconds / module, ratio = Median(ratios);
+        std::printf("%s %dx%d, medians: module %.3f s, %.1fx real time (goal >= %.0f: %s); ffmpeg %.3f s",
+                    p.extension, p.width, p.height, module, realtime, kRealTimeGoal,
+                    realtime >= kRealTimeGoal ? "met" : "NOT MET", Median(tools));
+        if (Median(amrs) > 0)
+            std::printf(" (of which AMR-NB alone %.3f s)", Median(amrs));
+        std::printf("; module / ffmpeg per pair %.2f (%.2f to %.2f; goal <= %.1f: %s)\n", ratio,
+                    *std::min_element(ratios.begin(), ratios.end()),
+                    *std::max_element(ratios.begin(), ratios.end()), kRatioGoal,
+                    ratio <= kRatioGoal ? "met" : "NOT MET");
     }
     if (!keep)
         fs::remove_all(folder);

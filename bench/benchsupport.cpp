@@ -1,7 +1,9 @@
 #include "bench/benchsupport.h"
 
 #include "app/project/tuningfiles.h"
+#include "engine/render/draw/ozmlowlevel.h"
 #include "engine/shell/ozmengine.h"
+#include "platform/gfx/gfxdevice.h"
 #include "platform/system/heappolicy.h"
 #include "tools/datagen/datagen.h"
 
@@ -18,6 +20,14 @@ bool WriteDemoTree(const std::filesystem::path& folder, const char* bench)
         return true;
     std::fprintf(stderr, "%s: the demo tree was not written: %s\n", bench, error.c_str());
     return false;
+}
+
+void FinishFrame()
+{
+    // Reading a pixel back waits for all the drawing before it.
+    uint8_t pixel[4];
+    if (gfx::Device* device = ozmGetDevice())
+        device->ReadPixels(gfx::RECT{0, 0, 1, 1}, pixel, sizeof pixel);
 }
 
 bool CreateSmallDevice(ozmApplication& app, ozmPlatformSystem& system, const char* bench)
@@ -99,6 +109,7 @@ void Program::Tick()
     clock->AdvanceMilliseconds(kStepMs);
     app.Frame();
     app.Render();
+    FinishFrame();
 }
 
 void Program::SwitchTo(ozmSceneBase* page)

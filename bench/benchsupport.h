@@ -25,6 +25,12 @@ inline double Seconds(Clock::time_point a, Clock::time_point b)
 // Writes the demo data tree into the folder; false (said on stderr) when it cannot.
 bool WriteDemoTree(const std::filesystem::path& folder, const char* bench);
 
+// Waits until the device has drawn everything so far, as presenting to a window does with the
+// software rasteriser. The offscreen driver's present draws nothing: a frame nobody reads back is
+// drawn late, with a later one, or not at all (dropped by the next clear), so a frame's time
+// would depend on what else the frame happens to read back.
+void FinishFrame();
+
 // An engine device in a small 800 x 600 window reading textures from art/textures; false (said
 // on stderr) when there is none.
 bool CreateSmallDevice(ozmApplication& app, ozmPlatformSystem& system, const char* bench);
@@ -46,7 +52,7 @@ public:
     bool Start(const char* bench);
     // Loads the demo take and runs one frame; false (said on stderr) when it does not load.
     bool LoadDemoTake(const char* bench);
-    // One frame a step later: the input pass and the drawing.
+    // One frame a step later: the input pass and the drawing, finished.
     void Tick();
     // Switches to the page at the next frame.
     void SwitchTo(ozmSceneBase* page);

@@ -193,7 +193,7 @@ bool ExportVideoPage::BadgeShown() const
 
 double ExportVideoPage::ExportClock() const
 {
-    return startSeconds + static_cast<double>(framesWritten) / FramesPerSecond(frameRateIndex);
+    return startSeconds + static_cast<double>(framesRead) / FramesPerSecond(frameRateIndex);
 }
 
 bool ExportVideoPage::Update()
@@ -269,6 +269,13 @@ void ExportVideoPage::SeekToSelectedPoint()
         SeekSongFraction(end);
 }
 
+CaptureSize ExportVideoPage::VideoSize() const
+{
+    const ExportFormat format = threeGpChosen ? k3gpFormat : kMpeg4Format;
+    const CaptureSize size = Capture(captureIndex);
+    return {format.width > 0 ? format.width : size.width, format.height > 0 ? format.height : size.height};
+}
+
 void ExportVideoPage::CreateCaptureImage()
 {
     const CaptureSize size = Capture(captureIndex);
@@ -279,13 +286,16 @@ void ExportVideoPage::CreateCaptureImage()
         v->width = trimmed.width;
         v->height = trimmed.height;
     }
-    capture.Free();
-    capture.Create(size.width, size.height, 24, 1.0f, false);
+    // The device scales the main view to the video's size: the video takes the pictures as
+    // they are.
+    const CaptureSize video = VideoSize();
+    capture.Open(ozmGetDevice(), video.width, video.height);
 }
 
 void ExportVideoPage::StartExport()
 {
     frameCounter = 1;
+    framesRead = 0;
     framesWritten = 0;
     readBackSeconds = 0.0;
     encodeSeconds = 0.0;
@@ -328,7 +338,6 @@ void ExportVideoPage::StartExport()
 
     if (gRenderEngine && gRenderEngine->lockableBackBuffer) {
         const ExportFormat format = threeGpChosen ? k3gpFormat : kMpeg4Format;
-        const CaptureSize size = Capture(captureIndex);
         videosFolder = GetUserFolder(2);
         if (videosFolder.empty()) {
             AbortExport(kNoFolderText);
@@ -349,15 +358,18 @@ void ExportVideoPage::StartExport()
             return;
         }
         statusText = "Saving: " + FileName(writingPath);
-        const int width = format.width > 0 ? format.width : size.width;
-        const int height = format.height > 0 ? format.height : size.height;
-        if (VideoExportOpen(songPath, writingPath, size.width, size.height, format.bitRate,
-                            FramesPerSecond(frameRateIndex), static_cast<int32_t>(duration) + 1, width,
-                            height, 0, 0, static_cast<int32_t>(startSeconds * 1000.0), 0) != 0) {
+        const CaptureSize video = VideoSize();
+        if (VideoExportOpen(songPath, writingPath, video.width, video.height, format.bitRate,
+                            FramesPerSecond(frameRateIndex), static_cast<int32_t>(duration) + 1, video.width,
+                            video.height, 0, 0, static_cast<int32_t>(startSeconds * 1000.0), 0) != 0) {
             AbortExport(FailureText());
             return;
         }
         writing = true;
+        if (!capture.IsOpen()) {
+            AbortExport(kFailedText);
+            return;
+        }
     }
     project.recording = false;
     project.playing = true;
@@ -375,10 +387,28 @@ void ExportVideoPage::StopExport()
     }
     exporting = false;
     const bool wasWriting = writing;
+    // The last picture read back goes in before the file is finished.
+    while (wasWriting && !writeFailed && capture.Waiting() > 0)
+        WriteOldestPicture();
+    capture.Close();
     writing = false;
     if (wasWriting && VideoExportClose() != 0 && errorText.empty())
         errorText = FailureText();
     showTimeline = true;
+}
+
+void ExportVideoPage::WriteOldestPicture()
+{
+    const auto t0 = std::chrono::steady_clock::now();
+    const uint8_t* picture = capture.TakeOldest();
+    const auto t1 = std::chrono::steady_clock::now();
+    const bool written = picture && VideoExportWriteFrame(picture) == 0;
+    readBackSeconds += std::chrono::duration<double>(t1 - t0).count();
+    encodeSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t1).count();
+    if (written)
+        ++framesWritten;
+    else
+        writeFailed = true;
 }
 
 void ExportVideoPage::AbortExport(const std::string& error)
@@ -594,21 +624,17 @@ bool ExportVideoPage::RenderViewport(const ozmViewport& view)
         }
         if (exporting && writing && frameCounter > 2 && !writeFailed &&
             ExportClock() + 0.5 / FramesPerSecond(frameRateIndex) < endSeconds) {
-            ozmRegion region;
-            region.left = view.x;
-            region.top = view.y;
-            region.right = view.x + view.width - 1;
-            region.bottom = view.y + view.height - 1;
+            // This frame's picture is asked for; the last frame's, whose drawing is done by now,
+            // goes to the video.
             const auto t0 = std::chrono::steady_clock::now();
-            const bool read = capture.ReadSurface(ozmGetDevice(), &region) && capture.FlipVertical();
-            const auto t1 = std::chrono::steady_clock::now();
-            const bool written = read && VideoExportWriteFrame(capture.pixels) == 0;
-            readBackSeconds += std::chrono::duration<double>(t1 - t0).count();
-            encodeSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t1).count();
-            if (written)
-                ++framesWritten;
+            const bool read = capture.Read(view.x, view.y, view.width, view.height);
+            readBackSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+            if (read)
+                ++framesRead;
             else
                 writeFailed = true;
+            if (capture.Waiting() > 1)
+                WriteOldestPicture();
         }
         return true;
     }

@@ -1,16 +1,18 @@
 // The export screen: the take plays in the main view with the camera in effect at the song
 // position; the user picks the format (MPEG-4 in AVI or H.263 in 3GP), sets a start and an end
 // point on the time bar (at most 30 seconds apart) and exports. While exporting, each frame of
-// the main view (trimmed to the capture's 4:3) is read back from the back buffer and written to
-// the video, and the project clock moves on by exactly one video frame per frame, so the video
-// never depends on how fast the frames are drawn. The export ends at the end point (the
+// the main view (trimmed to the capture's 4:3) is scaled on the device to the video's size, read
+// back while the next frame is drawn and written to the video then (the last one when the export
+// ends), and the project clock moves on by exactly one video frame per frame, so the video never
+// depends on how fast the frames are drawn. The export ends at the end point (the
 // "video exported" badge then shows for four seconds), by Back or Escape (the partial file is
 // deleted) or by a failed write (an error text, the partial file deleted). Afterwards the
 // videos folder can be opened in the file manager and F10 mails the video.
 #pragma once
 
+#include "app/export/exportsettings.h"
+#include "app/export/framecapture.h"
 #include "app/pages/timelinepage.h"
-#include "engine/render/texture/ozmimage.h"
 
 #include <cstdint>
 #include <string>
@@ -40,12 +42,14 @@ public:
     bool Unpaced() const override { return exporting; }
 
     void GoBack();
+    // Cuts the main view to the capture's shape and makes the capture at the chosen format's
+    // video size.
     void CreateCaptureImage();
     void StartExport();
     void StopExport();
 
     bool BadgeShown() const;
-    // The time of the next frame to be written, seconds.
+    // The time of the next frame to be read back, seconds.
     double ExportClock() const;
 
     ImageButton pageButtons[kButtonCount];
@@ -63,7 +67,7 @@ public:
     int cameFrom = kFromLoad;
     uint32_t exportEndTime = 0;
     bool exportCompleted = false;
-    ozmImage capture;
+    FrameCapture capture;
     // The last completed export (what F10 mails); the file being written; "Saving: <name>".
     std::string exportPath;
     std::string writingPath;
@@ -82,9 +86,12 @@ public:
     bool writeFailed = false;
     double startSeconds = 0.0;
     double endSeconds = 0.0;
+    // Frames of the main view read back, and of those handed to the video (one fewer while a
+    // read-back is under way).
+    int64_t framesRead = 0;
     int64_t framesWritten = 0;
-    // Seconds spent reading the main view back (and flipping it) and handing frames to the
-    // encoders, since the last export started.
+    // Seconds spent reading the main view back (asking for it, and taking it a frame later) and
+    // handing frames to the encoders, since the last export started.
     double readBackSeconds = 0.0;
     double encodeSeconds = 0.0;
 
@@ -97,6 +104,10 @@ private:
     void CheckHandoff();
     // Queues the text in lines that fit the screen from x; the y under them.
     int QueueNote(const std::string& text, int x, int y);
+    // Hands the capture's oldest picture to the video.
+    void WriteOldestPicture();
+    // The chosen format's picture size.
+    CaptureSize VideoSize() const;
     void SeekToSelectedPoint();
     void SetLockableBackBuffer(bool on);
     void DrawPointMarks();

@@ -158,8 +158,7 @@ bool VideoFileWriter::WritePicture(const uint8_t* pixels)
     VideoFileState& s = *state_;
     if (!pixels || !s.yuvPicture || !s.packet || av_frame_make_writable(s.yuvPicture) < 0)
         return Fail(s, VideoFileError::Encode);
-    s.picture.Reorder(pixels);
-    s.picture.Convert(s.yuvPicture);
+    s.picture.ConvertFrame(pixels, s.yuvPicture);
     s.yuvPicture->pts = s.framesEncoded;
     if (!EncodeVideo(s, false))
         return false;

@@ -64,6 +64,13 @@ bool VideoPicture::Init(int sourceWidth, int sourceHeight, int outputWidth, int 
     // Same size in and out: swscale only converts the colours.
     sws_ = sws_getContext(outputWidth, outputHeight, AV_PIX_FMT_RGB24, outputWidth, outputHeight,
                           AV_PIX_FMT_YUV420P, SWS_BICUBIC, nullptr, nullptr, nullptr);
+    // Orders 0 and 1 are packed formats swscale reads itself (blue-green-red has its own fast
+    // conversion); a source at the output size then needs no copy.
+    const int order = NormalizeChannelOrder(channelOrder);
+    if (sourceWidth == outputWidth && sourceHeight == outputHeight && order <= 1)
+        direct_ = sws_getContext(outputWidth, outputHeight, order == 0 ? AV_PIX_FMT_BGR24 : AV_PIX_FMT_RGB24,
+                                 outputWidth, outputHeight, AV_PIX_FMT_YUV420P, SWS_BICUBIC, nullptr, nullptr,
+                                 nullptr);
     return sws_ != nullptr;
 }
 
@@ -71,6 +78,8 @@ void VideoPicture::Release()
 {
     sws_freeContext(sws_);
     sws_ = nullptr;
+    sws_freeContext(direct_);
+    direct_ = nullptr;
     rgb_.clear();
     rgb_.shrink_to_fit();
 }
@@ -89,6 +98,21 @@ void VideoPicture::Reorder(const uint8_t* source)
             out += 3;
         }
     }
+}
+
+void VideoPicture::ConvertFrame(const uint8_t* source, AVFrame* yuv)
+{
+    if (!direct_) {
+        Reorder(source);
+        Convert(yuv);
+        return;
+    }
+    // Bottom-up rows: from the last row in memory, stepping back.
+    const int rowBytes = outputWidth_ * 3;
+    const uint8_t* planes[1] = {source +
+                                static_cast<size_t>(outputHeight_ - 1) * static_cast<size_t>(rowBytes)};
+    const int strides[1] = {-rowBytes};
+    sws_scale(direct_, planes, strides, 0, outputHeight_, yuv->data, yuv->linesize);
 }
 
 void VideoPicture::Convert(AVFrame* yuv) const

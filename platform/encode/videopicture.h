@@ -3,7 +3,9 @@
 // Captured frames are sourceWidth x sourceHeight pixels of three bytes, rows bottom-up (the last
 // row in memory is the top of the picture), no row padding. Each output pixel takes the nearest
 // lower source pixel (no filtering), its three bytes reordered by the channel order table into
-// red, green, blue; the RGB24 picture is then converted to YUV 4:2:0 by libswscale.
+// red, green, blue; the RGB24 picture is then converted to YUV 4:2:0 by libswscale. A source
+// already at the output size in blue-green-red or red-green-blue order (what the export screen
+// hands over) is converted straight, without the RGB24 picture.
 //
 // Init computes the source offset of every output row and column once, so the per-frame work
 // is lookups and copies; Release frees the converter and the RGB picture.
@@ -36,6 +38,10 @@ public:
     void Reorder(const uint8_t* source);
     // Converts the RGB24 picture into `yuv` (YUV 4:2:0 at the output size, writable).
     void Convert(AVFrame* yuv) const;
+    // One captured frame into `yuv`: Reorder and Convert, or straight from the source when it
+    // needs neither scaling nor a reorder libswscale cannot do (the RGB24 picture is then left
+    // as it was).
+    void ConvertFrame(const uint8_t* source, AVFrame* yuv);
 
     const uint8_t* Rgb() const { return rgb_.data(); }
     int OutputWidth() const { return outputWidth_; }
@@ -49,6 +55,7 @@ private:
     std::vector<size_t> columnOffset_;  // byte offset of each output column within a row
     std::vector<uint8_t> rgb_;
     SwsContext* sws_ = nullptr;
+    SwsContext* direct_ = nullptr; // from the source itself; null when it must be reordered first
 };
 
 } // namespace platform

@@ -1094,4 +1094,67 @@ Result Device::WritePixels(int32_t x, int32_t y, uint32_t width, uint32_t height
     return OnWritePixels(x, y, width, height, bgra, pitch);
 }
 
+namespace {
+
+// The size of the back buffer or of a texture's level.
+void SurfaceSize(const Surface& s, const D3DPRESENT_PARAMETERS& params, uint32_t& width, uint32_t& height)
+{
+    const Texture* t = s.GetTexture();
+    width = t != nullptr ? t->LevelWidth(s.Level()) : params.BackBufferWidth;
+    height = t != nullptr ? t->LevelHeight(s.Level()) : params.BackBufferHeight;
+}
+
+// The rectangle given, or the whole surface; false when it is empty or not inside.
+bool RectInside(const RECT* given, uint32_t width, uint32_t height, RECT& out)
+{
+    out = given != nullptr ? *given : RECT{0, 0, static_cast<int32_t>(width), static_cast<int32_t>(height)};
+    return out.left >= 0 && out.top >= 0 && out.right > out.left && out.bottom > out.top &&
+           static_cast<uint32_t>(out.right) <= width && static_cast<uint32_t>(out.bottom) <= height;
+}
+
+} // namespace
+
+Result Device::StretchRect(Surface* source, const RECT* sourceRect, Surface* destination,
+                           const RECT* destRect, D3DTEXTUREFILTERTYPE filter)
+{
+    const auto target = [this](const Surface* s) {
+        return s != nullptr && s->GetDevice() == this &&
+               (s->GetTexture() == nullptr || (s->GetTexture()->IsRenderTarget() && s->Level() == 0));
+    };
+    if (!target(source) || !target(destination))
+        return Refuse(D3DERR_INVALIDCALL,
+                      "StretchRect: both surfaces must be this device's back buffer or render targets");
+    if (source->GetTexture() == destination->GetTexture())
+        return Refuse(D3DERR_INVALIDCALL, "StretchRect: a surface cannot be copied into itself");
+    if (filter != D3DTEXF_NONE && filter != D3DTEXF_POINT && filter != D3DTEXF_LINEAR)
+        return Refuse(D3DERR_INVALIDCALL, "StretchRect: filter %d is neither point nor linear", filter);
+    uint32_t sw = 0, sh = 0, dw = 0, dh = 0;
+    SurfaceSize(*source, params_, sw, sh);
+    SurfaceSize(*destination, params_, dw, dh);
+    RECT from, to;
+    if (!RectInside(sourceRect, sw, sh, from) || !RectInside(destRect, dw, dh, to))
+        return Refuse(D3DERR_INVALIDCALL, "StretchRect: a rectangle is empty or not inside its surface");
+    return OnStretchRect(source, from, destination, to, filter == D3DTEXF_LINEAR);
+}
+
+Result Device::GetRenderTargetData(Surface* renderTarget, Surface* destination)
+{
+    Texture* from = renderTarget != nullptr ? renderTarget->GetTexture() : nullptr;
+    Texture* to = destination != nullptr ? destination->GetTexture() : nullptr;
+    if (from == nullptr || to == nullptr || renderTarget->GetDevice() != this ||
+        destination->GetDevice() != this)
+        return Refuse(D3DERR_INVALIDCALL, "GetRenderTargetData: two textures of this device are needed");
+    D3DSURFACE_DESC a, b;
+    from->GetLevelDesc(0, &a);
+    to->GetLevelDesc(0, &b);
+    if (!from->IsRenderTarget() || renderTarget->Level() != 0 || b.Pool != D3DPOOL_SYSTEMMEM ||
+        destination->Level() != 0)
+        return Refuse(D3DERR_INVALIDCALL,
+                      "GetRenderTargetData: from a render target's level 0 to a system-memory texture's");
+    if (a.Width != b.Width || a.Height != b.Height || a.Format != b.Format)
+        return Refuse(D3DERR_INVALIDCALL, "GetRenderTargetData: sizes or formats differ (%ux%u, %ux%u)",
+                      a.Width, a.Height, b.Width, b.Height);
+    return OnGetRenderTargetData(from, to);
+}
+
 } // namespace gfx

@@ -173,6 +173,16 @@ public:
     // An image (top row first, BGRA) written to the current target with its top-left at (x, y).
     Result WritePixels(int32_t x, int32_t y, uint32_t width, uint32_t height, const void* bgra,
                        int32_t pitch);
+    // A rectangle of one surface copied into a rectangle of another, scaled by the filter
+    // (D3DTEXF_NONE or D3DTEXF_POINT: the nearest pixel; D3DTEXF_LINEAR: blended). Either surface
+    // is the back buffer or a render-target texture's level 0, the two are different, and a null
+    // rectangle is the whole surface. The picture keeps its top on top.
+    Result StretchRect(Surface* source, const RECT* sourceRect, Surface* destination, const RECT* destRect,
+                       D3DTEXTUREFILTERTYPE filter);
+    // Starts copying a render-target texture (level 0) into level 0 of a system-memory texture
+    // of the same size and format; the copy is finished when that texture is next locked. Locked
+    // a frame later, it does not wait for the frame's drawing.
+    Result GetRenderTargetData(Surface* renderTarget, Surface* destination);
 
     // Current target size.
     uint32_t TargetWidth() const;
@@ -217,6 +227,13 @@ protected:
     }
     virtual Result OnWritePixels(int32_t x, int32_t y, uint32_t width, uint32_t height, const void* bgra,
                                  int32_t pitch) = 0;
+    // Rectangles inside their surfaces, not empty.
+    virtual Result OnStretchRect(Surface*, const RECT&, Surface*, const RECT&, bool /*linear*/)
+    {
+        return D3DERR_NOTAVAILABLE;
+    }
+    // Level 0 of both; sizes and formats alike.
+    virtual Result OnGetRenderTargetData(Texture*, Texture*) { return D3DERR_NOTAVAILABLE; }
 
     // State for implementations.
     D3DPRESENT_PARAMETERS params_;

@@ -120,4 +120,23 @@ Result RecordingDevice::OnWritePixels(int32_t x, int32_t y, uint32_t width, uint
     return S_OK;
 }
 
+Result RecordingDevice::OnStretchRect(Surface* source, const RECT& from, Surface* destination, const RECT& to,
+                                      bool linear)
+{
+    const auto rect = [](const RECT& r) {
+        return Join({static_cast<uint64_t>(r.left), static_cast<uint64_t>(r.top),
+                     static_cast<uint64_t>(r.right), static_cast<uint64_t>(r.bottom)});
+    };
+    Record(std::string("STRETCH ") + (source->GetTexture() ? "texture" : "backbuffer") + rect(from) +
+           (destination->GetTexture() ? " texture" : " backbuffer") + rect(to) +
+           (linear ? " linear" : " point"));
+    return S_OK;
+}
+
+Result RecordingDevice::OnGetRenderTargetData(Texture*, Texture*)
+{
+    Record("RENDERTARGETDATA");
+    return S_OK;
+}
+
 } // namespace gfx

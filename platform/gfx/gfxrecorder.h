@@ -38,6 +38,9 @@ protected:
     Result OnReadPixels(const RECT& rect, void* bgra, int32_t pitch) override;
     Result OnWritePixels(int32_t x, int32_t y, uint32_t width, uint32_t height, const void* bgra,
                          int32_t pitch) override;
+    Result OnStretchRect(Surface* source, const RECT& from, Surface* destination, const RECT& to,
+                         bool linear) override;
+    Result OnGetRenderTargetData(Texture* renderTarget, Texture* destination) override;
 
 private:
     void Record(std::string line) { calls_.push_back(std::move(line)); }

@@ -25,6 +25,7 @@ struct BackendObjects {
     uint32_t object = 0;       // buffer or texture
     uint32_t framebuffer = 0;  // render targets
     uint32_t depthStencil = 0; // render targets
+    uint32_t pixelBuffer = 0;  // system-memory textures: where a read-back lands
 };
 
 class Resource {
@@ -136,8 +137,10 @@ public:
     uint32_t LevelHeight(uint32_t level) const;
     const std::vector<uint8_t>& LevelData(uint32_t face, uint32_t level) const;
 
-    bool dirty = false;           // some level was written since the last upload
-    bool cardNewer = false;       // a render target was drawn into since the last read-back
+    bool dirty = false; // some level was written since the last upload
+    // The card holds newer pixels: a render target drawn into, or a read-back under way, since
+    // the texture was last locked.
+    bool cardNewer = false;
     std::vector<bool> levelDirty; // per face and level
 
 protected:

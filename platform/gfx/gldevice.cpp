@@ -333,6 +333,9 @@ protected:
     Result OnReadShownPixels(std::vector<uint8_t>& bgra, uint32_t& width, uint32_t& height) override;
     Result OnWritePixels(int32_t x, int32_t y, uint32_t width, uint32_t height, const void* bgra,
                          int32_t pitch) override;
+    Result OnStretchRect(Surface* source, const RECT& from, Surface* destination, const RECT& to,
+                         bool linear) override;
+    Result OnGetRenderTargetData(Texture* renderTarget, Texture* destination) override;
 
 private:
     bool Flipped() const { return renderTarget_ != nullptr; }
@@ -986,6 +989,7 @@ void GLDevice::OnDestroyResource(Resource* r)
         glDeleteTextures(1, &b.object);
         glDeleteFramebuffers(1, &b.framebuffer);
         glDeleteRenderbuffers(1, &b.depthStencil);
+        glDeleteBuffers(1, &b.pixelBuffer);
     }
     b = BackendObjects{};
 }
@@ -1072,11 +1076,20 @@ void GLDevice::UploadTexture(BaseTexture* t)
 
 void GLDevice::SyncTextureForRead(BaseTexture* t)
 {
+    auto& data = const_cast<std::vector<uint8_t>&>(t->LevelData(0, 0));
+    if (t->backend.pixelBuffer != 0) {
+        // A read-back into a system-memory texture: waits only for the drawing it copies.
+        glBindBuffer(GL_PIXEL_PACK_BUFFER, t->backend.pixelBuffer);
+        glGetBufferSubData(GL_PIXEL_PACK_BUFFER, 0, static_cast<GLsizeiptr>(data.size()), data.data());
+        glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
+        t->cardNewer = false;
+        CheckGL("read-back into system memory");
+        return;
+    }
     // Render targets are 32-bit; their GL rows are already top first.
     if (!t->IsRenderTarget() || t->backend.framebuffer == 0)
         return;
     glBindFramebuffer(GL_READ_FRAMEBUFFER, t->backend.framebuffer);
-    auto& data = const_cast<std::vector<uint8_t>&>(t->LevelData(0, 0));
     glReadPixels(0, 0, static_cast<GLsizei>(t->LevelWidth(0)), static_cast<GLsizei>(t->LevelHeight(0)),
                  GL_BGRA, GL_UNSIGNED_BYTE, data.data());
     glBindFramebuffer(GL_READ_FRAMEBUFFER, TargetFramebuffer());
@@ -1685,6 +1698,61 @@ Result GLDevice::OnWritePixels(int32_t x, int32_t y, uint32_t width, uint32_t he
     if (renderTarget_ != nullptr)
         renderTarget_->GetTexture()->cardNewer = true;
     CheckGL("write pixels");
+    return S_OK;
+}
+
+Result GLDevice::OnStretchRect(Surface* source, const RECT& from, Surface* destination, const RECT& to,
+                               bool linear)
+{
+    // GL rows of the back buffer run bottom up, those of a texture target top down (it is drawn
+    // upside down): each rectangle's top and bottom edges in its own framebuffer's rows, so that
+    // the top of the picture lands on top.
+    struct Edges {
+        GLuint framebuffer;
+        GLint top, bottom;
+    };
+    const auto edges = [this](Surface* s, const RECT& r) {
+        Texture* t = s->GetTexture();
+        if (t == nullptr) {
+            const auto h = static_cast<GLint>(BackBufferHeight());
+            return Edges{BackBufferFramebuffer(), h - r.top, h - r.bottom};
+        }
+        if (t->dirty)
+            UploadTexture(t);
+        return Edges{t->backend.framebuffer, r.top, r.bottom};
+    };
+    const Edges a = edges(source, from);
+    const Edges b = edges(destination, to);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, a.framebuffer);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, b.framebuffer);
+    glBlitFramebuffer(from.left, a.top, from.right, a.bottom, to.left, b.top, to.right, b.bottom,
+                      GL_COLOR_BUFFER_BIT, linear ? GL_LINEAR : GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, TargetFramebuffer());
+    if (Texture* t = destination->GetTexture())
+        t->cardNewer = true;
+    CheckGL("stretch rectangle");
+    return S_OK;
+}
+
+Result GLDevice::OnGetRenderTargetData(Texture* renderTarget, Texture* destination)
+{
+    // Into a pixel buffer: the copy is queued behind the drawing, and read when the texture is
+    // locked.
+    GLuint& buffer = destination->backend.pixelBuffer;
+    const auto bytes = static_cast<GLsizeiptr>(destination->LevelData(0, 0).size());
+    const bool made = buffer != 0;
+    if (!made)
+        glGenBuffers(1, &buffer);
+    glBindBuffer(GL_PIXEL_PACK_BUFFER, buffer);
+    if (!made)
+        glBufferData(GL_PIXEL_PACK_BUFFER, bytes, nullptr, GL_STREAM_READ);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, renderTarget->backend.framebuffer);
+    glReadPixels(0, 0, static_cast<GLsizei>(renderTarget->LevelWidth(0)),
+                 static_cast<GLsizei>(renderTarget->LevelHeight(0)), GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, TargetFramebuffer());
+    glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
+    destination->cardNewer = true;
+    CheckGL("read-back into a pixel buffer");
     return S_OK;
 }
 

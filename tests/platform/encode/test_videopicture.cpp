@@ -2,7 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <vector>
+
+extern "C" {
+#include <libavutil/frame.h>
+}
 
 namespace {
 
@@ -104,6 +110,62 @@ TEST(VideoPicture, ChannelOrderTable)
         EXPECT_EQ(picture.Rgb()[0], c.out[0]) << "order " << c.order;
         EXPECT_EQ(picture.Rgb()[1], c.out[1]) << "order " << c.order;
         EXPECT_EQ(picture.Rgb()[2], c.out[2]) << "order " << c.order;
+    }
+}
+
+// A YUV 4:2:0 picture of the given size.
+AVFrame* YuvFrame(int width, int height)
+{
+    AVFrame* frame = av_frame_alloc();
+    frame->format = AV_PIX_FMT_YUV420P;
+    frame->width = width;
+    frame->height = height;
+    EXPECT_EQ(av_frame_get_buffer(frame, 0), 0);
+    return frame;
+}
+
+// The largest difference between two pictures in one plane (0 luma, 1 and 2 chroma).
+int LargestDifference(const AVFrame* a, const AVFrame* b, int plane)
+{
+    const int w = plane == 0 ? a->width : (a->width + 1) / 2;
+    const int h = plane == 0 ? a->height : (a->height + 1) / 2;
+    int largest = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            largest = std::max(largest, std::abs(a->data[plane][y * a->linesize[plane] + x] -
+                                                 b->data[plane][y * b->linesize[plane] + x]));
+    return largest;
+}
+
+TEST(VideoPicture, FramesAtTheOutputSizeConvertAsThroughTheRgbPicture)
+{
+    // Colours that change across and down the picture, so that a picture turned over or with
+    // swapped channels differs everywhere.
+    constexpr int kWidth = 320, kHeight = 240;
+    std::vector<uint8_t> source(static_cast<size_t>(kWidth) * kHeight * 3);
+    for (int m = 0; m < kHeight; ++m)
+        for (int c = 0; c < kWidth; ++c) {
+            uint8_t* p = &source[(static_cast<size_t>(m) * kWidth + c) * 3];
+            p[0] = static_cast<uint8_t>(c * 255 / kWidth);
+            p[1] = static_cast<uint8_t>(m * 255 / kHeight);
+            p[2] = static_cast<uint8_t>(((c / 40 + m / 30) % 2) * 200 + 20);
+        }
+    for (int order : {0, 1, 3}) {
+        SCOPED_TRACE(testing::Message() << "channel order " << order);
+        VideoPicture picture;
+        ASSERT_TRUE(picture.Init(kWidth, kHeight, kWidth, kHeight, order));
+        AVFrame* viaRgb = YuvFrame(kWidth, kHeight);
+        AVFrame* frame = YuvFrame(kWidth, kHeight);
+        picture.Reorder(source.data());
+        picture.Convert(viaRgb);
+        picture.ConvertFrame(source.data(), frame);
+        // swscale's own conversion of blue-green-red rounds a little differently, and averages
+        // the colour of two rows at a hard edge where the other weighs more rows.
+        EXPECT_LE(LargestDifference(viaRgb, frame, 0), 2) << "luma";
+        EXPECT_LE(LargestDifference(viaRgb, frame, 1), 8) << "blue difference";
+        EXPECT_LE(LargestDifference(viaRgb, frame, 2), 8) << "red difference";
+        av_frame_free(&viaRgb);
+        av_frame_free(&frame);
     }
 }
 
