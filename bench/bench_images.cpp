@@ -9,7 +9,7 @@
 // channels on every path. Aim: at most 0.8 times stb_image's time and 1.1 times its peak
 // memory. Every comparison takes its sides in turns, one decode each a round, and prints the
 // medians and the median of the per-round ratios.
-#include "bench/benchmedian.h"
+#include "bench/benchstats.h"
 #include "engine/load/ozmbmpreader.h"
 #include "engine/load/ozmbmpwriter.h"
 #include "engine/load/ozmddsreader.h"

@@ -11,6 +11,7 @@
 //
 // Targets: the frame's sort under 2 ms; the list sort at most the stable sort with 4
 // materials, at most 2 times it with distinct materials.
+#include "bench/benchstats.h"
 #include "engine/render/draw/ozmlowlevel.h"
 #include "engine/render/draw/ozmvertexbufferdx9.h"
 #include "engine/render/queue/ozmrenderqueue.h"
@@ -59,11 +60,7 @@ public:
     ozmVertexBufferDX9* vb;
 };
 
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
+using bench::Median;
 
 struct Paired {
     double sort, stable, ratio; // medians: seconds, seconds, sort / stable of each round

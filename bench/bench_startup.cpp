@@ -12,7 +12,7 @@
 // first shaders is most of it). Headless without a display (SDL_VIDEODRIVER=offscreen is set
 // when there is none).
 #include "app/makerapp.h"
-#include "bench/benchmedian.h"
+#include "bench/benchstats.h"
 #include "bench/benchsupport.h"
 #include "engine/shell/ozmplatformsystem.h"
 #include "platform/system/heappolicy.h"

@@ -11,6 +11,7 @@
 // medians of our steps: the read into the description, the mesh parts, and the weld of the
 // parts' vertices (equal position and texture coordinates, normals within 10 degrees) that the
 // merge by material does.
+#include "bench/benchstats.h"
 #include "engine/core/ozmfile.h"
 #include "engine/core/ozmfilereader.h"
 #include "engine/core/ozmframe.h"
@@ -45,12 +46,7 @@ double Milliseconds(Clock::time_point a, Clock::time_point b)
     return std::chrono::duration<double, std::milli>(b - a).count();
 }
 
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n == 0 ? 0.0 : n % 2 ? values[n / 2] : 0.5 * (values[n / 2 - 1] + values[n / 2]);
-}
+using bench::Median;
 
 // Milliseconds a load of one turn of `loads` loads; false when a load fails.
 bool TimeTurn(int loads, const std::function<bool()>& load, double& ms)
