@@ -357,6 +357,11 @@ void ExportVideoPage::StartExport()
             AbortExport(kNoNameText);
             return;
         }
+        // Without a capture target no picture could be read: no file is started.
+        if (!capture.IsOpen()) {
+            AbortExport(kFailedText);
+            return;
+        }
         statusText = "Saving: " + FileName(writingPath);
         const CaptureSize video = VideoSize();
         if (VideoExportOpen(songPath, writingPath, video.width, video.height, format.bitRate,
@@ -366,10 +371,6 @@ void ExportVideoPage::StartExport()
             return;
         }
         writing = true;
-        if (!capture.IsOpen()) {
-            AbortExport(kFailedText);
-            return;
-        }
     }
     project.recording = false;
     project.playing = true;
