@@ -74,7 +74,8 @@ bool EnterDataTree(const std::string& named)
     if (!search.found.empty() && platform::EnterFolder(search.found))
         return true;
     const std::string text = MissingDataTreeText(search);
-    // Without a display the box's text goes to standard error instead.
+    // The text goes to standard error once: from the box's own fall-back when no box can be
+    // shown, from here when one was.
     if (platform::ShowMessageBox("ZelvoMaker", text.c_str()))
         platform::DebugOutput(text.c_str());
     return false;
