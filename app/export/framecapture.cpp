@@ -48,31 +48,41 @@ void FrameCapture::Close()
     ReleaseOne(scaled_);
     ReleaseOne(back_);
     device_ = nullptr;
-    oldest_ = 0;
-    waiting_ = 0;
+    read_ = copied_ = taken_ = 0;
+}
+
+bool FrameCapture::CopyNewest()
+{
+    if (copied_ == read_)
+        return true;
+    const int slot = static_cast<int>(copied_ % kSlots);
+    if (device_->GetRenderTargetData(scaledSurface_, memorySurface_[slot]) != gfx::S_OK)
+        return false;
+    copied_ = read_;
+    return true;
 }
 
 bool FrameCapture::Read(int x, int y, int width, int height)
 {
-    if (!device_ || waiting_ >= kSlots)
+    // The last picture's texture must be free for the picture now in the target.
+    if (!device_ || Waiting() > kSlots || !CopyNewest())
         return false;
     const gfx::RECT region{x, y, x + width, y + height};
-    const int slot = (oldest_ + waiting_) % kSlots;
-    const bool read =
-        device_->StretchRect(back_, &region, scaledSurface_, nullptr, gfx::D3DTEXF_LINEAR) == gfx::S_OK &&
-        device_->GetRenderTargetData(scaledSurface_, memorySurface_[slot]) == gfx::S_OK;
-    if (read)
-        ++waiting_;
-    return read;
+    if (device_->StretchRect(back_, &region, scaledSurface_, nullptr, gfx::D3DTEXF_LINEAR) != gfx::S_OK)
+        return false;
+    ++read_;
+    return true;
 }
 
 const uint8_t* FrameCapture::TakeOldest()
 {
-    if (waiting_ == 0)
+    if (!device_ || Waiting() == 0)
         return nullptr;
-    gfx::Texture* memory = memory_[oldest_];
-    oldest_ = (oldest_ + 1) % kSlots;
-    --waiting_;
+    // The newest picture may still sit in the target (at the end of an export).
+    if (copied_ == taken_ && !CopyNewest())
+        return nullptr;
+    gfx::Texture* memory = memory_[taken_ % kSlots];
+    ++taken_;
     gfx::D3DLOCKED_RECT locked;
     if (memory->LockRect(0, &locked, nullptr, gfx::D3DLOCK_READONLY) != gfx::S_OK)
         return nullptr;

@@ -388,7 +388,7 @@ void ExportVideoPage::StopExport()
     }
     exporting = false;
     const bool wasWriting = writing;
-    // The last picture read back goes in before the file is finished.
+    // The last pictures read back go in before the file is finished.
     while (wasWriting && !writeFailed && capture.Waiting() > 0)
         WriteOldestPicture();
     capture.Close();
@@ -625,8 +625,8 @@ bool ExportVideoPage::RenderViewport(const ozmViewport& view)
         }
         if (exporting && writing && frameCounter > 2 && !writeFailed &&
             ExportClock() + 0.5 / FramesPerSecond(frameRateIndex) < endSeconds) {
-            // This frame's picture is asked for; the last frame's, whose drawing is done by now,
-            // goes to the video.
+            // This frame's picture is asked for; the oldest one, whose copy the device has done by
+            // now, goes to the video.
             const auto t0 = std::chrono::steady_clock::now();
             const bool read = capture.Read(view.x, view.y, view.width, view.height);
             readBackSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
@@ -634,7 +634,7 @@ bool ExportVideoPage::RenderViewport(const ozmViewport& view)
                 ++framesRead;
             else
                 writeFailed = true;
-            if (capture.Waiting() > 1)
+            if (capture.OldestDone())
                 WriteOldestPicture();
         }
         return true;

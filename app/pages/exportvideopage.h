@@ -2,9 +2,9 @@
 // position; the user picks the format (MPEG-4 in AVI or H.263 in 3GP), sets a start and an end
 // point on the time bar (at most 30 seconds apart) and exports. While exporting, each frame of
 // the main view (trimmed to the capture's 4:3) is scaled on the device to the video's size, read
-// back while the next frame is drawn and written to the video then (the last one when the export
-// ends), and the project clock moves on by exactly one video frame per frame, so the video never
-// depends on how fast the frames are drawn. The export ends at the end point (the
+// back while the next frames are drawn and written to the video two frames later (the last ones
+// when the export ends), and the project clock moves on by exactly one video frame per frame, so
+// the video never depends on how fast the frames are drawn. The export ends at the end point (the
 // "video exported" badge then shows for four seconds), by Back or Escape (the partial file is
 // deleted) or by a failed write (an error text, the partial file deleted). Afterwards the
 // videos folder can be opened in the file manager and F10 mails the video.
@@ -86,8 +86,8 @@ public:
     bool writeFailed = false;
     double startSeconds = 0.0;
     double endSeconds = 0.0;
-    // Frames of the main view read back, and of those handed to the video (one fewer while a
-    // read-back is under way).
+    // Frames of the main view read back, and of those handed to the video (up to three fewer
+    // while their read-backs are under way).
     int64_t framesRead = 0;
     int64_t framesWritten = 0;
     // Seconds spent reading the main view back (asking for it, and taking it a frame later) and

@@ -1,7 +1,7 @@
 // The export's pictures from the device: a rectangle of the back buffer comes out at the
 // picture's size, three bytes blue, green, red a pixel with the bottom row first (as the video
 // module takes it), each picture as the back buffer was when it was read however much is drawn
-// afterwards, in the order read, each once; at most two wait.
+// afterwards, in the order read, each once; at most three wait.
 #include "app/export/framecapture.h"
 
 #include "testsupport/headlessdevice.h"
@@ -39,7 +39,8 @@ TEST(FrameCapture, PicturesComeOutScaledBottomUpOnceEachInTheOrderRead)
     FrameCapture capture;
     ASSERT_TRUE(capture.Open(screen.device(), kWidth, kHeight));
 
-    // Frame 1: red, green over blue, white in the rectangle (8, 4) to (40, 28); frame 2: yellow.
+    // Frame 1: red, green over blue, white in the rectangle (8, 4) to (40, 28); frames 2 and 3:
+    // yellow and cyan.
     screen.Clear(0xFF000000);
     screen.UseVertexColour();
     screen.DrawScreenQuad(8, 4, 24, 16, 0xFFFF0000);
@@ -47,27 +48,33 @@ TEST(FrameCapture, PicturesComeOutScaledBottomUpOnceEachInTheOrderRead)
     screen.DrawScreenQuad(8, 16, 24, 28, 0xFF0000FF);
     screen.DrawScreenQuad(24, 16, 40, 28, 0xFFFFFFFF);
     ASSERT_TRUE(capture.Read(8, 4, 32, 24));
-    EXPECT_EQ(capture.Waiting(), 1);
-    ASSERT_EQ(screen.device()->Present(), S_OK);
-    screen.Clear(0xFFFFFF00);
-    ASSERT_TRUE(capture.Read(8, 4, 32, 24));
-    EXPECT_EQ(capture.Waiting(), 2);
-    EXPECT_FALSE(capture.Read(8, 4, 32, 24)) << "a third picture has no place while two wait";
-    screen.Clear(0xFF00FFFF);
+    for (uint32_t colour : {0xFFFFFF00u, 0xFF00FFFFu}) {
+        EXPECT_FALSE(capture.OldestDone()) << "the oldest copy was not started a read ago";
+        ASSERT_EQ(screen.device()->Present(), S_OK);
+        screen.Clear(colour);
+        ASSERT_TRUE(capture.Read(8, 4, 32, 24));
+    }
+    EXPECT_EQ(capture.Waiting(), 3);
+    EXPECT_TRUE(capture.OldestDone());
+    EXPECT_FALSE(capture.Read(8, 4, 32, 24)) << "a fourth picture has no place while three wait";
+    screen.Clear(0xFFFF00FF);
 
     const uint8_t* first = capture.TakeOldest();
     ASSERT_NE(first, nullptr);
-    EXPECT_EQ(capture.Waiting(), 1);
+    EXPECT_EQ(capture.Waiting(), 2);
     ExpectNear(At(first, kWidth, kHeight, 4, 3), {0, 0, 255}, "top left red");
     ExpectNear(At(first, kWidth, kHeight, 12, 3), {0, 255, 0}, "top right green");
     ExpectNear(At(first, kWidth, kHeight, 4, 9), {255, 0, 0}, "bottom left blue");
     ExpectNear(At(first, kWidth, kHeight, 12, 9), {255, 255, 255}, "bottom right white");
 
-    const uint8_t* second = capture.TakeOldest();
-    ASSERT_NE(second, nullptr);
-    for (int y : {0, kHeight - 1})
-        for (int x : {0, kWidth - 1})
-            ExpectNear(At(second, kWidth, kHeight, x, y), {0, 255, 255}, "the second picture is yellow");
+    // The last two, one of them still in the scaled target, at the end.
+    for (const Bgr want : {Bgr{0, 255, 255}, Bgr{255, 255, 0}}) {
+        const uint8_t* picture = capture.TakeOldest();
+        ASSERT_NE(picture, nullptr);
+        for (int y : {0, kHeight - 1})
+            for (int x : {0, kWidth - 1})
+                ExpectNear(At(picture, kWidth, kHeight, x, y), want, "yellow, then cyan, everywhere");
+    }
     EXPECT_EQ(capture.Waiting(), 0);
     EXPECT_EQ(capture.TakeOldest(), nullptr) << "each picture is taken once";
 
