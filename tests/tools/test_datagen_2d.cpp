@@ -15,6 +15,7 @@
 #include "tools/datagen/layouts.h"
 #include "tools/datagen/lettering.h"
 #include "tools/datagen/screens.h"
+#include "tools/datagen/theme.h"
 
 #include <algorithm>
 #include <cmath>
@@ -586,6 +587,32 @@ private:
     bool ready_ = false;
     Rect box_{};
 };
+
+// The export trims its main view to the video's 4:3 inside the region: where the back buffer is
+// wider (full screen at 16:10), the region's sides show, so the background paints them plain.
+TEST_F(DataTree2D, ExportMainViewRegionIsPlainWhereTheTrimmedViewLeavesItBare)
+{
+    std::string error;
+    ASSERT_TRUE(Write(datagen::WriteBackgrounds, &error)) << error;
+    const auto picture = ReadBmp(PathOf("art/textures/menus/ExportVideo.bmp"));
+    ASSERT_NE(picture, nullptr);
+    const auto screen = std::find_if(datagen::Screens().begin(), datagen::Screens().end(),
+                                     [](const datagen::Screen& s) { return s.layout == "ExportVideo"; });
+    ASSERT_NE(screen, datagen::Screens().end());
+    const auto view =
+        std::find_if(screen->regions.begin(), screen->regions.end(),
+                     [](const datagen::Region& r) { return r.use == datagen::Use::View && r.index == 0; });
+    ASSERT_NE(view, screen->regions.end());
+    const datagen::Box& b = view->box;
+    int marked = 0;
+    for (int y = b.y + 2; y < b.y + b.h - 2; ++y)
+        for (int x = b.x + 2; x < b.x + b.w - 2; ++x) {
+            const Pixel p = PixelAt(*picture, x, y);
+            marked += p.r != datagen::theme::kViewFill.r || p.g != datagen::theme::kViewFill.g ||
+                      p.b != datagen::theme::kViewFill.b;
+        }
+    EXPECT_EQ(marked, 0) << "pixels other than the view's fill inside the main view region";
+}
 
 TEST_F(DataTree2D, ExportTitleLeavesThePlaceOfTheProgressLineFree)
 {

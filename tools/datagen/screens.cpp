@@ -208,7 +208,8 @@ Screen PlayVideo()
 Screen ExportVideo()
 {
     Screen s{"ExportVideo", {}, {{452, 52, 12, "Format"}, {452, 220, 12, "Exports at most 30 seconds"}}};
-    s.regions.push_back({K::White, 0, U::View, {12, 52, 424, 318}, "", "Main view"});
+    // The export trims the view to 4:3 inside this region, so it carries no label to peek out.
+    s.regions.push_back({K::White, 0, U::View, {12, 52, 424, 318}, "", ""});
     s.regions.push_back({K::Grey, 0, U::Button, {452, 72, 156, 40}, "y_mpeg4", "MPEG-4"});
     s.regions.push_back({K::Grey, 1, U::Button, {620, 72, 156, 40}, "y_3gp", "3GP"});
     s.regions.push_back({K::Red, 0, U::Picture, {452, 140, 324, 60}, "icons/misc/y_videoexported.bmp", ""});
