@@ -117,13 +117,21 @@ double RunModule(const Preset& p, const std::string& song, const std::string& ou
                  const std::vector<std::vector<uint8_t>>& frames)
 {
     double start = Now();
-    if (VideoExportOpen(song, output, kWidth, kHeight, p.bitRate, kFps, kSeconds, p.width, p.height, 0, 0, 0,
-                        0) != 0)
+    ExportSettings settings;
+    settings.songPath = song;
+    settings.outputPath = output;
+    settings.source = {kWidth, kHeight};
+    settings.video = {p.width, p.height};
+    settings.bitRate = p.bitRate;
+    settings.framesPerSecond = kFps;
+    settings.durationSeconds = kSeconds;
+    VideoExport video;
+    if (!video.Open(settings))
         return -1.0;
     for (int i = 0; i < kFps * kSeconds; ++i)
-        if (VideoExportWriteFrame(frames[static_cast<size_t>(i % kDistinctFrames)].data()) != 0)
+        if (!video.WriteFrame(frames[static_cast<size_t>(i % kDistinctFrames)].data()))
             return -1.0;
-    if (VideoExportClose() != 0)
+    if (!video.Close())
         return -1.0;
     return Now() - start;
 }

@@ -364,9 +364,16 @@ void ExportVideoPage::StartExport()
         }
         statusText = "Saving: " + FileName(writingPath);
         const CaptureSize video = VideoSize();
-        if (VideoExportOpen(songPath, writingPath, video.width, video.height, format.bitRate,
-                            FramesPerSecond(frameRateIndex), static_cast<int32_t>(duration) + 1, video.width,
-                            video.height, 0, 0, static_cast<int32_t>(startSeconds * 1000.0), 0) != 0) {
+        ExportSettings settings;
+        settings.songPath = songPath;
+        settings.outputPath = writingPath;
+        settings.startMs = static_cast<int>(startSeconds * 1000.0);
+        settings.source = video;
+        settings.video = video;
+        settings.bitRate = format.bitRate;
+        settings.framesPerSecond = FramesPerSecond(frameRateIndex);
+        settings.durationSeconds = static_cast<int>(duration) + 1;
+        if (!videoExport.Open(settings)) {
             AbortExport(FailureText());
             return;
         }
@@ -393,7 +400,7 @@ void ExportVideoPage::StopExport()
         WriteOldestPicture();
     capture.Close();
     writing = false;
-    if (wasWriting && VideoExportClose() != 0 && errorText.empty())
+    if (wasWriting && !videoExport.Close() && errorText.empty())
         errorText = FailureText();
     showTimeline = true;
 }
@@ -403,7 +410,7 @@ void ExportVideoPage::WriteOldestPicture()
     const auto t0 = std::chrono::steady_clock::now();
     const uint8_t* picture = capture.TakeOldest();
     const auto t1 = std::chrono::steady_clock::now();
-    const bool written = picture && VideoExportWriteFrame(picture) == 0;
+    const bool written = picture && videoExport.WriteFrame(picture);
     readBackSeconds += std::chrono::duration<double>(t1 - t0).count();
     encodeSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t1).count();
     if (written)
@@ -425,7 +432,7 @@ void ExportVideoPage::AbortExport(const std::string& error)
 
 std::string ExportVideoPage::FailureText() const
 {
-    switch (VideoExportFailure()) {
+    switch (videoExport.Failure()) {
     case ExportFailure::DiskFull:
         return "Export failed: the disk is full (" + videosFolder + ")";
     case ExportFailure::FolderNotWritable:

@@ -12,6 +12,7 @@
 
 #include "app/export/exportsettings.h"
 #include "app/export/framecapture.h"
+#include "app/export/videoexport.h"
 #include "app/pages/timelinepage.h"
 
 #include <cstdint>
@@ -68,6 +69,7 @@ public:
     uint32_t exportEndTime = 0;
     bool exportCompleted = false;
     FrameCapture capture;
+    VideoExport videoExport;
     // The last completed export (what F10 mails); the file being written; "Saving: <name>".
     std::string exportPath;
     std::string writingPath;
