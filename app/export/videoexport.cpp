@@ -142,6 +142,8 @@ bool VideoExport::OpenOutput(const ExportSettings& e)
     settings.sourceWidth = e.source.width;
     settings.sourceHeight = e.source.height;
     settings.channelOrder = e.channelOrder;
+    // The capture's rows, top-down from the device to the encoder.
+    settings.rowOrder = platform::RowOrder::TopDown;
     settings.width = e.video.width;
     settings.height = e.video.height;
     settings.bitRate = e.bitRate;

@@ -4,7 +4,7 @@
 // has open) and where in the song to start, the output path (its name picks the container: ".avi"
 // gives MPEG-4 video with MP3 sound, ".3gp" H.263 with AMR-NB), the size of the captured pictures
 // and of the video, the video bit rate, the frame rate and the whole seconds to write. WriteFrame
-// takes one captured picture (source width x height pixels of three bytes, rows bottom-up, no
+// takes one captured picture (source width x height pixels of three bytes, rows top-down, no
 // padding; the channel order picks which byte is red, green and blue) and writes the sound up to
 // the picture's time before it. Close brings the sound up to the last picture, drains the
 // encoders and finishes the file. Nothing is written once either stream reaches the duration.
