@@ -473,6 +473,21 @@ TEST_F(VideoExport, FailedOpenReportsLeavesNothingAndKeepsRunning)
     fs::permissions(readOnly, fs::perms::owner_all);
 }
 
+// A song the decoder refuses is reported with its cause, not only the library's number.
+TEST_F(VideoExport, ARefusedSongIsReportedWithItsCause)
+{
+    for (const std::string& song : {songs_->notASong, songs_->flacMp3}) {
+        SCOPED_TRACE(song);
+        handler_->debug.clear();
+        Job job;
+        job.song = song;
+        job.output = out_ / "refused.avi";
+        EXPECT_FALSE(video_.Open(job.Settings()));
+        EXPECT_NE(handler_->debug.find("(cannot open " + song + " as an MP3 or WAV song)"), std::string::npos)
+            << handler_->debug;
+    }
+}
+
 TEST_F(VideoExport, CallsOutOfOrderAreRefused)
 {
     auto frame = QuadrantFrame(320, 240);
