@@ -408,6 +408,66 @@ void ExportVideoPage::GoBack()
                                            : kSaveVideoPage);
 }
 
+void ExportVideoPage::FollowCameraTrack()
+{
+    ozmViewport* main = MainView(viewport);
+    if (!main)
+        return;
+    const SelectTrack& track = gVideoProject->GetCurrentScene().cameraTrack;
+    const int k = track.FindAtOrBefore(static_cast<int32_t>(GetSongFraction() * 1000000.0f));
+    if (k < 0)
+        return;
+    const int c = track.Pair(k).value;
+    main->no3D = c == -1 ? 1 : 0;
+    if (c != -1) {
+        timelineState = c;
+        main->camera = c;
+    }
+}
+
+void ExportVideoPage::EndExportWhenDue()
+{
+    if (session.WriteFailed()) {
+        AbortExport(FailureText());
+        return;
+    }
+    // The end point: the next frame would lie at or past it.
+    if (!(session.ClockAtEnd() || GetSongFraction() >= 1.0f))
+        return;
+    const bool wrote = session.Writing();
+    StopExport();
+    exportEndTime = NowMs();
+    if (wrote && errorText.empty()) {
+        exportCompleted = true;
+        exportPath = writingPath;
+    } else if (wrote) {
+        platform::DeleteOneFile(writingPath);
+    }
+    SeekToSelectedPoint();
+}
+
+void ExportVideoPage::MoveSelectedPoint()
+{
+    const float p = GetSongFraction();
+    if (startSelected && p != start) {
+        start = p;
+        if (p > end) {
+            end = p;
+            SeekSongFraction(p);
+        }
+    } else if (endSelected && p != end) {
+        end = p;
+        if (p < start) {
+            end = start;
+            SeekSongFraction(start);
+        }
+    }
+    const ExportRange limited =
+        LimitRange({start, end}, SongLength(), gRenderEngine->input.mouse.leftHeld && endSelected);
+    start = limited.start;
+    end = limited.end;
+}
+
 void ExportVideoPage::HandleInput()
 {
     // The export's clock: each frame shows the time of the next frame to be written.
@@ -416,22 +476,8 @@ void ExportVideoPage::HandleInput()
     TimelinePage::HandleInput();
     if (!gVideoProject || !gRenderEngine || finished)
         return;
-    VideoProject& project = *gVideoProject;
     CheckHandoff();
-
-    // The camera in effect.
-    if (ozmViewport* main = MainView(viewport)) {
-        const SelectTrack& track = project.GetCurrentScene().cameraTrack;
-        const int k = track.FindAtOrBefore(static_cast<int32_t>(GetSongFraction() * 1000000.0f));
-        if (k >= 0) {
-            const int c = track.Pair(k).value;
-            main->no3D = c == -1 ? 1 : 0;
-            if (c != -1) {
-                timelineState = c;
-                main->camera = c;
-            }
-        }
-    }
+    FollowCameraTrack();
 
     if (gRenderEngine->input.bindings[kBindF10].pressed) {
         // Only a finished export that is still there is mailed.
@@ -453,23 +499,7 @@ void ExportVideoPage::HandleInput()
         return;
     }
     if (exporting) {
-        if (session.WriteFailed()) {
-            AbortExport(FailureText());
-            return;
-        }
-        // The end point: the next frame would lie at or past it.
-        if (session.ClockAtEnd() || GetSongFraction() >= 1.0f) {
-            const bool wrote = session.Writing();
-            StopExport();
-            exportEndTime = NowMs();
-            if (wrote && errorText.empty()) {
-                exportCompleted = true;
-                exportPath = writingPath;
-            } else if (wrote) {
-                platform::DeleteOneFile(writingPath);
-            }
-            SeekToSelectedPoint();
-        }
+        EndExportWhenDue();
         return;
     }
     if (pageButtons[kStartPoint].TakeClick()) {
@@ -498,25 +528,7 @@ void ExportVideoPage::HandleInput()
         threeGpChosen = true;
         mpeg4Chosen = false;
     }
-
-    const float p = GetSongFraction();
-    if (startSelected && p != start) {
-        start = p;
-        if (p > end) {
-            end = p;
-            SeekSongFraction(p);
-        }
-    } else if (endSelected && p != end) {
-        end = p;
-        if (p < start) {
-            end = start;
-            SeekSongFraction(start);
-        }
-    }
-    const ExportRange limited =
-        LimitRange({start, end}, SongLength(), gRenderEngine->input.mouse.leftHeld && endSelected);
-    start = limited.start;
-    end = limited.end;
+    MoveSelectedPoint();
 
     pageButtons[kStartPoint].selected = startSelected ? 1 : 0;
     pageButtons[kEndPoint].selected = endSelected ? 1 : 0;
