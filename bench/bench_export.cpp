@@ -80,7 +80,7 @@ bool WriteSongWav(const std::string& path)
     return std::fclose(f) == 0;
 }
 
-// Captured frames as the export page hands them over: blue-green-red bytes, rows bottom-up;
+// Captured frames as the export page hands them over: blue-green-red bytes, rows top-down;
 // a gradient with moving blocks, so the encoders have motion to code.
 std::vector<std::vector<uint8_t>> MakeFrames()
 {
@@ -90,7 +90,7 @@ std::vector<std::vector<uint8_t>> MakeFrames()
         frame.resize(static_cast<size_t>(kWidth) * kHeight * 3);
         for (int y = 0; y < kHeight; ++y)
             for (int x = 0; x < kWidth; ++x) {
-                uint8_t* p = &frame[(static_cast<size_t>(kHeight - 1 - y) * kWidth + x) * 3];
+                uint8_t* p = &frame[(static_cast<size_t>(y) * kWidth + x) * 3];
                 bool block = ((x + 4 * n) / 40 + (y + 2 * n) / 30) % 2 == 0;
                 p[0] = static_cast<uint8_t>(block ? 200 : (x * 255) / kWidth);
                 p[1] = static_cast<uint8_t>((y * 255) / kHeight);
@@ -117,13 +117,21 @@ double RunModule(const Preset& p, const std::string& song, const std::string& ou
                  const std::vector<std::vector<uint8_t>>& frames)
 {
     double start = Now();
-    if (VideoExportOpen(song, output, kWidth, kHeight, p.bitRate, kFps, kSeconds, p.width, p.height, 0, 0, 0,
-                        0) != 0)
+    ExportSettings settings;
+    settings.songPath = song;
+    settings.outputPath = output;
+    settings.source = {kWidth, kHeight};
+    settings.video = {p.width, p.height};
+    settings.bitRate = p.bitRate;
+    settings.framesPerSecond = kFps;
+    settings.durationSeconds = kSeconds;
+    VideoExport video;
+    if (!video.Open(settings))
         return -1.0;
     for (int i = 0; i < kFps * kSeconds; ++i)
-        if (VideoExportWriteFrame(frames[static_cast<size_t>(i % kDistinctFrames)].data()) != 0)
+        if (!video.WriteFrame(frames[static_cast<size_t>(i % kDistinctFrames)].data()))
             return -1.0;
-    if (VideoExportClose() != 0)
+    if (!video.Close())
         return -1.0;
     return Now() - start;
 }
@@ -195,11 +203,10 @@ int main(int argc, char** argv)
     // AMR-NB encoding is measured on its own and added.
     const Preset presets[] = {
         {"avi", 320, 240, 448000,
-         "-vf vflip -c:v mpeg4 -b:v 448000 -g 10 -bf 0 -flags +mv4+pass1 -data_partitioning 1 -threads 1",
+         "-c:v mpeg4 -b:v 448000 -g 10 -bf 0 -flags +mv4+pass1 -data_partitioning 1 -threads 1",
          "-c:a libmp3lame -b:a 128k -ar 44100 -ac 2", ""},
-        {"3gp", 128, 96, 64000,
-         "-vf vflip,scale=128:96:flags=neighbor -c:v h263 -b:v 64000 -g 10 -bf 0 -threads 1", "-an",
-         "-map 1:a -t 60 -ar 8000 -ac 1 -f s16le /dev/null"},
+        {"3gp", 128, 96, 64000, "-vf scale=128:96:flags=neighbor -c:v h263 -b:v 64000 -g 10 -bf 0 -threads 1",
+         "-an", "-map 1:a -t 60 -ar 8000 -ac 1 -f s16le /dev/null"},
     };
 
     int failures = 0;

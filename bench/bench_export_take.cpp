@@ -66,9 +66,9 @@ Side Export(bench::Program& program, ExportVideoPage& page, bool threeGp)
         ++r.frames;
     }
     r.wall = Seconds(start, Clock::now());
-    r.videoSeconds = static_cast<double>(page.framesWritten) / kFps;
-    r.readBack = page.readBackSeconds;
-    r.encode = page.encodeSeconds;
+    r.videoSeconds = static_cast<double>(page.session.FramesWritten()) / kFps;
+    r.readBack = page.session.ReadBackSeconds();
+    r.encode = page.session.EncodeSeconds();
     return r;
 }
 

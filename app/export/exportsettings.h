@@ -1,6 +1,6 @@
 // What an export from the export screen is made of: the capture sizes and frame rates, the two
 // formats, the trimming of the main view to the capture's shape, the free file name in the
-// videos folder and the longest range that may be exported.
+// videos folder, the longest range that may be exported, and the settings of one export.
 #pragma once
 
 #include <string>
@@ -50,3 +50,18 @@ struct ExportRange {
 // The range cut to kMaxExportSeconds of a song of the given length: the end moves towards the
 // start, or, while the end is being dragged, the start follows the end.
 ExportRange LimitRange(ExportRange range, float songLength, bool endDragged);
+
+// One export, as VideoExport::Open takes it.
+struct ExportSettings {
+    std::string songPath;   // the file the music player has open
+    std::string outputPath; // its extension picks the container
+    int startMs = 0;        // where in the song the sound starts
+    CaptureSize source{};   // the captured pictures
+    CaptureSize video{};    // the video's pictures
+    int bitRate = 0;        // video, bits per second
+    int framesPerSecond = 0;
+    int durationSeconds = 0; // the longest the streams run
+    int leadSilenceMs = 0;   // silence before the song's sound
+    int audioLeadMs = 0;     // how far the sound may run ahead of the pictures (never positive)
+    int channelOrder = 0;    // which byte of a captured pixel is red, green and blue (0: B, G, R)
+};

@@ -1,7 +1,7 @@
-// The state of the one export that may be open at a time (inside the export module only).
+// The state of an open export (inside the export module only).
 //
-// VideoExportOpen fills it, VideoExportWriteFrame advances it, VideoExportClose drains the
-// encoders, finishes the file and frees it.
+// VideoExport::Open fills it, WriteFrame advances it, Close drains the encoders, finishes the
+// file and frees it.
 #pragma once
 
 #include "app/export/songreader.h"

@@ -86,12 +86,12 @@ const uint8_t* FrameCapture::TakeOldest()
     gfx::D3DLOCKED_RECT locked;
     if (memory->LockRect(0, &locked, nullptr, gfx::D3DLOCK_READONLY) != gfx::S_OK)
         return nullptr;
-    // The device's rows are top first, four bytes blue, green, red, alpha; the video's rows are
-    // bottom first, three bytes.
+    // The device's pixels are four bytes blue, green, red, alpha; the video's three. Both keep
+    // the top row first.
     const size_t rowBytes = static_cast<size_t>(width_) * 3;
     for (int row = 0; row < height_; ++row) {
         const auto* in = static_cast<const uint8_t*>(locked.pBits) + static_cast<size_t>(row) * locked.Pitch;
-        uint8_t* out = picture_.data() + static_cast<size_t>(height_ - 1 - row) * rowBytes;
+        uint8_t* out = picture_.data() + static_cast<size_t>(row) * rowBytes;
         for (int x = 0; x < width_; ++x, in += 4, out += 3) {
             out[0] = in[0];
             out[1] = in[1];

@@ -38,7 +38,8 @@ public:
     // nothing the device is still doing.
     bool OldestDone() const { return Waiting() > kSlots; }
     // The oldest picture as the video takes it: three bytes blue, green, red a pixel, rows
-    // bottom-up; valid until the next call. Null when none waits or the device refuses.
+    // top-down as the device keeps them; valid until the next call. Null when none waits or the device
+    // refuses.
     const uint8_t* TakeOldest();
 
 private:

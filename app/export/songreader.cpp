@@ -18,11 +18,11 @@ bool SongReader::Open(const std::string& path, int startMs)
                      path.c_str());
         break;
     case SongOpenFailure::NotASong:
-        ExportReport("av_open_input_file: error %d\n", song_.FailureCode());
+        ExportReport("av_open_input_file: error %d (%s)\n", song_.FailureCode(), error.c_str());
         break;
     case SongOpenFailure::NoStreamInfo:
     case SongOpenFailure::NoSongAudio:
-        ExportReport("av_find_stream_info: error %d\n", song_.FailureCode());
+        ExportReport("av_find_stream_info: error %d (%s)\n", song_.FailureCode(), error.c_str());
         break;
     case SongOpenFailure::NoSongDecoder:
         ExportReport("codecAudioIn not found\n");
@@ -55,7 +55,7 @@ bool SongReader::Read(const platform::SoundFrame& frame)
     std::string error;
     const int got = song_.Read(frame.planes, frame.samples, error);
     if (got < 0) {
-        ExportReport("Error while decoding\n");
+        ExportReport("Error while decoding: %s\n", error.c_str());
         return false;
     }
     // Past the end of the song the sound is silence.

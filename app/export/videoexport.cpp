@@ -9,16 +9,6 @@
 
 namespace {
 
-std::unique_ptr<ExportState> gExport;
-ExportFailure gFailure = ExportFailure::None;
-
-// The first cause found stands.
-void Failed(ExportFailure failure)
-{
-    if (gFailure == ExportFailure::None)
-        gFailure = failure;
-}
-
 ExportFailure FailureOfSystemError(int number)
 {
     switch (number) {
@@ -38,39 +28,64 @@ ExportFailure FailureOfSystemError(int number)
 
 constexpr int kMaxSize = 8192;
 
-bool ValidParameters(int sourceWidth, int sourceHeight, int bitRate, int framesPerSecond, int durationSeconds,
-                     int outputWidth, int outputHeight)
+bool ValidSettings(const ExportSettings& e)
 {
     auto inRange = [](int v, int high) { return v > 0 && v <= high; };
-    return inRange(sourceWidth, kMaxSize) && inRange(sourceHeight, kMaxSize) &&
-           inRange(outputWidth, kMaxSize) && inRange(outputHeight, kMaxSize) &&
-           inRange(framesPerSecond, 1000) && inRange(durationSeconds, 86400) && bitRate > 0;
+    return inRange(e.source.width, kMaxSize) && inRange(e.source.height, kMaxSize) &&
+           inRange(e.video.width, kMaxSize) && inRange(e.video.height, kMaxSize) &&
+           inRange(e.framesPerSecond, 1000) && inRange(e.durationSeconds, 86400) && e.bitRate > 0;
 }
 
-void StoreParameters(ExportState& s, int framesPerSecond, int durationSeconds, int leadSilenceMs,
-                     int audioLeadMs)
+void StoreSettings(ExportState& s, const ExportSettings& e)
 {
-    s.framesPerSecond = framesPerSecond;
-    s.durationSeconds = durationSeconds;
-    s.totalFrames = static_cast<int64_t>(framesPerSecond) * durationSeconds;
+    s.songPath = e.songPath;
+    s.outputPath = e.outputPath;
+    s.startMs = e.startMs;
+    s.framesPerSecond = e.framesPerSecond;
+    s.durationSeconds = e.durationSeconds;
+    s.totalFrames = static_cast<int64_t>(e.framesPerSecond) * e.durationSeconds;
 
     // Silence may lead by at most the duration; the audio may only lag, by less than the
     // duration; a lead that would swallow the whole audio sets both back to none.
-    const int64_t durationMs = static_cast<int64_t>(durationSeconds) * 1000;
-    s.leadSilence = (leadSilenceMs < 0 || leadSilenceMs > durationMs) ? 0.0 : leadSilenceMs / 1000.0;
-    const int64_t lagEnd = static_cast<int64_t>(audioLeadMs) + durationMs;
-    s.audioLead = (lagEnd >= 1 && lagEnd <= durationMs) ? audioLeadMs / 1000.0 : 0.0;
-    if (leadSilenceMs >= lagEnd) {
+    const int64_t durationMs = static_cast<int64_t>(e.durationSeconds) * 1000;
+    s.leadSilence = (e.leadSilenceMs < 0 || e.leadSilenceMs > durationMs) ? 0.0 : e.leadSilenceMs / 1000.0;
+    const int64_t lagEnd = static_cast<int64_t>(e.audioLeadMs) + durationMs;
+    s.audioLead = (lagEnd >= 1 && lagEnd <= durationMs) ? e.audioLeadMs / 1000.0 : 0.0;
+    if (e.leadSilenceMs >= lagEnd) {
         s.leadSilence = 0.0;
         s.audioLead = 0.0;
     }
 }
 
-// Reports why the video file refused a step, in the export's words, with the system's reason
-// when there is one.
-void ReportFileError(const ExportState& s)
+// Frees everything of the export. `removeFile`: the file is unfinished and goes too.
+void Release(ExportState& s, bool removeFile)
+{
+    if (removeFile)
+        s.file.Discard();
+    else
+        s.file.Close();
+    s.song.Close();
+}
+
+} // namespace
+
+VideoExport::VideoExport() = default;
+
+VideoExport::~VideoExport()
+{
+    Close();
+}
+
+void VideoExport::Failed(ExportFailure failure)
+{
+    if (failure_ == ExportFailure::None)
+        failure_ = failure;
+}
+
+void VideoExport::ReportFileError()
 {
     using platform::VideoFileError;
+    const ExportState& s = *state_;
     const char* path = s.outputPath.c_str();
     const int number = s.file.SystemError();
     Failed(FailureOfSystemError(number));
@@ -112,31 +127,31 @@ void ReportFileError(const ExportState& s)
     }
 }
 
-// Frees everything of the export. `removeFile`: the file is unfinished and goes too.
-void Release(ExportState& s, bool removeFile)
+bool VideoExport::OpenOutput(const ExportSettings& e)
 {
-    if (removeFile)
-        s.file.Discard();
-    else
-        s.file.Close();
-    s.song.Close();
-}
-
-bool OpenOutput(ExportState& s, const platform::VideoFileSettings& settings)
-{
+    ExportState& s = *state_;
     if (!s.file.Create(s.outputPath)) {
-        ReportFileError(s);
+        ReportFileError();
         return false;
     }
     if (!s.song.Open(s.songPath, s.startMs)) {
         Failed(s.song.Missing() ? ExportFailure::SongMissing : ExportFailure::Other);
         return false;
     }
-    platform::VideoFileSettings withSound = settings;
-    withSound.soundRate = s.song.SampleRate();
-    withSound.soundBitRate = s.song.BitRate();
-    if (!s.file.Open(withSound)) {
-        ReportFileError(s);
+    platform::VideoFileSettings settings;
+    settings.sourceWidth = e.source.width;
+    settings.sourceHeight = e.source.height;
+    settings.channelOrder = e.channelOrder;
+    // The capture's rows, top-down from the device to the encoder.
+    settings.rowOrder = platform::RowOrder::TopDown;
+    settings.width = e.video.width;
+    settings.height = e.video.height;
+    settings.bitRate = e.bitRate;
+    settings.framesPerSecond = e.framesPerSecond;
+    settings.soundRate = s.song.SampleRate();
+    settings.soundBitRate = s.song.BitRate();
+    if (!s.file.Open(settings)) {
+        ReportFileError();
         return false;
     }
     const platform::SoundFrame sound = s.file.SoundFormat();
@@ -148,19 +163,19 @@ bool OpenOutput(ExportState& s, const platform::VideoFileSettings& settings)
     return true;
 }
 
-// A step of the file failed: say why; the file is incomplete from here on.
-bool WriteFailed(ExportState& s)
+bool VideoExport::WriteFailed()
 {
-    ReportFileError(s);
-    s.failed = true;
+    ReportFileError();
+    state_->failed = true;
     return false;
 }
 
-bool WriteAudioFrame(ExportState& s)
+bool VideoExport::WriteAudioFrame()
 {
+    ExportState& s = *state_;
     const platform::SoundFrame frame = s.file.Sound();
     if (!frame.planes)
-        return WriteFailed(s);
+        return WriteFailed();
     const double audioTime = static_cast<double>(s.file.SoundWritten()) / s.file.SoundRate();
     if (audioTime < s.leadSilence) {
         platform::SilenceSound(frame, 0, frame.samples);
@@ -169,102 +184,73 @@ bool WriteAudioFrame(ExportState& s)
         s.failed = true;
         return false;
     }
-    return s.file.WriteSound() || WriteFailed(s);
+    return s.file.WriteSound() || WriteFailed();
 }
 
-} // namespace
-
-int32_t VideoExportOpen(const std::string& songPath, const std::string& outputPath, int32_t sourceWidth,
-                        int32_t sourceHeight, int32_t bitRate, int32_t framesPerSecond,
-                        int32_t durationSeconds, int32_t outputWidth, int32_t outputHeight,
-                        int32_t leadSilenceMs, int32_t audioLeadMs, int32_t startMs, int32_t channelOrder)
+bool VideoExport::Open(const ExportSettings& settings)
 {
-    if (gExport) {
+    if (state_) {
         ExportReport("an export is already open\n");
-        return -1;
+        return false;
     }
-    gFailure = ExportFailure::None;
-    if (!ValidParameters(sourceWidth, sourceHeight, bitRate, framesPerSecond, durationSeconds, outputWidth,
-                         outputHeight)) {
+    failure_ = ExportFailure::None;
+    if (!ValidSettings(settings)) {
         ExportReport("could not open video codec\n");
         Failed(ExportFailure::Other);
-        return -1;
+        return false;
     }
-
-    auto s = std::make_unique<ExportState>();
-    s->songPath = songPath;
-    s->outputPath = outputPath;
-    s->startMs = startMs;
-    StoreParameters(*s, framesPerSecond, durationSeconds, leadSilenceMs, audioLeadMs);
-
-    platform::VideoFileSettings settings;
-    settings.sourceWidth = sourceWidth;
-    settings.sourceHeight = sourceHeight;
-    settings.channelOrder = channelOrder;
-    settings.width = outputWidth;
-    settings.height = outputHeight;
-    settings.bitRate = bitRate;
-    settings.framesPerSecond = framesPerSecond;
-    if (!OpenOutput(*s, settings)) {
-        Release(*s, true);
-        return -1;
+    state_ = std::make_unique<ExportState>();
+    StoreSettings(*state_, settings);
+    if (!OpenOutput(settings)) {
+        Release(*state_, true);
+        state_.reset();
+        return false;
     }
-    gExport = std::move(s);
-    return 0;
+    return true;
 }
 
-int32_t VideoExportWriteFrame(const uint8_t* pixels)
+bool VideoExport::WriteFrame(const uint8_t* pixels)
 {
-    if (!gExport)
-        return -1;
-    ExportState& s = *gExport;
+    if (!state_)
+        return false;
+    ExportState& s = *state_;
     if (s.failed)
-        return -1;
+        return false;
 
     const int rate = s.file.SoundRate();
     const int64_t audioEnd = static_cast<int64_t>(s.durationSeconds) * rate;
     for (;;) {
         if (s.file.SoundWritten() >= audioEnd)
-            return 0;
+            return true;
         const double audioTime = static_cast<double>(s.file.SoundWritten()) / rate;
         const double videoTime = static_cast<double>(s.file.PicturesWritten()) / s.framesPerSecond;
         // The sound runs up to the picture's time first, so the file interleaves evenly; once
         // the pictures are complete it still runs up to the end of the last one, so that both
         // streams are equally long.
         if (audioTime < videoTime + s.audioLead) {
-            if (!WriteAudioFrame(s))
-                return -1;
+            if (!WriteAudioFrame())
+                return false;
             continue;
         }
         if (!pixels || s.file.PicturesWritten() >= s.totalFrames)
-            return 0;
-        return s.file.WritePicture(pixels) || WriteFailed(s) ? 0 : -1;
+            return true;
+        return s.file.WritePicture(pixels) || WriteFailed();
     }
 }
 
-int32_t VideoExportClose()
+bool VideoExport::Close()
 {
-    if (!gExport)
-        return 0;
-    ExportState& s = *gExport;
+    if (!state_)
+        return true;
+    ExportState& s = *state_;
 
     // The sound up to the last picture, then what the encoders still hold.
-    if (!s.failed && VideoExportWriteFrame(nullptr) == 0 && !s.file.Finish())
-        WriteFailed(s);
+    if (!s.failed && WriteFrame(nullptr) && !s.file.Finish())
+        WriteFailed();
     if (!s.file.Close() && !s.failed)
-        WriteFailed(s);
+        WriteFailed();
     const bool failed = s.failed;
     Release(s, false);
-    gExport.reset();
-    return failed ? -1 : 0;
-}
-
-bool VideoExportIsOpen()
-{
-    return gExport != nullptr;
-}
-
-ExportFailure VideoExportFailure()
-{
-    return gFailure;
+    state_.reset();
+    return !failed;
 }

@@ -1,36 +1,27 @@
-// The video export: rendered frames and the song in, one video file out.
+// The video export: rendered pictures and the song in, one video file out.
 //
-// One export exists at a time, held by the module. VideoExportOpen starts it with the song file
-// (the file the music player has open) and where in the song to start, the output path (its
-// name picks the container: ".avi" gives MPEG-4 video with MP3 sound, ".3gp" H.263 with AMR-NB),
-// the size of the captured frames and of the video, the video bit rate, the frame rate and the
-// whole seconds to write. VideoExportWriteFrame takes one captured frame (sourceWidth x
-// sourceHeight pixels of three bytes, rows bottom-up, no padding; the channel order picks which
-// byte is red, green and blue) and writes the sound up to the frame's time before it.
-// VideoExportClose brings the sound up to the last frame, drains the encoders and finishes the
-// file. Nothing is written once either stream reaches the duration.
+// Open starts it with its settings (exportsettings.h): the song file (the file the music player
+// has open) and where in the song to start, the output path (its name picks the container: ".avi"
+// gives MPEG-4 video with MP3 sound, ".3gp" H.263 with AMR-NB), the size of the captured pictures
+// and of the video, the video bit rate, the frame rate and the whole seconds to write. WriteFrame
+// takes one captured picture (source width x height pixels of three bytes, rows top-down, no
+// padding; the channel order picks which byte is red, green and blue) and writes the sound up to
+// the picture's time before it. Close brings the sound up to the last picture, drains the
+// encoders and finishes the file. Nothing is written once either stream reaches the duration.
 //
-// Every function returns 0 on success and -1 on failure; a failure is reported through the
-// engine's error reporter and never ends the program. A failed open leaves nothing behind (no
-// partial file). After a failed write the file is incomplete: later writes and the close return
-// -1. Opening while an export is open is refused; writing with none open returns -1; closing with
-// none open does nothing and returns 0. Main thread only.
+// Every step returns whether it succeeded; a failure is reported through the export's reporter,
+// never ends the program, and Failure() names its cause. A failed open leaves nothing behind (no
+// partial file). After a failed write the file is incomplete: later writes and the close fail.
+// Opening an export that is open is refused; writing with none open fails; closing with none open
+// does nothing and succeeds; destroying an open export closes it. Main thread only.
 #pragma once
 
+#include "app/export/exportsettings.h"
+
 #include <cstdint>
-#include <string>
+#include <memory>
 
-int32_t VideoExportOpen(const std::string& songPath, const std::string& outputPath, int32_t sourceWidth,
-                        int32_t sourceHeight, int32_t bitRate, int32_t framesPerSecond,
-                        int32_t durationSeconds, int32_t outputWidth, int32_t outputHeight,
-                        int32_t leadSilenceMs, int32_t audioLeadMs, int32_t startMs, int32_t channelOrder);
-
-int32_t VideoExportWriteFrame(const uint8_t* pixels);
-
-int32_t VideoExportClose();
-
-// Whether an export is open (between a successful open and the close).
-bool VideoExportIsOpen();
+struct ExportState;
 
 // Why the last open, write or close failed, as far as the user can act on it.
 enum class ExportFailure {
@@ -40,4 +31,34 @@ enum class ExportFailure {
     DiskFull,          // the disk (or the user's quota) has no room for the video
     Other,
 };
-ExportFailure VideoExportFailure();
+
+class VideoExport {
+public:
+    VideoExport();
+    ~VideoExport();
+    VideoExport(const VideoExport&) = delete;
+    VideoExport& operator=(const VideoExport&) = delete;
+
+    bool Open(const ExportSettings& settings);
+    // Null pixels write only the sound up to the last picture's end.
+    bool WriteFrame(const uint8_t* pixels);
+    bool Close();
+
+    // Between a successful open and the close.
+    bool IsOpen() const { return state_ != nullptr; }
+    // The first cause found since the last open.
+    ExportFailure Failure() const { return failure_; }
+
+private:
+    // The first cause found stands.
+    void Failed(ExportFailure failure);
+    // Reports why the video file refused a step, with the system's reason when there is one.
+    void ReportFileError();
+    bool OpenOutput(const ExportSettings& settings);
+    // A step of the file failed: says why; the file is incomplete from here on.
+    bool WriteFailed();
+    bool WriteAudioFrame();
+
+    std::unique_ptr<ExportState> state_;
+    ExportFailure failure_ = ExportFailure::None;
+};

@@ -12,7 +12,6 @@
 #include "engine/shell/ozmengine.h"
 #include "platform/system/fileservices.h"
 
-#include <chrono>
 #include <cstdio>
 #include <sstream>
 
@@ -125,11 +124,8 @@ bool ExportVideoPage::Init()
     showHighlight = 0;
     loadSongOnEntry = 0;
     exporting = false;
-    writing = false;
-    writeFailed = false;
     mpeg4Chosen = true;
     threeGpChosen = false;
-    frameCounter = 1;
     exportEndTime = 0;
     exportCompleted = false;
     errorText.clear();
@@ -191,17 +187,12 @@ bool ExportVideoPage::BadgeShown() const
     return exportCompleted && NowMs() - exportEndTime < kBadgeMs;
 }
 
-double ExportVideoPage::ExportClock() const
-{
-    return startSeconds + static_cast<double>(framesRead) / FramesPerSecond(frameRateIndex);
-}
-
 bool ExportVideoPage::Update()
 {
     // While exporting the project clock is the export's own: the timeline's step by the frame
     // time is taken back here and the clock set at the start of each frame's input pass.
-    if (exporting && currentViewport == 0 && gVideoProject && !gVideoProject->songDriven && gRenderEngine)
-        gVideoProject->time -= gRenderEngine->GetTimer().delta;
+    if (exporting && currentViewport == 0 && gVideoProject)
+        session.SetProjectClock(*gVideoProject, ExportSession::ClockPoint::BeforeStep);
     const bool result = TimelinePage::Update();
     if (currentViewport != 0)
         return result;
@@ -276,7 +267,7 @@ CaptureSize ExportVideoPage::VideoSize() const
     return {format.width > 0 ? format.width : size.width, format.height > 0 ? format.height : size.height};
 }
 
-void ExportVideoPage::CreateCaptureImage()
+void ExportVideoPage::TrimMainView()
 {
     const CaptureSize size = Capture(captureIndex);
     if (ozmViewport* v = MainView(viewport)) {
@@ -286,25 +277,15 @@ void ExportVideoPage::CreateCaptureImage()
         v->width = trimmed.width;
         v->height = trimmed.height;
     }
-    // The device scales the main view to the video's size: the video takes the pictures as
-    // they are.
-    const CaptureSize video = VideoSize();
-    capture.Open(ozmGetDevice(), video.width, video.height);
 }
 
 void ExportVideoPage::StartExport()
 {
-    frameCounter = 1;
-    framesRead = 0;
-    framesWritten = 0;
-    readBackSeconds = 0.0;
-    encodeSeconds = 0.0;
-    writeFailed = false;
-    writing = false;
     exportCompleted = false;
     errorText.clear();
     handoffText.clear();
-    CreateCaptureImage();
+    TrimMainView();
+    session.Begin(ozmGetDevice(), VideoSize(), FramesPerSecond(frameRateIndex));
     if (ozmViewport* v = MainView(viewport))
         v->enabled = 1;
     windowStart = 0.0f;
@@ -321,59 +302,48 @@ void ExportVideoPage::StartExport()
     project.PauseSong();
 
     const float length = SongLength();
-    startSeconds = static_cast<double>(length) * start;
-    endSeconds = static_cast<double>(length) * end;
-    const double duration = endSeconds - startSeconds;
-    project.songDriven = false;
-    project.time = static_cast<float>(startSeconds);
-    // Animated textures (the flames) start from their first picture, so that every export of
-    // the same take is the same video.
-    if (gRenderEngine)
-        for (ozmTextureSequence* s = gRenderEngine->textures.Sequences().head; s; s = s->next) {
-            s->current = 0;
-            s->elapsed = 0.0f;
-        }
-    if (gRenderEngine)
-        gRenderEngine->GetTimer().delta = 1.0f / static_cast<float>(FramesPerSecond(frameRateIndex));
-
+    const double startSeconds = static_cast<double>(length) * start;
+    session.StartClock(project, startSeconds, static_cast<double>(length) * end);
     if (gRenderEngine && gRenderEngine->lockableBackBuffer) {
-        const ExportFormat format = threeGpChosen ? k3gpFormat : kMpeg4Format;
-        videosFolder = GetUserFolder(2);
-        if (videosFolder.empty()) {
-            AbortExport(kNoFolderText);
+        const std::string refused = OpenVideoFile(songPath, startSeconds, static_cast<double>(length) * end);
+        if (!refused.empty()) {
+            AbortExport(refused);
             return;
         }
-        const MusicFile song = FindMusicFile(project.songIndex);
-        if (!platform::PathExists(song.path)) {
-            AbortExport("Export failed: the song " + MusicFileNames(project.songIndex) + " is missing");
-            return;
-        }
-        if (songPath.empty()) {
-            AbortExport("Export failed: the song " + song.path + " cannot be played");
-            return;
-        }
-        writingPath = PickVideoName(videosFolder, format.extension);
-        if (writingPath.empty()) {
-            AbortExport(kNoNameText);
-            return;
-        }
-        // Without a capture target no picture could be read: no file is started.
-        if (!capture.IsOpen()) {
-            AbortExport(kFailedText);
-            return;
-        }
-        statusText = "Saving: " + FileName(writingPath);
-        const CaptureSize video = VideoSize();
-        if (VideoExportOpen(songPath, writingPath, video.width, video.height, format.bitRate,
-                            FramesPerSecond(frameRateIndex), static_cast<int32_t>(duration) + 1, video.width,
-                            video.height, 0, 0, static_cast<int32_t>(startSeconds * 1000.0), 0) != 0) {
-            AbortExport(FailureText());
-            return;
-        }
-        writing = true;
     }
     project.recording = false;
     project.playing = true;
+}
+
+std::string ExportVideoPage::OpenVideoFile(const std::string& songPath, double startSeconds,
+                                           double endSeconds)
+{
+    const ExportFormat format = threeGpChosen ? k3gpFormat : kMpeg4Format;
+    videosFolder = GetUserFolder(2);
+    if (videosFolder.empty())
+        return kNoFolderText;
+    const MusicFile song = FindMusicFile(gVideoProject->songIndex);
+    if (!platform::PathExists(song.path))
+        return "Export failed: the song " + MusicFileNames(gVideoProject->songIndex) + " is missing";
+    if (songPath.empty())
+        return "Export failed: the song " + song.path + " cannot be played";
+    writingPath = PickVideoName(videosFolder, format.extension);
+    if (writingPath.empty())
+        return kNoNameText;
+    // Without a capture target no picture could be read: no file is started.
+    if (!session.CaptureOpen())
+        return kFailedText;
+    statusText = "Saving: " + FileName(writingPath);
+    ExportSettings settings;
+    settings.songPath = songPath;
+    settings.outputPath = writingPath;
+    settings.startMs = static_cast<int>(startSeconds * 1000.0);
+    settings.source = VideoSize();
+    settings.video = settings.source;
+    settings.bitRate = format.bitRate;
+    settings.framesPerSecond = FramesPerSecond(frameRateIndex);
+    settings.durationSeconds = static_cast<int>(endSeconds - startSeconds) + 1;
+    return session.OpenFile(settings) ? std::string() : FailureText();
 }
 
 void ExportVideoPage::StopExport()
@@ -382,39 +352,19 @@ void ExportVideoPage::StopExport()
                       0, 0);
     if (gVideoProject) {
         gVideoProject->StopPlayback();
-        gVideoProject->songDriven = true;
+        session.SetProjectClock(*gVideoProject, ExportSession::ClockPoint::Stop);
         gVideoProject->recording = false;
         gVideoProject->playing = true;
     }
     exporting = false;
-    const bool wasWriting = writing;
-    // The last pictures read back go in before the file is finished.
-    while (wasWriting && !writeFailed && capture.Waiting() > 0)
-        WriteOldestPicture();
-    capture.Close();
-    writing = false;
-    if (wasWriting && VideoExportClose() != 0 && errorText.empty())
+    if (!session.Stop() && errorText.empty())
         errorText = FailureText();
     showTimeline = true;
 }
 
-void ExportVideoPage::WriteOldestPicture()
-{
-    const auto t0 = std::chrono::steady_clock::now();
-    const uint8_t* picture = capture.TakeOldest();
-    const auto t1 = std::chrono::steady_clock::now();
-    const bool written = picture && VideoExportWriteFrame(picture) == 0;
-    readBackSeconds += std::chrono::duration<double>(t1 - t0).count();
-    encodeSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t1).count();
-    if (written)
-        ++framesWritten;
-    else
-        writeFailed = true;
-}
-
 void ExportVideoPage::AbortExport(const std::string& error)
 {
-    const bool hadFile = writing;
+    const bool hadFile = session.Writing();
     StopExport();
     if (hadFile && !writingPath.empty())
         platform::DeleteOneFile(writingPath);
@@ -425,7 +375,7 @@ void ExportVideoPage::AbortExport(const std::string& error)
 
 std::string ExportVideoPage::FailureText() const
 {
-    switch (VideoExportFailure()) {
+    switch (session.Failure()) {
     case ExportFailure::DiskFull:
         return "Export failed: the disk is full (" + videosFolder + ")";
     case ExportFailure::FolderNotWritable:
@@ -458,34 +408,76 @@ void ExportVideoPage::GoBack()
                                            : kSaveVideoPage);
 }
 
+void ExportVideoPage::FollowCameraTrack()
+{
+    ozmViewport* main = MainView(viewport);
+    if (!main)
+        return;
+    const SelectTrack& track = gVideoProject->GetCurrentScene().cameraTrack;
+    const int k = track.FindAtOrBefore(static_cast<int32_t>(GetSongFraction() * 1000000.0f));
+    if (k < 0)
+        return;
+    const int c = track.Pair(k).value;
+    main->no3D = c == -1 ? 1 : 0;
+    if (c != -1) {
+        timelineState = c;
+        main->camera = c;
+    }
+}
+
+void ExportVideoPage::EndExportWhenDue()
+{
+    if (session.WriteFailed()) {
+        AbortExport(FailureText());
+        return;
+    }
+    // The end point: the next frame would lie at or past it.
+    if (!(session.ClockAtEnd() || GetSongFraction() >= 1.0f))
+        return;
+    const bool wrote = session.Writing();
+    StopExport();
+    exportEndTime = NowMs();
+    if (wrote && errorText.empty()) {
+        exportCompleted = true;
+        exportPath = writingPath;
+    } else if (wrote) {
+        platform::DeleteOneFile(writingPath);
+    }
+    SeekToSelectedPoint();
+}
+
+void ExportVideoPage::MoveSelectedPoint()
+{
+    const float p = GetSongFraction();
+    if (startSelected && p != start) {
+        start = p;
+        if (p > end) {
+            end = p;
+            SeekSongFraction(p);
+        }
+    } else if (endSelected && p != end) {
+        end = p;
+        if (p < start) {
+            end = start;
+            SeekSongFraction(start);
+        }
+    }
+    const ExportRange limited =
+        LimitRange({start, end}, SongLength(), gRenderEngine->input.mouse.leftHeld && endSelected);
+    start = limited.start;
+    end = limited.end;
+}
+
 void ExportVideoPage::HandleInput()
 {
-    ozmTimer* timer = gRenderEngine ? &gRenderEngine->GetTimer() : nullptr;
     // The export's clock: each frame shows the time of the next frame to be written.
-    if (exporting && gVideoProject) {
-        gVideoProject->time = static_cast<float>(ExportClock());
-        if (timer)
-            timer->delta = 1.0f / static_cast<float>(FramesPerSecond(frameRateIndex));
-    }
+    if (exporting && gVideoProject)
+        session.Tick(*gVideoProject);
     TimelinePage::HandleInput();
     if (!gVideoProject || !gRenderEngine || finished)
         return;
-    VideoProject& project = *gVideoProject;
     CheckHandoff();
-
-    // The camera in effect.
-    if (ozmViewport* main = MainView(viewport)) {
-        const SelectTrack& track = project.GetCurrentScene().cameraTrack;
-        const int k = track.FindAtOrBefore(static_cast<int32_t>(GetSongFraction() * 1000000.0f));
-        if (k >= 0) {
-            const int c = track.Pair(k).value;
-            main->no3D = c == -1 ? 1 : 0;
-            if (c != -1) {
-                timelineState = c;
-                main->camera = c;
-            }
-        }
-    }
+    FollowCameraTrack();
 
     if (gRenderEngine->input.bindings[kBindF10].pressed) {
         // Only a finished export that is still there is mailed.
@@ -507,24 +499,7 @@ void ExportVideoPage::HandleInput()
         return;
     }
     if (exporting) {
-        if (writeFailed) {
-            AbortExport(FailureText());
-            return;
-        }
-        // The end point: the next frame would lie at or past it.
-        const double halfFrame = 0.5 / FramesPerSecond(frameRateIndex);
-        if (ExportClock() + halfFrame >= endSeconds || GetSongFraction() >= 1.0f) {
-            const bool wrote = writing;
-            StopExport();
-            exportEndTime = NowMs();
-            if (wrote && errorText.empty()) {
-                exportCompleted = true;
-                exportPath = writingPath;
-            } else if (wrote) {
-                platform::DeleteOneFile(writingPath);
-            }
-            SeekToSelectedPoint();
-        }
+        EndExportWhenDue();
         return;
     }
     if (pageButtons[kStartPoint].TakeClick()) {
@@ -553,25 +528,7 @@ void ExportVideoPage::HandleInput()
         threeGpChosen = true;
         mpeg4Chosen = false;
     }
-
-    const float p = GetSongFraction();
-    if (startSelected && p != start) {
-        start = p;
-        if (p > end) {
-            end = p;
-            SeekSongFraction(p);
-        }
-    } else if (endSelected && p != end) {
-        end = p;
-        if (p < start) {
-            end = start;
-            SeekSongFraction(start);
-        }
-    }
-    const ExportRange limited =
-        LimitRange({start, end}, SongLength(), gRenderEngine->input.mouse.leftHeld && endSelected);
-    start = limited.start;
-    end = limited.end;
+    MoveSelectedPoint();
 
     pageButtons[kStartPoint].selected = startSelected ? 1 : 0;
     pageButtons[kEndPoint].selected = endSelected ? 1 : 0;
@@ -623,20 +580,8 @@ bool ExportVideoPage::RenderViewport(const ozmViewport& view)
             font.PrintString(x + 1, view.height - 19, kTitle, 0, 0, 0, 255, size, 0);
             font.PrintString(x, view.height - 20, kTitle, 255, 255, 255, 255, size, 0);
         }
-        if (exporting && writing && frameCounter > 2 && !writeFailed &&
-            ExportClock() + 0.5 / FramesPerSecond(frameRateIndex) < endSeconds) {
-            // This frame's picture is asked for; the oldest one, whose copy the device has done by
-            // now, goes to the video.
-            const auto t0 = std::chrono::steady_clock::now();
-            const bool read = capture.Read(view.x, view.y, view.width, view.height);
-            readBackSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-            if (read)
-                ++framesRead;
-            else
-                writeFailed = true;
-            if (capture.OldestDone())
-                WriteOldestPicture();
-        }
+        if (exporting)
+            session.CaptureFrame(view.x, view.y, view.width, view.height);
         return true;
     }
     if (current == 0) {
@@ -650,7 +595,7 @@ bool ExportVideoPage::RenderViewport(const ozmViewport& view)
                 ozmText2D(0, 20, progress, 1.0f, 1.0f, 1.0f, 1.0f, static_cast<int>(kProgressSize), 0, 0));
         }
         if (exporting)
-            ++frameCounter;
+            session.CountFrame();
         if (showTimeline)
             DrawPointMarks();
     }

@@ -11,7 +11,7 @@
 #pragma once
 
 #include "app/export/exportsettings.h"
-#include "app/export/framecapture.h"
+#include "app/pages/exportsession.h"
 #include "app/pages/timelinepage.h"
 
 #include <cstdint>
@@ -42,15 +42,12 @@ public:
     bool Unpaced() const override { return exporting; }
 
     void GoBack();
-    // Cuts the main view to the capture's shape and makes the capture at the chosen format's
-    // video size.
-    void CreateCaptureImage();
+    // Cuts the main view to the capture's shape.
+    void TrimMainView();
     void StartExport();
     void StopExport();
 
     bool BadgeShown() const;
-    // The time of the next frame to be read back, seconds.
-    double ExportClock() const;
 
     ImageButton pageButtons[kButtonCount];
     ImageWidget badge;
@@ -63,11 +60,11 @@ public:
     bool threeGpChosen = false;
     float start = 0.0f;
     float end = 1.0f;
-    int frameCounter = 1;
     int cameFrom = kFromLoad;
     uint32_t exportEndTime = 0;
     bool exportCompleted = false;
-    FrameCapture capture;
+    // The export under way, or the last one.
+    ExportSession session;
     // The last completed export (what F10 mails); the file being written; "Saving: <name>".
     std::string exportPath;
     std::string writingPath;
@@ -81,34 +78,27 @@ public:
     std::string handoffText;
     int handoffPid = -1;
     std::string handoffFailure;
-    // The export module took the file and frames are written.
-    bool writing = false;
-    bool writeFailed = false;
-    double startSeconds = 0.0;
-    double endSeconds = 0.0;
-    // Frames of the main view read back, and of those handed to the video (up to three fewer
-    // while their read-backs are under way).
-    int64_t framesRead = 0;
-    int64_t framesWritten = 0;
-    // Seconds spent reading the main view back (asking for it, and taking it a frame later) and
-    // handing frames to the encoders, since the last export started.
-    double readBackSeconds = 0.0;
-    double encodeSeconds = 0.0;
 
 private:
     // Stops the export, deletes its file and shows the error text (none for a plain abort).
     void AbortExport(const std::string& error);
     // The error text of the export module's last failure.
     std::string FailureText() const;
+    // Opens the export's video file in the videos folder; the error text when it cannot.
+    std::string OpenVideoFile(const std::string& songPath, double startSeconds, double endSeconds);
     void StartHandoff(int pid, const std::string& failure);
     void CheckHandoff();
     // Queues the text in lines that fit the screen from x; the y under them.
     int QueueNote(const std::string& text, int x, int y);
-    // Hands the capture's oldest picture to the video.
-    void WriteOldestPicture();
     // The chosen format's picture size.
     CaptureSize VideoSize() const;
     void SeekToSelectedPoint();
+    // The main view shows the camera in effect at the song position.
+    void FollowCameraTrack();
+    // Ends the export at its end point (completed) or after a failed picture (aborted).
+    void EndExportWhenDue();
+    // The selected point follows the time bar; the range stays within the longest exported.
+    void MoveSelectedPoint();
     void SetLockableBackBuffer(bool on);
     void DrawPointMarks();
 };

@@ -118,7 +118,7 @@ bool VideoFileWriter::Open(const VideoFileSettings& settings)
     if (!s.packet)
         return Fail(s, VideoFileError::SoundEncoder);
     if (!s.picture.Init(settings.sourceWidth, settings.sourceHeight, settings.width, settings.height,
-                        settings.channelOrder))
+                        settings.channelOrder, settings.rowOrder))
         return Fail(s, VideoFileError::Picture);
     return true;
 }

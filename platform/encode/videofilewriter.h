@@ -14,11 +14,12 @@
 //   Close     closes the file and frees everything; Discard frees everything and removes the
 //             unfinished file.
 // Every call that fails returns false and leaves the step in Error(); nothing is reported here.
-// Captured pictures are sourceWidth x sourceHeight pixels of three bytes, rows bottom-up, no
-// padding, their bytes ordered as VideoPicture's channel order says.
+// Captured pictures are sourceWidth x sourceHeight pixels of three bytes, rows in the settings'
+// row order, no padding, their bytes ordered as VideoPicture's channel order says.
 #pragma once
 
 #include "platform/encode/soundframe.h"
+#include "platform/encode/videopicture.h"
 
 #include <cstdint>
 #include <memory>
@@ -45,6 +46,7 @@ struct VideoFileSettings {
     int sourceWidth = 0; // captured pictures
     int sourceHeight = 0;
     int channelOrder = 0;
+    RowOrder rowOrder = RowOrder::BottomUp;
     int width = 0; // the video's
     int height = 0;
     int bitRate = 0; // video, bits per second

@@ -43,19 +43,22 @@ int VideoPicture::NormalizeChannelOrder(int channelOrder)
 }
 
 bool VideoPicture::Init(int sourceWidth, int sourceHeight, int outputWidth, int outputHeight,
-                        int channelOrder)
+                        int channelOrder, RowOrder rows)
 {
     Release();
     if (sourceWidth <= 0 || sourceHeight <= 0 || outputWidth <= 0 || outputHeight <= 0)
         return false;
     outputWidth_ = outputWidth;
     outputHeight_ = outputHeight;
+    rows_ = rows;
     order_ = kChannelOrders[static_cast<size_t>(NormalizeChannelOrder(channelOrder))];
 
     const size_t sourceRowBytes = static_cast<size_t>(sourceWidth) * 3;
     rowOffset_.clear();
-    for (int r : NearestLowerIndices(sourceHeight, outputHeight))
-        rowOffset_.push_back(static_cast<size_t>(sourceHeight - 1 - r) * sourceRowBytes);
+    for (int r : NearestLowerIndices(sourceHeight, outputHeight)) {
+        const int memoryRow = rows == RowOrder::TopDown ? r : sourceHeight - 1 - r;
+        rowOffset_.push_back(static_cast<size_t>(memoryRow) * sourceRowBytes);
+    }
     columnOffset_.clear();
     for (int c : NearestLowerIndices(sourceWidth, outputWidth))
         columnOffset_.push_back(static_cast<size_t>(c) * 3);
@@ -107,11 +110,12 @@ void VideoPicture::ConvertFrame(const uint8_t* source, AVFrame* yuv)
         Convert(yuv);
         return;
     }
-    // Bottom-up rows: from the last row in memory, stepping back.
+    // Bottom-up rows are read from the last row in memory, stepping back.
     const int rowBytes = outputWidth_ * 3;
-    const uint8_t* planes[1] = {source +
-                                static_cast<size_t>(outputHeight_ - 1) * static_cast<size_t>(rowBytes)};
-    const int strides[1] = {-rowBytes};
+    const bool topDown = rows_ == RowOrder::TopDown;
+    const uint8_t* planes[1] = {
+        topDown ? source : source + static_cast<size_t>(outputHeight_ - 1) * static_cast<size_t>(rowBytes)};
+    const int strides[1] = {topDown ? rowBytes : -rowBytes};
     sws_scale(direct_, planes, strides, 0, outputHeight_, yuv->data, yuv->linesize);
 }
 

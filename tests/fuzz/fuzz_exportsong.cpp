@@ -34,11 +34,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     // A short 3GP export: the song is resampled to 8 kHz mono and AMR-NB encoded.
     std::vector<uint8_t> frame(16 * 16 * 3, 128);
-    if (VideoExportOpen(song, output, 16, 16, 64000, 24, 1, 128, 96, 0, 0, 250, 0) == 0) {
+    ExportSettings settings;
+    settings.songPath = song;
+    settings.outputPath = output;
+    settings.startMs = 250;
+    settings.source = {16, 16};
+    settings.video = {128, 96};
+    settings.bitRate = 64000;
+    settings.framesPerSecond = 24;
+    settings.durationSeconds = 1;
+    VideoExport video;
+    if (video.Open(settings)) {
         for (int i = 0; i < 24; ++i)
-            if (VideoExportWriteFrame(frame.data()) != 0)
+            if (!video.WriteFrame(frame.data()))
                 break;
-        VideoExportClose();
+        video.Close();
     }
     std::error_code ignored;
     fs::remove(output, ignored);

@@ -89,11 +89,10 @@ void MakeMp3(const std::string& wavPath, const std::string& mp3Path, int bitRate
 std::vector<uint8_t> QuadrantFrame(int width, int height)
 {
     std::vector<uint8_t> frame(static_cast<size_t>(width) * static_cast<size_t>(height) * 3);
-    for (int y = 0; y < height; ++y) {  // y: picture row, 0 at the top
-        int memoryRow = height - 1 - y; // rows are stored bottom-up
+    for (int y = 0; y < height; ++y) { // y: picture row, 0 at the top, stored first
         for (int x = 0; x < width; ++x) {
             int quadrant = (y < height / 2 ? 0 : 2) + (x < width / 2 ? 0 : 1);
-            uint8_t* p = &frame[(static_cast<size_t>(memoryRow) * width + x) * 3];
+            uint8_t* p = &frame[(static_cast<size_t>(y) * width + x) * 3];
             p[0] = kQuadrantRgb[quadrant][2]; // blue
             p[1] = kQuadrantRgb[quadrant][1]; // green
             p[2] = kQuadrantRgb[quadrant][0]; // red

@@ -19,7 +19,7 @@ void MakeMp3(const std::string& wavPath, const std::string& mp3Path, int bitRate
 int Run(const std::string& command, std::string* output = nullptr);
 std::string Quote(const std::string& path);
 
-// A captured frame as the export page hands it over: blue-green-red bytes, rows bottom-up.
+// A captured frame as the export page hands it over: blue-green-red bytes, rows top-down.
 // The picture (top-down) has four quadrants: red top left, green top right, blue bottom left,
 // white bottom right.
 std::vector<uint8_t> QuadrantFrame(int width, int height);

@@ -1,5 +1,5 @@
 // The export's pictures from the device: a rectangle of the back buffer comes out at the
-// picture's size, three bytes blue, green, red a pixel with the bottom row first (as the video
+// picture's size, three bytes blue, green, red a pixel with the top row first (as the video
 // module takes it), each picture as the back buffer was when it was read however much is drawn
 // afterwards, in the order read, each once; at most three wait.
 #include "app/export/framecapture.h"
@@ -17,10 +17,10 @@ struct Bgr {
     int b, g, r;
 };
 
-// The pixel at (x, y) counted from the picture's top-left of a bottom-up picture.
-Bgr At(const uint8_t* picture, int width, int height, int x, int y)
+// The pixel at (x, y) counted from the picture's top-left of a top-down picture.
+Bgr At(const uint8_t* picture, int width, int x, int y)
 {
-    const uint8_t* p = picture + (static_cast<size_t>(height - 1 - y) * width + x) * 3;
+    const uint8_t* p = picture + (static_cast<size_t>(y) * width + x) * 3;
     return {p[0], p[1], p[2]};
 }
 
@@ -31,7 +31,7 @@ void ExpectNear(const Bgr& got, const Bgr& want, const char* what)
     EXPECT_NEAR(got.r, want.r, 2) << what;
 }
 
-TEST(FrameCapture, PicturesComeOutScaledBottomUpOnceEachInTheOrderRead)
+TEST(FrameCapture, PicturesComeOutScaledTopDownOnceEachInTheOrderRead)
 {
     HeadlessDevice screen;
     ASSERT_TRUE(screen.Open(64, 48));
@@ -62,10 +62,10 @@ TEST(FrameCapture, PicturesComeOutScaledBottomUpOnceEachInTheOrderRead)
     const uint8_t* first = capture.TakeOldest();
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(capture.Waiting(), 2);
-    ExpectNear(At(first, kWidth, kHeight, 4, 3), {0, 0, 255}, "top left red");
-    ExpectNear(At(first, kWidth, kHeight, 12, 3), {0, 255, 0}, "top right green");
-    ExpectNear(At(first, kWidth, kHeight, 4, 9), {255, 0, 0}, "bottom left blue");
-    ExpectNear(At(first, kWidth, kHeight, 12, 9), {255, 255, 255}, "bottom right white");
+    ExpectNear(At(first, kWidth, 4, 3), {0, 0, 255}, "top left red");
+    ExpectNear(At(first, kWidth, 12, 3), {0, 255, 0}, "top right green");
+    ExpectNear(At(first, kWidth, 4, 9), {255, 0, 0}, "bottom left blue");
+    ExpectNear(At(first, kWidth, 12, 9), {255, 255, 255}, "bottom right white");
 
     // The last two, one of them still in the scaled target, at the end.
     for (const Bgr want : {Bgr{0, 255, 255}, Bgr{255, 255, 0}}) {
@@ -73,7 +73,7 @@ TEST(FrameCapture, PicturesComeOutScaledBottomUpOnceEachInTheOrderRead)
         ASSERT_NE(picture, nullptr);
         for (int y : {0, kHeight - 1})
             for (int x : {0, kWidth - 1})
-                ExpectNear(At(picture, kWidth, kHeight, x, y), want, "yellow, then cyan, everywhere");
+                ExpectNear(At(picture, kWidth, x, y), want, "yellow, then cyan, everywhere");
     }
     EXPECT_EQ(capture.Waiting(), 0);
     EXPECT_EQ(capture.TakeOldest(), nullptr) << "each picture is taken once";

@@ -87,7 +87,7 @@ protected:
         handler_ = new RecordingHandler;
         engine_.SetErrorHandler(handler_);
     }
-    void TearDown() override { VideoExportClose(); }
+    void TearDown() override { video_.Close(); }
 
     struct Job {
         std::string song;
@@ -99,6 +99,22 @@ protected:
         int startMs = 0;
         int leadSilenceMs = 0;
         int framesGiven = 3 * kFps;
+
+        // Pictures captured at 320 x 240.
+        ExportSettings Settings() const
+        {
+            ExportSettings settings;
+            settings.songPath = song;
+            settings.outputPath = output;
+            settings.startMs = startMs;
+            settings.source = {320, 240};
+            settings.video = {outputWidth, outputHeight};
+            settings.bitRate = bitRate;
+            settings.framesPerSecond = kFps;
+            settings.durationSeconds = seconds;
+            settings.leadSilenceMs = leadSilenceMs;
+            return settings;
+        }
     };
 
     // The export page's two presets.
@@ -124,19 +140,17 @@ protected:
     void Export(const Job& job)
     {
         auto frame = QuadrantFrame(320, 240);
-        ASSERT_EQ(VideoExportOpen(job.song, job.output, 320, 240, job.bitRate, kFps, job.seconds,
-                                  job.outputWidth, job.outputHeight, job.leadSilenceMs, 0, job.startMs, 0),
-                  0)
-            << handler_->debug;
+        ASSERT_TRUE(video_.Open(job.Settings())) << handler_->debug;
         for (int i = 0; i < job.framesGiven; ++i)
-            ASSERT_EQ(VideoExportWriteFrame(frame.data()), 0) << "frame " << i << ": " << handler_->debug;
-        ASSERT_EQ(VideoExportClose(), 0) << handler_->debug;
+            ASSERT_TRUE(video_.WriteFrame(frame.data())) << "frame " << i << ": " << handler_->debug;
+        ASSERT_TRUE(video_.Close()) << handler_->debug;
     }
 
     static Songs* songs_;
     ozmEngineCore engine_;
     RecordingHandler* handler_ = nullptr;
     zmtest::TempDir out_;
+    ::VideoExport video_;
 };
 
 Songs* VideoExport::songs_ = nullptr;
@@ -443,39 +457,59 @@ TEST_F(VideoExport, FailedOpenReportsLeavesNothingAndKeepsRunning)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         handler_->debug.clear();
-        EXPECT_EQ(VideoExportOpen(c.song, c.output, 320, 240, 448000, kFps, 3, c.outputWidth, c.outputHeight,
-                                  0, 0, 0, 0),
-                  -1);
+        Job job;
+        job.song = c.song;
+        job.output = c.output;
+        job.outputWidth = c.outputWidth;
+        job.outputHeight = c.outputHeight;
+        EXPECT_FALSE(video_.Open(job.Settings()));
         EXPECT_NE(handler_->debug.find(c.report), std::string::npos) << handler_->debug;
-        EXPECT_EQ(VideoExportFailure(), c.failure) << "the cause the screen names";
+        EXPECT_EQ(video_.Failure(), c.failure) << "the cause the screen names";
         EXPECT_FALSE(fs::exists(c.output)) << "a failed open left its file";
-        EXPECT_FALSE(VideoExportIsOpen());
-        EXPECT_EQ(VideoExportWriteFrame(frame.data()), -1);
-        EXPECT_EQ(VideoExportClose(), 0);
+        EXPECT_FALSE(video_.IsOpen());
+        EXPECT_FALSE(video_.WriteFrame(frame.data()));
+        EXPECT_TRUE(video_.Close());
     }
     fs::permissions(readOnly, fs::perms::owner_all);
+}
+
+// A song the decoder refuses is reported with its cause, not only the library's number.
+TEST_F(VideoExport, ARefusedSongIsReportedWithItsCause)
+{
+    for (const std::string& song : {songs_->notASong, songs_->flacMp3}) {
+        SCOPED_TRACE(song);
+        handler_->debug.clear();
+        Job job;
+        job.song = song;
+        job.output = out_ / "refused.avi";
+        EXPECT_FALSE(video_.Open(job.Settings()));
+        EXPECT_NE(handler_->debug.find("(cannot open " + song + " as an MP3 or WAV song)"), std::string::npos)
+            << handler_->debug;
+    }
 }
 
 TEST_F(VideoExport, CallsOutOfOrderAreRefused)
 {
     auto frame = QuadrantFrame(320, 240);
-    EXPECT_EQ(VideoExportWriteFrame(frame.data()), -1) << "writing before open";
-    EXPECT_EQ(VideoExportWriteFrame(nullptr), -1);
-    EXPECT_EQ(VideoExportClose(), 0) << "closing with nothing open";
+    EXPECT_FALSE(video_.WriteFrame(frame.data())) << "writing before open";
+    EXPECT_FALSE(video_.WriteFrame(nullptr));
+    EXPECT_TRUE(video_.Close()) << "closing with nothing open";
     EXPECT_EQ(handler_->debug, "");
 
-    const std::string first = out_ / "first.3gp", second = out_ / "second.3gp";
-    ASSERT_EQ(VideoExportOpen(songs_->toneMp3, first, 320, 240, 64000, kFps, 1, 128, 96, 0, 0, 0, 0), 0);
-    EXPECT_EQ(VideoExportOpen(songs_->toneMp3, second, 320, 240, 64000, kFps, 1, 128, 96, 0, 0, 0, 0), -1);
+    Job first = PresetJob(k3gp, songs_->toneMp3, "first"),
+        second = PresetJob(k3gp, songs_->toneMp3, "second");
+    first.seconds = second.seconds = 1;
+    ASSERT_TRUE(video_.Open(first.Settings()));
+    EXPECT_FALSE(video_.Open(second.Settings()));
     EXPECT_NE(handler_->debug.find("an export is already open"), std::string::npos);
-    EXPECT_FALSE(fs::exists(second));
+    EXPECT_FALSE(fs::exists(second.output));
 
     // The export that was open goes on unharmed.
     for (int i = 0; i < kFps; ++i)
-        ASSERT_EQ(VideoExportWriteFrame(frame.data()), 0);
-    ASSERT_EQ(VideoExportClose(), 0);
-    EXPECT_EQ(ProbeStream(first, "v")["nb_read_frames"], "24");
-    EXPECT_EQ(VideoExportWriteFrame(frame.data()), -1) << "writing after close";
+        ASSERT_TRUE(video_.WriteFrame(frame.data()));
+    ASSERT_TRUE(video_.Close());
+    EXPECT_EQ(ProbeStream(first.output, "v")["nb_read_frames"], "24");
+    EXPECT_FALSE(video_.WriteFrame(frame.data())) << "writing after close";
 }
 
 TEST_F(VideoExport, AFullDiskIsReportedNotTakenForSuccess)
@@ -493,20 +527,23 @@ TEST_F(VideoExport, AFullDiskIsReportedNotTakenForSuccess)
             byte = static_cast<uint8_t>(seed >> 24);
         }
     }
-    ASSERT_EQ(VideoExportOpen(songs_->toneMp3, output, 320, 240, 4000000, kFps, 3, 320, 240, 0, 0, 0, 0), 0)
-        << handler_->debug;
+    Job job;
+    job.song = songs_->toneMp3;
+    job.output = output;
+    job.bitRate = 4000000;
+    ASSERT_TRUE(video_.Open(job.Settings())) << handler_->debug;
     int failedAt = -1;
     for (int i = 0; i < 3 * kFps && failedAt < 0; ++i)
-        if (VideoExportWriteFrame(noise[i % 2].data()) != 0)
+        if (!video_.WriteFrame(noise[i % 2].data()))
             failedAt = i;
     EXPECT_GE(failedAt, 0) << "the failed writes went unnoticed while frames were written";
-    EXPECT_EQ(VideoExportClose(), -1) << "a file that could not be written was reported complete";
+    EXPECT_FALSE(video_.Close()) << "a file that could not be written was reported complete";
     EXPECT_NE(handler_->debug.find("could not write " + output + ": No space left on device"),
               std::string::npos)
         << handler_->debug;
-    EXPECT_EQ(VideoExportFailure(), ExportFailure::DiskFull);
+    EXPECT_EQ(video_.Failure(), ExportFailure::DiskFull);
     if (failedAt >= 0) {
-        EXPECT_EQ(VideoExportWriteFrame(noise[0].data()), -1);
+        EXPECT_FALSE(video_.WriteFrame(noise[0].data()));
     }
 }
 

@@ -169,6 +169,42 @@ TEST(VideoPicture, FramesAtTheOutputSizeConvertAsThroughTheRgbPicture)
     }
 }
 
+// A top-down frame holds the rows of its bottom-up mirror in the other order: both make the
+// same picture, scaled through the RGB picture and converted straight at the output size.
+TEST(VideoPicture, TopDownRowsMakeThePictureOfTheirBottomUpMirror)
+{
+    constexpr int kWidth = 320, kHeight = 240;
+    const auto bottomUp = PositionFrame(kWidth, kHeight);
+    std::vector<uint8_t> topDown(bottomUp.size());
+    const size_t rowBytes = static_cast<size_t>(kWidth) * 3;
+    for (int m = 0; m < kHeight; ++m)
+        std::copy_n(&bottomUp[static_cast<size_t>(kHeight - 1 - m) * rowBytes], rowBytes,
+                    &topDown[static_cast<size_t>(m) * rowBytes]);
+    struct Case {
+        const char* what;
+        int outputWidth, outputHeight, order;
+    } cases[] = {
+        {"scaled", 128, 96, 1},
+        {"straight, blue-green-red", kWidth, kHeight, 0},
+        {"at the output size, reordered", kWidth, kHeight, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        VideoPicture fromBottomUp, fromTopDown;
+        ASSERT_TRUE(fromBottomUp.Init(kWidth, kHeight, c.outputWidth, c.outputHeight, c.order));
+        ASSERT_TRUE(fromTopDown.Init(kWidth, kHeight, c.outputWidth, c.outputHeight, c.order,
+                                     platform::RowOrder::TopDown));
+        AVFrame* expected = YuvFrame(c.outputWidth, c.outputHeight);
+        AVFrame* frame = YuvFrame(c.outputWidth, c.outputHeight);
+        fromBottomUp.ConvertFrame(bottomUp.data(), expected);
+        fromTopDown.ConvertFrame(topDown.data(), frame);
+        for (int plane = 0; plane < 3; ++plane)
+            EXPECT_EQ(LargestDifference(expected, frame, plane), 0) << "plane " << plane;
+        av_frame_free(&expected);
+        av_frame_free(&frame);
+    }
+}
+
 TEST(VideoPicture, RefusesEmptySizes)
 {
     VideoPicture picture;
