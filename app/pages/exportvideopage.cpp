@@ -134,7 +134,7 @@ bool ExportVideoPage::Init()
     exportCompleted = false;
     errorText.clear();
     if (gVideoProject) {
-        gVideoProject->songDriven = true;
+        gVideoProject->transport.EndExport();
         gVideoProject->LoadSong();
         gVideoProject->StartPlayback(0.0f);
         gVideoProject->StopPlayback();
@@ -149,8 +149,8 @@ bool ExportVideoPage::Init()
     showTimeline = true;
     SeekSongFraction(0.0f);
     if (gVideoProject) {
-        gVideoProject->recording = false;
-        gVideoProject->playing = true;
+        gVideoProject->transport.sceneSwitching = false;
+        gVideoProject->transport.followSceneTrack = true;
     }
     if (MainView(viewport))
         MainView(viewport)->camera = 0;
@@ -198,10 +198,6 @@ double ExportVideoPage::ExportClock() const
 
 bool ExportVideoPage::Update()
 {
-    // While exporting the project clock is the export's own: the timeline's step by the frame
-    // time is taken back here and the clock set at the start of each frame's input pass.
-    if (exporting && currentViewport == 0 && gVideoProject && !gVideoProject->songDriven && gRenderEngine)
-        gVideoProject->time -= gRenderEngine->GetTimer().delta;
     const bool result = TimelinePage::Update();
     if (currentViewport != 0)
         return result;
@@ -324,8 +320,7 @@ void ExportVideoPage::StartExport()
     startSeconds = static_cast<double>(length) * start;
     endSeconds = static_cast<double>(length) * end;
     const double duration = endSeconds - startSeconds;
-    project.songDriven = false;
-    project.time = static_cast<float>(startSeconds);
+    project.transport.StartExport(startSeconds);
     // Animated textures (the flames) start from their first picture, so that every export of
     // the same take is the same video.
     if (gRenderEngine)
@@ -372,8 +367,8 @@ void ExportVideoPage::StartExport()
         }
         writing = true;
     }
-    project.recording = false;
-    project.playing = true;
+    project.transport.sceneSwitching = false;
+    project.transport.followSceneTrack = true;
 }
 
 void ExportVideoPage::StopExport()
@@ -382,9 +377,9 @@ void ExportVideoPage::StopExport()
                       0, 0);
     if (gVideoProject) {
         gVideoProject->StopPlayback();
-        gVideoProject->songDriven = true;
-        gVideoProject->recording = false;
-        gVideoProject->playing = true;
+        gVideoProject->transport.EndExport();
+        gVideoProject->transport.sceneSwitching = false;
+        gVideoProject->transport.followSceneTrack = true;
     }
     exporting = false;
     const bool wasWriting = writing;
@@ -463,7 +458,7 @@ void ExportVideoPage::HandleInput()
     ozmTimer* timer = gRenderEngine ? &gRenderEngine->GetTimer() : nullptr;
     // The export's clock: each frame shows the time of the next frame to be written.
     if (exporting && gVideoProject) {
-        gVideoProject->time = static_cast<float>(ExportClock());
+        gVideoProject->transport.SetExportTime(ExportClock());
         if (timer)
             timer->delta = 1.0f / static_cast<float>(FramesPerSecond(frameRateIndex));
     }
