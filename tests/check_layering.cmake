@@ -13,7 +13,9 @@ set(rules
   "engine/render/mesh|${above_mesh}"
   "engine/load|engine/shell/|engine/gui/|app/"
   "engine/shell|engine/gui/|app/"
-  "engine/gui|app/")
+  "engine/gui|app/"
+  # The project tells the screens what happens through its transport's listener, never by name.
+  "app/project|app/pages/|app/makerapp")
 set(bad "")
 # Adds to `bad` every line of the files that matches the pattern, followed by `why`.
 function(find_includes files pattern why)

@@ -29,12 +29,6 @@ constexpr int kCameraPreviews = 5;
 
 const ozmColor kRecordingFrame(1.0f, 0.25f, 0.25f, 1.0f);
 const ozmColor kChosenFrame(1.0f, 1.0f, 1.0f, 1.0f);
-
-int32_t TrackTime(float fraction)
-{
-    return static_cast<int32_t>(fraction * 1000000.0f);
-}
-
 } // namespace
 
 EditVideoPage::EditVideoPage(int cameraSlots) : TimelinePage(cameraSlots)
@@ -79,6 +73,8 @@ void EditVideoPage::Release()
     TimelinePage::Release();
     for (ImageButton& button : pageButtons)
         button.Release();
+    if (gVideoProject)
+        gVideoProject->transport.EndRecording();
 }
 
 void EditVideoPage::SetUpViewports()
@@ -95,7 +91,7 @@ void EditVideoPage::SetUpViewports()
 void EditVideoPage::CreateButtons()
 {
     MenuPage::CreateButtons();
-    const bool scenes = gVideoProject && gVideoProject->recording;
+    const bool scenes = gVideoProject && gVideoProject->transport.sceneSwitching;
     for (int b = 0; b < kButtonCount; ++b) {
         if (b <= kScene4 && !scenes)
             continue;
@@ -104,6 +100,9 @@ void EditVideoPage::CreateButtons()
                             0);
     }
     pageButtons[kScene1].selected = 1;
+    // Buttons made afresh (on entry, or after the display was reset) start a take unrecorded.
+    if (gVideoProject)
+        gVideoProject->transport.EndRecording();
 }
 
 bool EditVideoPage::Update()
@@ -111,11 +110,12 @@ bool EditVideoPage::Update()
     const bool result = TimelinePage::Update();
     if (currentViewport != 0)
         return result;
-    if (gVideoProject && gVideoProject->recording)
+    if (gVideoProject && gVideoProject->transport.sceneSwitching)
         for (int b = kScene1; b <= kScene4; ++b) {
             pageButtons[b].selected = gVideoProject->currentScene == b ? 1 : 0;
             pageButtons[b].Update(true);
         }
+    pageButtons[kRecord].selected = Recording() ? 1 : 0;
     for (int b = kEraseAll; b < kButtonCount; ++b)
         pageButtons[b].Update(true);
     return result;
@@ -145,12 +145,18 @@ bool EditVideoPage::HasMaterialAfter()
     if (!gVideoProject)
         return false;
     const SelectTrack& track = gVideoProject->GetCurrentScene().cameraTrack;
-    return track.Count() > 0 && TrackTime(GetSongFraction()) < track.Pair(track.Count() - 1).time;
+    return track.Count() > 0 && Transport::TrackTime(GetSongFraction()) < track.Pair(track.Count() - 1).time;
+}
+
+bool EditVideoPage::Recording() const
+{
+    return gVideoProject && gVideoProject->transport.Recording();
 }
 
 void EditVideoPage::StopRecording()
 {
-    SetRecording(false);
+    if (gVideoProject)
+        gVideoProject->transport.EndRecording();
     recordPendingOverwrite = false;
 }
 
@@ -167,12 +173,12 @@ void EditVideoPage::EraseAll()
 
 void EditVideoPage::FollowCameraTrack(int32_t t)
 {
-    const SelectTrack& track = gVideoProject->GetCurrentScene().cameraTrack;
-    const int k = track.FindAtOrBefore(t);
-    if (k < 0 || viewport < 0 || viewport >= kViewportCount)
+    const std::optional<int32_t> camera =
+        Transport::CameraAt(gVideoProject->GetCurrentScene().cameraTrack, t);
+    if (!camera || viewport < 0 || viewport >= kViewportCount)
         return;
     ozmViewport& main = gRenderEngine->viewportSet.viewports[viewport];
-    const int c = track.Pair(k).value;
+    const int c = *camera;
     if (c == -1) {
         main.no3D = 1;
     } else {
@@ -220,8 +226,8 @@ void EditVideoPage::HandleInput()
     if (pageButtons[kRecord].TakeClick()) {
         if (HasMaterialAfter())
             recordPendingOverwrite = true;
-        SetRecording(true);
-        project.GetCurrentScene().cameraTrack.InsertExact(TrackTime(f), chosenCamera);
+        project.transport.StartRecording();
+        project.GetCurrentScene().cameraTrack.InsertExact(Transport::TrackTime(f), chosenCamera);
         project.StartPlayback(0.0f);
         return;
     }
@@ -233,18 +239,10 @@ void EditVideoPage::HandleInput()
     for (int b = kScene1; b <= kScene4; ++b) {
         if (!pageButtons[b].TakeClick())
             continue;
-        // A scene the project has not loaded cannot be switched to.
-        if (b >= project.sceneCount)
-            return;
-        const int32_t t = TrackTime(f);
-        const int k = project.sceneTrack.FindAtOrBefore(t);
-        if (k < 0 || project.sceneTrack.Pair(k).value != b)
-            project.sceneTrack.Insert(t, b);
-        if (b != project.currentScene)
-            project.SetCurrentScene(b);
+        project.SwitchScene(b, Transport::TrackTime(f));
         return;
     }
-    const int32_t t = TrackTime(f);
+    const int32_t t = Transport::TrackTime(f);
     SelectTrack& cameras = project.GetCurrentScene().cameraTrack;
     if (recordPendingOverwrite && timelineState != -1)
         cameras.SetValueAt(t, timelineState);

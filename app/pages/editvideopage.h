@@ -4,9 +4,10 @@
 // plays the take back, winds it at four times real speed while a wind button is held, erases
 // it, and leads back to the hub or on to saving.
 //
-// Recording is the record button's selected state: it starts with Record and ends with Stop,
-// a drag of the time bar, erase all or winding. Recording in front of recorded material
-// overwrites the old camera choices as the song passes them.
+// Recording is the project transport's mode, which the record button shows: it starts with
+// Record and ends with Stop, a drag of the time bar, erase all, winding, or when the screen's
+// buttons are made afresh or left. Recording in front of recorded material overwrites the old
+// camera choices as the song passes them.
 #pragma once
 
 #include "app/pages/timelinepage.h"
@@ -45,7 +46,7 @@ public:
 
     // Whether the current scene's camera track has a switch after the song position.
     bool HasMaterialAfter();
-    bool Recording() const { return pageButtons[kRecord].selected != 0; }
+    bool Recording() const;
 
     ImageButton pageButtons[kButtonCount];
     bool recordPendingOverwrite = false;
@@ -56,7 +57,6 @@ public:
     int lastTrackCamera = -1;
 
 private:
-    void SetRecording(bool on) { pageButtons[kRecord].selected = on ? 1 : 0; }
     void StopRecording();
     void EraseAll();
     void FollowCameraTrack(int32_t t);

@@ -62,18 +62,13 @@ void ExportSession::SetProjectClock(VideoProject& project, ClockPoint point) con
 {
     switch (point) {
     case ClockPoint::Start:
-        project.songDriven = false;
-        project.time = static_cast<float>(Clock());
+        project.transport.StartExport(Clock());
         break;
     case ClockPoint::Input:
-        project.time = static_cast<float>(Clock());
-        break;
-    case ClockPoint::BeforeStep:
-        if (!project.songDriven && gRenderEngine)
-            project.time -= gRenderEngine->GetTimer().delta;
+        project.transport.SetExportTime(Clock());
         break;
     case ClockPoint::Stop:
-        project.songDriven = true;
+        project.transport.EndExport();
         break;
     }
 }

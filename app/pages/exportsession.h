@@ -30,7 +30,6 @@ public:
     enum class ClockPoint {
         Start,      // the project leaves the song's clock for the export's
         Input,      // each frame's input pass: the time of the next picture to be read
-        BeforeStep, // before the timeline steps the project's clock by the frame time: taken back
         Stop,       // the song drives the project's clock again
     };
 

@@ -130,7 +130,7 @@ bool ExportVideoPage::Init()
     exportCompleted = false;
     errorText.clear();
     if (gVideoProject) {
-        gVideoProject->songDriven = true;
+        gVideoProject->transport.EndExport();
         gVideoProject->LoadSong();
         gVideoProject->StartPlayback(0.0f);
         gVideoProject->StopPlayback();
@@ -145,8 +145,8 @@ bool ExportVideoPage::Init()
     showTimeline = true;
     SeekSongFraction(0.0f);
     if (gVideoProject) {
-        gVideoProject->recording = false;
-        gVideoProject->playing = true;
+        gVideoProject->transport.sceneSwitching = false;
+        gVideoProject->transport.followSceneTrack = true;
     }
     if (MainView(viewport))
         MainView(viewport)->camera = 0;
@@ -189,10 +189,6 @@ bool ExportVideoPage::BadgeShown() const
 
 bool ExportVideoPage::Update()
 {
-    // While exporting the project clock is the export's own: the timeline's step by the frame
-    // time is taken back here and the clock set at the start of each frame's input pass.
-    if (exporting && currentViewport == 0 && gVideoProject)
-        session.SetProjectClock(*gVideoProject, ExportSession::ClockPoint::BeforeStep);
     const bool result = TimelinePage::Update();
     if (currentViewport != 0)
         return result;
@@ -311,8 +307,8 @@ void ExportVideoPage::StartExport()
             return;
         }
     }
-    project.recording = false;
-    project.playing = true;
+    project.transport.sceneSwitching = false;
+    project.transport.followSceneTrack = true;
 }
 
 std::string ExportVideoPage::OpenVideoFile(const std::string& songPath, double startSeconds,
@@ -353,8 +349,8 @@ void ExportVideoPage::StopExport()
     if (gVideoProject) {
         gVideoProject->StopPlayback();
         session.SetProjectClock(*gVideoProject, ExportSession::ClockPoint::Stop);
-        gVideoProject->recording = false;
-        gVideoProject->playing = true;
+        gVideoProject->transport.sceneSwitching = false;
+        gVideoProject->transport.followSceneTrack = true;
     }
     exporting = false;
     if (!session.Stop() && errorText.empty())

@@ -29,8 +29,8 @@ bool MainMenuPage::Init()
     if (!MenuPage::Init())
         return false;
     if (gVideoProject) {
-        gVideoProject->recording = true;
-        gVideoProject->playing = true;
+        gVideoProject->transport.sceneSwitching = true;
+        gVideoProject->transport.followSceneTrack = true;
     }
     return true;
 }

@@ -8,7 +8,6 @@
 #include "engine/gui/ozmscreenqueue.h"
 #include "engine/render/queue/ozmrenderqueue.h"
 #include "engine/shell/ozmengine.h"
-#include "platform/window/window.h"
 
 namespace {
 
@@ -44,11 +43,10 @@ template <typename F> void ForCameraFrames(ozmCamera* camera, F&& f)
 
 MenuPage::MenuPage(int slots) : ozmScene(slots), buttonColours(MakeButtonColours()) {}
 
-MenuPage::~MenuPage() = default;
-
-void SetBusyCursor(bool busy)
+MenuPage::~MenuPage()
 {
-    platform::SetCursorShape(busy ? platform::CursorShape::Wait : platform::CursorShape::Arrow);
+    if (gVideoProject)
+        gVideoProject->transport.RemoveListener(this);
 }
 
 void MenuPage::SetLayoutFolders(LayoutTable& table)
@@ -61,6 +59,26 @@ void MenuPage::SetLayoutFolders(LayoutTable& table)
         table.layoutFolder = "art/layout/OldUI/";
     }
     table.imageFolder.clear();
+}
+
+bool MenuPage::Enter()
+{
+    if (gVideoProject)
+        gVideoProject->transport.SetListener(this);
+    return ozmScene::Enter();
+}
+
+void MenuPage::Leave()
+{
+    ozmScene::Leave();
+    if (gVideoProject)
+        gVideoProject->transport.RemoveListener(this);
+}
+
+void MenuPage::OnSceneChanged(VideoScene& scene)
+{
+    scene.ReloadCameraPaths(this);
+    entered = 1;
 }
 
 bool MenuPage::Init()

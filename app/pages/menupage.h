@@ -9,11 +9,15 @@
 // OnEscape; the main view draws the project's current scene. A screen without a 3D view and
 // without the song playing is still: it is drawn again only when input or a window event comes.
 //
+// While entered, the screen is the listener of the project's transport: it hears of playback,
+// shows the camera paths of a scene that becomes current and names a missing song.
+//
 // Screens are created once by the application and live until the process ends; Enter and
 // Leave may repeat. Main thread only.
 #pragma once
 
 #include "app/pages/cameracontrols.h"
+#include "app/project/transport.h"
 #include "engine/gui/imagebutton.h"
 #include "engine/gui/imagewidget.h"
 #include "engine/gui/layouttable.h"
@@ -30,7 +34,7 @@ constexpr int kMaxPreviewLogos = 10;
 // Draw priority of a screen's pictures: over the background, as the buttons are.
 constexpr int kPicturePriority = 11;
 
-class MenuPage : public CameraControls, public ozmScene {
+class MenuPage : public CameraControls, public ozmScene, public PlaybackListener {
 public:
     explicit MenuPage(int cameraSlots);
     ~MenuPage() override;
@@ -40,11 +44,11 @@ public:
     virtual void SetUpViewports();
     virtual void CreateButtons();
     virtual void CreateLogos();
-    // The project's playback notifications.
-    virtual void OnPlaybackStarted() {}
-    virtual void OnPlaybackStopped() {}
-    virtual void OnPlaybackReset() {}
+    void OnSceneChanged(VideoScene& scene) override;
+    void OnSongMissing(const std::string& files) override { NoteMissing(files); }
 
+    bool Enter() override;
+    void Leave() override;
     bool Update() override;
     bool Init() override;
     void Release() override;
@@ -98,6 +102,3 @@ private:
     void UpdateProjectWithoutDrawing();
     void QueueMissingFiles();
 };
-
-// The system's wait cursor while busy, its arrow otherwise.
-void SetBusyCursor(bool busy);

@@ -58,7 +58,7 @@ bool PlayVideoPage::Init()
     UpdateAllCameras();
     if (gVideoProject) {
         gVideoProject->ApplyScenePreset();
-        gVideoProject->playing = true;
+        gVideoProject->transport.followSceneTrack = true;
     }
     songLength = SongLength();
     return true;

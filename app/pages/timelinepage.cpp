@@ -109,11 +109,11 @@ void TimelinePage::SeekSongFraction(float f)
 {
     if (!gVideoProject)
         return;
-    if (gVideoProject->songDriven) {
+    if (gVideoProject->transport.SongDriven()) {
         if (gVideoProject->music)
             gVideoProject->music->SeekCurrent(f);
     } else {
-        gVideoProject->time = f * SongLength();
+        gVideoProject->transport.Seek(f * SongLength());
     }
 }
 
@@ -207,7 +207,7 @@ void TimelinePage::UpdateReadouts()
 {
     if (!gVideoProject)
         return;
-    const float t = gVideoProject->songDriven ? gVideoProject->time : gVideoProject->time * 100.0f;
+    const float t = gVideoProject->transport.Hundredths();
     // Beyond the int range the readout shows its largest time anyway.
     const float clamped =
         t > static_cast<float>(kMaxReadoutHundredths) ? static_cast<float>(kMaxReadoutHundredths) : t;
@@ -267,9 +267,9 @@ bool TimelinePage::Init()
 {
     barDraggable = false;
     if (gVideoProject) {
-        gVideoProject->time = 0.0f;
-        gVideoProject->recording = editMode;
-        gVideoProject->playing = playMode;
+        gVideoProject->transport.Seek(0.0);
+        gVideoProject->transport.sceneSwitching = editMode;
+        gVideoProject->transport.followSceneTrack = playMode;
     }
     if (!MenuPage::Init())
         return false;
@@ -311,28 +311,22 @@ bool TimelinePage::Update()
     ozmViewportSet& set = gRenderEngine->viewportSet;
     const int current = currentViewport;
 
-    // The clock.
+    // The clock: the song's position, or without one real time, once a frame.
+    Transport& transport = project.transport;
     float seconds = 0.0f, fraction = 0.0f;
-    if (project.songDriven && project.music && project.music->GetPosition(seconds, fraction)) {
+    if (transport.SongDriven() && project.music && project.music->GetPosition(seconds, fraction)) {
         project.SetAnimationTime(seconds);
-        project.time = seconds * 100.0f;
-    } else if (project.songDriven) {
-        // No position from the player: the hundredths go on in real time.
-        if (current == 0)
-            project.time += gRenderEngine->GetTimer().delta * 100.0f;
-        project.SetAnimationTime(project.time * 0.01f);
+        transport.FollowSong(seconds);
     } else {
-        if (current == 0)
-            project.time += gRenderEngine->GetTimer().delta;
-        project.SetAnimationTime(project.time);
+        project.SetAnimationTime(transport.Advance(current == 0 ? gRenderEngine->GetTimer().delta : 0.0f));
     }
 
     // The main view follows the camera-select track.
     if (entered && viewport >= 0 && viewport < kViewportCount) {
-        const SelectTrack& track = project.GetCurrentScene().cameraTrack;
-        const int k = track.FindAtOrBefore(static_cast<int32_t>(GetSongFraction() * 1000000.0f));
-        if (k >= 0 && track.Pair(k).value != -1) {
-            timelineState = track.Pair(k).value;
+        const std::optional<int32_t> camera = Transport::CameraAt(project.GetCurrentScene().cameraTrack,
+                                                                  Transport::TrackTime(GetSongFraction()));
+        if (camera && *camera != -1) {
+            timelineState = *camera;
             set.viewports[viewport].camera = timelineState;
         }
     }

@@ -2,8 +2,8 @@
 // that follows the song and seeks when dragged, the MM:SS:cc readouts, red marks at the
 // recorded camera switches of every scene, and the page clock.
 //
-// Each frame the clock poses the current scene at the song position (`time` in hundredths
-// while song-driven, seconds during an export), the main view follows the camera-select track
+// Each frame the clock poses the current scene at the song position (the project transport's
+// clock, which an export sets to its own time), the main view follows the camera-select track
 // of the current scene, and on seven-viewport layouts one camera preview is drawn afresh every
 // fourth frame. Derived screens set `barDraggable` to let play, stop and the bar act.
 #pragma once

@@ -1,6 +1,5 @@
 #include "app/project/videoproject.h"
 
-#include "app/pages/menupage.h"
 #include "app/project/datapaths.h"
 #include "app/project/findmusicfile.h"
 #include "app/project/takefiles.h"
@@ -11,6 +10,7 @@
 #include "engine/load/ozmloader.h"
 #include "engine/shell/ozmengine.h"
 #include "platform/system/fileservices.h"
+#include "platform/window/window.h"
 
 #include <cmath>
 #include <string>
@@ -34,11 +34,6 @@ const ScenePreset kPresets[] = {
 
 constexpr int kSceneKeys = 4; // F1..F4 pick scenes 0..3
 
-MenuPage* CurrentPage()
-{
-    return dynamic_cast<MenuPage*>(ozmScene::Current());
-}
-
 } // namespace
 
 VideoProject::VideoProject() = default;
@@ -59,17 +54,13 @@ float VideoProject::GetSongFraction()
 {
     if (!music)
         return 0.0f;
-    if (songDriven) {
+    if (transport.SongDriven()) {
         float seconds = 0.0f, fraction = 0.0f;
         if (!music->GetPosition(seconds, fraction))
             return 0.0f;
         return fraction;
     }
-    const float length = music->GetLength(1.0f);
-    if (length == 0.0f)
-        return 0.0f;
-    const float fraction = time / length;
-    return fraction > 1.0f ? 1.0f : fraction;
+    return transport.FractionOf(music->GetLength(1.0f));
 }
 
 bool VideoProject::SongPath(std::string& path)
@@ -85,8 +76,8 @@ void VideoProject::LoadSong()
     std::string path;
     if (SongPath(path))
         music->Select(path, true);
-    else if (MenuPage* page = music ? CurrentPage() : nullptr)
-        page->NoteMissing(MusicFileNames(songIndex));
+    else if (PlaybackListener* listener = music ? transport.Listener() : nullptr)
+        listener->OnSongMissing(MusicFileNames(songIndex));
 }
 
 void VideoProject::PlaySong()
@@ -121,8 +112,7 @@ void VideoProject::StartPlayback(float)
     if (!timeLeft)
         ResetPlayback();
     scene.StartClips(0.0f);
-    if (MenuPage* page = CurrentPage())
-        page->OnPlaybackStarted();
+    transport.Play();
 }
 
 void VideoProject::StopPlayback()
@@ -130,16 +120,14 @@ void VideoProject::StopPlayback()
     PauseSong();
     ModelEntity::projectRunning = false;
     GetCurrentScene().PauseClips();
-    if (MenuPage* page = CurrentPage())
-        page->OnPlaybackStopped();
+    transport.Stop();
 }
 
 void VideoProject::ResetPlayback()
 {
     StopSong();
     GetCurrentScene().RestartClips();
-    if (MenuPage* page = CurrentPage())
-        page->OnPlaybackReset();
+    transport.Reset();
 }
 
 void VideoProject::SetAnimationTime(float t)
@@ -157,42 +145,43 @@ void VideoProject::SetCurrentScene(int32_t index)
     currentScene = index;
     VideoScene& scene = GetCurrentScene();
     scene.project.sceneIndex = index;
-    MenuPage* page = CurrentPage();
-    scene.ReloadCameraPaths(page);
+    if (PlaybackListener* listener = transport.Listener())
+        listener->OnSceneChanged(scene);
     scene.SetUpActors();
     // A scene that comes in while the take plays starts its clips as the first one did, so that
     // the clock poses its cast in the dance rather than in the set-up pose.
     if (ModelEntity::projectRunning)
         scene.StartClips(0.0f);
     ApplyScenePreset();
-    if (page)
-        page->entered = 1;
+}
+
+void VideoProject::ShowScene(int32_t scene, int32_t inEffect, int32_t t)
+{
+    if (transport.followSceneTrack && scene != inEffect)
+        sceneTrack.Insert(t, scene);
+    if (scene != currentScene)
+        SetCurrentScene(scene);
+}
+
+void VideoProject::SwitchScene(int32_t scene, int32_t t)
+{
+    if (scene < 0 || scene >= sceneCount)
+        return;
+    ShowScene(scene, transport.SceneAt(sceneTrack, t, currentScene, sceneCount), t);
 }
 
 void VideoProject::UpdateSceneSelection()
 {
-    const auto t = static_cast<int32_t>(GetSongFraction() * 1000000.0f);
-    const int32_t current = currentScene;
-    int32_t v = current;
-    if (playing) {
-        const int32_t k = sceneTrack.FindAtOrBefore(t);
-        v = k >= 0 ? sceneTrack.Pair(k).value : -1;
-        // A pair naming a scene the project does not hold (a take file may hold any number)
-        // is passed over: the current scene stays and the track is left as it is.
-        if (k >= 0 && (v < 0 || v >= sceneCount))
-            v = current;
-    }
-    int32_t c = v;
-    if (recording && gRenderEngine)
+    const int32_t t = Transport::TrackTime(GetSongFraction());
+    const int32_t inEffect = transport.SceneAt(sceneTrack, t, currentScene, sceneCount);
+    // The scene in effect, the scene of the last key pressed, or, before the track's first
+    // pair, the scene shown (which the track then takes at t).
+    int32_t c = inEffect == -1 ? currentScene : inEffect;
+    if (transport.sceneSwitching && gRenderEngine)
         for (int key = 0; key < kSceneKeys && key < sceneCount; ++key)
             if (gRenderEngine->input.bindings[kBindF1 + key].pressed)
                 c = key;
-    if (c == -1)
-        c = current;
-    if (playing && c != v)
-        sceneTrack.Insert(t, c);
-    if (c != current)
-        SetCurrentScene(c);
+    ShowScene(c, inEffect, t);
 }
 
 void VideoProject::Update()
@@ -242,7 +231,7 @@ bool VideoProject::LoadModules()
 
     if (gRenderEngine)
         gRenderEngine->Clear(0, false);
-    SetBusyCursor(true);
+    platform::SetCursorShape(platform::CursorShape::Wait);
     sceneCount = 0;
     if (const CatalogGroup* group = locations.GetGroup(0)) {
         const size_t count = group->items.size();
@@ -266,7 +255,7 @@ bool VideoProject::LoadModules()
         }
     }
     SetCurrentScene(0);
-    SetBusyCursor(false);
+    platform::SetCursorShape(platform::CursorShape::Arrow);
     if (ozmEngine* engine = gRenderEngine)
         engine->loader->records.progressHook = nullptr;
 

@@ -4,12 +4,12 @@
 //
 // There is one project for the run, owned by the application object and reached through
 // gVideoProject. Each frame the current screen's input pass runs Update (the scene in effect
-// for the song position, or the one chosen with F1..F4 while recording, then that scene's
-// update); its render pass draws the current scene with Render.
+// for the song position, or the one chosen with F1..F4 where the screen lets the user switch
+// scenes, then that scene's update); its render pass draws the current scene with Render.
 //
-// The clock: while song-driven, `time` counts hundredths of a second of the song position;
-// otherwise (during an export) it counts seconds. The song fraction (0..1) is the common
-// measure of position.
+// The clock and the playback mode are the transport's (transport.h); the project tells it what
+// its song does and forwards its news to the screen in front. The song fraction (0..1) is the
+// common measure of position.
 //
 // Lifecycle: constructed empty -> SelectTake/LoadModules fill the catalogues and scenes ->
 // ReleaseScenes empties them (also when the main loop ends). Main thread only.
@@ -18,6 +18,7 @@
 #include "app/project/modulecatalog.h"
 #include "app/project/objectmanager.h"
 #include "app/project/selecttrack.h"
+#include "app/project/transport.h"
 #include "app/project/videoscene.h"
 #include "engine/core/ozmcolor.h"
 
@@ -36,8 +37,8 @@ public:
     // The camera-select track of that scene when 0 <= scene < sceneCount, else of the current one.
     SelectTrack& GetCameraTrack(int32_t scene);
     ozmColor GetSwitchMarkColour(int32_t scene) const;
-    // Song-driven: the player's position fraction (0 without one); otherwise time / song
-    // length in seconds, at most 1, 0 for a length of 0.
+    // Song-driven: the player's position fraction (0 without one); otherwise the clock's
+    // fraction of the song's length.
     float GetSongFraction();
 
     // Song operations on song index's file; nothing when it does not exist (LoadSong then names
@@ -53,6 +54,9 @@ public:
     // Poses the current scene at t seconds, looped over the scene's animation length.
     void SetAnimationTime(float t);
     void SetCurrentScene(int32_t index);
+    // A switch to the scene at track time t, asked for by the user (a scene button or F1..F4):
+    // nothing for a scene not loaded; see ShowScene.
+    void SwitchScene(int32_t scene, int32_t t);
     void UpdateSceneSelection();
     void Update();
     bool Render(void* arg0, void* arg1);
@@ -69,10 +73,7 @@ public:
     int32_t takeSlot = 0;
     int32_t songIndex = 3;
     SelectTrack sceneTrack;
-    bool recording = false;
-    bool playing = true;
-    float time = 0.0f;
-    bool songDriven = true;
+    Transport transport;
     ModuleCatalog actors;
     ModuleCatalog props;
     ModuleCatalog locations;
@@ -89,6 +90,10 @@ private:
     // The song's file when it exists (the song index is clamped on the way).
     bool SongPath(std::string& path);
     TakePlace Place() const;
+    // The one rule of scene switches: a scene other than the one in effect at t is recorded
+    // there on the scene track (Insert, so a switch right after another replaces it) where the
+    // track picks the scene; then it is shown.
+    void ShowScene(int32_t scene, int32_t inEffect, int32_t t);
     bool locationsOverflowReported_ = false;
 };
 

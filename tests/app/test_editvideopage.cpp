@@ -540,12 +540,12 @@ TEST_F(EditScreenTest, WithoutASongPositionTheClockKeepsRealTimeInHundredths)
     project->StopSong();
     float seconds = 0.0f, fraction = 0.0f;
     ASSERT_FALSE(app->music.GetPosition(seconds, fraction)) << "no song reports a position";
-    const float before = project->time;
+    const float before = project->transport.Hundredths();
     Step(50);
     // 50 frames of 40 ms: two seconds, counted in hundredths.
-    EXPECT_NEAR(project->time - before, 200.0f, 1.0f);
+    EXPECT_NEAR(project->transport.Hundredths() - before, 200.0f, 1.0f);
     Step();
-    const int shown = static_cast<int>(project->time);
+    const int shown = static_cast<int>(project->transport.Hundredths());
     const auto glyph = [&](int p) {
         return static_cast<int>(std::lround(page->readouts[0][p].sprite->vertices[0].u * 11.0f - 0.25f));
     };

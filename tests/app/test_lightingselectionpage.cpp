@@ -99,13 +99,13 @@ TEST_F(LightingScreenTest, WithoutASongEntryWindsNothing)
     // No player, and the clock counting seconds (as while exporting): the song length is 0.
     MusicPlayer* music = app->project.music;
     app->project.music = nullptr;
-    app->project.songDriven = false;
+    app->project.transport.StartExport(0.0);
     Hub()->playWindowStart = 3.0f;
     Open(kLightingSelectionPage, 0);
-    EXPECT_TRUE(std::isfinite(app->project.time)) << app->project.time;
-    EXPECT_LT(app->project.time, 1.0f);
+    EXPECT_TRUE(std::isfinite(app->project.transport.Seconds())) << app->project.transport.Seconds();
+    EXPECT_LT(app->project.transport.Seconds(), 1.0f);
     app->project.music = music;
-    app->project.songDriven = true;
+    app->project.transport.EndExport();
 }
 
 TEST_F(LightingScreenTest, Picture)

@@ -144,8 +144,8 @@ TEST_F(VideoProjectTest, SceneSelectionFollowsTheTrackAndTheKeys)
             project->sceneTrack.InsertExact(p.time, p.value);
         const auto before = Pairs(project->sceneTrack);
         project->currentScene = c.startScene;
-        project->playing = c.playing;
-        project->recording = c.recording;
+        project->transport.followSceneTrack = c.playing;
+        project->transport.sceneSwitching = c.recording;
         PressOnly(c.keys);
         project->UpdateSceneSelection();
         EXPECT_EQ(project->currentScene, c.expectScene);
@@ -165,7 +165,7 @@ TEST_F(VideoProjectTest, SceneKeysForScenesNotLoadedDoNothing)
     PlaySongAt(5000);
     project->sceneCount = 2;
     project->sceneTrack.InsertExact(0, 0);
-    project->recording = true;
+    project->transport.sceneSwitching = true;
     PressOnly({3});
     project->UpdateSceneSelection();
     EXPECT_EQ(project->currentScene, 0);
@@ -177,20 +177,19 @@ TEST_F(VideoProjectTest, SongFractionInBothClockModes)
 {
     // No song at all: 0 in both modes.
     EXPECT_EQ(project->GetSongFraction(), 0.0f);
-    project->songDriven = false;
-    project->time = 5.0f;
+    project->transport.StartExport(5.0);
     EXPECT_EQ(project->GetSongFraction(), 0.0f) << "a song length of 0 gives 0";
 
-    project->songDriven = true;
+    project->transport.EndExport();
     PlaySongAt(2500);
     EXPECT_NEAR(project->GetSongFraction(), 0.25f, 1e-4f);
     // During an export the clock counts seconds against the song's length.
-    project->songDriven = false;
+    project->transport.StartExport(0.0);
     const struct {
         float time, fraction;
     } cases[] = {{0.0f, 0.0f}, {2.5f, 0.25f}, {7.5f, 0.75f}, {10.0f, 1.0f}, {50.0f, 1.0f}};
     for (const auto& c : cases) {
-        project->time = c.time;
+        project->transport.SetExportTime(c.time);
         EXPECT_NEAR(project->GetSongFraction(), c.fraction, 1e-5f) << c.time;
     }
 }

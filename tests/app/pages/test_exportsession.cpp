@@ -48,8 +48,8 @@ TEST(ExportSession, PicturesFollowTheStepClockInOrderAndStopWritesTheLastOnes)
     session.Begin(screen.device(), {kWidth, kHeight}, kFps);
     ASSERT_TRUE(session.CaptureOpen());
     session.StartClock(project, kStart, kEnd);
-    EXPECT_FALSE(project.songDriven) << "the export's clock drives the project";
-    EXPECT_EQ(project.time, static_cast<float>(kStart));
+    EXPECT_FALSE(project.transport.SongDriven()) << "the export's clock drives the project";
+    EXPECT_EQ(project.transport.Seconds(), static_cast<float>(kStart));
 
     ExportSettings settings;
     settings.songPath = song;
@@ -66,7 +66,7 @@ TEST(ExportSession, PicturesFollowTheStepClockInOrderAndStopWritesTheLastOnes)
     for (int frame = 1; frame < 40 && afterEnd < 2; ++frame) {
         SCOPED_TRACE(frame);
         session.Tick(project);
-        EXPECT_EQ(project.time, static_cast<float>(session.Clock()));
+        EXPECT_EQ(project.transport.Seconds(), static_cast<float>(session.Clock()));
         EXPECT_DOUBLE_EQ(session.Clock(), kStart + static_cast<double>(framesRead.size()) / kFps);
         afterEnd += session.ClockAtEnd() ? 1 : 0;
         screen.Clear(Argb(FrameColour(frame)));
@@ -87,7 +87,7 @@ TEST(ExportSession, PicturesFollowTheStepClockInOrderAndStopWritesTheLastOnes)
     EXPECT_EQ(session.FramesWritten(), kPictures);
     EXPECT_FALSE(session.Writing());
     session.SetProjectClock(project, ExportSession::ClockPoint::Stop);
-    EXPECT_TRUE(project.songDriven) << "the song drives the project again";
+    EXPECT_TRUE(project.transport.SongDriven()) << "the song drives the project again";
 
     const std::vector<std::array<int, 3>> colours = zmtest::MeanColours(video);
     ASSERT_EQ(static_cast<int>(colours.size()), kPictures);
