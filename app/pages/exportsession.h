@@ -28,9 +28,9 @@ class ExportSession {
 public:
     // Where in the export the project's clock is set.
     enum class ClockPoint {
-        Start,      // the project leaves the song's clock for the export's
-        Input,      // each frame's input pass: the time of the next picture to be read
-        Stop,       // the song drives the project's clock again
+        Start, // the project leaves the song's clock for the export's
+        Input, // each frame's input pass: the time of the next picture to be read
+        Stop,  // the song drives the project's clock again
     };
 
     // Clears the last export's counters and opens the capture at the video's size (it stays
