@@ -1,6 +1,7 @@
 #include "app/makerapp.h"
 
 #include "app/appicon.h"
+#include "app/files/tuningfiles.h"
 #include "app/pages/editvideopage.h"
 #include "app/pages/exportvideopage.h"
 #include "app/pages/fireoptionspage.h"
@@ -21,7 +22,6 @@
 #include "app/pages/selection/setoptionspenthousepage.h"
 #include "app/pages/selection/setoptionstubespage.h"
 #include "app/pages/selection/setuppage.h"
-#include "app/project/tuningfiles.h"
 #include "engine/gui/ozmfont.h"
 #include "engine/gui/ozmstatspanels.h"
 #include "engine/load/ozmloader.h"

@@ -2,10 +2,10 @@
 
 #include "app/export/exportsettings.h"
 #include "app/export/videoexport.h"
+#include "app/files/findmusicfile.h"
+#include "app/files/userfolder.h"
 #include "app/handoff/handoff.h"
 #include "app/makerapp.h"
-#include "app/project/findmusicfile.h"
-#include "app/project/userfolder.h"
 #include "app/project/videoproject.h"
 #include "engine/gui/ozmscreenqueue.h"
 #include "engine/render/draw/ozmlowlevel.h"

@@ -1,7 +1,7 @@
 #include "app/pages/menupage.h"
 
+#include "app/files/datapaths.h"
 #include "app/makerapp.h"
-#include "app/project/datapaths.h"
 #include "app/project/videoproject.h"
 #include "engine/core/ozmcamera.h"
 #include "engine/core/ozmframe.h"

@@ -1,6 +1,6 @@
 #include "app/project/modulecatalog.h"
 
-#include "app/project/textscanner.h"
+#include "app/files/textscanner.h"
 #include "platform/system/fileservices.h"
 #include "platform/system/pathresolve.h"
 

@@ -1,7 +1,7 @@
 #include "app/project/selecttrack.h"
 
+#include "app/files/textscanner.h"
 #include "app/project/takefileio.h"
-#include "app/project/textscanner.h"
 
 #include <algorithm>
 #include <cstdlib>

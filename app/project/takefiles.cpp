@@ -1,8 +1,8 @@
 #include "app/project/takefiles.h"
 
+#include "app/files/textscanner.h"
+#include "app/files/userfolder.h"
 #include "app/project/takefileio.h"
-#include "app/project/textscanner.h"
-#include "app/project/userfolder.h"
 #include "engine/core/ozmerror.h"
 #include "platform/system/fileservices.h"
 

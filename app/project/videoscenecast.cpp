@@ -1,7 +1,7 @@
 // The scene's cast: actors loaded from the catalogue, placed at their marks, texture sets.
 #include "app/project/videoscene.h"
 
-#include "app/project/datapaths.h"
+#include "app/files/datapaths.h"
 #include "engine/core/ozmerror.h"
 #include "engine/core/ozmfile.h"
 #include "engine/core/ozmframe.h"

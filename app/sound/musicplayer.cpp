@@ -1,7 +1,7 @@
 #include "app/sound/musicplayer.h"
 
-#include "app/project/textscanner.h"
-#include "app/project/userfolder.h"
+#include "app/files/textscanner.h"
+#include "app/files/userfolder.h"
 #include "app/sound/songscramble.h"
 #include "engine/core/ozmerror.h"
 #include "platform/system/fileservices.h"

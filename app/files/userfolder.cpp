@@ -1,4 +1,4 @@
-#include "app/project/userfolder.h"
+#include "app/files/userfolder.h"
 
 #include "platform/system/fileservices.h"
 #include "platform/system/userdirs.h"

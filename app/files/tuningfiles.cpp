@@ -1,4 +1,4 @@
-#include "app/project/tuningfiles.h"
+#include "app/files/tuningfiles.h"
 
 #include "platform/system/inputfile.h"
 
