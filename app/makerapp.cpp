@@ -28,7 +28,6 @@
 #include "platform/system/diagnostics.h"
 
 MakerApp* gMakerApp = nullptr;
-uint8_t gNewLayout = 0;
 
 namespace {
 
@@ -59,6 +58,7 @@ int FindStandardModeIndex(int width, int height)
 MakerApp::MakerApp(platform::MediaCommandTarget* media) : music(media)
 {
     gMakerApp = this;
+    gPageHost = this;
     gVideoProject = &project;
     project.music = &music;
 }
@@ -67,6 +67,8 @@ MakerApp::~MakerApp()
 {
     if (gMakerApp == this)
         gMakerApp = nullptr;
+    if (gPageHost == this)
+        gPageHost = nullptr;
     if (gVideoProject == &project)
         gVideoProject = nullptr;
 }
@@ -106,11 +108,6 @@ bool MakerApp::ConfigureDisplay(ozmDisplaySettings& settings, bool lockableBackB
     settings.largeWindowMode =
         FindStandardModeIndex(ScaledSize(width, 0.89999998f), ScaledSize(height, 0.89999998f));
     return true;
-}
-
-ozmSceneBase* GetPage(int id)
-{
-    return gMakerApp && id >= 0 && id < kPageCount ? gMakerApp->pages[id] : nullptr;
 }
 
 void MakerApp::CreatePages(int cameraSlots)

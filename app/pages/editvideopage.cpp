@@ -1,6 +1,6 @@
 #include "app/pages/editvideopage.h"
 
-#include "app/makerapp.h"
+#include "app/pages/pagehost.h"
 #include "app/project/videoproject.h"
 #include "engine/gui/ozmscreenqueue.h"
 #include "engine/shell/ozmengine.h"
@@ -134,7 +134,7 @@ bool EditVideoPage::RenderViewport(const ozmViewport& view)
 
 void EditVideoPage::OnEscape()
 {
-    next = gMakerApp ? gMakerApp->pages[kRemakeVideoPage] : nullptr;
+    next = GetPage(kRemakeVideoPage);
     finished = 1;
     if (gVideoProject)
         gVideoProject->StopSong();
@@ -196,11 +196,11 @@ void EditVideoPage::HandleInput()
 
     if (pageButtons[kSave].TakeClick()) {
         finished = 1;
-        next = gMakerApp ? gMakerApp->pages[kSaveVideoPage] : nullptr;
+        next = GetPage(kSaveVideoPage);
         return;
     }
     if (pageButtons[kBack].TakeClick()) {
-        next = gMakerApp ? gMakerApp->pages[kRemakeVideoPage] : nullptr;
+        next = GetPage(kRemakeVideoPage);
         finished = 1;
         return;
     }

@@ -5,7 +5,7 @@
 #include "app/files/findmusicfile.h"
 #include "app/files/userfolder.h"
 #include "app/handoff/handoff.h"
-#include "app/makerapp.h"
+#include "app/pages/pagehost.h"
 #include "app/project/videoproject.h"
 #include "engine/gui/ozmscreenqueue.h"
 #include "engine/render/draw/ozmlowlevel.h"
@@ -107,8 +107,8 @@ void ExportVideoPage::SetLockableBackBuffer(bool on)
     if (!gRenderEngine || gRenderEngine->lockableBackBuffer == on)
         return;
     gRenderEngine->lockableBackBuffer = on;
-    if (gMakerApp)
-        gMakerApp->ResetDisplay();
+    if (gPageHost)
+        gPageHost->ResetDisplay();
 }
 
 bool ExportVideoPage::Init()

@@ -1,9 +1,9 @@
 #include "app/pages/fireoptionspage.h"
 
 #include "app/files/datapaths.h"
-#include "app/makerapp.h"
+#include "app/pages/pagehost.h"
 #include "app/pages/remakevideopage.h"
-#include "app/pages/selection/scenescope.h"
+#include "app/pages/scenescope.h"
 #include "app/project/videoproject.h"
 #include "engine/render/material/ozmmaterial.h"
 #include "engine/render/material/ozmmaterialtextures.h"

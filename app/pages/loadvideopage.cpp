@@ -1,7 +1,7 @@
 #include "app/pages/loadvideopage.h"
 
-#include "app/makerapp.h"
 #include "app/pages/camefrom.h"
+#include "app/pages/pagehost.h"
 #include "app/project/videoproject.h"
 
 #include <string>

@@ -1,8 +1,8 @@
 #include "app/pages/mainmenupage.h"
 
-#include "app/makerapp.h"
 #include "app/pages/camefrom.h"
 #include "app/pages/emptypage.h"
+#include "app/pages/pagehost.h"
 #include "app/project/videoproject.h"
 #include "engine/render/draw/ozmlowlevel.h"
 
@@ -111,7 +111,7 @@ void MainMenuPage::OnEscape()
 
 bool MainMenuPage::Render()
 {
-    if (!ozmGetDevice() && gMakerApp)
+    if (!ozmGetDevice() && gPageHost)
         return EmptyPage().Render();
     return MenuPage::Render();
 }

@@ -1,7 +1,7 @@
 #include "app/pages/menupage.h"
 
 #include "app/files/datapaths.h"
-#include "app/makerapp.h"
+#include "app/pages/pagehost.h"
 #include "app/project/videoproject.h"
 #include "engine/core/ozmcamera.h"
 #include "engine/core/ozmframe.h"
@@ -312,7 +312,7 @@ bool MenuPage::Still() const
             if ((v != 0 || v == viewport) && view.enabled && !view.no3D && view.width > 0 && view.height > 0)
                 return false;
         }
-    const MusicSlot* song = gMakerApp ? gMakerApp->music.Current() : nullptr;
+    const MusicSlot* song = gPageHost ? gPageHost->Music().Current() : nullptr;
     return !song || !song->playing || song->paused;
 }
 

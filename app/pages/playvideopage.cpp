@@ -1,7 +1,7 @@
 #include "app/pages/playvideopage.h"
 
-#include "app/makerapp.h"
 #include "app/pages/camefrom.h"
+#include "app/pages/pagehost.h"
 #include "app/project/videoproject.h"
 #include "engine/shell/ozmengine.h"
 
@@ -124,11 +124,11 @@ bool PlayVideoPage::Update()
 
 void PlayVideoPage::GoBack()
 {
-    if (!gMakerApp)
+    if (!gPageHost)
         return;
-    next = gMakerApp->pages[cameFrom == kFromLoad       ? kLoadVideoPage
-                            : cameFrom == kFromMainMenu ? kMainMenuPage
-                                                        : kSaveVideoPage];
+    next = GetPage(cameFrom == kFromLoad       ? kLoadVideoPage
+                   : cameFrom == kFromMainMenu ? kMainMenuPage
+                                               : kSaveVideoPage);
 }
 
 void PlayVideoPage::OnEscape()
@@ -223,7 +223,7 @@ void PlayVideoPage::HandleInput()
     if (pageButtons[kSmallExport].TakeClick()) {
         SetCameFrom(kExportVideoPage, kCameFromPlay);
         finished = 1;
-        next = gMakerApp ? gMakerApp->pages[kExportVideoPage] : nullptr;
+        next = GetPage(kExportVideoPage);
         return;
     }
     if (playButton.TakeClick()) {

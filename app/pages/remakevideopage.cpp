@@ -1,6 +1,6 @@
 #include "app/pages/remakevideopage.h"
 
-#include "app/makerapp.h"
+#include "app/pages/pagehost.h"
 #include "app/project/videoproject.h"
 #include "engine/gui/ozmscreenqueue.h"
 #include "engine/shell/ozmengine.h"
@@ -44,7 +44,7 @@ RemakeVideoPage::RemakeVideoPage(int cameraSlots) : SelectionPage(cameraSlots)
 int& RemakeVideoPage::SelectedScene()
 {
     static int fallback = 0;
-    return gMakerApp ? gMakerApp->selectedScene : fallback;
+    return gPageHost ? gPageHost->SelectedScene() : fallback;
 }
 
 bool RemakeVideoPage::Init()

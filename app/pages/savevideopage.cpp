@@ -1,7 +1,7 @@
 #include "app/pages/savevideopage.h"
 
-#include "app/makerapp.h"
 #include "app/pages/camefrom.h"
+#include "app/pages/pagehost.h"
 #include "app/pages/timelinepage.h"
 #include "app/project/videoproject.h"
 #include "engine/gui/ozmscreenqueue.h"

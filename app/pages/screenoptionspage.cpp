@@ -1,6 +1,6 @@
 #include "app/pages/screenoptionspage.h"
 
-#include "app/makerapp.h"
+#include "app/pages/pagehost.h"
 #include "engine/shell/ozmengine.h"
 
 namespace {
@@ -172,8 +172,8 @@ void ScreenOptionsPage::ApplySize(Size size, bool windowed)
     // Every change starts from the program's own settings, the window sizes of the desktop
     // among them.
     ozmDisplaySettings settings;
-    if (gMakerApp)
-        gMakerApp->ConfigureDisplay(settings, gLockableBackBuffer);
+    if (gPageHost)
+        gPageHost->ConfigureDisplay(settings, gLockableBackBuffer);
     settings.adapter = target.adapter;
     settings.device = target.device;
     settings.mode = target.mode;

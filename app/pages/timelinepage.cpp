@@ -1,7 +1,7 @@
 #include "app/pages/timelinepage.h"
 
-#include "app/makerapp.h"
 #include "app/project/videoproject.h"
+#include "app/sound/musicplayer.h"
 #include "engine/gui/ozmscreenqueue.h"
 #include "engine/shell/ozmengine.h"
 

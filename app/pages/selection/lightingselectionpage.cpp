@@ -1,6 +1,6 @@
 #include "app/pages/selection/lightingselectionpage.h"
 
-#include "app/makerapp.h"
+#include "app/pages/pagehost.h"
 #include "app/pages/pageids.h"
 #include "app/pages/remakevideopage.h"
 #include "app/project/videoproject.h"

@@ -1,9 +1,9 @@
 #include "app/pages/selection/performerwardrobepage.h"
 
-#include "app/makerapp.h"
+#include "app/pages/pageids.h"
 #include "app/pages/remakevideopage.h"
+#include "app/pages/scenescope.h"
 #include "app/pages/selection/castgroups.h"
-#include "app/pages/selection/scenescope.h"
 #include "app/project/videoproject.h"
 
 namespace {

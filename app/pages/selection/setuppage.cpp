@@ -1,6 +1,6 @@
 #include "app/pages/selection/setuppage.h"
 
-#include "app/makerapp.h"
+#include "app/pages/pageids.h"
 #include "app/pages/remakevideopage.h"
 
 #include <algorithm>
