@@ -1,6 +1,7 @@
 #include "app/makerapp.h"
 
 #include "app/appicon.h"
+#include "app/files/datapaths.h"
 #include "app/files/tuningfiles.h"
 #include "app/pages/editvideopage.h"
 #include "app/pages/exportvideopage.h"
@@ -149,8 +150,8 @@ bool MakerApp::Init(void* instance)
     ozmTimer& timer = engine.GetTimer();
     timer.Reset(30.0f, 0, false);
     timer.historyLength = 20;
-    engine.SetTextureFolder("art/textures", true);
-    engine.SetModelFolder("art/ozm", true);
+    engine.SetTextureFolder(datapaths::kTextureFolder, true);
+    engine.SetModelFolder(datapaths::kModelFolder, true);
     if (gNewLayout)
         AddScene(0, pages[kMainMenuPage] ? pages[kMainMenuPage] : &emptyPage_);
     else

@@ -1,5 +1,6 @@
 #include "app/pages/editvideopage.h"
 
+#include "app/files/datapaths.h"
 #include "app/pages/pagehost.h"
 #include "app/project/videoproject.h"
 #include "engine/gui/ozmscreenqueue.h"
@@ -24,7 +25,6 @@ constexpr ButtonPlace kButtons[EditVideoPage::kButtonCount] = {
     {"y_stop", &kGrey, 8},     {"y_fastforward", &kGrey, 9}, {"y_back", &kGrey, 10},  {"y_save", &kGrey, 11},
 };
 constexpr const char* kLayoutName = "dl_EditVideo";
-constexpr const char* kBackground = "menus/d_EditVideo_F1-F4.bmp";
 constexpr int kCameraPreviews = 5;
 
 const ozmColor kRecordingFrame(1.0f, 0.25f, 0.25f, 1.0f);
@@ -40,7 +40,7 @@ int32_t TrackTime(float fraction)
 EditVideoPage::EditVideoPage(int cameraSlots) : TimelinePage(cameraSlots)
 {
     layoutName = kLayoutName;
-    backgroundName = kBackground;
+    backgroundName = datapaths::kEditVideoBackground;
     screenCameraSlots = kCameraPreviews;
 }
 

@@ -57,8 +57,8 @@ void MenuPage::SetLayoutFolders(LayoutTable& table)
         table.buttonFolder = datapaths::kButtonsFolder;
         table.layoutFolder = datapaths::kLayoutFolder;
     } else {
-        table.buttonFolder = "art/textures/buttons/OldUI/";
-        table.layoutFolder = "art/layout/OldUI/";
+        table.buttonFolder = datapaths::kOldButtonsFolder;
+        table.layoutFolder = datapaths::kOldLayoutFolder;
     }
     table.imageFolder.clear();
 }
@@ -122,7 +122,7 @@ void MenuPage::SetUpViewports()
 
 bool MenuPage::LoadLayout(const char* name)
 {
-    const std::string file = std::string(name ? name : "") + ".bmp";
+    const std::string file = std::string(name ? name : "") + datapaths::kBitmapExtension;
     // The whole back buffer is drawn even without a layout: the background, and the name of
     // what is missing, rather than a black screen.
     viewport = 0;
@@ -212,7 +212,7 @@ void MenuPage::CreateLogos()
 {
     if (viewportCount < 3 || !gRenderEngine)
         return;
-    const std::string file = std::string(datapaths::kIconsFolder) + "tarnwell.bmp";
+    const std::string file = std::string(datapaths::kIconsFolder) + datapaths::kMakerLogo;
     for (int v = 2; v < viewportCount && v - 2 < kMaxPreviewLogos; ++v) {
         const ozmViewport& view = gRenderEngine->viewportSet.viewports[v];
         const int half = view.width / 2;

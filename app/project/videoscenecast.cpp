@@ -179,7 +179,8 @@ bool VideoScene::SetActorTextureSet(const std::string& key, int set)
     if (!engine || !SafeName(key))
         return false;
     std::string wanted = key;
-    wanted += "/geom_main.ozm";
+    wanted += "/";
+    wanted += datapaths::kActorModelFile;
     for (const auto& [name, file] : engine->loader->CacheEntries()) {
         const size_t last = name.find_last_of('/');
         const size_t secondLast =
