@@ -265,13 +265,3 @@ bool SelectTrack::LoadFile(const std::string& path, bool exact)
     ParsePairs(text, exact);
     return true;
 }
-
-bool SelectTrack::SaveSceneTrack(const std::string& path) const
-{
-    return WriteTakeFile(path, FormatSceneTrack());
-}
-
-bool SelectTrack::SaveCameraTrack(const std::string& path) const
-{
-    return WriteTakeFile(path, FormatCameraTrack());
-}

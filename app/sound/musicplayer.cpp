@@ -61,7 +61,7 @@ int MusicPlayer::Send(const std::string& command, char* reply, size_t size)
 
 std::string MusicPlayer::TemporaryFile(int32_t alias)
 {
-    std::string folder = GetUserFolder(3);
+    std::string folder = GetUserFolder(kRestoredSongFolder);
     if (folder.empty())
         return {};
     return folder + "/.tmp" + std::to_string(alias) + ".mp3";
