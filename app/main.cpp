@@ -1,6 +1,6 @@
 // Program entry: the video maker on the platform's window and graphics device.
+#include "app/files/datatree.h"
 #include "app/makerapp.h"
-#include "app/project/datatree.h"
 #include "engine/shell/ozmplatformsystem.h"
 #include "platform/system/heappolicy.h"
 

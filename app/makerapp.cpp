@@ -1,6 +1,8 @@
 #include "app/makerapp.h"
 
 #include "app/appicon.h"
+#include "app/files/datapaths.h"
+#include "app/files/tuningfiles.h"
 #include "app/pages/editvideopage.h"
 #include "app/pages/exportvideopage.h"
 #include "app/pages/fireoptionspage.h"
@@ -21,14 +23,12 @@
 #include "app/pages/selection/setoptionspenthousepage.h"
 #include "app/pages/selection/setoptionstubespage.h"
 #include "app/pages/selection/setuppage.h"
-#include "app/project/tuningfiles.h"
 #include "engine/gui/ozmfont.h"
 #include "engine/gui/ozmstatspanels.h"
 #include "engine/load/ozmloader.h"
 #include "platform/system/diagnostics.h"
 
 MakerApp* gMakerApp = nullptr;
-uint8_t gNewLayout = 0;
 
 namespace {
 
@@ -59,6 +59,7 @@ int FindStandardModeIndex(int width, int height)
 MakerApp::MakerApp(platform::MediaCommandTarget* media) : music(media)
 {
     gMakerApp = this;
+    gPageHost = this;
     gVideoProject = &project;
     project.music = &music;
 }
@@ -67,6 +68,8 @@ MakerApp::~MakerApp()
 {
     if (gMakerApp == this)
         gMakerApp = nullptr;
+    if (gPageHost == this)
+        gPageHost = nullptr;
     if (gVideoProject == &project)
         gVideoProject = nullptr;
 }
@@ -108,11 +111,6 @@ bool MakerApp::ConfigureDisplay(ozmDisplaySettings& settings, bool lockableBackB
     return true;
 }
 
-ozmSceneBase* GetPage(int id)
-{
-    return gMakerApp && id >= 0 && id < kPageCount ? gMakerApp->pages[id] : nullptr;
-}
-
 void MakerApp::CreatePages(int cameraSlots)
 {
     screens_[kMainMenuPage] = std::make_unique<MainMenuPage>(cameraSlots);
@@ -152,8 +150,8 @@ bool MakerApp::Init(void* instance)
     ozmTimer& timer = engine.GetTimer();
     timer.Reset(30.0f, 0, false);
     timer.historyLength = 20;
-    engine.SetTextureFolder("art/textures", true);
-    engine.SetModelFolder("art/ozm", true);
+    engine.SetTextureFolder(datapaths::kTextureFolder, true);
+    engine.SetModelFolder(datapaths::kModelFolder, true);
     if (gNewLayout)
         AddScene(0, pages[kMainMenuPage] ? pages[kMainMenuPage] : &emptyPage_);
     else

@@ -2,7 +2,8 @@
 //
 // MakerApp lives on the entry function's stack for the whole run. It chooses the display
 // settings (a window sized from the desktop), creates the screens, registers the first one
-// and adds the program's own debug keys to the frame. Screens live until the process ends.
+// and adds the program's own debug keys to the frame. Screens live until the process ends; the
+// application is their host (app/pages/pagehost.h) for its life.
 // Pages of screens not built yet show an empty screen.
 //
 // RunProgram is the whole entry sequence over the given window and graphics systems, so
@@ -11,6 +12,7 @@
 
 #include "app/pages/emptypage.h"
 #include "app/pages/menupage.h"
+#include "app/pages/pagehost.h"
 #include "app/pages/pageids.h"
 #include "app/project/videoproject.h"
 #include "app/sound/musicplayer.h"
@@ -20,9 +22,7 @@
 #include <functional>
 #include <memory>
 
-constexpr uint8_t gLockableBackBuffer = 1;
-
-class MakerApp : public ozmApplication {
+class MakerApp : public ozmApplication, public PageHost {
 public:
     // Songs are played through media (none: the process's media service).
     explicit MakerApp(platform::MediaCommandTarget* media = nullptr);
@@ -30,7 +30,7 @@ public:
 
     virtual bool Init(void* instance);
     // Fills the settings and the engine's device options; true.
-    bool ConfigureDisplay(ozmDisplaySettings& settings, bool lockableBackBuffer);
+    bool ConfigureDisplay(ozmDisplaySettings& settings, bool lockableBackBuffer) override;
     void CreatePages(int cameraSlots);
 
     void Shutdown() override;
@@ -41,6 +41,10 @@ public:
     // After every device reset: the viewports again, then the current screen's own.
     bool ResetDisplay() override { return RestoreViewports(); }
     bool RestoreViewports();
+
+    ozmSceneBase* Page(int id) override { return pages[id]; }
+    int& SelectedScene() override { return selectedScene; }
+    MusicPlayer& Music() override { return music; }
 
     ozmSceneBase* pages[kPageCount] = {};
     MusicPlayer music;
@@ -56,10 +60,6 @@ private:
 };
 
 extern MakerApp* gMakerApp;
-
-// The screen of the page table (none without an application).
-ozmSceneBase* GetPage(int id);
-extern uint8_t gNewLayout;
 
 // The display-mode index of the largest standard window size within width x height.
 int FindStandardModeIndex(int width, int height);

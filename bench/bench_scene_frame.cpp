@@ -13,7 +13,7 @@
 //   bench_scene_frame [rounds]   (default 5)
 //
 // The demo data tree is generated into a temporary folder first.
-#include "app/project/datapaths.h"
+#include "app/files/datapaths.h"
 #include "app/project/modulecatalog.h"
 #include "app/project/videoscene.h"
 #include "bench/benchstats.h"

@@ -1,6 +1,6 @@
 #include "bench/benchsupport.h"
 
-#include "app/project/tuningfiles.h"
+#include "app/files/tuningfiles.h"
 #include "engine/render/draw/ozmlowlevel.h"
 #include "engine/shell/ozmengine.h"
 #include "platform/gfx/gfxdevice.h"

@@ -1,8 +1,16 @@
 # Fails when a lower layer or room includes a higher one, or a layer above the platform a
 # platform library's header. From the bottom up:
 # platform <- engine/core <- engine/render <- engine/load <- engine/shell <- engine/gui <- app,
-# and inside engine/render the rooms draw <- texture <- material <- queue <- mesh.
+# inside engine/render the rooms draw <- texture <- material <- queue <- mesh, and inside app
+# files <- sound, export, handoff, movie (none of them includes another) <- project <- pages
+# (the page base, the hub and the screens at its top) <- pages/selection <- the root (makerapp,
+# main, appicon), which creates every screen. A rule's folder ending in "/*" is its own files
+# only, not its sub-folders'.
 set(above_mesh "engine/load/|engine/shell/|engine/gui/|app/")
+# A header at the top of app/ (the root's own).
+set(app_root "app/[a-z]+[.]h")
+set(above_project "${app_root}|app/pages/")
+set(above_rooms "${above_project}|app/project/")
 set(rules
   "platform|engine/|app/"
   "engine/core|engine/render/|${above_mesh}"
@@ -14,13 +22,29 @@ set(rules
   "engine/load|engine/shell/|engine/gui/|app/"
   "engine/shell|engine/gui/|app/"
   "engine/gui|app/"
-  # The project tells the screens what happens through its transport's listener, never by name.
-  "app/project|app/pages/|app/makerapp")
+  "app/pages/selection|${app_root}"
+  "app/pages/*|${app_root}|app/pages/selection/"
+  "app/project|${above_project}"
+  "app/sound|${above_rooms}|app/export/|app/handoff/|app/movie/"
+  "app/export|${above_rooms}|app/sound/|app/handoff/|app/movie/"
+  "app/handoff|${above_rooms}|app/sound/|app/export/|app/movie/"
+  "app/movie|${above_rooms}|app/sound/|app/export/|app/handoff/"
+  "app/files|${above_rooms}|app/sound/|app/export/|app/handoff/|app/movie/")
+# Includes that break a rule for now, each as "file|included path" with its reason (none today).
+set(allowed "")
 set(bad "")
 # Adds to `bad` every line of the files that matches the pattern, followed by `why`.
 function(find_includes files pattern why)
   foreach(f IN LISTS files)
     file(STRINGS ${f} lines REGEX "${pattern}")
+    foreach(exception IN LISTS allowed)
+      string(REPLACE "|" ";" exception "${exception}")
+      list(GET exception 0 allowed_file)
+      list(GET exception 1 allowed_include)
+      if(f STREQUAL "${ROOT}/${allowed_file}")
+        list(FILTER lines EXCLUDE REGEX "\"${allowed_include}\"")
+      endif()
+    endforeach()
     if(lines)
       list(APPEND bad "${f}: ${lines}${why}")
     endif()
@@ -31,7 +55,12 @@ foreach(rule IN LISTS rules)
   string(REPLACE "|" ";" parts "${rule}")
   list(POP_FRONT parts folder)
   list(JOIN parts "|" forbidden)
-  file(GLOB_RECURSE files ${ROOT}/${folder}/*.h ${ROOT}/${folder}/*.cpp)
+  if(folder MATCHES "/[*]$")
+    string(REGEX REPLACE "/[*]$" "" folder "${folder}")
+    file(GLOB files ${ROOT}/${folder}/*.h ${ROOT}/${folder}/*.cpp)
+  else()
+    file(GLOB_RECURSE files ${ROOT}/${folder}/*.h ${ROOT}/${folder}/*.cpp)
+  endif()
   if(NOT files)
     list(APPEND bad "${folder}: no sources found (a room was moved without this list)")
   endif()

@@ -1,7 +1,7 @@
 #include "app/pages/camefrom.h"
 
-#include "app/makerapp.h"
 #include "app/pages/exportvideopage.h"
+#include "app/pages/pagehost.h"
 #include "app/pages/playvideopage.h"
 
 void SetCameFrom(int page, int value)

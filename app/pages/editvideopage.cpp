@@ -1,6 +1,7 @@
 #include "app/pages/editvideopage.h"
 
-#include "app/makerapp.h"
+#include "app/files/datapaths.h"
+#include "app/pages/pagehost.h"
 #include "app/project/videoproject.h"
 #include "engine/gui/ozmscreenqueue.h"
 #include "engine/shell/ozmengine.h"
@@ -24,7 +25,6 @@ constexpr ButtonPlace kButtons[EditVideoPage::kButtonCount] = {
     {"y_stop", &kGrey, 8},     {"y_fastforward", &kGrey, 9}, {"y_back", &kGrey, 10},  {"y_save", &kGrey, 11},
 };
 constexpr const char* kLayoutName = "dl_EditVideo";
-constexpr const char* kBackground = "menus/d_EditVideo_F1-F4.bmp";
 constexpr int kCameraPreviews = 5;
 
 const ozmColor kRecordingFrame(1.0f, 0.25f, 0.25f, 1.0f);
@@ -34,7 +34,7 @@ const ozmColor kChosenFrame(1.0f, 1.0f, 1.0f, 1.0f);
 EditVideoPage::EditVideoPage(int cameraSlots) : TimelinePage(cameraSlots)
 {
     layoutName = kLayoutName;
-    backgroundName = kBackground;
+    backgroundName = datapaths::kEditVideoBackground;
     screenCameraSlots = kCameraPreviews;
 }
 
@@ -134,7 +134,7 @@ bool EditVideoPage::RenderViewport(const ozmViewport& view)
 
 void EditVideoPage::OnEscape()
 {
-    next = gMakerApp ? gMakerApp->pages[kRemakeVideoPage] : nullptr;
+    next = GetPage(kRemakeVideoPage);
     finished = 1;
     if (gVideoProject)
         gVideoProject->StopSong();
@@ -202,11 +202,11 @@ void EditVideoPage::HandleInput()
 
     if (pageButtons[kSave].TakeClick()) {
         finished = 1;
-        next = gMakerApp ? gMakerApp->pages[kSaveVideoPage] : nullptr;
+        next = GetPage(kSaveVideoPage);
         return;
     }
     if (pageButtons[kBack].TakeClick()) {
-        next = gMakerApp ? gMakerApp->pages[kRemakeVideoPage] : nullptr;
+        next = GetPage(kRemakeVideoPage);
         finished = 1;
         return;
     }

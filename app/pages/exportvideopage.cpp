@@ -2,10 +2,11 @@
 
 #include "app/export/exportsettings.h"
 #include "app/export/videoexport.h"
+#include "app/files/datapaths.h"
+#include "app/files/findmusicfile.h"
+#include "app/files/userfolder.h"
 #include "app/handoff/handoff.h"
-#include "app/makerapp.h"
-#include "app/project/findmusicfile.h"
-#include "app/project/userfolder.h"
+#include "app/pages/pagehost.h"
 #include "app/project/videoproject.h"
 #include "engine/gui/ozmscreenqueue.h"
 #include "engine/render/draw/ozmlowlevel.h"
@@ -22,8 +23,6 @@ const ozmLayoutColour kRed{1.0f, 0.0f, 0.0f, 1.0f};
 const ozmLayoutColour kWhite{1.0f, 1.0f, 1.0f, 1.0f};
 
 constexpr const char* kLayoutName = "ExportVideo";
-constexpr const char* kBackground = "menus/ExportVideo.bmp";
-constexpr const char* kBadge = "icons/misc/y_videoexported.bmp";
 constexpr int kCameraPreviews = 5;
 constexpr int kBadgeRegion = 0;
 constexpr int kMainViewRegion = 0;
@@ -94,7 +93,7 @@ ExportVideoPage::ExportVideoPage(int cameraSlots)
     : TimelinePage(cameraSlots), frameRateIndex(kFrameRateIndex), captureIndex(kCaptureIndex)
 {
     layoutName = kLayoutName;
-    backgroundName = kBackground;
+    backgroundName = datapaths::kExportVideoBackground;
     screenCameraSlots = kCameraPreviews;
     showMarks = false;
 }
@@ -106,8 +105,8 @@ void ExportVideoPage::SetLockableBackBuffer(bool on)
     if (!gRenderEngine || gRenderEngine->lockableBackBuffer == on)
         return;
     gRenderEngine->lockableBackBuffer = on;
-    if (gMakerApp)
-        gMakerApp->ResetDisplay();
+    if (gPageHost)
+        gPageHost->ResetDisplay();
 }
 
 bool ExportVideoPage::Init()
@@ -178,7 +177,7 @@ void ExportVideoPage::CreateButtons()
         layout.CreateButton(pageButtons[b], kButtons[b].name, kGrey, kButtons[b].region, 0, 0, 0);
     }
     badge.Release();
-    layout.CreateImage(badge, kBadge, kRed, kBadgeRegion, 0, 0, 0);
+    layout.CreateImage(badge, datapaths::kVideoExportedBadge, kRed, kBadgeRegion, 0, 0, 0);
     badge.SetPriority(kPicturePriority);
 }
 
@@ -315,7 +314,7 @@ std::string ExportVideoPage::OpenVideoFile(const std::string& songPath, double s
                                            double endSeconds)
 {
     const ExportFormat format = threeGpChosen ? k3gpFormat : kMpeg4Format;
-    videosFolder = GetUserFolder(2);
+    videosFolder = GetUserFolder(kVideosFolder);
     if (videosFolder.empty())
         return kNoFolderText;
     const MusicFile song = FindMusicFile(gVideoProject->songIndex);
@@ -490,7 +489,7 @@ void ExportVideoPage::HandleInput()
         return;
     }
     if (!exporting && pageButtons[kMyVideos].TakeClick()) {
-        const std::string folder = GetUserFolder(2);
+        const std::string folder = GetUserFolder(kVideosFolder);
         StartHandoff(OpenFolderInFileManager(folder), "No file manager opened the videos folder " + folder);
         return;
     }

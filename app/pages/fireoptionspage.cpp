@@ -1,9 +1,9 @@
 #include "app/pages/fireoptionspage.h"
 
-#include "app/makerapp.h"
+#include "app/files/datapaths.h"
+#include "app/pages/pagehost.h"
 #include "app/pages/remakevideopage.h"
-#include "app/pages/selection/scenescope.h"
-#include "app/project/datapaths.h"
+#include "app/pages/scenescope.h"
 #include "app/project/videoproject.h"
 #include "engine/render/material/ozmmaterial.h"
 #include "engine/render/material/ozmmaterialtextures.h"
@@ -17,11 +17,6 @@ const ozmLayoutColour kGrey{0.5f, 0.5f, 0.5f, 1.0f};
 const ozmLayoutColour kRed{1.0f, 0.0f, 0.0f, 1.0f};
 const ozmLayoutColour kBlue{0.0f, 0.0f, 1.0f, 1.0f};
 constexpr const char* kLayoutName = "w_fireButtons";
-constexpr const char* kBackground = "art/textures/menus/w_fireBackground.bmp";
-constexpr const char* kNoOptionsBackground = "art/textures/menus/w_fireBackground_nooptions.bmp";
-constexpr const char* kPreviewPicture = "icons/misc/time_scrub.bmp";
-constexpr const char* kTrackPicture = "icons/misc/time_pattern.bmp";
-constexpr const char* kThumbPicture = "icons/misc/time_scrub.bmp";
 constexpr int kBackRegion = 0, kAcceptRegion = 1, kPreviewRegion = 0, kSliderRegion = 0;
 constexpr float kSliderStart = 0.7f;
 // The flames change 24 times a second.
@@ -41,7 +36,7 @@ VideoScene* SelectedFireScene()
 FireOptionsPage::FireOptionsPage(int cameraSlots) : MenuPage(cameraSlots)
 {
     layoutName = kLayoutName;
-    backgroundName = kBackground;
+    backgroundName = datapaths::kFireBackground;
 }
 
 FireOptionsPage::~FireOptionsPage()
@@ -64,16 +59,16 @@ bool FireOptionsPage::Init()
     sliderCreated = false;
     strength.Release();
     if (!HasFireOptions(selected)) {
-        backgroundName = kNoOptionsBackground;
+        backgroundName = datapaths::kFireNoOptionsBackground;
         return MenuPage::Init();
     }
-    backgroundName = kBackground;
+    backgroundName = datapaths::kFireBackground;
     if (!MenuPage::Init())
         return false;
     sliderValue = 0;
     ozmLayoutSliderParams params;
-    params.trackPicture = kTrackPicture;
-    params.thumbPicture = kThumbPicture;
+    params.trackPicture = datapaths::kTimePattern;
+    params.thumbPicture = datapaths::kTimeScrub;
     params.caption = "";
     params.fraction = kSliderStart;
     params.minimum = sliderMinimum;
@@ -109,7 +104,7 @@ void FireOptionsPage::CreateButtons()
     layout.CreateButton(back, "y_back", kGrey, kBackRegion, 0, 0, 0);
     layout.CreateButton(accept, "y_accept", kGrey, kAcceptRegion, 0, 0, 0);
     preview.Release();
-    layout.CreateImage(preview, kPreviewPicture, kRed, kPreviewRegion, 0, 0, 0);
+    layout.CreateImage(preview, datapaths::kTimeScrub, kRed, kPreviewRegion, 0, 0, 0);
     if (!preview.HasSprite())
         return;
     preview.SetPriority(kPicturePriority);

@@ -1,7 +1,8 @@
 #include "app/pages/loadvideopage.h"
 
-#include "app/makerapp.h"
+#include "app/files/datapaths.h"
 #include "app/pages/camefrom.h"
+#include "app/pages/pagehost.h"
 #include "app/project/videoproject.h"
 
 #include <string>
@@ -11,7 +12,6 @@ namespace {
 const ozmLayoutColour kGrey{0.5f, 0.5f, 0.5f, 1.0f};
 const ozmLayoutColour kYellow{1.0f, 1.0f, 0.0f, 1.0f};
 constexpr const char* kLayoutName = "loadsavedvideo";
-constexpr const char* kBackground = "menus/LoadVideo.bmp";
 // Slot k's load button is "y_loadsaved<k>" in grey region k - 1, its export button
 // "y_smallexport" in yellow region k - 1.
 constexpr const char* kLoadButton = "y_loadsaved";
@@ -26,7 +26,7 @@ constexpr int kBackRegion = 8;
 LoadVideoPage::LoadVideoPage(int cameraSlots) : MenuPage(cameraSlots)
 {
     layoutName = kLayoutName;
-    backgroundName = kBackground;
+    backgroundName = datapaths::kLoadVideoBackground;
 }
 
 bool LoadVideoPage::Init()

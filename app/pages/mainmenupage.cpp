@@ -1,8 +1,9 @@
 #include "app/pages/mainmenupage.h"
 
-#include "app/makerapp.h"
+#include "app/files/datapaths.h"
 #include "app/pages/camefrom.h"
 #include "app/pages/emptypage.h"
+#include "app/pages/pagehost.h"
 #include "app/project/videoproject.h"
 #include "engine/render/draw/ozmlowlevel.h"
 
@@ -10,7 +11,6 @@ namespace {
 
 const ozmLayoutColour kGrey{0.5f, 0.5f, 0.5f, 1.0f};
 constexpr const char* kLayoutName = "MainMenu";
-constexpr const char* kBackground = "menus/w_MainMenu.bmp";
 // In the order of MainMenuPage::Button: the name and the grey region.
 constexpr const char* kButtonNames[MainMenuPage::kButtonCount] = {"y_playvideo", "y_remakevideo",
                                                                   "y_loadversion", "y_screenoptions"};
@@ -20,7 +20,7 @@ constexpr const char* kButtonNames[MainMenuPage::kButtonCount] = {"y_playvideo",
 MainMenuPage::MainMenuPage(int cameraSlots) : MenuPage(cameraSlots)
 {
     layoutName = kLayoutName;
-    backgroundName = kBackground;
+    backgroundName = datapaths::kMainMenuBackground;
 }
 
 bool MainMenuPage::Init()
@@ -111,7 +111,7 @@ void MainMenuPage::OnEscape()
 
 bool MainMenuPage::Render()
 {
-    if (!ozmGetDevice() && gMakerApp)
+    if (!ozmGetDevice() && gPageHost)
         return EmptyPage().Render();
     return MenuPage::Render();
 }

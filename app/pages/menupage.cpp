@@ -1,7 +1,7 @@
 #include "app/pages/menupage.h"
 
-#include "app/makerapp.h"
-#include "app/project/datapaths.h"
+#include "app/files/datapaths.h"
+#include "app/pages/pagehost.h"
 #include "app/project/videoproject.h"
 #include "engine/core/ozmcamera.h"
 #include "engine/core/ozmframe.h"
@@ -55,8 +55,8 @@ void MenuPage::SetLayoutFolders(LayoutTable& table)
         table.buttonFolder = datapaths::kButtonsFolder;
         table.layoutFolder = datapaths::kLayoutFolder;
     } else {
-        table.buttonFolder = "art/textures/buttons/OldUI/";
-        table.layoutFolder = "art/layout/OldUI/";
+        table.buttonFolder = datapaths::kOldButtonsFolder;
+        table.layoutFolder = datapaths::kOldLayoutFolder;
     }
     table.imageFolder.clear();
 }
@@ -140,7 +140,7 @@ void MenuPage::SetUpViewports()
 
 bool MenuPage::LoadLayout(const char* name)
 {
-    const std::string file = std::string(name ? name : "") + ".bmp";
+    const std::string file = std::string(name ? name : "") + datapaths::kBitmapExtension;
     // The whole back buffer is drawn even without a layout: the background, and the name of
     // what is missing, rather than a black screen.
     viewport = 0;
@@ -230,7 +230,7 @@ void MenuPage::CreateLogos()
 {
     if (viewportCount < 3 || !gRenderEngine)
         return;
-    const std::string file = std::string(datapaths::kIconsFolder) + "tarnwell.bmp";
+    const std::string file = std::string(datapaths::kIconsFolder) + datapaths::kMakerLogo;
     for (int v = 2; v < viewportCount && v - 2 < kMaxPreviewLogos; ++v) {
         const ozmViewport& view = gRenderEngine->viewportSet.viewports[v];
         const int half = view.width / 2;
@@ -330,7 +330,7 @@ bool MenuPage::Still() const
             if ((v != 0 || v == viewport) && view.enabled && !view.no3D && view.width > 0 && view.height > 0)
                 return false;
         }
-    const MusicSlot* song = gMakerApp ? gMakerApp->music.Current() : nullptr;
+    const MusicSlot* song = gPageHost ? gPageHost->Music().Current() : nullptr;
     return !song || !song->playing || song->paused;
 }
 

@@ -1,7 +1,8 @@
 #include "app/pages/playvideopage.h"
 
-#include "app/makerapp.h"
+#include "app/files/datapaths.h"
 #include "app/pages/camefrom.h"
+#include "app/pages/pagehost.h"
 #include "app/project/videoproject.h"
 #include "engine/shell/ozmengine.h"
 
@@ -15,9 +16,6 @@ const ozmLayoutColour kYellow{1.0f, 1.0f, 0.0f, 1.0f};
 const ozmLayoutColour kWhite{1.0f, 1.0f, 1.0f, 1.0f};
 
 constexpr const char* kLayoutName = "playvideo";
-constexpr const char* kBackground = "menus/PlayVideo.bmp";
-constexpr const char* kSlotBadgePattern = "buttons/y_save%d/2.bmp";
-constexpr const char* kEscapeHint = "icons/misc/y_pressESC.bmp";
 constexpr int kFirstSlot = 1;
 constexpr int kLastSlot = 7;
 
@@ -30,7 +28,7 @@ constexpr int kSmallExportRegion = 1, kSlotBadgeRegion = 0, kHintRegion = 0, kMa
 PlayVideoPage::PlayVideoPage(int cameraSlots) : TimelinePage(cameraSlots)
 {
     layoutName = kLayoutName;
-    backgroundName = kBackground;
+    backgroundName = datapaths::kPlayVideoBackground;
     screenCameraSlots = 0;
     showMarks = false;
     songLength = 0.0f;
@@ -92,10 +90,10 @@ void PlayVideoPage::CreateButtons()
     const int slot = gVideoProject ? gVideoProject->takeSlot : 0;
     if (slot >= kFirstSlot && slot <= kLastSlot) {
         char badge[64];
-        std::snprintf(badge, sizeof badge, kSlotBadgePattern, slot);
+        std::snprintf(badge, sizeof badge, datapaths::kSaveSlotBadgePattern, slot);
         layout.CreateImage(slotBadge, badge, kCyan, kSlotBadgeRegion, 0, 0, 0);
     }
-    layout.CreateImage(escapeHint, kEscapeHint, kYellow, kHintRegion, 0, 0, 0);
+    layout.CreateImage(escapeHint, datapaths::kEscapeHint, kYellow, kHintRegion, 0, 0, 0);
 }
 
 bool PlayVideoPage::Update()
@@ -124,11 +122,11 @@ bool PlayVideoPage::Update()
 
 void PlayVideoPage::GoBack()
 {
-    if (!gMakerApp)
+    if (!gPageHost)
         return;
-    next = gMakerApp->pages[cameFrom == kFromLoad       ? kLoadVideoPage
-                            : cameFrom == kFromMainMenu ? kMainMenuPage
-                                                        : kSaveVideoPage];
+    next = GetPage(cameFrom == kFromLoad       ? kLoadVideoPage
+                   : cameFrom == kFromMainMenu ? kMainMenuPage
+                                               : kSaveVideoPage);
 }
 
 void PlayVideoPage::OnEscape()
@@ -223,7 +221,7 @@ void PlayVideoPage::HandleInput()
     if (pageButtons[kSmallExport].TakeClick()) {
         SetCameFrom(kExportVideoPage, kCameFromPlay);
         finished = 1;
-        next = gMakerApp ? gMakerApp->pages[kExportVideoPage] : nullptr;
+        next = GetPage(kExportVideoPage);
         return;
     }
     if (playButton.TakeClick()) {

@@ -1,6 +1,7 @@
 #include "app/pages/remakevideopage.h"
 
-#include "app/makerapp.h"
+#include "app/files/datapaths.h"
+#include "app/pages/pagehost.h"
 #include "app/project/videoproject.h"
 #include "engine/gui/ozmscreenqueue.h"
 #include "engine/shell/ozmengine.h"
@@ -13,15 +14,8 @@ const ozmLayoutColour kGrey{0.5f, 0.5f, 0.5f, 1.0f};
 const ozmLayoutColour kIconColour{1.0f, 1.0f, 0.5f, 1.0f};
 const ozmColor kFrameColour(0.5f, 1.0f, 0.5f, 1.0f);
 constexpr const char* kLayoutName = "w_remakeVideoButtons";
-constexpr const char* kBackground = "menus/w_remakeVideo.bmp";
 constexpr const char* kTabNames[kHubTabs] = {"y_scene1", "y_scene2", "y_scene3", "y_scene4"};
-// Per tab: the selected icon and the plain one.
-constexpr const char* kTabIcons[kHubTabs][2] = {
-    {"icons/misc/w_basketball.bmp", "icons/misc/w_basketballg.bmp"},
-    {"icons/misc/w_street.bmp", "icons/misc/w_streetg.bmp"},
-    {"icons/misc/w_streetcorner.bmp", "icons/misc/w_streetcornerg.bmp"},
-    {"icons/misc/w_warehouse.bmp", "icons/misc/w_warehouseg.bmp"},
-};
+static_assert(std::size(datapaths::kHubTabIcons) == kHubTabs);
 constexpr int kSelectedIcon = 0, kPlainIcon = 1;
 // In the order of RemakeVideoPage::Button: name and grey region.
 constexpr const char* kButtonNames[RemakeVideoPage::kButtonCount] = {"w_charactersTitle", "w_fireTitle",
@@ -35,7 +29,7 @@ constexpr float kPlayWindowMargin = 0.1f;
 RemakeVideoPage::RemakeVideoPage(int cameraSlots) : SelectionPage(cameraSlots)
 {
     layoutName = kLayoutName;
-    backgroundName = kBackground;
+    backgroundName = datapaths::kRemakeVideoBackground;
     visibleCategories = kHubTabs;
     visibleOptions = 0;
     rowFromCurrentScene = false;
@@ -44,7 +38,7 @@ RemakeVideoPage::RemakeVideoPage(int cameraSlots) : SelectionPage(cameraSlots)
 int& RemakeVideoPage::SelectedScene()
 {
     static int fallback = 0;
-    return gMakerApp ? gMakerApp->selectedScene : fallback;
+    return gPageHost ? gPageHost->SelectedScene() : fallback;
 }
 
 bool RemakeVideoPage::Init()
@@ -73,7 +67,7 @@ bool RemakeVideoPage::Init()
     for (int k = 0; k < kHubTabs; ++k)
         for (int form = 0; form < 2; ++form) {
             icons[k][form].Release();
-            layout.CreateImage(icons[k][form], kTabIcons[k][form], kIconColour,
+            layout.CreateImage(icons[k][form], datapaths::kHubTabIcons[k][form], kIconColour,
                                std::min(k, visibleCategories - 1), 0, 0, 0);
             // Over the background, with the buttons.
             icons[k][form].SetPriority(kPicturePriority);

@@ -8,7 +8,7 @@
 // Escape, the camera controls and the project's per-frame update do not run here.
 #pragma once
 
-#include "app/pages/selection/selectionpage.h"
+#include "app/pages/selectionpage.h"
 #include "app/project/modulecatalog.h"
 
 #include <array>

@@ -1,7 +1,8 @@
 #include "app/pages/savevideopage.h"
 
-#include "app/makerapp.h"
+#include "app/files/datapaths.h"
 #include "app/pages/camefrom.h"
+#include "app/pages/pagehost.h"
 #include "app/pages/timelinepage.h"
 #include "app/project/videoproject.h"
 #include "engine/gui/ozmscreenqueue.h"
@@ -14,7 +15,6 @@ const ozmLayoutColour kGrey{0.5f, 0.5f, 0.5f, 1.0f};
 const ozmLayoutColour kYellow{1.0f, 1.0f, 0.0f, 1.0f};
 const ozmLayoutColour kRed{1.0f, 0.0f, 0.0f, 1.0f};
 constexpr const char* kLayoutName = "savevideo";
-constexpr const char* kBackground = "menus/savevideo.bmp";
 // Slot k: "y_save<k>" or "y_empty" in grey region k - 1, "y_clear" in yellow region k - 1.
 constexpr const char* kSaveButton = "y_save";
 constexpr const char* kEmptyButton = "y_empty";
@@ -23,7 +23,6 @@ constexpr const char* kClearButton = "y_clear";
 constexpr const char* kPageButtons[SaveVideoPage::kButtonCount] = {"y_exportmyvideo", "y_playmyvideo",
                                                                    "y_back", "y_backtomainmenu"};
 constexpr int kFirstPageButtonRegion = 7;
-constexpr const char* kSavedNotice = "icons/misc/y_saved.bmp";
 constexpr int kNoticeRegion = 0;
 
 } // namespace
@@ -31,7 +30,7 @@ constexpr int kNoticeRegion = 0;
 SaveVideoPage::SaveVideoPage(int cameraSlots) : MenuPage(cameraSlots)
 {
     layoutName = kLayoutName;
-    backgroundName = kBackground;
+    backgroundName = datapaths::kSaveVideoBackground;
 }
 
 bool SaveVideoPage::Init()
@@ -77,7 +76,7 @@ void SaveVideoPage::CreateButtons()
         layout.CreateButton(pageButtons[b], kPageButtons[b], kGrey, kFirstPageButtonRegion + b, 0, 0, 0);
     }
     savedNotice.Release();
-    layout.CreateImage(savedNotice, kSavedNotice, kRed, kNoticeRegion, 0, 0, 0);
+    layout.CreateImage(savedNotice, datapaths::kSavedNotice, kRed, kNoticeRegion, 0, 0, 0);
     savedNotice.SetPriority(kPicturePriority);
 }
 

@@ -1,6 +1,7 @@
 #include "app/pages/screenoptionspage.h"
 
-#include "app/makerapp.h"
+#include "app/files/datapaths.h"
+#include "app/pages/pagehost.h"
 #include "engine/shell/ozmengine.h"
 
 namespace {
@@ -8,7 +9,6 @@ namespace {
 const ozmLayoutColour kGrey{0.5f, 0.5f, 0.5f, 1.0f};
 const ozmLayoutColour kYellow{1.0f, 1.0f, 0.0f, 1.0f};
 constexpr const char* kLayoutName = "screenoptions";
-constexpr const char* kBackground = "art/textures/menus/screenoptions.bmp";
 
 struct ButtonPlace {
     const char* name;
@@ -43,7 +43,7 @@ bool IsFull32Bit(const ozmDisplayMode& mode)
 ScreenOptionsPage::ScreenOptionsPage(int cameraSlots) : MenuPage(cameraSlots)
 {
     layoutName = kLayoutName;
-    backgroundName = kBackground;
+    backgroundName = datapaths::kScreenOptionsBackground;
 }
 
 const ozmScreenSize* ScreenOptionsPage::FullScreenTable(Size size)
@@ -172,8 +172,8 @@ void ScreenOptionsPage::ApplySize(Size size, bool windowed)
     // Every change starts from the program's own settings, the window sizes of the desktop
     // among them.
     ozmDisplaySettings settings;
-    if (gMakerApp)
-        gMakerApp->ConfigureDisplay(settings, gLockableBackBuffer);
+    if (gPageHost)
+        gPageHost->ConfigureDisplay(settings, gLockableBackBuffer);
     settings.adapter = target.adapter;
     settings.device = target.device;
     settings.mode = target.mode;

@@ -1,7 +1,8 @@
 #include "app/pages/timelinepage.h"
 
-#include "app/makerapp.h"
+#include "app/files/datapaths.h"
 #include "app/project/videoproject.h"
+#include "app/sound/musicplayer.h"
 #include "engine/gui/ozmscreenqueue.h"
 #include "engine/shell/ozmengine.h"
 
@@ -17,7 +18,6 @@ constexpr int kStopRegion = 1;
 constexpr int kBarRegion = 2;
 constexpr int kFirstDigitRegion = 3;
 constexpr int kZoomRegion = 0;
-constexpr const char* kDigitStrip = "misc/nums.bmp";
 constexpr int kDigitCells = 11;
 constexpr int kColonGlyph = 10;
 constexpr float kMarkOverhang = 6.0f;
@@ -88,8 +88,8 @@ void TimelinePage::CreateButtons()
     if (zoomEnabled)
         layout.CreateThinSlider(
             zoomSlider,
-            SliderParams("icons/misc/pattern_slider_down.bmp", "icons/misc/cursor_slider2.bmp", 0.9f, false),
-            kGrey, kZoomRegion, 0, 0);
+            SliderParams(datapaths::kZoomSliderPattern, datapaths::kZoomSliderCursor, 0.9f, false), kGrey,
+            kZoomRegion, 0, 0);
 }
 
 void TimelinePage::Rewind()
@@ -146,7 +146,7 @@ void TimelinePage::CreateReadouts()
 {
     for (int r = 0; r < kReadouts; ++r) {
         for (int p = 0; p < kReadoutDigits; ++p)
-            layout.CreateImage(readouts[r][p], kDigitStrip, kYellow,
+            layout.CreateImage(readouts[r][p], datapaths::kDigitStrip, kYellow,
                                kFirstDigitRegion + r * kReadoutDigits + p, 0, 0, 0);
         ShowTime(r, 0);
     }
@@ -276,8 +276,7 @@ bool TimelinePage::Init()
     zoom = 1.0f;
     windowStart = 0.0f;
     windowEnd = 1.0f;
-    layout.CreateSlider(timeBar,
-                        SliderParams("icons/misc/time_pattern.bmp", "icons/misc/time_scrub.bmp", 0.8f, true),
+    layout.CreateSlider(timeBar, SliderParams(datapaths::kTimePattern, datapaths::kTimeScrub, 0.8f, true),
                         kYellow, kBarRegion, 0, 0);
     timeBar.dragging = 0;
     CreateReadouts();

@@ -1,6 +1,7 @@
 #include "app/project/modulecatalog.h"
 
-#include "app/project/textscanner.h"
+#include "app/files/datapaths.h"
+#include "app/files/textscanner.h"
 #include "platform/system/fileservices.h"
 #include "platform/system/pathresolve.h"
 
@@ -37,7 +38,7 @@ bool ModuleCatalog::Load(const std::string& folder, const std::string& name)
 {
     Clear();
     std::string text;
-    if (!platform::ReadWholeFile(folder + "/" + name + ".txt", text, kLargestCatalog))
+    if (!platform::ReadWholeFile(folder + "/" + name + datapaths::kCatalogueExtension, text, kLargestCatalog))
         return false;
     Parse(text);
     return true;

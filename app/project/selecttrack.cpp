@@ -1,7 +1,7 @@
 #include "app/project/selecttrack.h"
 
+#include "app/files/textscanner.h"
 #include "app/project/takefileio.h"
-#include "app/project/textscanner.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -264,14 +264,4 @@ bool SelectTrack::LoadFile(const std::string& path, bool exact)
     }
     ParsePairs(text, exact);
     return true;
-}
-
-bool SelectTrack::SaveSceneTrack(const std::string& path) const
-{
-    return WriteTakeFile(path, FormatSceneTrack());
-}
-
-bool SelectTrack::SaveCameraTrack(const std::string& path) const
-{
-    return WriteTakeFile(path, FormatCameraTrack());
 }

@@ -49,11 +49,9 @@ public:
     const SelectPair& Pair(int32_t index) const { return pairs_[index]; }
 
     // Take files. Loading empties the track first; a missing file leaves the reset track.
-    // Saving returns false when the file cannot be written completely.
+    // The take writer saves the tracks in the formats below.
     bool LoadSceneTrack(const std::string& path);
-    bool SaveSceneTrack(const std::string& path) const;
     bool LoadCameraTrack(const std::string& path);
-    bool SaveCameraTrack(const std::string& path) const;
 
     // The same formats over text, for the take writer and the file readers.
     std::string FormatSceneTrack() const;

@@ -1,8 +1,8 @@
 #include "app/project/takefiles.h"
 
+#include "app/files/textscanner.h"
+#include "app/files/userfolder.h"
 #include "app/project/takefileio.h"
-#include "app/project/textscanner.h"
-#include "app/project/userfolder.h"
 #include "engine/core/ozmerror.h"
 #include "platform/system/fileservices.h"
 
@@ -97,7 +97,7 @@ template <typename Parse> void ReadIfPresent(const std::string& path, Parse pars
 
 TakePlace MakeTakePlace(int32_t songIndex, int32_t slot, const std::string& projectName)
 {
-    return TakePlace{GetUserFolder(1), songIndex, slot, projectName};
+    return TakePlace{GetUserFolder(kSavedTakesFolder), songIndex, slot, projectName};
 }
 
 std::string MakeTakeFilePath(const TakePlace& place, const std::string& name)

@@ -25,7 +25,7 @@
 
 // Where the files of one take lie.
 struct TakePlace {
-    std::string savedFolder; // GetUserFolder(1); empty: nowhere to read or write
+    std::string savedFolder; // GetUserFolder(kSavedTakesFolder); empty: nowhere to read or write
     int32_t songIndex = 3;   // the folder is music%02d with songIndex + 1
     int32_t slot = 0;        // the take slot
     std::string projectName = "korvane";

@@ -1,9 +1,9 @@
 #include "app/project/videoproject.h"
 
-#include "app/project/datapaths.h"
-#include "app/project/findmusicfile.h"
+#include "app/files/datapaths.h"
+#include "app/files/findmusicfile.h"
+#include "app/files/tuningfiles.h"
 #include "app/project/takefiles.h"
-#include "app/project/tuningfiles.h"
 #include "app/sound/musicplayer.h"
 #include "engine/core/ozmerror.h"
 #include "engine/core/ozmframe.h"

@@ -1,7 +1,7 @@
 // The scene's location: load, texture folders, fire, lights, the song clock and drawing.
 #include "app/project/videoscene.h"
 
-#include "app/project/datapaths.h"
+#include "app/files/datapaths.h"
 #include "engine/core/ozmcamera.h"
 #include "engine/core/ozmerror.h"
 #include "engine/core/ozmfile.h"

@@ -1,7 +1,7 @@
 // The scene's cast: actors loaded from the catalogue, placed at their marks, texture sets.
 #include "app/project/videoscene.h"
 
-#include "app/project/datapaths.h"
+#include "app/files/datapaths.h"
 #include "engine/core/ozmerror.h"
 #include "engine/core/ozmfile.h"
 #include "engine/core/ozmframe.h"
@@ -179,7 +179,8 @@ bool VideoScene::SetActorTextureSet(const std::string& key, int set)
     if (!engine || !SafeName(key))
         return false;
     std::string wanted = key;
-    wanted += "/geom_main.ozm";
+    wanted += "/";
+    wanted += datapaths::kActorModelFile;
     for (const auto& [name, file] : engine->loader->CacheEntries()) {
         const size_t last = name.find_last_of('/');
         const size_t secondLast =

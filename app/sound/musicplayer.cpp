@@ -1,7 +1,7 @@
 #include "app/sound/musicplayer.h"
 
-#include "app/project/textscanner.h"
-#include "app/project/userfolder.h"
+#include "app/files/textscanner.h"
+#include "app/files/userfolder.h"
 #include "app/sound/songscramble.h"
 #include "engine/core/ozmerror.h"
 #include "platform/system/fileservices.h"
@@ -61,7 +61,7 @@ int MusicPlayer::Send(const std::string& command, char* reply, size_t size)
 
 std::string MusicPlayer::TemporaryFile(int32_t alias)
 {
-    std::string folder = GetUserFolder(3);
+    std::string folder = GetUserFolder(kRestoredSongFolder);
     if (folder.empty())
         return {};
     return folder + "/.tmp" + std::to_string(alias) + ".mp3";

@@ -1,6 +1,6 @@
 #include "app/screenfixture.h"
 
-#include "app/project/tuningfiles.h"
+#include "app/files/tuningfiles.h"
 #include "engine/gui/ozmscene.h"
 #include "platform/gfx/gfxdevice.h"
 #include "platform/input/keyboard.h"

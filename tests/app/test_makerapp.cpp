@@ -1,6 +1,6 @@
+#include "app/files/tuningfiles.h"
+#include "app/files/userfolder.h"
 #include "app/makerapp.h"
-#include "app/project/tuningfiles.h"
-#include "app/project/userfolder.h"
 #include "engine/core/ozmanimset.h"
 #include "engine/core/ozmanimtrack.h"
 #include "engine/core/ozmfile.h"

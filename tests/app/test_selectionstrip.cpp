@@ -1,6 +1,6 @@
 // The selection strip on its own screen: paging through categories and options with the
 // arrows, picks, and the row chosen by the current scene.
-#include "app/pages/selection/selectionpage.h"
+#include "app/pages/selectionpage.h"
 #include "app/screenfixture.h"
 
 namespace zmtest {

@@ -3,7 +3,7 @@
 // file lookup, the scene presets and loading a take behind the busy cursor.
 #include "app/videoscenefixture.h"
 
-#include "app/project/findmusicfile.h"
+#include "app/files/findmusicfile.h"
 #include "app/project/videoproject.h"
 #include "app/sound/musicplayer.h"
 #include "engine/core/ozmerror.h"

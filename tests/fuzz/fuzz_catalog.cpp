@@ -1,6 +1,6 @@
 // The catalogue reader over arbitrary bytes, then every lookup on what it built.
+#include "app/files/textscanner.h"
 #include "app/project/modulecatalog.h"
-#include "app/project/textscanner.h"
 
 #include <cstddef>
 #include <cstdint>

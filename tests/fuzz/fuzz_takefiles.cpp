@@ -1,8 +1,8 @@
 // Every kind of take file reader over the same bytes. The first byte picks nothing: all
 // readers see every input, so one corpus serves them all.
+#include "app/files/textscanner.h"
 #include "app/project/selecttrack.h"
 #include "app/project/takefiles.h"
-#include "app/project/textscanner.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -2,9 +2,9 @@
 // the song.
 #include "tools/generatedtree.h"
 
-#include "app/project/datapaths.h"
+#include "app/files/datapaths.h"
+#include "app/files/tuningfiles.h"
 #include "app/project/modulecatalog.h"
-#include "app/project/tuningfiles.h"
 #include "platform/media/songdecoder.h"
 #include "testsupport/testsupport.h"
 #include "tools/datagen/cast.h"

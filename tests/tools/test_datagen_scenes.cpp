@@ -4,7 +4,7 @@
 // each set with its cast dancing at two song times, seen from camera 0.
 #include "tools/generatedtree.h"
 
-#include "app/project/datapaths.h"
+#include "app/files/datapaths.h"
 #include "app/videoscenefixture.h"
 #include "engine/core/ozmcamera.h"
 #include "engine/core/ozmfile.h"

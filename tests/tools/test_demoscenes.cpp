@@ -4,7 +4,7 @@
 #include "app/videoscenefixture.h"
 #include "tools/generatedtree.h"
 
-#include "app/project/datapaths.h"
+#include "app/files/datapaths.h"
 #include "engine/core/ozmfile.h"
 #include "engine/core/ozmframe.h"
 #include "engine/render/material/ozmtexturesequence.h"

@@ -1,6 +1,6 @@
 #include "tools/datagen/buttons.h"
 
-#include "app/project/datapaths.h"
+#include "app/files/datapaths.h"
 #include "tools/datagen/cast.h"
 #include "tools/datagen/lettering.h"
 #include "tools/datagen/screens.h"

@@ -1,6 +1,6 @@
 #include "tools/datagen/layouts.h"
 
-#include "app/project/datapaths.h"
+#include "app/files/datapaths.h"
 #include "tools/datagen/treefiles.h"
 
 namespace datagen {

@@ -1,6 +1,6 @@
 #include "app/pages/selection/castgroups.h"
 
-#include "app/pages/selection/scenescope.h"
+#include "app/pages/scenescope.h"
 #include "app/project/videoproject.h"
 #include "app/project/videoscene.h"
 

@@ -1,9 +1,10 @@
 #include "app/pages/selection/castinglocationpage.h"
 
-#include "app/makerapp.h"
+#include "app/files/datapaths.h"
+#include "app/pages/pageids.h"
 #include "app/pages/remakevideopage.h"
+#include "app/pages/scenescope.h"
 #include "app/pages/selection/castgroups.h"
-#include "app/pages/selection/scenescope.h"
 #include "app/project/videoproject.h"
 
 #include <algorithm>
@@ -20,12 +21,11 @@ struct SceneLook {
 };
 // By the selected scene.
 constexpr SceneLook kSceneLooks[] = {
-    {"w_casting_Buttons_BBall_SCorner_WHouse", "menus/w_castingBBall.bmp"},
-    {"w_casting_Buttons_GraffWall", "menus/w_castingGrafWall.bmp"},
-    {"w_casting_Buttons_BBall_SCorner_WHouse", "menus/w_castingSCorner.bmp"},
-    {"w_casting_Buttons_BBall_SCorner_WHouse", "menus/w_castingWHouse.bmp"},
+    {"w_casting_Buttons_BBall_SCorner_WHouse", datapaths::kCastingLocationBackgrounds[0]},
+    {"w_casting_Buttons_GraffWall", datapaths::kCastingLocationBackgrounds[1]},
+    {"w_casting_Buttons_BBall_SCorner_WHouse", datapaths::kCastingLocationBackgrounds[2]},
+    {"w_casting_Buttons_BBall_SCorner_WHouse", datapaths::kCastingLocationBackgrounds[3]},
 };
-constexpr const char* kNoOptionsBackground = "menus/d_CharacterSelection_nooptions.bmp";
 
 // Creates the button from its picture folder; a button that showed selected keeps that look.
 void CreateKeepingSelection(const LayoutTable& layout, ImageButton& button, const std::string& name,
@@ -110,7 +110,7 @@ bool CastingLocationPage::Init()
         layoutName = look.layout;
         backgroundName = look.background;
     } else {
-        backgroundName = kNoOptionsBackground;
+        backgroundName = datapaths::kCharacterSelectionNoOptionsBackground;
     }
     return MenuPage::Init();
 }

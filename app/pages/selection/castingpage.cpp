@@ -1,5 +1,6 @@
 #include "app/pages/selection/castingpage.h"
 
+#include "app/files/datapaths.h"
 #include "app/pages/remakevideopage.h"
 #include "app/project/videoproject.h"
 
@@ -8,8 +9,6 @@
 namespace {
 
 constexpr const char* kLayoutName = "sl_casting";
-constexpr const char* kBackground = "menus/s_casting.bmp";
-constexpr const char* kNoOptionsBackground = "menus/CharacterSelectionA.bmp";
 constexpr int kBackRegion = 4, kAcceptRegion = 5;
 // The third scene casts exactly one of its options.
 constexpr int kSingleCastScene = 2;
@@ -24,7 +23,7 @@ constexpr const char* kSceneOptions[][kCastingOptions] = {
 CastingPage::CastingPage(int cameraSlots) : SetOptionsPage(cameraSlots)
 {
     layoutName = kLayoutName;
-    backgroundName = kBackground;
+    backgroundName = datapaths::kCastingBackground;
     backRegion = kBackRegion;
     acceptRegion = kAcceptRegion;
     optionCount = kCastingOptions;
@@ -57,7 +56,7 @@ bool CastingPage::Init()
         const uint8_t* enabled = EnabledFlag(i);
         optionButtons[i].selected = i < optionCount && enabled && *enabled;
     }
-    backgroundName = optionCount > 0 ? kBackground : kNoOptionsBackground;
+    backgroundName = optionCount > 0 ? datapaths::kCastingBackground : datapaths::kCastingNoOptionsBackground;
     return SetOptionsPage::Init();
 }
 

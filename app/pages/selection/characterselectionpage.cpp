@@ -1,9 +1,10 @@
 #include "app/pages/selection/characterselectionpage.h"
 
-#include "app/makerapp.h"
+#include "app/files/datapaths.h"
+#include "app/pages/pageids.h"
 #include "app/pages/remakevideopage.h"
+#include "app/pages/scenescope.h"
 #include "app/pages/selection/castgroups.h"
-#include "app/pages/selection/scenescope.h"
 #include "app/project/videoproject.h"
 
 #include <algorithm>
@@ -14,8 +15,6 @@ namespace {
 const ozmLayoutColour kGrey{0.5f, 0.5f, 0.5f, 1.0f};
 const ozmLayoutColour kPortraitColour{1.0f, 1.0f, 0.5f, 1.0f};
 constexpr const char* kLayoutName = "dl_CharacterSelection";
-constexpr const char* kBackground = "menus/d_CharacterSelection.bmp";
-constexpr const char* kNoOptionsBackground = "menus/d_CharacterSelection_nooptions.bmp";
 constexpr int kBackRegion = 16, kAcceptRegion = 17;
 constexpr int kCells = kSelectionGrid * kSelectionGrid;
 
@@ -65,7 +64,8 @@ bool CharacterSelectionPage::Init()
         }
         rows.push_back(g);
     });
-    backgroundName = rows.empty() ? kNoOptionsBackground : kBackground;
+    backgroundName = rows.empty() ? datapaths::kCharacterSelectionNoOptionsBackground
+                                  : datapaths::kCharacterSelectionBackground;
     return MenuPage::Init();
 }
 
@@ -105,7 +105,7 @@ bool CharacterSelectionPage::Update()
         if (rows.empty() || !choiceButtons[k].selected)
             continue;
         // The portrait follows the chosen character of its row.
-        const std::string file = "icons/misc/" + choiceNames[k] + ".bmp";
+        const std::string file = datapaths::kIconsFolder + choiceNames[k] + datapaths::kBitmapExtension;
         portraits[k].Release();
         layout.CreateImage(portraits[k], file.c_str(), kPortraitColour, portraitOrder[k / kSelectionGrid], 0,
                            0, 0);

@@ -1,9 +1,10 @@
 #include "app/pages/selection/dancerwardrobepage.h"
 
-#include "app/makerapp.h"
+#include "app/files/datapaths.h"
+#include "app/pages/pageids.h"
 #include "app/pages/remakevideopage.h"
+#include "app/pages/scenescope.h"
 #include "app/pages/selection/castgroups.h"
-#include "app/pages/selection/scenescope.h"
 #include "app/project/videoproject.h"
 
 #include <algorithm>
@@ -12,8 +13,6 @@ namespace {
 
 const ozmLayoutColour kGrey{0.5f, 0.5f, 0.5f, 1.0f};
 constexpr const char* kLayoutName = "s_dancerwardrobe";
-constexpr const char* kBackground = "menus/s_dancerwardrobe.bmp";
-constexpr const char* kNoOptionBackground = "menus/s_dancerwardrobe_nooption.bmp";
 constexpr int kBackRegion = 12, kAcceptRegion = 13;
 
 } // namespace
@@ -22,7 +21,7 @@ DancerWardrobePage::DancerWardrobePage(int cameraSlots)
     : HubChoicePage(cameraSlots, kBackRegion, kAcceptRegion)
 {
     layoutName = kLayoutName;
-    backgroundName = kBackground;
+    backgroundName = datapaths::kDancerWardrobeBackground;
 }
 
 int DancerWardrobePage::Rows() const
@@ -71,7 +70,8 @@ bool DancerWardrobePage::Init()
         dancerSlots.push_back(g);
         pendingSets.push_back(item.lookIndex);
     });
-    backgroundName = dancerSlots.empty() ? kNoOptionBackground : kBackground;
+    backgroundName = dancerSlots.empty() ? datapaths::kDancerWardrobeNoOptionBackground
+                                         : datapaths::kDancerWardrobeBackground;
     return MenuPage::Init();
 }
 

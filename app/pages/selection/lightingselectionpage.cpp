@@ -1,6 +1,7 @@
 #include "app/pages/selection/lightingselectionpage.h"
 
-#include "app/makerapp.h"
+#include "app/files/datapaths.h"
+#include "app/pages/pagehost.h"
 #include "app/pages/pageids.h"
 #include "app/pages/remakevideopage.h"
 #include "app/project/videoproject.h"
@@ -10,7 +11,6 @@ namespace {
 
 const ozmLayoutColour kGrey{0.5f, 0.5f, 0.5f, 1.0f};
 constexpr const char* kLayoutName = "LightingSelection";
-constexpr const char* kBackground = "menus/LightingSelection.bmp";
 constexpr int kVisibleCategories = 2;
 constexpr const char* kCategoryNames[kVisibleCategories] = {"y_lighting1", "y_lighting2"};
 
@@ -21,7 +21,7 @@ LightingSelectionPage::LightingSelectionPage(int cameraSlots) : SelectionPage(ca
     screenCameraSlots = 0;
     visibleCategories = kVisibleCategories;
     layoutName = kLayoutName;
-    backgroundName = kBackground;
+    backgroundName = datapaths::kLightingSelectionBackground;
     for (auto& row : categoryNames)
         for (int c = 0; c < kVisibleCategories; ++c)
             row[c] = kCategoryNames[c];

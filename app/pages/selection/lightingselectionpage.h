@@ -4,7 +4,7 @@
 // the scene had on entry. The choice is saved with the take.
 #pragma once
 
-#include "app/pages/selection/selectionpage.h"
+#include "app/pages/selectionpage.h"
 
 class VideoScene;
 

@@ -1,9 +1,10 @@
 #include "app/pages/selection/performerwardrobepage.h"
 
-#include "app/makerapp.h"
+#include "app/files/datapaths.h"
+#include "app/pages/pageids.h"
 #include "app/pages/remakevideopage.h"
+#include "app/pages/scenescope.h"
 #include "app/pages/selection/castgroups.h"
-#include "app/pages/selection/scenescope.h"
 #include "app/project/videoproject.h"
 
 namespace {
@@ -11,8 +12,6 @@ namespace {
 const ozmLayoutColour kGrey{0.5f, 0.5f, 0.5f, 1.0f};
 const ozmLayoutColour kPreviewColour{1.0f, 1.0f, 0.5f, 1.0f};
 constexpr const char* kLayoutName = "w_korvanetOptionsButtons";
-constexpr const char* kBackground = "menus/w_korvanetBackground.bmp";
-constexpr const char* kNoPerformerBackground = "menus/d_CharacterSelection_nooptions.bmp";
 constexpr const char* kPerformerMark = "korvane";
 // The characters of the two looks.
 constexpr const char* kLook0Item = "w_korvane2";
@@ -37,13 +36,13 @@ bool PerformerWardrobePage::noPerformer = false;
 PerformerWardrobePage::PerformerWardrobePage(int cameraSlots) : MenuPage(cameraSlots)
 {
     layoutName = kLayoutName;
-    backgroundName = kBackground;
+    backgroundName = datapaths::kPerformerWardrobeBackground;
 }
 
 std::string PerformerWardrobePage::PreviewName(int look, int colourMode, int glasses)
 {
-    return std::string("icons/misc/KV") + (look == 0 ? "1_" : "2_") + kGlassesNames[glasses] +
-           (colourMode ? "_BW" : "") + ".bmp";
+    return std::string(datapaths::kIconsFolder) + "KV" + (look == 0 ? "1_" : "2_") + kGlassesNames[glasses] +
+           (colourMode ? datapaths::kBlackAndWhitePictureEnding : "") + datapaths::kBitmapExtension;
 }
 
 int PerformerWardrobePage::PreviewIndex() const
@@ -72,13 +71,13 @@ bool PerformerWardrobePage::Init()
     CatalogGroup* group = nullptr;
     if (!scope.Scene() || FindPerformer(group) < 0) {
         noPerformer = true;
-        backgroundName = kNoPerformerBackground;
+        backgroundName = datapaths::kCharacterSelectionNoOptionsBackground;
         return MenuPage::Init();
     }
     glasses = colourMode = 0;
     look = group->GetChosenItemName() == kLook0Item ? 0 : 1;
     noPerformer = false;
-    backgroundName = kBackground;
+    backgroundName = datapaths::kPerformerWardrobeBackground;
     if (!MenuPage::Init())
         return false;
     for (int k = 0; k < kWardrobePreviews; ++k) {

@@ -1,6 +1,7 @@
 #include "app/pages/selection/propsselectionpage.h"
 
-#include "app/makerapp.h"
+#include "app/files/datapaths.h"
+#include "app/pages/pagehost.h"
 #include "app/pages/pageids.h"
 #include "app/pages/remakevideopage.h"
 #include "app/project/videoproject.h"
@@ -12,8 +13,6 @@ namespace {
 const ozmLayoutColour kGrey{0.5f, 0.5f, 0.5f, 1.0f};
 const ozmLayoutColour kRed{1.0f, 0.0f, 0.0f, 1.0f};
 constexpr const char* kLayoutName = "PropsSelection";
-constexpr const char* kBackground = "menus/PropsSelection.bmp";
-constexpr const char* kNoOptions = "icons/misc/y_nooptions.bmp";
 constexpr int kVisibleCategories = 4;
 constexpr int kVisibleOptions = 4;
 constexpr const char* kCategoryName = "y_car";
@@ -32,7 +31,7 @@ PropsSelectionPage::PropsSelectionPage(int cameraSlots) : SelectionPage(cameraSl
     visibleOptions = kVisibleOptions;
     drawCategoriesAlways = false;
     layoutName = kLayoutName;
-    backgroundName = kBackground;
+    backgroundName = datapaths::kPropsSelectionBackground;
     ResetNames();
 }
 
@@ -86,7 +85,7 @@ bool PropsSelectionPage::Init()
         return false;
     noOptions.Release();
     if (categoryCount == 0) {
-        layout.CreateImage(noOptions, kNoOptions, kRed, 0, 0, 0, 0);
+        layout.CreateImage(noOptions, datapaths::kNoOptionsNotice, kRed, 0, 0, 0, 0);
         noOptions.SetPriority(kPicturePriority);
     }
     return true;

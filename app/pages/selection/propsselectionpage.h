@@ -7,7 +7,7 @@
 // the strip, back and accept: Escape does nothing here.
 #pragma once
 
-#include "app/pages/selection/selectionpage.h"
+#include "app/pages/selectionpage.h"
 #include "engine/gui/imagewidget.h"
 
 #include <vector>

@@ -1,8 +1,8 @@
 #include "app/pages/selection/setoptionscarspage.h"
 
+#include "app/files/datapaths.h"
 namespace {
 
-constexpr const char* kBackground = "menus/s_setoptions_desert.bmp";
 constexpr int kOptionCount = 4;
 constexpr const char* kOptionNames[kOptionCount] = {"s_1car", "s_2car", "s_3car", "s_4car"};
 // The project's scene whose set option this screen edits.
@@ -13,7 +13,7 @@ constexpr int kEditedScene = 2;
 SetOptionsCarsPage::SetOptionsCarsPage(int cameraSlots) : SetOptionsPage(cameraSlots)
 {
     optionCount = kOptionCount;
-    backgroundName = kBackground;
+    backgroundName = datapaths::kSetOptionsCarsBackground;
     editedScene = kEditedScene;
 }
 

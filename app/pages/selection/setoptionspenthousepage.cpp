@@ -1,8 +1,8 @@
 #include "app/pages/selection/setoptionspenthousepage.h"
 
+#include "app/files/datapaths.h"
 namespace {
 
-constexpr const char* kBackground = "menus/s_setoptions.bmp";
 constexpr int kOptionCount = 6;
 constexpr const char* kOptionNames[kOptionCount] = {"s_penthouse1", "s_penthouse2", "s_penthouse3",
                                                     "s_penthouse4", "s_penthouse5", "s_penthouse6"};
@@ -14,7 +14,7 @@ constexpr int kEditedScene = 0;
 SetOptionsPenthousePage::SetOptionsPenthousePage(int cameraSlots) : SetOptionsPage(cameraSlots)
 {
     optionCount = kOptionCount;
-    backgroundName = kBackground;
+    backgroundName = datapaths::kSetOptionsPenthouseBackground;
     editedScene = kEditedScene;
 }
 

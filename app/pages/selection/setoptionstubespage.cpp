@@ -1,8 +1,8 @@
 #include "app/pages/selection/setoptionstubespage.h"
 
+#include "app/files/datapaths.h"
 namespace {
 
-constexpr const char* kBackground = "menus/s_setoptions_colors.bmp";
 constexpr int kOptionCount = 3;
 constexpr const char* kOptionNames[kOptionCount] = {"s_tube1", "s_tube2", "s_tube3"};
 // The project's scene whose set option this screen edits.
@@ -13,7 +13,7 @@ constexpr int kEditedScene = 1;
 SetOptionsTubesPage::SetOptionsTubesPage(int cameraSlots) : SetOptionsPage(cameraSlots)
 {
     optionCount = kOptionCount;
-    backgroundName = kBackground;
+    backgroundName = datapaths::kSetOptionsTubesBackground;
     editedScene = kEditedScene;
 }
 

@@ -1,6 +1,7 @@
 #include "app/pages/selection/setuppage.h"
 
-#include "app/makerapp.h"
+#include "app/files/datapaths.h"
+#include "app/pages/pageids.h"
 #include "app/pages/remakevideopage.h"
 
 #include <algorithm>
@@ -10,26 +11,27 @@ namespace {
 const ozmLayoutColour kGrey{0.5f, 0.5f, 0.5f, 1.0f};
 const ozmLayoutColour kPictureColour{1.0f, 1.0f, 0.5f, 1.0f};
 constexpr const char* kLayoutName = "w_setUpButtons";
-constexpr const char* kBackground = "menus/w_setUpBackground.bmp";
 constexpr const char* kButtonNames[SetUpPage::kButtonCount] = {"w_color", "w_blackAndWhite", "y_back",
                                                                "y_accept"};
 // Scenes 1 to 4, then the two forms.
 constexpr const char* kLocations[] = {"setUpbasketball", "setUpGraffitiWall", "setUpstreetcorner",
                                       "setUpwarehouse"};
-constexpr const char* kFormEndings[SetUpPage::kFormCount] = {"_Color.bmp", "_BW.bmp"};
+constexpr const char* kFormEndings[SetUpPage::kFormCount] = {datapaths::kColourPictureEnding,
+                                                             datapaths::kBlackAndWhitePictureEnding};
 
 } // namespace
 
 SetUpPage::SetUpPage(int cameraSlots) : MenuPage(cameraSlots)
 {
     layoutName = kLayoutName;
-    backgroundName = kBackground;
+    backgroundName = datapaths::kSetUpBackground;
 }
 
 std::string SetUpPage::PictureName(int scene, int form)
 {
     const int s = std::clamp(scene, 0, static_cast<int>(std::size(kLocations)) - 1);
-    return std::string("icons/misc/") + kLocations[s] + kFormEndings[form == kBlackAndWhiteForm ? 1 : 0];
+    return std::string(datapaths::kIconsFolder) + kLocations[s] +
+           kFormEndings[form == kBlackAndWhiteForm ? 1 : 0] + datapaths::kBitmapExtension;
 }
 
 bool SetUpPage::Init()

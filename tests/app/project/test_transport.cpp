@@ -5,8 +5,8 @@
 // the one that listens.
 #include "app/project/transport.h"
 
+#include "app/files/findmusicfile.h"
 #include "app/pages/pageids.h"
-#include "app/project/findmusicfile.h"
 #include "app/project/selecttrack.h"
 #include "app/project/videoproject.h"
 #include "app/screenfixture.h"

@@ -1,6 +1,6 @@
 #include "app/sound/musicplayer.h"
 
-#include "app/project/userfolder.h"
+#include "app/files/userfolder.h"
 #include "app/sound/songscramble.h"
 #include "testsupport/songfiles.h"
 #include "testsupport/testsupport.h"

@@ -1,6 +1,6 @@
 #include "tools/datagen/scene3d/catalogues.h"
 
-#include "app/project/datapaths.h"
+#include "app/files/datapaths.h"
 #include "tools/datagen/cast.h"
 #include "tools/datagen/treefiles.h"
 

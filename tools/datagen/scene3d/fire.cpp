@@ -1,6 +1,6 @@
 #include "tools/datagen/scene3d/fire.h"
 
-#include "app/project/datapaths.h"
+#include "app/files/datapaths.h"
 #include "tools/datagen/scene3d/scenepaint.h"
 
 #include <algorithm>

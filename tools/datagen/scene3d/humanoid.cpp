@@ -1,6 +1,6 @@
 #include "tools/datagen/scene3d/humanoid.h"
 
-#include "app/project/datapaths.h"
+#include "app/files/datapaths.h"
 #include "tools/datagen/cast.h"
 #include "tools/datagen/scene3d/dance.h"
 #include "tools/datagen/scene3d/scenepaint.h"

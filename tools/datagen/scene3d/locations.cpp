@@ -1,6 +1,6 @@
 #include "tools/datagen/scene3d/locations.h"
 
-#include "app/project/datapaths.h"
+#include "app/files/datapaths.h"
 #include "engine/core/ozmlightdesc.h"
 #include "tools/datagen/cast.h"
 #include "tools/datagen/scene3d/fire.h"

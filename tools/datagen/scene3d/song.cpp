@@ -1,6 +1,6 @@
 #include "tools/datagen/scene3d/song.h"
 
-#include "app/project/datapaths.h"
+#include "app/files/datapaths.h"
 #include "platform/media/songencoder.h"
 #include "tools/datagen/treefiles.h"
 

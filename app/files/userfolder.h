@@ -12,4 +12,10 @@
 
 #include <string>
 
+// The kinds of folder.
+constexpr int kDocumentsFolder = 0;
+constexpr int kSavedTakesFolder = 1;
+constexpr int kVideosFolder = 2;
+constexpr int kRestoredSongFolder = 3;
+
 std::string GetUserFolder(int kind);

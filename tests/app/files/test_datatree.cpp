@@ -1,6 +1,6 @@
 // Finding the data tree at start: the folder named on the command line, else the current folder,
 // else the generated tree beside the program; the report names every folder looked at.
-#include "app/project/datatree.h"
+#include "app/files/datatree.h"
 #include "platform/system/diagnostics.h"
 #include "testsupport/testsupport.h"
 

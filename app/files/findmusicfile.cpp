@@ -1,6 +1,6 @@
-#include "app/project/findmusicfile.h"
+#include "app/files/findmusicfile.h"
 
-#include "app/project/datapaths.h"
+#include "app/files/datapaths.h"
 #include "platform/system/fileservices.h"
 
 #include <algorithm>

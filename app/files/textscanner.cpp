@@ -1,4 +1,4 @@
-#include "app/project/textscanner.h"
+#include "app/files/textscanner.h"
 
 #include <charconv>
 #include <cmath>

@@ -1,6 +1,6 @@
-#include "app/project/datatree.h"
+#include "app/files/datatree.h"
 
-#include "app/project/datapaths.h"
+#include "app/files/datapaths.h"
 #include "platform/system/diagnostics.h"
 #include "platform/system/fileservices.h"
 

@@ -1,4 +1,4 @@
-#include "app/pages/selection/scenescope.h"
+#include "app/pages/scenescope.h"
 
 #include "app/project/videoproject.h"
 

@@ -1,4 +1,4 @@
-#include "app/project/userfolder.h"
+#include "app/files/userfolder.h"
 
 #include "platform/system/fileservices.h"
 #include "platform/system/userdirs.h"
@@ -29,14 +29,14 @@ std::string GetUserFolder(int kind)
 {
     std::string base;
     switch (kind) {
-    case 0:
-    case 1:
+    case kDocumentsFolder:
+    case kSavedTakesFolder:
         base = platform::UserDocumentsFolder();
         break;
-    case 2:
+    case kVideosFolder:
         base = platform::UserVideosFolder();
         break;
-    case 3:
+    case kRestoredSongFolder:
         base = platform::UserDataFolder();
         break;
     default:
@@ -46,9 +46,9 @@ std::string GetUserFolder(int kind)
         return {};
     // A fresh home has no documents or data folder yet; the program's levels need them.
     MakeFolderChain(base);
-    if (kind == 1)
+    if (kind == kSavedTakesFolder)
         return Extend(Extend(base, "ZelvoMaker"), "My Zelvos");
-    if (kind == 3)
+    if (kind == kRestoredSongFolder)
         return Extend(Extend(base, "Tarnwell"), "ZelvoMaker");
     return base;
 }

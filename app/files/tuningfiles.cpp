@@ -1,5 +1,6 @@
-#include "app/project/tuningfiles.h"
+#include "app/files/tuningfiles.h"
 
+#include "app/files/datapaths.h"
 #include "platform/system/inputfile.h"
 
 #include <cctype>
@@ -31,7 +32,7 @@ bool ReadTuningNumber(const char* path, int& value)
 
 void ReadTuningFiles()
 {
-    if (ReadTuningNumber("AnimsSteps.txt", gAnimKeyStep) && gAnimKeyStep < 1)
+    if (ReadTuningNumber(datapaths::kAnimStepsFile, gAnimKeyStep) && gAnimKeyStep < 1)
         gAnimKeyStep = 1;
-    ReadTuningNumber("MusicSync.txt", gMusicSyncOffset);
+    ReadTuningNumber(datapaths::kMusicSyncFile, gMusicSyncOffset);
 }

@@ -1,4 +1,4 @@
-#include "app/project/userfolder.h"
+#include "app/files/userfolder.h"
 
 #include "testsupport/testsupport.h"
 

@@ -1,4 +1,4 @@
-#include "app/pages/selection/selectionpage.h"
+#include "app/pages/selectionpage.h"
 
 #include "app/project/videoproject.h"
 
