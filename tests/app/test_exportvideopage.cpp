@@ -266,11 +266,18 @@ TEST_F(ExportPageTest, AFailedHandOffIsNamedOnTheScreen)
                                     << "' ]; do sleep 0.01; done\nexit " << exitStatus << "\n";
         fs::permissions(stubs / name, fs::perms::owner_all);
     };
+    // Red pixels where the notes stand: under the badge's region and right of its left edge, clear
+    // of the main view, whose animated scene would make the count depend on the frame drawn.
+    const ozmLayoutRect* badge = page->layout.GetRect(kRed, 0);
+    ASSERT_NE(badge, nullptr);
     const auto redPixels = [&] {
         int width = 0, height = 0, red = 0;
         const std::vector<uint8_t> frame = ReadFrame(width, height);
-        for (size_t i = 0; i + 4 <= frame.size(); i += 4)
-            red += frame[i + 2] > 150 && frame[i + 2] > frame[i + 1] + 60 && frame[i + 2] > frame[i] + 60;
+        for (int y = std::max(badge->bottom, 0); y < height; ++y)
+            for (int x = std::max(badge->left, 0); x < width; ++x) {
+                const uint8_t* p = &frame[(static_cast<size_t>(y) * width + x) * 4];
+                red += p[2] > 150 && p[2] > p[1] + 60 && p[2] > p[0] + 60;
+            }
         return red;
     };
     const int before = redPixels();
