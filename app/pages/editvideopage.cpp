@@ -134,8 +134,7 @@ bool EditVideoPage::RenderViewport(const ozmViewport& view)
 
 void EditVideoPage::OnEscape()
 {
-    next = gMakerApp ? gMakerApp->pages[kRemakeVideoPage] : nullptr;
-    finished = 1;
+    Follow(kEscapeKey);
     if (gVideoProject)
         gVideoProject->StopSong();
 }
@@ -178,11 +177,11 @@ void EditVideoPage::FollowCameraTrack(int32_t t)
     } else {
         main.no3D = 0;
         if (Recording())
-            timelineState = c;
+            mainViewCamera = c;
         else
-            timelineState = c == lastTrackCamera ? chosenCamera : c;
+            mainViewCamera = c == lastTrackCamera ? chosenCamera : c;
     }
-    main.camera = timelineState;
+    main.camera = mainViewCamera;
     lastTrackCamera = c;
 }
 
@@ -195,13 +194,11 @@ void EditVideoPage::HandleInput()
     const float f = GetSongFraction();
 
     if (pageButtons[kSave].TakeClick()) {
-        finished = 1;
-        next = gMakerApp ? gMakerApp->pages[kSaveVideoPage] : nullptr;
+        Follow(kSave);
         return;
     }
     if (pageButtons[kBack].TakeClick()) {
-        next = gMakerApp ? gMakerApp->pages[kRemakeVideoPage] : nullptr;
-        finished = 1;
+        Follow(kBack);
         return;
     }
     if (pageButtons[kEraseAll].TakeClick()) {
@@ -246,10 +243,10 @@ void EditVideoPage::HandleInput()
     }
     const int32_t t = TrackTime(f);
     SelectTrack& cameras = project.GetCurrentScene().cameraTrack;
-    if (recordPendingOverwrite && timelineState != -1)
-        cameras.SetValueAt(t, timelineState);
-    if (timelineState >= 0)
-        chosenCamera = timelineState;
+    if (recordPendingOverwrite && mainViewCamera != -1)
+        cameras.SetValueAt(t, mainViewCamera);
+    if (mainViewCamera >= 0)
+        chosenCamera = mainViewCamera;
     const ozmMouseState& mouse = gRenderEngine->input.mouse;
     for (int v = 2; v < viewportCount && v - 2 < kMenuButtons; ++v) {
         if (!(mouse.leftPressed && buttons[v - 2].hovered))

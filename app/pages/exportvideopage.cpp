@@ -450,12 +450,9 @@ void ExportVideoPage::OnEscape()
 
 void ExportVideoPage::GoBack()
 {
-    finished = 1;
     if (gVideoProject)
         gVideoProject->StopSong();
-    next = GetPage(cameFrom == kFromLoad   ? kLoadVideoPage
-                   : cameFrom == kFromPlay ? kPlayVideoPage
-                                           : kSaveVideoPage);
+    Follow(kBack);
 }
 
 void ExportVideoPage::HandleInput()
@@ -481,7 +478,7 @@ void ExportVideoPage::HandleInput()
             const int c = track.Pair(k).value;
             main->no3D = c == -1 ? 1 : 0;
             if (c != -1) {
-                timelineState = c;
+                mainViewCamera = c;
                 main->camera = c;
             }
         }

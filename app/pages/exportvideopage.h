@@ -38,6 +38,7 @@ public:
     void HandleInput() override;
     bool RenderViewport(const ozmViewport& view) override;
     void OnEscape() override;
+    int CameFrom() const override { return cameFrom; }
     // An export makes its frames as fast as it can.
     bool Unpaced() const override { return exporting; }
 

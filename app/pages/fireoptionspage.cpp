@@ -208,16 +208,13 @@ void FireOptionsPage::OnAccept()
 
 void FireOptionsPage::HandleInput()
 {
-    const auto toHub = [this] {
-        next = GetPage(kRemakeVideoPage);
-        finished = 1;
-    };
     if (accept.TakeClick()) {
         OnAccept();
-        return toHub();
+        Follow(kAccept);
+        return;
     }
     if (back.TakeClick()) {
         OnBack();
-        return toHub();
+        Follow(kBack);
     }
 }

@@ -17,6 +17,8 @@ struct ozmTextureSequence;
 
 class FireOptionsPage : public MenuPage {
 public:
+    enum Button { kBack, kAccept };
+
     explicit FireOptionsPage(int cameraSlots);
     ~FireOptionsPage() override;
 

@@ -1,10 +1,10 @@
 #include "app/pages/menupage.h"
 
 #include "app/makerapp.h"
+#include "app/pages/camefrom.h"
 #include "app/project/datapaths.h"
 #include "app/project/videoproject.h"
 #include "engine/core/ozmcamera.h"
-#include "engine/core/ozmframe.h"
 #include "engine/gui/ozmscreenqueue.h"
 #include "engine/render/queue/ozmrenderqueue.h"
 #include "engine/shell/ozmengine.h"
@@ -31,15 +31,6 @@ ozmButtonColours MakeButtonColours()
     }};
 }
 
-// Each camera frame (eye and target) of the camera.
-template <typename F> void ForCameraFrames(ozmCamera* camera, F&& f)
-{
-    if (camera->settings.eyeFrame)
-        f(*camera->settings.eyeFrame);
-    if (camera->settings.targetFrame)
-        f(*camera->settings.targetFrame);
-}
-
 } // namespace
 
 MenuPage::MenuPage(int slots) : ozmScene(slots), buttonColours(MakeButtonColours()) {}
@@ -53,25 +44,18 @@ void SetBusyCursor(bool busy)
 
 void MenuPage::SetLayoutFolders(LayoutTable& table)
 {
-    if (gNewLayout) {
-        table.buttonFolder = datapaths::kButtonsFolder;
-        table.layoutFolder = datapaths::kLayoutFolder;
-    } else {
-        table.buttonFolder = "art/textures/buttons/OldUI/";
-        table.layoutFolder = "art/layout/OldUI/";
-    }
+    table.buttonFolder = datapaths::kButtonsFolder;
+    table.layoutFolder = datapaths::kLayoutFolder;
     table.imageFolder.clear();
 }
 
 bool MenuPage::Init()
 {
     SetLayoutFolders(layout);
-    SetLayoutFolders(layout2);
     if (gVideoProject)
         gVideoProject->StopSong();
     showHighlight = 1;
     drawButtons = 0;
-    timelineEntered = 0;
     loadSongOnEntry = 1;
     buttonsInOwnLayer = 1;
     missingFiles.clear();
@@ -101,6 +85,8 @@ bool MenuPage::Init()
 void MenuPage::Release()
 {
     for (ImageButton& button : buttons)
+        button.Release();
+    for (ImageButton& button : pageButtons)
         button.Release();
     for (ImageWidget& logo : logos)
         logo.Release();
@@ -194,8 +180,49 @@ void MenuPage::SwitchTo(int page)
     finished = 1;
 }
 
+int MenuPage::PageIndex() const
+{
+    for (int page = 0; page < kPageCount; ++page)
+        if (GetPage(page) == this)
+            return page;
+    return -1;
+}
+
+bool MenuPage::Follow(int button)
+{
+    const FlowRow* row = FindFlow(PageIndex(), button, CameFrom());
+    if (!row)
+        return false;
+    if (row->setsCameFrom != kAnyCameFrom)
+        SetCameFrom(row->next, row->setsCameFrom);
+    next = row->next == kNoPage ? nullptr : GetPage(row->next);
+    finished = 1;
+    return true;
+}
+
+void MenuPage::CreatePageButtons()
+{
+    for (const PageButton& row : buttonTable_) {
+        ImageButton& button = pageButtons[row.id];
+        button.Release();
+        if (ButtonMade(row.id))
+            layout.CreateButton(button, row.picture, row.colour, row.region, 0, 0, 0);
+    }
+}
+
+bool MenuPage::TakeButtonClick()
+{
+    for (const PageButton& row : buttonTable_)
+        if (ButtonShown(row.id) && pageButtons[row.id].TakeClick()) {
+            OnButton(row.id);
+            return true;
+        }
+    return false;
+}
+
 void MenuPage::CreateButtons()
 {
+    CreatePageButtons();
     if (viewportCount < 3 || !gRenderEngine)
         return;
     const std::string folder = layout.buttonFolder + datapaths::kSelectButton;
@@ -250,6 +277,10 @@ bool MenuPage::Update()
     if (current >= 0 && current < kViewportCount)
         if (ozmCamera* camera = GetCamera(set.viewports[current].camera))
             camera->Update(viewport);
+    if (current == 0)
+        for (const PageButton& row : buttonTable_)
+            if (ButtonShown(row.id))
+                pageButtons[row.id].Update(true);
     return true;
 }
 
@@ -314,46 +345,6 @@ bool MenuPage::Still() const
         }
     const MusicSlot* song = gMakerApp ? gMakerApp->music.Current() : nullptr;
     return !song || !song->playing || song->paused;
-}
-
-void MenuPage::SetCameraFramesTime(float t)
-{
-    for (int i = 0; i < screenCameraSlots; ++i)
-        if (ozmCamera* camera = GetCamera(i))
-            ForCameraFrames(camera, [t](ozmFrame& frame) {
-                frame.time = t;
-                frame.poseChanged = 1;
-            });
-}
-
-void MenuPage::ResumeCameraFrames()
-{
-    for (int i = 0; i < screenCameraSlots; ++i) {
-        ozmCamera* camera = GetCamera(i);
-        if (!camera)
-            break;
-        ForCameraFrames(camera, [](ozmFrame& frame) { frame.play.flags &= ~OZM_ANIM_PAUSED; });
-    }
-}
-
-void MenuPage::PauseCameraFrames()
-{
-    for (int i = 0; i < screenCameraSlots; ++i) {
-        ozmCamera* camera = GetCamera(i);
-        if (!camera)
-            break;
-        ForCameraFrames(camera, [](ozmFrame& frame) { frame.play.flags |= OZM_ANIM_PAUSED; });
-    }
-}
-
-void MenuPage::RestartCameraFrames()
-{
-    for (int i = 0; i < screenCameraSlots; ++i)
-        if (ozmCamera* camera = GetCamera(i))
-            ForCameraFrames(camera, [](ozmFrame& frame) {
-                frame.time = frame.play.rangeStart;
-                frame.poseChanged = 1;
-            });
 }
 
 void MenuPage::UpdateAllCameras()

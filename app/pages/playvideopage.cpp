@@ -1,7 +1,6 @@
 #include "app/pages/playvideopage.h"
 
 #include "app/makerapp.h"
-#include "app/pages/camefrom.h"
 #include "app/project/videoproject.h"
 #include "engine/shell/ozmengine.h"
 
@@ -122,15 +121,6 @@ bool PlayVideoPage::Update()
     return true;
 }
 
-void PlayVideoPage::GoBack()
-{
-    if (!gMakerApp)
-        return;
-    next = gMakerApp->pages[cameFrom == kFromLoad       ? kLoadVideoPage
-                            : cameFrom == kFromMainMenu ? kMainMenuPage
-                                                        : kSaveVideoPage];
-}
-
 void PlayVideoPage::OnEscape()
 {
     if (fullScreen) {
@@ -138,8 +128,7 @@ void PlayVideoPage::OnEscape()
         fullScreen = false;
         return;
     }
-    GoBack();
-    finished = 1;
+    Follow(kEscapeKey);
     if (gVideoProject)
         gVideoProject->StopSong();
 }
@@ -201,7 +190,7 @@ void PlayVideoPage::HandleInput()
             const int c = track.Pair(k).value;
             main.no3D = c == -1 ? 1 : 0;
             if (c != -1) {
-                timelineState = c;
+                mainViewCamera = c;
                 main.camera = c;
             }
         }
@@ -221,9 +210,7 @@ void PlayVideoPage::HandleInput()
         return;
     }
     if (pageButtons[kSmallExport].TakeClick()) {
-        SetCameFrom(kExportVideoPage, kCameFromPlay);
-        finished = 1;
-        next = gMakerApp ? gMakerApp->pages[kExportVideoPage] : nullptr;
+        Follow(kSmallExport);
         return;
     }
     if (playButton.TakeClick()) {
@@ -248,8 +235,7 @@ void PlayVideoPage::HandleInput()
         return;
     }
     if (pageButtons[kBack].TakeClick()) {
-        GoBack();
-        finished = 1;
+        Follow(kBack);
         return;
     }
     const ozmMouseState& mouse = gRenderEngine->input.mouse;

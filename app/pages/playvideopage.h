@@ -26,9 +26,8 @@ public:
     bool Update() override;
     void HandleInput() override;
     void OnEscape() override;
+    int CameFrom() const override { return cameFrom; }
 
-    // Sets the next page from came from (without finishing).
-    void GoBack();
     void SetFullScreenView();
     void SetNormalView();
 

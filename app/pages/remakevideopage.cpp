@@ -155,18 +155,11 @@ void RemakeVideoPage::HandleInput()
                 return;
             }
     }
-    const auto go = [this](int page) {
-        next = GetPage(page);
-        finished = 1;
-    };
-    if (pageButtons[kNext].TakeClick())
-        return go(kEditVideoPage);
-    if (pageButtons[kBack].TakeClick())
-        return go(kMainMenuPage);
-    if (pageButtons[kCharacters].TakeClick())
-        return go(kCastingLocationPage);
-    if (pageButtons[kFire].TakeClick())
-        return go(kFireOptionsPage);
+    for (const int b : {kNext, kBack, kCharacters, kFire})
+        if (pageButtons[b].TakeClick()) {
+            Follow(b);
+            return;
+        }
 }
 
 void RemakeVideoPage::ApplyChoice()
@@ -197,6 +190,6 @@ void RemakeVideoPage::ApplyChoice()
 
 void RemakeVideoPage::OnEscape()
 {
-    next = GetPage(kMainMenuPage);
-    finished = 1;
+    // What back does (the input pass does not read Escape here).
+    Follow(kBack);
 }

@@ -332,8 +332,8 @@ bool TimelinePage::Update()
         const SelectTrack& track = project.GetCurrentScene().cameraTrack;
         const int k = track.FindAtOrBefore(static_cast<int32_t>(GetSongFraction() * 1000000.0f));
         if (k >= 0 && track.Pair(k).value != -1) {
-            timelineState = track.Pair(k).value;
-            set.viewports[viewport].camera = timelineState;
+            mainViewCamera = track.Pair(k).value;
+            set.viewports[viewport].camera = mainViewCamera;
         }
     }
 

@@ -1,7 +1,5 @@
 #include "app/pages/selection/hubchoicepage.h"
 
-#include "app/pages/pageids.h"
-
 namespace {
 
 const ozmLayoutColour kGrey{0.5f, 0.5f, 0.5f, 1.0f};
@@ -38,7 +36,7 @@ bool HubChoicePage::Update()
 void HubChoicePage::OnEscape()
 {
     OnBack();
-    SwitchTo(kRemakeVideoPage);
+    Follow(kBack);
 }
 
 void HubChoicePage::CreateBackAndAccept()
@@ -59,7 +57,7 @@ bool HubChoicePage::TakeBackOrAccept(bool acceptFirst)
             OnAccept();
         else
             OnBack();
-        SwitchTo(kRemakeVideoPage);
+        Follow(accept ? kAccept : kBack);
         return true;
     }
     return false;

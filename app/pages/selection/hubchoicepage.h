@@ -9,6 +9,9 @@
 
 class HubChoicePage : public MenuPage {
 public:
+    // Ids of back and accept, after those of the screen's own buttons.
+    enum HubButton { kBack = kMaxPageButtons - 2, kAccept = kMaxPageButtons - 1 };
+
     HubChoicePage(int cameraSlots, int backRegion, int acceptRegion);
 
     void Release() override;
@@ -24,13 +27,14 @@ public:
     ImageButton backButton;
     ImageButton acceptButton;
 
+    // The grey regions of back and accept.
+    int backRegion;
+    int acceptRegion;
+
 protected:
     // Back, and accept when the screen shows it, created again in their regions.
     void CreateBackAndAccept();
     // A click on back or accept (accept looked at first when acceptFirst): OnBack or OnAccept,
     // then the hub. True when one of them was clicked.
     bool TakeBackOrAccept(bool acceptFirst);
-
-    int backRegion;
-    int acceptRegion;
 };

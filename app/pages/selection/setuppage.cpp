@@ -83,10 +83,11 @@ bool SetUpPage::Update()
 
 void SetUpPage::HandleInput()
 {
-    if (pageButtons[kBack].TakeClick() || pageButtons[kAccept].TakeClick()) {
-        SwitchTo(kRemakeVideoPage);
-        return;
-    }
+    for (const int b : {kBack, kAccept})
+        if (pageButtons[b].TakeClick()) {
+            Follow(b);
+            return;
+        }
     for (const int f : {kColourForm, kBlackAndWhiteForm})
         if (pageButtons[f == kColourForm ? kColour : kBlackAndWhite].TakeClick()) {
             form = f;
