@@ -38,7 +38,6 @@ public:
     void Release() override;
     void SetUpViewports() override;
     void CreateButtons() override;
-    bool Update() override;
     void HandleInput() override;
     bool RenderViewport(const ozmViewport& viewport) override;
     void OnEscape() override;
@@ -47,13 +46,22 @@ public:
     bool HasMaterialAfter();
     bool Recording() const { return pageButtons[kRecord].selected != 0; }
 
-    ImageButton pageButtons[kButtonCount];
     bool recordPendingOverwrite = false;
     uint32_t windStart = 0;
     uint32_t windLast = 0;
     float windSpeed = 4.0f;
     int chosenCamera = 0;
     int lastTrackCamera = -1;
+    // The song position this frame's input pass started at.
+    float inputFraction = 0.0f;
+
+protected:
+    // The scene buttons show the current scene while recording.
+    bool UpdateUnderButtons() override;
+    // The scene buttons are there only while recording.
+    bool ButtonMade(int id) const override;
+    bool ButtonShown(int id) const override;
+    void OnButton(int id) override;
 
 private:
     void SetRecording(bool on) { pageButtons[kRecord].selected = on ? 1 : 0; }

@@ -210,14 +210,25 @@ void MenuPage::CreatePageButtons()
     }
 }
 
-bool MenuPage::TakeButtonClick()
+bool MenuPage::TakeButtonClick(int* taken)
 {
     for (const PageButton& row : buttonTable_)
         if (ButtonShown(row.id) && pageButtons[row.id].TakeClick()) {
+            if (taken)
+                *taken = row.id;
             OnButton(row.id);
             return true;
         }
     return false;
+}
+
+void MenuPage::UpdatePageButtons()
+{
+    if (currentViewport != 0)
+        return;
+    for (const PageButton& row : buttonTable_)
+        if (ButtonShown(row.id))
+            pageButtons[row.id].Update(true);
 }
 
 void MenuPage::CreateButtons()
@@ -250,6 +261,13 @@ void MenuPage::CreateLogos()
 
 bool MenuPage::Update()
 {
+    const bool result = UpdateUnderButtons();
+    UpdatePageButtons();
+    return result;
+}
+
+bool MenuPage::UpdateUnderButtons()
+{
     if (!gRenderEngine)
         return true;
     ozmViewportSet& set = gRenderEngine->viewportSet;
@@ -277,10 +295,6 @@ bool MenuPage::Update()
     if (current >= 0 && current < kViewportCount)
         if (ozmCamera* camera = GetCamera(set.viewports[current].camera))
             camera->Update(viewport);
-    if (current == 0)
-        for (const PageButton& row : buttonTable_)
-            if (ButtonShown(row.id))
-                pageButtons[row.id].Update(true);
     return true;
 }
 

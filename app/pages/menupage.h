@@ -69,8 +69,8 @@ public:
     // screen does not make now is released). Creating a button clears its state.
     void CreatePageButtons();
     // Hands the first click on a shown button of the table (in table order) to OnButton; true
-    // when there was one.
-    bool TakeButtonClick();
+    // when there was one (its id in taken).
+    bool TakeButtonClick(int* taken = nullptr);
 
     // Reads layoutFolder + name + ".bmp" and sets up the viewports; false when it cannot be read
     // (the screen then still draws over the whole back buffer, where the file is named missing).
@@ -123,6 +123,11 @@ protected:
     // The screen's buttons: created with the layout, drawn in the back-buffer viewport in table
     // order while shown, released with the screen.
     void SetButtonTable(std::span<const PageButton> table) { buttonTable_ = table; }
+    // What the screen draws under its buttons; Update draws the buttons over it. A base with more
+    // to draw under every screen's buttons (the time bar, the strip) adds it here.
+    virtual bool UpdateUnderButtons();
+    // Draws (and so hit-tests) the shown buttons of the table in the back-buffer viewport.
+    void UpdatePageButtons();
     // Whether the button is made when the layout is.
     virtual bool ButtonMade(int) const { return true; }
     // Whether the button is drawn this frame and its clicks are taken.

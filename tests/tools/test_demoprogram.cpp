@@ -146,7 +146,7 @@ TEST(DemoProgram, OpensOnTheMainMenuAndPlaysTheDefaultTakeFromIt)
                 if (playEntered < 0) {
                     playEntered = frame;
                     cameFrom = play->cameFrom;
-                    click.Down(play->playButton);
+                    click.Down(play->pageButtons[PlayVideoPage::kPlay]);
                 }
                 if (frame == playEntered + 1)
                     click.Up();
