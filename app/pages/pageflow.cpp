@@ -11,6 +11,8 @@
 #include "app/pages/savevideopage.h"
 #include "app/pages/screenoptionspage.h"
 #include "app/pages/selection/hubchoicepage.h"
+#include "app/pages/selection/lightingselectionpage.h"
+#include "app/pages/selection/propsselectionpage.h"
 #include "app/pages/selection/setuppage.h"
 
 #include <vector>
@@ -63,22 +65,26 @@ const FlowRow kMainRoad[] = {
     {kExportVideoPage, Export::kBack, kAny, kSaveVideoPage, kAny},
 };
 
-// The hub's sub-screens: back and accept return to the hub.
+// The hub's sub-screens: back and accept return to the hub, and so does Escape on the screens
+// whose input pass reads it.
 struct HubScreen {
     int page;
     int back;
     int accept;
+    bool escape;
 };
 const HubScreen kHubScreens[] = {
-    {kCharacterSelectionPage, HubChoicePage::kBack, HubChoicePage::kAccept},
-    {kDancerWardrobePage, HubChoicePage::kBack, HubChoicePage::kAccept},
-    {kSetOptionsPenthousePage, HubChoicePage::kBack, HubChoicePage::kAccept},
-    {kSetOptionsTubesPage, HubChoicePage::kBack, HubChoicePage::kAccept},
-    {kSetOptionsCarsPage, HubChoicePage::kBack, HubChoicePage::kAccept},
-    {kCastingPage, HubChoicePage::kBack, HubChoicePage::kAccept},
-    {kCastingLocationPage, HubChoicePage::kBack, HubChoicePage::kAccept},
-    {kFireOptionsPage, FireOptionsPage::kBack, FireOptionsPage::kAccept},
-    {kSetUpPage, SetUpPage::kBack, SetUpPage::kAccept},
+    {kCharacterSelectionPage, HubChoicePage::kBack, HubChoicePage::kAccept, false},
+    {kDancerWardrobePage, HubChoicePage::kBack, HubChoicePage::kAccept, false},
+    {kSetOptionsPenthousePage, HubChoicePage::kBack, HubChoicePage::kAccept, false},
+    {kSetOptionsTubesPage, HubChoicePage::kBack, HubChoicePage::kAccept, false},
+    {kSetOptionsCarsPage, HubChoicePage::kBack, HubChoicePage::kAccept, false},
+    {kCastingPage, HubChoicePage::kBack, HubChoicePage::kAccept, false},
+    {kCastingLocationPage, HubChoicePage::kBack, HubChoicePage::kAccept, false},
+    {kFireOptionsPage, FireOptionsPage::kBack, FireOptionsPage::kAccept, false},
+    {kSetUpPage, SetUpPage::kBack, SetUpPage::kAccept, false},
+    {kLightingSelectionPage, LightingSelectionPage::kBack, LightingSelectionPage::kAccept, true},
+    {kPropsSelectionPage, PropsSelectionPage::kBack, PropsSelectionPage::kAccept, false},
 };
 
 std::vector<FlowRow> MakeFlow()
@@ -89,9 +95,12 @@ std::vector<FlowRow> MakeFlow()
         rows.push_back({kLoadVideoPage, Load::kFirstLoad + k, kAny, kPlayVideoPage, kCameFromLoad});
         rows.push_back({kLoadVideoPage, Load::kFirstExport + k, kAny, kExportVideoPage, kCameFromLoad});
     }
-    for (const HubScreen& screen : kHubScreens)
+    for (const HubScreen& screen : kHubScreens) {
         for (const int button : {screen.back, screen.accept})
             rows.push_back({screen.page, button, kAny, kRemakeVideoPage, kAny});
+        if (screen.escape)
+            rows.push_back({screen.page, kEscapeKey, kAny, kRemakeVideoPage, kAny});
+    }
     return rows;
 }
 
