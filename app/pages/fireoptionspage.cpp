@@ -22,7 +22,12 @@ constexpr const char* kNoOptionsBackground = "art/textures/menus/w_fireBackgroun
 constexpr const char* kPreviewPicture = "icons/misc/time_scrub.bmp";
 constexpr const char* kTrackPicture = "icons/misc/time_pattern.bmp";
 constexpr const char* kThumbPicture = "icons/misc/time_scrub.bmp";
-constexpr int kBackRegion = 0, kAcceptRegion = 1, kPreviewRegion = 0, kSliderRegion = 0;
+constexpr int kPreviewRegion = 0, kSliderRegion = 0;
+// Accept is drawn, and looked at, first.
+const PageButton kButtons[] = {
+    {FireOptionsPage::kAccept, "y_accept", kGrey, 1},
+    {FireOptionsPage::kBack, "y_back", kGrey, 0},
+};
 constexpr float kSliderStart = 0.7f;
 // The flames change 24 times a second.
 constexpr float kFlameFrameTime = 1.0f / 24.0f;
@@ -42,6 +47,7 @@ FireOptionsPage::FireOptionsPage(int cameraSlots) : MenuPage(cameraSlots)
 {
     layoutName = kLayoutName;
     backgroundName = kBackground;
+    SetButtonTable(kButtons);
 }
 
 FireOptionsPage::~FireOptionsPage()
@@ -89,8 +95,6 @@ bool FireOptionsPage::Init()
 void FireOptionsPage::Release()
 {
     MenuPage::Release();
-    accept.Release();
-    back.Release();
     strength.Release();
     preview.Release();
     sliderCreated = false;
@@ -104,10 +108,6 @@ void FireOptionsPage::SetUpViewports()
 void FireOptionsPage::CreateButtons()
 {
     MenuPage::CreateButtons();
-    back.Release();
-    accept.Release();
-    layout.CreateButton(back, "y_back", kGrey, kBackRegion, 0, 0, 0);
-    layout.CreateButton(accept, "y_accept", kGrey, kAcceptRegion, 0, 0, 0);
     preview.Release();
     layout.CreateImage(preview, kPreviewPicture, kRed, kPreviewRegion, 0, 0, 0);
     if (!preview.HasSprite())
@@ -178,8 +178,6 @@ bool FireOptionsPage::Update()
     const bool result = MenuPage::Update();
     if (currentViewport != 0)
         return result;
-    accept.Update(true);
-    back.Update(true);
     if (!sliderCreated)
         return result;
     strength.Update();
@@ -208,13 +206,14 @@ void FireOptionsPage::OnAccept()
 
 void FireOptionsPage::HandleInput()
 {
-    if (accept.TakeClick()) {
+    TakeButtonClick();
+}
+
+void FireOptionsPage::OnButton(int id)
+{
+    if (id == kAccept)
         OnAccept();
-        Follow(kAccept);
-        return;
-    }
-    if (back.TakeClick()) {
+    else
         OnBack();
-        Follow(kBack);
-    }
+    Follow(id);
 }

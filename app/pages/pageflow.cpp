@@ -12,6 +12,7 @@
 #include "app/pages/screenoptionspage.h"
 #include "app/pages/selection/hubchoicepage.h"
 #include "app/pages/selection/lightingselectionpage.h"
+#include "app/pages/selection/performerwardrobepage.h"
 #include "app/pages/selection/propsselectionpage.h"
 #include "app/pages/selection/setuppage.h"
 
@@ -85,6 +86,7 @@ const HubScreen kHubScreens[] = {
     {kSetUpPage, SetUpPage::kBack, SetUpPage::kAccept, false},
     {kLightingSelectionPage, LightingSelectionPage::kBack, LightingSelectionPage::kAccept, true},
     {kPropsSelectionPage, PropsSelectionPage::kBack, PropsSelectionPage::kAccept, false},
+    {kPerformerWardrobePage, PerformerWardrobePage::kBack, PerformerWardrobePage::kAccept, false},
 };
 
 std::vector<FlowRow> MakeFlow()

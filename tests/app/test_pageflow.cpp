@@ -191,7 +191,7 @@ TEST_F(FlowTest, EveryRowOfTheFlowTable)
         // Accept shows only while the screen has something to accept.
         if (auto* hub = dynamic_cast<HubChoicePage*>(app->current);
             hub && row.button == HubChoicePage::kAccept && !hub->ShowsAccept()) {
-            EXPECT_FALSE(hub->acceptButton.valid);
+            EXPECT_FALSE(hub->pageButtons[HubChoicePage::kAccept].valid);
             continue;
         }
         if (row.button == kEscapeKey) {

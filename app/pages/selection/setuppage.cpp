@@ -11,8 +11,13 @@ const ozmLayoutColour kGrey{0.5f, 0.5f, 0.5f, 1.0f};
 const ozmLayoutColour kPictureColour{1.0f, 1.0f, 0.5f, 1.0f};
 constexpr const char* kLayoutName = "w_setUpButtons";
 constexpr const char* kBackground = "menus/w_setUpBackground.bmp";
-constexpr const char* kButtonNames[SetUpPage::kButtonCount] = {"w_color", "w_blackAndWhite", "y_back",
-                                                               "y_accept"};
+// Each in the grey region of its id.
+const PageButton kButtons[] = {
+    {SetUpPage::kColour, "w_color", kGrey, SetUpPage::kColour},
+    {SetUpPage::kBlackAndWhite, "w_blackAndWhite", kGrey, SetUpPage::kBlackAndWhite},
+    {SetUpPage::kBack, "y_back", kGrey, SetUpPage::kBack},
+    {SetUpPage::kAccept, "y_accept", kGrey, SetUpPage::kAccept},
+};
 // Scenes 1 to 4, then the two forms.
 constexpr const char* kLocations[] = {"setUpbasketball", "setUpGraffitiWall", "setUpstreetcorner",
                                       "setUpwarehouse"};
@@ -24,6 +29,7 @@ SetUpPage::SetUpPage(int cameraSlots) : MenuPage(cameraSlots)
 {
     layoutName = kLayoutName;
     backgroundName = kBackground;
+    SetButtonTable(kButtons);
 }
 
 std::string SetUpPage::PictureName(int scene, int form)
@@ -50,8 +56,6 @@ bool SetUpPage::Init()
 void SetUpPage::Release()
 {
     MenuPage::Release();
-    for (ImageButton& button : pageButtons)
-        button.Release();
     for (ImageWidget& picture : pictures)
         picture.Release();
 }
@@ -61,37 +65,27 @@ void SetUpPage::SetUpViewports()
     LoadLayoutViewports();
 }
 
-void SetUpPage::CreateButtons()
-{
-    MenuPage::CreateButtons();
-    for (int b = 0; b < kButtonCount; ++b) {
-        pageButtons[b].Release();
-        layout.CreateButton(pageButtons[b], kButtonNames[b], kGrey, b, 0, 0, 0);
-    }
-}
-
 bool SetUpPage::Update()
 {
     const bool result = MenuPage::Update();
     if (currentViewport != 0)
         return result;
-    for (ImageButton& button : pageButtons)
-        button.Update(true);
     pictures[form].Update(false);
     return result;
 }
 
 void SetUpPage::HandleInput()
 {
-    for (const int b : {kBack, kAccept})
-        if (pageButtons[b].TakeClick()) {
-            Follow(b);
-            return;
-        }
-    for (const int f : {kColourForm, kBlackAndWhiteForm})
-        if (pageButtons[f == kColourForm ? kColour : kBlackAndWhite].TakeClick()) {
-            form = f;
-            pageButtons[kColour].selected = f == kColourForm;
-            pageButtons[kBlackAndWhite].selected = f == kBlackAndWhiteForm;
-        }
+    TakeButtonClick();
+}
+
+void SetUpPage::OnButton(int id)
+{
+    if (id == kBack || id == kAccept) {
+        Follow(id);
+        return;
+    }
+    form = id == kColour ? kColourForm : kBlackAndWhiteForm;
+    pageButtons[kColour].selected = form == kColourForm;
+    pageButtons[kBlackAndWhite].selected = form == kBlackAndWhiteForm;
 }

@@ -206,7 +206,7 @@ TEST_F(WardrobeTest, APickedTextureSetIsPutOnTheDancerAtAcceptAndForgottenOnBack
     EXPECT_EQ(page->choiceNames[0], "s_dancer1a");
     EXPECT_EQ(page->choiceNames[1], "s_dancer2a");
     EXPECT_TRUE(page->choiceButtons[0].selected);
-    EXPECT_TRUE(page->acceptButton.valid);
+    EXPECT_TRUE(page->pageButtons[HubChoicePage::kAccept].valid);
     // Back forgets the pick.
     Act(1);
     EXPECT_EQ(page->pendingSets[0], 1);
@@ -246,8 +246,8 @@ TEST_F(WardrobeTest, TheDancerGridHoldsThreeRowsOfFourAndAPlainSceneOnlyBack)
     DancerWardrobePage* page = Dancers();
     EXPECT_TRUE(page->dancerSlots.empty());
     EXPECT_EQ(page->backgroundName, "menus/s_dancerwardrobe_nooption.bmp");
-    EXPECT_TRUE(page->backButton.valid);
-    EXPECT_FALSE(page->acceptButton.valid);
+    EXPECT_TRUE(page->pageButtons[HubChoicePage::kBack].valid);
+    EXPECT_FALSE(page->pageButtons[HubChoicePage::kAccept].valid);
     Act(13);
     EXPECT_EQ(app->current, app->pages[kDancerWardrobePage]) << "accept is not offered";
     Act(12);
