@@ -53,7 +53,6 @@ public:
     // The time of the next frame to be read back, seconds.
     double ExportClock() const;
 
-    ImageButton pageButtons[kButtonCount];
     ImageWidget badge;
     int frameRateIndex;
     int captureIndex;
@@ -95,6 +94,10 @@ public:
     // handing frames to the encoders, since the last export started.
     double readBackSeconds = 0.0;
     double encodeSeconds = 0.0;
+
+protected:
+    bool ButtonShown(int id) const override;
+    void OnButton(int id) override;
 
 private:
     // Stops the export, deletes its file and shows the error text (none for a plain abort).
