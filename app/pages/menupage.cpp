@@ -174,12 +174,6 @@ void MenuPage::LoadLayoutViewports()
         CreateButtons();
 }
 
-void MenuPage::SwitchTo(int page)
-{
-    next = GetPage(page);
-    finished = 1;
-}
-
 int MenuPage::PageIndex() const
 {
     for (int page = 0; page < kPageCount; ++page)

@@ -82,8 +82,6 @@ public:
     // The viewport set-up most screens share: the viewports cleared, the screen's layout loaded
     // and, when it loads, the screen's buttons created (no logos).
     void LoadLayoutViewports();
-    // Leaves this screen for the page of the page table at the end of the frame.
-    void SwitchTo(int page);
     // Leaves by the flow table's row of this screen's button (or kEscapeKey), telling the next
     // screen where it is opened from when the row says so; false when the table has no row.
     bool Follow(int button);
