@@ -123,7 +123,7 @@ int main(int argc, char** argv)
             break;
         case Step::ToPlayScreen:
             if (app.current == play) {
-                Click(play->playButton);
+                Click(play->pageButtons[PlayVideoPage::kPlay]);
                 step = Step::StartPlaying;
             }
             break;

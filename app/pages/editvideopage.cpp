@@ -12,17 +12,14 @@ const ozmLayoutColour kGrey{0.5f, 0.5f, 0.5f, 1.0f};
 const ozmLayoutColour kCyan{0.5f, 1.0f, 1.0f, 1.0f};
 const ozmLayoutColour kWhite{1.0f, 1.0f, 1.0f, 1.0f};
 
-struct ButtonPlace {
-    const char* name;
-    const ozmLayoutColour* colour;
-    int region;
-};
-
-// In the order of EditVideoPage::Button.
-constexpr ButtonPlace kButtons[EditVideoPage::kButtonCount] = {
-    {"y_scene1", &kGrey, 0},   {"y_scene2", &kGrey, 1},      {"y_scene3", &kGrey, 2}, {"y_scene4", &kGrey, 3},
-    {"y_eraseall", &kCyan, 0}, {"y_rewind", &kGrey, 5},      {"y_play", &kGrey, 6},   {"y_rec", &kGrey, 7},
-    {"y_stop", &kGrey, 8},     {"y_fastforward", &kGrey, 9}, {"y_back", &kGrey, 10},  {"y_save", &kGrey, 11},
+using Page = EditVideoPage;
+const PageButton kButtons[] = {
+    {Page::kScene1, "y_scene1", kGrey, 0},     {Page::kScene2, "y_scene2", kGrey, 1},
+    {Page::kScene3, "y_scene3", kGrey, 2},     {Page::kScene4, "y_scene4", kGrey, 3},
+    {Page::kEraseAll, "y_eraseall", kCyan, 0}, {Page::kRewind, "y_rewind", kGrey, 5},
+    {Page::kPlay, "y_play", kGrey, 6},         {Page::kRecord, "y_rec", kGrey, 7},
+    {Page::kStop, "y_stop", kGrey, 8},         {Page::kFastForward, "y_fastforward", kGrey, 9},
+    {Page::kBack, "y_back", kGrey, 10},        {Page::kSave, "y_save", kGrey, 11},
 };
 constexpr const char* kLayoutName = "dl_EditVideo";
 constexpr int kCameraPreviews = 5;
@@ -36,6 +33,7 @@ EditVideoPage::EditVideoPage(int cameraSlots) : TimelinePage(cameraSlots)
     layoutName = kLayoutName;
     backgroundName = datapaths::kEditVideoBackground;
     screenCameraSlots = kCameraPreviews;
+    SetButtonTable(kButtons);
 }
 
 bool EditVideoPage::Init()
@@ -71,8 +69,6 @@ bool EditVideoPage::Init()
 void EditVideoPage::Release()
 {
     TimelinePage::Release();
-    for (ImageButton& button : pageButtons)
-        button.Release();
     if (gVideoProject)
         gVideoProject->transport.EndRecording();
 }
@@ -91,33 +87,31 @@ void EditVideoPage::SetUpViewports()
 void EditVideoPage::CreateButtons()
 {
     MenuPage::CreateButtons();
-    const bool scenes = gVideoProject && gVideoProject->transport.sceneSwitching;
-    for (int b = 0; b < kButtonCount; ++b) {
-        if (b <= kScene4 && !scenes)
-            continue;
-        pageButtons[b].Release();
-        layout.CreateButton(pageButtons[b], kButtons[b].name, *kButtons[b].colour, kButtons[b].region, 0, 0,
-                            0);
-    }
     pageButtons[kScene1].selected = 1;
     // Buttons made afresh (on entry, or after the display was reset) start a take unrecorded.
     if (gVideoProject)
         gVideoProject->transport.EndRecording();
 }
 
-bool EditVideoPage::Update()
+bool EditVideoPage::ButtonMade(int id) const
 {
-    const bool result = TimelinePage::Update();
+    return id > kScene4 || (gVideoProject && gVideoProject->transport.sceneSwitching);
+}
+
+bool EditVideoPage::ButtonShown(int id) const
+{
+    return ButtonMade(id);
+}
+
+bool EditVideoPage::UpdateUnderButtons()
+{
+    const bool result = TimelinePage::UpdateUnderButtons();
     if (currentViewport != 0)
         return result;
     if (gVideoProject && gVideoProject->transport.sceneSwitching)
-        for (int b = kScene1; b <= kScene4; ++b) {
+        for (int b = kScene1; b <= kScene4; ++b)
             pageButtons[b].selected = gVideoProject->currentScene == b ? 1 : 0;
-            pageButtons[b].Update(true);
-        }
     pageButtons[kRecord].selected = Recording() ? 1 : 0;
-    for (int b = kEraseAll; b < kButtonCount; ++b)
-        pageButtons[b].Update(true);
     return result;
 }
 
@@ -132,10 +126,46 @@ bool EditVideoPage::RenderViewport(const ozmViewport& view)
     return TimelinePage::RenderViewport(view);
 }
 
+void EditVideoPage::OnButton(int b)
+{
+    VideoProject& project = *gVideoProject;
+    const float f = inputFraction;
+    switch (b) {
+    case kSave:
+    case kBack:
+        Follow(b);
+        return;
+    case kEraseAll:
+        EraseAll();
+        return;
+    case kPlay:
+        project.StartPlayback(0.0f);
+        return;
+    case kRecord:
+        if (HasMaterialAfter())
+            recordPendingOverwrite = true;
+        project.transport.StartRecording();
+        project.GetCurrentScene().cameraTrack.InsertExact(Transport::TrackTime(f), chosenCamera);
+        project.StartPlayback(0.0f);
+        return;
+    case kStop:
+        StopRecording();
+        project.StopPlayback();
+        return;
+    case kScene1:
+    case kScene2:
+    case kScene3:
+    case kScene4:
+        project.SwitchScene(b, Transport::TrackTime(f));
+        return;
+    default:
+        TimelinePage::OnButton(b);
+    }
+}
+
 void EditVideoPage::OnEscape()
 {
-    next = GetPage(kRemakeVideoPage);
-    finished = 1;
+    Follow(kEscapeKey);
     if (gVideoProject)
         gVideoProject->StopSong();
 }
@@ -184,11 +214,11 @@ void EditVideoPage::FollowCameraTrack(int32_t t)
     } else {
         main.no3D = 0;
         if (Recording())
-            timelineState = c;
+            mainViewCamera = c;
         else
-            timelineState = c == lastTrackCamera ? chosenCamera : c;
+            mainViewCamera = c == lastTrackCamera ? chosenCamera : c;
     }
-    main.camera = timelineState;
+    main.camera = mainViewCamera;
     lastTrackCamera = c;
 }
 
@@ -200,54 +230,27 @@ void EditVideoPage::HandleInput()
     VideoProject& project = *gVideoProject;
     const float f = GetSongFraction();
 
-    if (pageButtons[kSave].TakeClick()) {
-        finished = 1;
-        next = GetPage(kSaveVideoPage);
+    inputFraction = f;
+    int clicked = -1;
+    // The wind buttons act while held, not on a click.
+    if (TakeButtonClick(&clicked) && clicked != kRewind && clicked != kFastForward)
         return;
-    }
-    if (pageButtons[kBack].TakeClick()) {
-        next = GetPage(kRemakeVideoPage);
-        finished = 1;
-        return;
-    }
-    if (pageButtons[kEraseAll].TakeClick()) {
-        EraseAll();
-        return;
-    }
     if (HeldDown(pageButtons[kFastForward]) || HeldDown(pageButtons[kRewind])) {
         StopRecording();
         Wind(f, HeldDown(pageButtons[kFastForward]), windStart, windLast, windSpeed);
         return;
     }
-    if (pageButtons[kPlay].TakeClick()) {
-        project.StartPlayback(0.0f);
-        return;
-    }
-    if (pageButtons[kRecord].TakeClick()) {
-        if (HasMaterialAfter())
-            recordPendingOverwrite = true;
-        project.transport.StartRecording();
-        project.GetCurrentScene().cameraTrack.InsertExact(Transport::TrackTime(f), chosenCamera);
-        project.StartPlayback(0.0f);
-        return;
-    }
-    if (pageButtons[kStop].TakeClick() || timeBar.dragging) {
-        StopRecording();
-        project.StopPlayback();
-        return;
-    }
-    for (int b = kScene1; b <= kScene4; ++b) {
-        if (!pageButtons[b].TakeClick())
-            continue;
-        project.SwitchScene(b, Transport::TrackTime(f));
+    // Dragging the time bar stops as Stop does.
+    if (timeBar.dragging) {
+        OnButton(kStop);
         return;
     }
     const int32_t t = Transport::TrackTime(f);
     SelectTrack& cameras = project.GetCurrentScene().cameraTrack;
-    if (recordPendingOverwrite && timelineState != -1)
-        cameras.SetValueAt(t, timelineState);
-    if (timelineState >= 0)
-        chosenCamera = timelineState;
+    if (recordPendingOverwrite && mainViewCamera != -1)
+        cameras.SetValueAt(t, mainViewCamera);
+    if (mainViewCamera >= 0)
+        chosenCamera = mainViewCamera;
     const ozmMouseState& mouse = gRenderEngine->input.mouse;
     for (int v = 2; v < viewportCount && v - 2 < kMenuButtons; ++v) {
         if (!(mouse.leftPressed && buttons[v - 2].hovered))

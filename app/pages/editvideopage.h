@@ -39,7 +39,6 @@ public:
     void Release() override;
     void SetUpViewports() override;
     void CreateButtons() override;
-    bool Update() override;
     void HandleInput() override;
     bool RenderViewport(const ozmViewport& viewport) override;
     void OnEscape() override;
@@ -48,13 +47,22 @@ public:
     bool HasMaterialAfter();
     bool Recording() const;
 
-    ImageButton pageButtons[kButtonCount];
     bool recordPendingOverwrite = false;
     uint32_t windStart = 0;
     uint32_t windLast = 0;
     float windSpeed = 4.0f;
     int chosenCamera = 0;
     int lastTrackCamera = -1;
+    // The song position this frame's input pass started at.
+    float inputFraction = 0.0f;
+
+protected:
+    // The scene buttons show the current scene while recording.
+    bool UpdateUnderButtons() override;
+    // The scene buttons are there only while recording.
+    bool ButtonMade(int id) const override;
+    bool ButtonShown(int id) const override;
+    void OnButton(int id) override;
 
 private:
     void StopRecording();

@@ -14,6 +14,7 @@
 #include "platform/system/fileservices.h"
 
 #include <cstdio>
+#include <optional>
 #include <sstream>
 
 namespace {
@@ -34,20 +35,18 @@ constexpr int kNoteMargin = 4;
 // The mail key.
 constexpr int kBindF10 = 24;
 
-struct ButtonPlace {
-    const char* name;
-    int region;
-};
-// In the order of ExportVideoPage::Button.
-constexpr ButtonPlace kButtons[ExportVideoPage::kButtonCount] = {
-    {"y_back", 7},       {"y_mpeg4", 0},    {"y_3gp", 1},      {"y_export", 4},
-    {"y_startpoint", 2}, {"y_endpoint", 5}, {"y_myvideos", 3},
-};
-// The buttons created in this order (the layout's order of creation).
-constexpr ExportVideoPage::Button kCreationOrder[] = {
-    ExportVideoPage::kMpeg4,    ExportVideoPage::k3gp,    ExportVideoPage::kStartPoint,
-    ExportVideoPage::kEndPoint, ExportVideoPage::kExport, ExportVideoPage::kBack,
-    ExportVideoPage::kMyVideos,
+using Page = ExportVideoPage;
+// In the order they are drawn; the timeline's play and stop never show here.
+const PageButton kButtons[] = {
+    Page::kTimelinePlayRow,
+    Page::kTimelineStopRow,
+    {Page::kMpeg4, "y_mpeg4", kGrey, 0},
+    {Page::k3gp, "y_3gp", kGrey, 1},
+    {Page::kStartPoint, "y_startpoint", kGrey, 2},
+    {Page::kEndPoint, "y_endpoint", kGrey, 5},
+    {Page::kExport, "y_export", kGrey, 4},
+    {Page::kMyVideos, "y_myvideos", kGrey, 3},
+    {Page::kBack, "y_back", kGrey, 7},
 };
 
 constexpr float kTitleSize = 13.0f;
@@ -96,6 +95,7 @@ ExportVideoPage::ExportVideoPage(int cameraSlots)
     backgroundName = datapaths::kExportVideoBackground;
     screenCameraSlots = kCameraPreviews;
     showMarks = false;
+    SetButtonTable(kButtons);
 }
 
 void ExportVideoPage::SetLockableBackBuffer(bool on)
@@ -158,8 +158,6 @@ void ExportVideoPage::Release()
     if (exporting)
         AbortExport("");
     TimelinePage::Release();
-    for (ImageButton& button : pageButtons)
-        button.Release();
     badge.Release();
     SetLockableBackBuffer(gLockableBackBuffer != 0);
 }
@@ -172,10 +170,6 @@ void ExportVideoPage::SetUpViewports()
 void ExportVideoPage::CreateButtons()
 {
     TimelinePage::CreateButtons();
-    for (Button b : kCreationOrder) {
-        pageButtons[b].Release();
-        layout.CreateButton(pageButtons[b], kButtons[b].name, kGrey, kButtons[b].region, 0, 0, 0);
-    }
     badge.Release();
     layout.CreateImage(badge, datapaths::kVideoExportedBadge, kRed, kBadgeRegion, 0, 0, 0);
     badge.SetPriority(kPicturePriority);
@@ -191,12 +185,6 @@ bool ExportVideoPage::Update()
     const bool result = TimelinePage::Update();
     if (currentViewport != 0)
         return result;
-    if (exporting) {
-        pageButtons[kBack].Update(true);
-    } else {
-        for (Button b : {kMpeg4, k3gp, kStartPoint, kEndPoint, kExport, kMyVideos, kBack})
-            pageButtons[b].Update(true);
-    }
     if (BadgeShown())
         badge.Update(false);
     if (!exporting)
@@ -395,12 +383,59 @@ void ExportVideoPage::OnEscape()
 
 void ExportVideoPage::GoBack()
 {
-    finished = 1;
     if (gVideoProject)
         gVideoProject->StopSong();
-    next = GetPage(cameFrom == kFromLoad   ? kLoadVideoPage
-                   : cameFrom == kFromPlay ? kPlayVideoPage
-                                           : kSaveVideoPage);
+    Follow(kBack);
+}
+
+bool ExportVideoPage::ButtonShown(int id) const
+{
+    // While exporting only back shows.
+    return exporting ? id == kBack : TimelinePage::ButtonShown(id);
+}
+
+void ExportVideoPage::OnButton(int id)
+{
+    switch (id) {
+    case kBack:
+        if (exporting)
+            AbortExport("");
+        else
+            GoBack();
+        return;
+    case kMyVideos: {
+        const std::string folder = GetUserFolder(kVideosFolder);
+        StartHandoff(OpenFolderInFileManager(folder), "No file manager opened the videos folder " + folder);
+        return;
+    }
+    case kStartPoint:
+        startSelected = true;
+        endSelected = false;
+        showTimeline = true;
+        SeekSongFraction(start);
+        return;
+    case kEndPoint:
+        endSelected = true;
+        startSelected = false;
+        showTimeline = true;
+        SeekSongFraction(end);
+        return;
+    case kExport:
+        exporting = true;
+        showTimeline = false;
+        StartExport();
+        return;
+    case kMpeg4:
+        mpeg4Chosen = true;
+        threeGpChosen = false;
+        return;
+    case k3gp:
+        threeGpChosen = true;
+        mpeg4Chosen = false;
+        return;
+    default:
+        TimelinePage::OnButton(id);
+    }
 }
 
 void ExportVideoPage::FollowCameraTrack()
@@ -408,15 +443,14 @@ void ExportVideoPage::FollowCameraTrack()
     ozmViewport* main = MainView(viewport);
     if (!main)
         return;
-    const SelectTrack& track = gVideoProject->GetCurrentScene().cameraTrack;
-    const int k = track.FindAtOrBefore(static_cast<int32_t>(GetSongFraction() * 1000000.0f));
-    if (k < 0)
+    const std::optional<int32_t> camera = Transport::CameraAt(gVideoProject->GetCurrentScene().cameraTrack,
+                                                              Transport::TrackTime(GetSongFraction()));
+    if (!camera)
         return;
-    const int c = track.Pair(k).value;
-    main->no3D = c == -1 ? 1 : 0;
-    if (c != -1) {
-        timelineState = c;
-        main->camera = c;
+    main->no3D = *camera == -1 ? 1 : 0;
+    if (*camera != -1) {
+        mainViewCamera = *camera;
+        main->camera = *camera;
     }
 }
 
@@ -481,47 +515,12 @@ void ExportVideoPage::HandleInput()
                                                          FileName(exportPath) + "; it is in " +
                                                          Folder(exportPath));
     }
-    if (pageButtons[kBack].TakeClick()) {
-        if (exporting)
-            AbortExport("");
-        else
-            GoBack();
+    int clicked = -1;
+    if (TakeButtonClick(&clicked) && (clicked == kBack || clicked == kMyVideos || clicked == kExport))
         return;
-    }
-    if (!exporting && pageButtons[kMyVideos].TakeClick()) {
-        const std::string folder = GetUserFolder(kVideosFolder);
-        StartHandoff(OpenFolderInFileManager(folder), "No file manager opened the videos folder " + folder);
-        return;
-    }
     if (exporting) {
         EndExportWhenDue();
         return;
-    }
-    if (pageButtons[kStartPoint].TakeClick()) {
-        startSelected = true;
-        endSelected = false;
-        showTimeline = true;
-        SeekSongFraction(start);
-    }
-    if (pageButtons[kEndPoint].TakeClick()) {
-        endSelected = true;
-        startSelected = false;
-        showTimeline = true;
-        SeekSongFraction(end);
-    }
-    if (pageButtons[kExport].TakeClick()) {
-        exporting = true;
-        showTimeline = false;
-        StartExport();
-        return;
-    }
-    if (pageButtons[kMpeg4].TakeClick()) {
-        mpeg4Chosen = true;
-        threeGpChosen = false;
-    }
-    if (pageButtons[k3gp].TakeClick()) {
-        threeGpChosen = true;
-        mpeg4Chosen = false;
     }
     MoveSelectedPoint();
 

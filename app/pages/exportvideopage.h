@@ -38,6 +38,7 @@ public:
     void HandleInput() override;
     bool RenderViewport(const ozmViewport& view) override;
     void OnEscape() override;
+    int CameFrom() const override { return cameFrom; }
     // An export makes its frames as fast as it can.
     bool Unpaced() const override { return exporting; }
 
@@ -49,7 +50,6 @@ public:
 
     bool BadgeShown() const;
 
-    ImageButton pageButtons[kButtonCount];
     ImageWidget badge;
     int frameRateIndex;
     int captureIndex;
@@ -78,6 +78,10 @@ public:
     std::string handoffText;
     int handoffPid = -1;
     std::string handoffFailure;
+
+protected:
+    bool ButtonShown(int id) const override;
+    void OnButton(int id) override;
 
 private:
     // Stops the export, deletes its file and shows the error text (none for a plain abort).

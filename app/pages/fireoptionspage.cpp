@@ -17,7 +17,12 @@ const ozmLayoutColour kGrey{0.5f, 0.5f, 0.5f, 1.0f};
 const ozmLayoutColour kRed{1.0f, 0.0f, 0.0f, 1.0f};
 const ozmLayoutColour kBlue{0.0f, 0.0f, 1.0f, 1.0f};
 constexpr const char* kLayoutName = "w_fireButtons";
-constexpr int kBackRegion = 0, kAcceptRegion = 1, kPreviewRegion = 0, kSliderRegion = 0;
+constexpr int kPreviewRegion = 0, kSliderRegion = 0;
+// Accept is drawn, and looked at, first.
+const PageButton kButtons[] = {
+    {FireOptionsPage::kAccept, "y_accept", kGrey, 1},
+    {FireOptionsPage::kBack, "y_back", kGrey, 0},
+};
 constexpr float kSliderStart = 0.7f;
 // The flames change 24 times a second.
 constexpr float kFlameFrameTime = 1.0f / 24.0f;
@@ -37,6 +42,7 @@ FireOptionsPage::FireOptionsPage(int cameraSlots) : MenuPage(cameraSlots)
 {
     layoutName = kLayoutName;
     backgroundName = datapaths::kFireBackground;
+    SetButtonTable(kButtons);
 }
 
 FireOptionsPage::~FireOptionsPage()
@@ -84,8 +90,6 @@ bool FireOptionsPage::Init()
 void FireOptionsPage::Release()
 {
     MenuPage::Release();
-    accept.Release();
-    back.Release();
     strength.Release();
     preview.Release();
     sliderCreated = false;
@@ -99,10 +103,6 @@ void FireOptionsPage::SetUpViewports()
 void FireOptionsPage::CreateButtons()
 {
     MenuPage::CreateButtons();
-    back.Release();
-    accept.Release();
-    layout.CreateButton(back, "y_back", kGrey, kBackRegion, 0, 0, 0);
-    layout.CreateButton(accept, "y_accept", kGrey, kAcceptRegion, 0, 0, 0);
     preview.Release();
     layout.CreateImage(preview, datapaths::kTimeScrub, kRed, kPreviewRegion, 0, 0, 0);
     if (!preview.HasSprite())
@@ -173,8 +173,6 @@ bool FireOptionsPage::Update()
     const bool result = MenuPage::Update();
     if (currentViewport != 0)
         return result;
-    accept.Update(true);
-    back.Update(true);
     if (!sliderCreated)
         return result;
     strength.Update();
@@ -203,16 +201,14 @@ void FireOptionsPage::OnAccept()
 
 void FireOptionsPage::HandleInput()
 {
-    const auto toHub = [this] {
-        next = GetPage(kRemakeVideoPage);
-        finished = 1;
-    };
-    if (accept.TakeClick()) {
+    TakeButtonClick();
+}
+
+void FireOptionsPage::OnButton(int id)
+{
+    if (id == kAccept)
         OnAccept();
-        return toHub();
-    }
-    if (back.TakeClick()) {
+    else
         OnBack();
-        return toHub();
-    }
+    Follow(id);
 }

@@ -17,6 +17,8 @@ struct ozmTextureSequence;
 
 class FireOptionsPage : public MenuPage {
 public:
+    enum Button { kBack, kAccept };
+
     explicit FireOptionsPage(int cameraSlots);
     ~FireOptionsPage() override;
 
@@ -40,14 +42,16 @@ public:
     // fraction of the height tall. False when the layout has no preview region.
     bool PreviewRect(float fraction, ozmWidgetRect& out) const;
 
-    ImageButton accept;
-    ImageButton back;
     ImageWidget preview;
     SliderWidget strength;
     bool sliderCreated = false;
     int sliderValue = 0;
     int sliderMinimum = 0;
     int sliderMaximum = 1000;
+
+protected:
+    // Accept (then OnAccept) or back (then OnBack), and the hub.
+    void OnButton(int id) override;
 
 private:
     void StartFlames();

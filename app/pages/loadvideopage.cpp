@@ -5,21 +5,33 @@
 #include "app/pages/pagehost.h"
 #include "app/project/videoproject.h"
 
-#include <string>
+#include <iterator>
 
 namespace {
 
 const ozmLayoutColour kGrey{0.5f, 0.5f, 0.5f, 1.0f};
 const ozmLayoutColour kYellow{1.0f, 1.0f, 0.0f, 1.0f};
 constexpr const char* kLayoutName = "loadsavedvideo";
-// Slot k's load button is "y_loadsaved<k>" in grey region k - 1, its export button
-// "y_smallexport" in yellow region k - 1.
-constexpr const char* kLoadButton = "y_loadsaved";
-constexpr const char* kExportButton = "y_smallexport";
-constexpr const char* kDefaultButton = "y_loaddefault";
-constexpr int kDefaultRegion = 7;
-constexpr const char* kBackButton = "y_back";
-constexpr int kBackRegion = 8;
+using Page = LoadVideoPage;
+// Slot k's load button "y_loadsaved<k>" stands in grey region k - 1, its small export in yellow
+// region k - 1.
+const PageButton kButtons[] = {
+    {Page::kFirstLoad + 0, "y_loadsaved1", kGrey, 0}, {Page::kFirstExport + 0, "y_smallexport", kYellow, 0},
+    {Page::kFirstLoad + 1, "y_loadsaved2", kGrey, 1}, {Page::kFirstExport + 1, "y_smallexport", kYellow, 1},
+    {Page::kFirstLoad + 2, "y_loadsaved3", kGrey, 2}, {Page::kFirstExport + 2, "y_smallexport", kYellow, 2},
+    {Page::kFirstLoad + 3, "y_loadsaved4", kGrey, 3}, {Page::kFirstExport + 3, "y_smallexport", kYellow, 3},
+    {Page::kFirstLoad + 4, "y_loadsaved5", kGrey, 4}, {Page::kFirstExport + 4, "y_smallexport", kYellow, 4},
+    {Page::kFirstLoad + 5, "y_loadsaved6", kGrey, 5}, {Page::kFirstExport + 5, "y_smallexport", kYellow, 5},
+    {Page::kFirstLoad + 6, "y_loadsaved7", kGrey, 6}, {Page::kFirstExport + 6, "y_smallexport", kYellow, 6},
+    {Page::kDefault, "y_loaddefault", kGrey, 7},      {Page::kBack, "y_back", kGrey, 8},
+};
+static_assert(std::size(kButtons) == 2 * kSaveSlots + 2);
+
+// The slot (1..7) of a slot button.
+int SlotOf(int id)
+{
+    return (id < Page::kFirstExport ? id - Page::kFirstLoad : id - Page::kFirstExport) + 1;
+}
 
 } // namespace
 
@@ -27,6 +39,7 @@ LoadVideoPage::LoadVideoPage(int cameraSlots) : MenuPage(cameraSlots)
 {
     layoutName = kLayoutName;
     backgroundName = datapaths::kLoadVideoBackground;
+    SetButtonTable(kButtons);
 }
 
 bool LoadVideoPage::Init()
@@ -34,86 +47,35 @@ bool LoadVideoPage::Init()
     return MenuPage::Init();
 }
 
-void LoadVideoPage::Release()
-{
-    MenuPage::Release();
-    for (int k = 0; k < kSaveSlots; ++k) {
-        loadButtons[k].Release();
-        exportButtons[k].Release();
-    }
-    defaultButton.Release();
-    backButton.Release();
-}
-
 void LoadVideoPage::SetUpViewports()
 {
     LoadLayoutViewports();
 }
 
-void LoadVideoPage::CreateButtons()
+bool LoadVideoPage::ButtonMade(int id) const
 {
-    MenuPage::CreateButtons();
-    for (int k = 0; k < kSaveSlots; ++k) {
-        loadButtons[k].Release();
-        exportButtons[k].Release();
-        if (!gVideoProject || !gVideoProject->TakeExists(k + 1))
-            continue;
-        const std::string name = kLoadButton + std::to_string(k + 1);
-        layout.CreateButton(loadButtons[k], name.c_str(), kGrey, k, 0, 0, 0);
-        layout.CreateButton(exportButtons[k], kExportButton, kYellow, k, 0, 0, 0);
-    }
-    defaultButton.Release();
-    backButton.Release();
-    layout.CreateButton(defaultButton, kDefaultButton, kGrey, kDefaultRegion, 0, 0, 0);
-    layout.CreateButton(backButton, kBackButton, kGrey, kBackRegion, 0, 0, 0);
-}
-
-bool LoadVideoPage::Update()
-{
-    const bool result = MenuPage::Update();
-    if (currentViewport != 0)
-        return result;
-    for (int k = 0; k < kSaveSlots; ++k) {
-        loadButtons[k].Update(true);
-        exportButtons[k].Update(true);
-    }
-    defaultButton.Update(true);
-    backButton.Update(true);
-    return result;
+    return id >= kDefault || (gVideoProject && gVideoProject->TakeExists(SlotOf(id)));
 }
 
 void LoadVideoPage::HandleInput()
 {
-    VideoProject* project = gVideoProject;
-    for (int k = 0; k < kSaveSlots && project; ++k) {
-        const bool load = loadButtons[k].valid && loadButtons[k].TakeClick();
-        const bool exportClicked = !load && exportButtons[k].valid && exportButtons[k].TakeClick();
-        if (!load && !exportClicked)
-            continue;
-        if (!project->SelectTake(k + 1))
-            return;
-        const int target = load ? kPlayVideoPage : kExportVideoPage;
-        SetCameFrom(target, kCameFromLoad);
-        next = GetPage(target);
-        finished = 1;
+    if (TakeButtonClick())
         return;
-    }
-    if (defaultButton.TakeClick()) {
-        if (project && project->SelectTake(0)) {
-            next = GetPage(kMainMenuPage);
-            finished = 1;
-        }
-        return;
-    }
-    if (backButton.TakeClick()) {
-        OnEscape();
-        return;
-    }
     MenuPage::HandleInput();
+}
+
+// A take that fails to load keeps this screen.
+void LoadVideoPage::OnButton(int id)
+{
+    VideoProject* project = gVideoProject;
+    if (id < kDefault && !(project && project->SelectTake(SlotOf(id))))
+        return;
+    if (id == kDefault && !(project && project->SelectTake(0)))
+        return;
+    Follow(id);
 }
 
 void LoadVideoPage::OnEscape()
 {
-    next = GetPage(kMainMenuPage);
-    finished = 1;
+    Follow(kEscapeKey);
 }

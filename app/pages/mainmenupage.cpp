@@ -11,9 +11,12 @@ namespace {
 
 const ozmLayoutColour kGrey{0.5f, 0.5f, 0.5f, 1.0f};
 constexpr const char* kLayoutName = "MainMenu";
-// In the order of MainMenuPage::Button: the name and the grey region.
-constexpr const char* kButtonNames[MainMenuPage::kButtonCount] = {"y_playvideo", "y_remakevideo",
-                                                                  "y_loadversion", "y_screenoptions"};
+const PageButton kButtons[] = {
+    {MainMenuPage::kPlayVideo, "y_playvideo", kGrey, 0},
+    {MainMenuPage::kRemakeVideo, "y_remakevideo", kGrey, 1},
+    {MainMenuPage::kLoadVersion, "y_loadversion", kGrey, 2},
+    {MainMenuPage::kScreenOptions, "y_screenoptions", kGrey, 3},
+};
 
 } // namespace
 
@@ -21,6 +24,7 @@ MainMenuPage::MainMenuPage(int cameraSlots) : MenuPage(cameraSlots)
 {
     layoutName = kLayoutName;
     backgroundName = datapaths::kMainMenuBackground;
+    SetButtonTable(kButtons);
 }
 
 bool MainMenuPage::Init()
@@ -35,34 +39,9 @@ bool MainMenuPage::Init()
     return true;
 }
 
-void MainMenuPage::Release()
-{
-    MenuPage::Release();
-    for (ImageButton& button : pageButtons)
-        button.Release();
-}
-
 void MainMenuPage::SetUpViewports()
 {
     LoadLayoutViewports();
-}
-
-void MainMenuPage::CreateButtons()
-{
-    MenuPage::CreateButtons();
-    for (int b = 0; b < kButtonCount; ++b) {
-        pageButtons[b].Release();
-        layout.CreateButton(pageButtons[b], kButtonNames[b], kGrey, b, 0, 0, 0);
-    }
-}
-
-bool MainMenuPage::Update()
-{
-    const bool result = MenuPage::Update();
-    if (currentViewport == 0)
-        for (ImageButton& button : pageButtons)
-            button.Update(true);
-    return result;
 }
 
 void MainMenuPage::HandleInput()
@@ -73,40 +52,26 @@ void MainMenuPage::HandleInput()
             button.TakeClick();
         return;
     }
+    if (TakeButtonClick())
+        return;
+    MenuPage::HandleInput();
+}
+
+void MainMenuPage::OnButton(int id)
+{
     VideoProject* project = gVideoProject;
     const bool loaded = project && project->GetCurrentScene().model;
-    if (pageButtons[kPlayVideo].TakeClick()) {
-        if (project && !loaded)
-            project->SelectTake(0);
-        SetCameFrom(kPlayVideoPage, kCameFromMainMenu);
-        next = GetPage(kPlayVideoPage);
-        finished = 1;
-        return;
-    }
-    if (pageButtons[kRemakeVideo].TakeClick()) {
-        if (project && !loaded)
-            project->SelectTake(-1);
-        next = GetPage(kRemakeVideoPage);
-        finished = 1;
-        return;
-    }
-    if (pageButtons[kLoadVersion].TakeClick()) {
-        next = GetPage(kLoadVideoPage);
-        finished = 1;
-        return;
-    }
-    if (pageButtons[kScreenOptions].TakeClick()) {
-        next = GetPage(kScreenOptionsPage);
-        finished = 1;
-        return;
-    }
-    MenuPage::HandleInput();
+    // Play shows the default take, remake starts a new one, when none is in memory.
+    if (project && !loaded && id == kPlayVideo)
+        project->SelectTake(0);
+    if (project && !loaded && id == kRemakeVideo)
+        project->SelectTake(-1);
+    Follow(id);
 }
 
 void MainMenuPage::OnEscape()
 {
-    next = nullptr;
-    finished = 1;
+    Follow(kEscapeKey);
 }
 
 bool MainMenuPage::Render()

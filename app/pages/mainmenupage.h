@@ -13,16 +13,15 @@ public:
     explicit MainMenuPage(int cameraSlots);
 
     bool Init() override;
-    void Release() override;
     void SetUpViewports() override;
-    void CreateButtons() override;
-    bool Update() override;
     void HandleInput() override;
     void OnEscape() override;
     // Without a draw path (a display with no graphics device behind it) the back buffer is
     // only cleared and shown, as the empty page does.
     bool Render() override;
 
-    ImageButton pageButtons[kButtonCount];
     bool firstPass = true;
+
+protected:
+    void OnButton(int id) override;
 };

@@ -1,10 +1,10 @@
 #include "app/pages/menupage.h"
 
 #include "app/files/datapaths.h"
+#include "app/pages/camefrom.h"
 #include "app/pages/pagehost.h"
 #include "app/project/videoproject.h"
 #include "engine/core/ozmcamera.h"
-#include "engine/core/ozmframe.h"
 #include "engine/gui/ozmscreenqueue.h"
 #include "engine/render/queue/ozmrenderqueue.h"
 #include "engine/shell/ozmengine.h"
@@ -30,15 +30,6 @@ ozmButtonColours MakeButtonColours()
     }};
 }
 
-// Each camera frame (eye and target) of the camera.
-template <typename F> void ForCameraFrames(ozmCamera* camera, F&& f)
-{
-    if (camera->settings.eyeFrame)
-        f(*camera->settings.eyeFrame);
-    if (camera->settings.targetFrame)
-        f(*camera->settings.targetFrame);
-}
-
 } // namespace
 
 MenuPage::MenuPage(int slots) : ozmScene(slots), buttonColours(MakeButtonColours()) {}
@@ -51,13 +42,8 @@ MenuPage::~MenuPage()
 
 void MenuPage::SetLayoutFolders(LayoutTable& table)
 {
-    if (gNewLayout) {
-        table.buttonFolder = datapaths::kButtonsFolder;
-        table.layoutFolder = datapaths::kLayoutFolder;
-    } else {
-        table.buttonFolder = datapaths::kOldButtonsFolder;
-        table.layoutFolder = datapaths::kOldLayoutFolder;
-    }
+    table.buttonFolder = datapaths::kButtonsFolder;
+    table.layoutFolder = datapaths::kLayoutFolder;
     table.imageFolder.clear();
 }
 
@@ -84,12 +70,10 @@ void MenuPage::OnSceneChanged(VideoScene& scene)
 bool MenuPage::Init()
 {
     SetLayoutFolders(layout);
-    SetLayoutFolders(layout2);
     if (gVideoProject)
         gVideoProject->StopSong();
     showHighlight = 1;
     drawButtons = 0;
-    timelineEntered = 0;
     loadSongOnEntry = 1;
     buttonsInOwnLayer = 1;
     missingFiles.clear();
@@ -119,6 +103,8 @@ bool MenuPage::Init()
 void MenuPage::Release()
 {
     for (ImageButton& button : buttons)
+        button.Release();
+    for (ImageButton& button : pageButtons)
         button.Release();
     for (ImageWidget& logo : logos)
         logo.Release();
@@ -206,14 +192,60 @@ void MenuPage::LoadLayoutViewports()
         CreateButtons();
 }
 
-void MenuPage::SwitchTo(int page)
+int MenuPage::PageIndex() const
 {
-    next = GetPage(page);
+    for (int page = 0; page < kPageCount; ++page)
+        if (GetPage(page) == this)
+            return page;
+    return -1;
+}
+
+bool MenuPage::Follow(int button)
+{
+    const FlowRow* row = FindFlow(PageIndex(), button, CameFrom());
+    if (!row)
+        return false;
+    if (row->setsCameFrom != kAnyCameFrom)
+        SetCameFrom(row->next, row->setsCameFrom);
+    next = row->next == kNoPage ? nullptr : GetPage(row->next);
     finished = 1;
+    return true;
+}
+
+void MenuPage::CreatePageButtons()
+{
+    for (const PageButton& row : buttonTable_) {
+        ImageButton& button = pageButtons[row.id];
+        button.Release();
+        if (ButtonMade(row.id))
+            layout.CreateButton(button, row.picture, row.colour, row.region, 0, 0, 0);
+    }
+}
+
+bool MenuPage::TakeButtonClick(int* taken)
+{
+    for (const PageButton& row : buttonTable_)
+        if (ButtonShown(row.id) && pageButtons[row.id].TakeClick()) {
+            if (taken)
+                *taken = row.id;
+            OnButton(row.id);
+            return true;
+        }
+    return false;
+}
+
+void MenuPage::UpdatePageButtons()
+{
+    if (currentViewport != 0)
+        return;
+    for (const PageButton& row : buttonTable_)
+        if (ButtonShown(row.id))
+            pageButtons[row.id].Update(true);
 }
 
 void MenuPage::CreateButtons()
 {
+    CreatePageButtons();
     if (viewportCount < 3 || !gRenderEngine)
         return;
     const std::string folder = layout.buttonFolder + datapaths::kSelectButton;
@@ -240,6 +272,13 @@ void MenuPage::CreateLogos()
 }
 
 bool MenuPage::Update()
+{
+    const bool result = UpdateUnderButtons();
+    UpdatePageButtons();
+    return result;
+}
+
+bool MenuPage::UpdateUnderButtons()
 {
     if (!gRenderEngine)
         return true;
@@ -332,46 +371,6 @@ bool MenuPage::Still() const
         }
     const MusicSlot* song = gPageHost ? gPageHost->Music().Current() : nullptr;
     return !song || !song->playing || song->paused;
-}
-
-void MenuPage::SetCameraFramesTime(float t)
-{
-    for (int i = 0; i < screenCameraSlots; ++i)
-        if (ozmCamera* camera = GetCamera(i))
-            ForCameraFrames(camera, [t](ozmFrame& frame) {
-                frame.time = t;
-                frame.poseChanged = 1;
-            });
-}
-
-void MenuPage::ResumeCameraFrames()
-{
-    for (int i = 0; i < screenCameraSlots; ++i) {
-        ozmCamera* camera = GetCamera(i);
-        if (!camera)
-            break;
-        ForCameraFrames(camera, [](ozmFrame& frame) { frame.play.flags &= ~OZM_ANIM_PAUSED; });
-    }
-}
-
-void MenuPage::PauseCameraFrames()
-{
-    for (int i = 0; i < screenCameraSlots; ++i) {
-        ozmCamera* camera = GetCamera(i);
-        if (!camera)
-            break;
-        ForCameraFrames(camera, [](ozmFrame& frame) { frame.play.flags |= OZM_ANIM_PAUSED; });
-    }
-}
-
-void MenuPage::RestartCameraFrames()
-{
-    for (int i = 0; i < screenCameraSlots; ++i)
-        if (ozmCamera* camera = GetCamera(i))
-            ForCameraFrames(camera, [](ozmFrame& frame) {
-                frame.time = frame.play.rangeStart;
-                frame.poseChanged = 1;
-            });
 }
 
 void MenuPage::UpdateAllCameras()

@@ -17,6 +17,7 @@
 #pragma once
 
 #include "app/pages/cameracontrols.h"
+#include "app/pages/pageflow.h"
 #include "app/project/transport.h"
 #include "engine/gui/imagebutton.h"
 #include "engine/gui/imagewidget.h"
@@ -24,6 +25,7 @@
 #include "engine/gui/ozmscene.h"
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -33,6 +35,18 @@ constexpr int kMenuLogos = 15;
 constexpr int kMaxPreviewLogos = 10;
 // Draw priority of a screen's pictures: over the background, as the buttons are.
 constexpr int kPicturePriority = 11;
+// Ids of a screen's own buttons run from 0 to this.
+constexpr int kMaxPageButtons = 32;
+static_assert(kHubBack < kMaxPageButtons && kHubAccept < kMaxPageButtons);
+
+// A button a screen declares: the id its OnButton receives (and its index in pageButtons), its
+// picture folder under the layout's button folder, and the layout rectangle it fills.
+struct PageButton {
+    int id;
+    const char* picture;
+    ozmLayoutColour colour;
+    int region;
+};
 
 class MenuPage : public CameraControls, public ozmScene, public PlaybackListener {
 public:
@@ -56,6 +70,13 @@ public:
     bool RenderViewport(const ozmViewport& viewport) override;
     bool Still() const override;
 
+    // The screen's buttons again from its table, each in its rectangle of the layout (one the
+    // screen does not make now is released). Creating a button clears its state.
+    void CreatePageButtons();
+    // Hands the first click on a shown button of the table (in table order) to OnButton; true
+    // when there was one (its id in taken).
+    bool TakeButtonClick(int* taken = nullptr);
+
     // Reads layoutFolder + name + ".bmp" and sets up the viewports; false when it cannot be read
     // (the screen then still draws over the whole back buffer, where the file is named missing).
     bool LoadLayout(const char* name);
@@ -66,30 +87,33 @@ public:
     // The viewport set-up most screens share: the viewports cleared, the screen's layout loaded
     // and, when it loads, the screen's buttons created (no logos).
     void LoadLayoutViewports();
-    // Leaves this screen for the page of the page table at the end of the frame.
-    void SwitchTo(int page);
+    // Leaves by the flow table's row of this screen's button (or kEscapeKey), telling the next
+    // screen where it is opened from when the row says so; false when the table has no row.
+    bool Follow(int button);
+    // Where the screen was opened from, for the rows of the flow table that depend on it.
+    virtual int CameFrom() const { return kAnyCameFrom; }
+    // This screen's place in the page table (-1 outside it).
+    int PageIndex() const;
+    // The screen's button table.
+    std::span<const PageButton> ButtonTable() const { return buttonTable_; }
     static void SetLayoutFolders(LayoutTable& table);
 
-    // Camera frames of slots 0 .. screenCameraSlots - 1.
-    void SetCameraFramesTime(float t);
-    void ResumeCameraFrames();
-    void PauseCameraFrames();
-    void RestartCameraFrames();
     void UpdateAllCameras();
 
-    int timelineState = 0;
+    // The camera the main view shows.
+    int mainViewCamera = 0;
     ozmButtonColours buttonColours;
     ImageButton buttons[kMenuButtons];
+    // The screen's own buttons by id, made from its button table.
+    ImageButton pageButtons[kMaxPageButtons];
     ImageWidget logos[kMenuLogos];
     ImageWidget highlight;
-    LayoutTable layout2;
     int viewportCount = 0;
     int cameraSlots = 0;
     int screenCameraSlots = 0;
     std::string layoutName;
     std::string backgroundName;
     uint8_t drawButtons = 0;
-    uint8_t timelineEntered = 0;
     uint8_t loadSongOnEntry = 0;
     uint8_t showHighlight = 0;
     uint8_t buttonsInOwnLayer = 0;
@@ -98,7 +122,25 @@ public:
     // The files noted missing since the screen was entered.
     std::vector<std::string> missingFiles;
 
+protected:
+    // The screen's buttons: created with the layout, drawn in the back-buffer viewport in table
+    // order while shown, released with the screen.
+    void SetButtonTable(std::span<const PageButton> table) { buttonTable_ = table; }
+    // What the screen draws under its buttons; Update draws the buttons over it. A base with more
+    // to draw under every screen's buttons (the time bar, the strip) adds it here.
+    virtual bool UpdateUnderButtons();
+    // Draws (and so hit-tests) the shown buttons of the table in the back-buffer viewport.
+    void UpdatePageButtons();
+    // Whether the button is made when the layout is.
+    virtual bool ButtonMade(int) const { return true; }
+    // Whether the button is drawn this frame and its clicks are taken.
+    virtual bool ButtonShown(int) const { return true; }
+    // A click on a shown button.
+    virtual void OnButton(int) {}
+
 private:
     void UpdateProjectWithoutDrawing();
     void QueueMissingFiles();
+
+    std::span<const PageButton> buttonTable_;
 };

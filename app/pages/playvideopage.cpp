@@ -19,9 +19,19 @@ constexpr const char* kLayoutName = "playvideo";
 constexpr int kFirstSlot = 1;
 constexpr int kLastSlot = 7;
 
-// The screen's own buttons: "y_play" and "y_stop" are the timeline's play and stop.
-constexpr int kRewindRegion = 0, kStopRegion = 1, kPlayRegion = 2, kForwardRegion = 3, kFullScreenRegion = 4;
-constexpr int kSmallExportRegion = 1, kSlotBadgeRegion = 0, kHintRegion = 0, kMainViewRegion = 0;
+constexpr int kSlotBadgeRegion = 0, kHintRegion = 0, kMainViewRegion = 0;
+
+using Page = PlayVideoPage;
+// In the order they are drawn.
+const PageButton kButtons[] = {
+    {Page::kFullScreen, "y_fullscreen", kGrey, 4},
+    {Page::kBack, "y_back", kGrey, 5},
+    {Page::kPlay, "y_play", kGrey, 2},
+    {Page::kStop, "y_stop", kGrey, 1},
+    {Page::kRewind, "y_rewind", kGrey, 0},
+    {Page::kFastForward, "y_fastforward", kGrey, 3},
+    {Page::kSmallExport, "y_smallexport", kCyan, 1},
+};
 
 } // namespace
 
@@ -32,6 +42,7 @@ PlayVideoPage::PlayVideoPage(int cameraSlots) : TimelinePage(cameraSlots)
     screenCameraSlots = 0;
     showMarks = false;
     songLength = 0.0f;
+    SetButtonTable(kButtons);
 }
 
 bool PlayVideoPage::Init()
@@ -65,8 +76,6 @@ bool PlayVideoPage::Init()
 void PlayVideoPage::Release()
 {
     TimelinePage::Release();
-    for (ImageButton& button : pageButtons)
-        button.Release();
     slotBadge.Release();
     escapeHint.Release();
 }
@@ -77,16 +86,10 @@ void PlayVideoPage::SetUpViewports()
     LoadLayout(layoutName.c_str());
 }
 
+// No camera select buttons here.
 void PlayVideoPage::CreateButtons()
 {
-    layout.CreateButton(pageButtons[kRewind], "y_rewind", kGrey, kRewindRegion, 0, 0, 0);
-    layout.CreateButton(stopButton, "y_stop", kGrey, kStopRegion, 0, 0, 0);
-    layout.CreateButton(playButton, "y_play", kGrey, kPlayRegion, 0, 0, 0);
-    layout.CreateButton(pageButtons[kFastForward], "y_fastforward", kGrey, kForwardRegion, 0, 0, 0);
-    if (fullScreenButtonShown)
-        layout.CreateButton(pageButtons[kFullScreen], "y_fullscreen", kGrey, kFullScreenRegion, 0, 0, 0);
-    layout.CreateButton(pageButtons[kSmallExport], "y_smallexport", kCyan, kSmallExportRegion, 0, 0, 0);
-    layout.CreateButton(pageButtons[kBack], "y_back", kGrey, backButtonRegion, 0, 0, 0);
+    CreatePageButtons();
     const int slot = gVideoProject ? gVideoProject->takeSlot : 0;
     if (slot >= kFirstSlot && slot <= kLastSlot) {
         char badge[64];
@@ -108,25 +111,44 @@ bool PlayVideoPage::Update()
     }
     if (currentViewport != 0)
         return true;
-    if (fullScreenButtonShown)
-        pageButtons[kFullScreen].Update(true);
-    pageButtons[kBack].Update(true);
-    playButton.Update(true);
-    stopButton.Update(true);
-    pageButtons[kRewind].Update(true);
-    pageButtons[kFastForward].Update(true);
-    pageButtons[kSmallExport].Update(true);
     slotBadge.Update(false);
     return true;
 }
 
-void PlayVideoPage::GoBack()
+bool PlayVideoPage::ButtonMade(int id) const
 {
-    if (!gPageHost)
+    return id != kFullScreen || fullScreenButtonShown;
+}
+
+bool PlayVideoPage::ButtonShown(int id) const
+{
+    return !fullScreen && ButtonMade(id);
+}
+
+void PlayVideoPage::OnButton(int id)
+{
+    switch (id) {
+    case kPlay:
+        StartFromTheTop(inputFraction);
         return;
-    next = GetPage(cameFrom == kFromLoad       ? kLoadVideoPage
-                   : cameFrom == kFromMainMenu ? kMainMenuPage
-                                               : kSaveVideoPage);
+    case kStop:
+        gVideoProject->StopPlayback();
+        started = false;
+        return;
+    case kFullScreen:
+        SetFullScreenView();
+        fullScreen = true;
+        hintTime = NowMs();
+        if (!started)
+            StartFromTheTop(inputFraction);
+        return;
+    case kSmallExport:
+    case kBack:
+        Follow(id);
+        return;
+    default:
+        TimelinePage::OnButton(id);
+    }
 }
 
 void PlayVideoPage::OnEscape()
@@ -136,8 +158,7 @@ void PlayVideoPage::OnEscape()
         fullScreen = false;
         return;
     }
-    GoBack();
-    finished = 1;
+    Follow(kEscapeKey);
     if (gVideoProject)
         gVideoProject->StopSong();
 }
@@ -199,7 +220,7 @@ void PlayVideoPage::HandleInput()
             const int c = track.Pair(k).value;
             main.no3D = c == -1 ? 1 : 0;
             if (c != -1) {
-                timelineState = c;
+                mainViewCamera = c;
                 main.camera = c;
             }
         }
@@ -218,36 +239,13 @@ void PlayVideoPage::HandleInput()
         started = false;
         return;
     }
-    if (pageButtons[kSmallExport].TakeClick()) {
-        SetCameFrom(kExportVideoPage, kCameFromPlay);
-        finished = 1;
-        next = GetPage(kExportVideoPage);
+    inputFraction = f;
+    int clicked = -1;
+    // The wind buttons act while held, not on a click.
+    if (TakeButtonClick(&clicked) && clicked != kRewind && clicked != kFastForward)
         return;
-    }
-    if (playButton.TakeClick()) {
-        StartFromTheTop(f);
-        return;
-    }
-    if (stopButton.TakeClick()) {
-        project.StopPlayback();
-        started = false;
-        return;
-    }
-    if (fullScreenButtonShown && pageButtons[kFullScreen].TakeClick()) {
-        SetFullScreenView();
-        fullScreen = true;
-        hintTime = NowMs();
-        if (!started)
-            StartFromTheTop(f);
-        return;
-    }
     if (HeldDown(pageButtons[kFastForward]) || HeldDown(pageButtons[kRewind])) {
         Wind(f, HeldDown(pageButtons[kFastForward]), windStart, windLast, windSpeed);
-        return;
-    }
-    if (pageButtons[kBack].TakeClick()) {
-        GoBack();
-        finished = 1;
         return;
     }
     const ozmMouseState& mouse = gRenderEngine->input.mouse;

@@ -12,7 +12,7 @@
 
 class PlayVideoPage : public TimelinePage {
 public:
-    enum Button { kBack, kFullScreen, kFastForward, kRewind, kSmallExport, kButtonCount };
+    enum Button { kBack, kFullScreen, kFastForward, kRewind, kSmallExport, kPlay, kStop, kButtonCount };
     // Who opened the screen; Back returns there.
     enum CameFrom { kFromLoad = 0, kFromMainMenu = 1, kFromSave = 2 };
     static constexpr uint32_t kHintMs = 5000;
@@ -26,19 +26,16 @@ public:
     bool Update() override;
     void HandleInput() override;
     void OnEscape() override;
+    int CameFrom() const override { return cameFrom; }
 
-    // Sets the next page from came from (without finishing).
-    void GoBack();
     void SetFullScreenView();
     void SetNormalView();
 
-    ImageButton pageButtons[kButtonCount];
     ImageWidget slotBadge;
     ImageWidget escapeHint;
     bool fullScreen = false;
     bool started = false;
     bool fullScreenButtonShown = true;
-    int backButtonRegion = 5;
     uint32_t windStart = 0;
     uint32_t windLast = 0;
     float windSpeed = 4.0f;
@@ -46,6 +43,14 @@ public:
     int lastMouseY = 0;
     int cameFrom = kFromLoad;
     uint32_t hintTime = 0;
+    // The song position this frame's input pass started at.
+    float inputFraction = 0.0f;
+
+protected:
+    bool ButtonMade(int id) const override;
+    // None over the full-screen view.
+    bool ButtonShown(int id) const override;
+    void OnButton(int id) override;
 
 private:
     void StartFromTheTop(float f);

@@ -17,10 +17,13 @@ constexpr const char* kLayoutName = "w_remakeVideoButtons";
 constexpr const char* kTabNames[kHubTabs] = {"y_scene1", "y_scene2", "y_scene3", "y_scene4"};
 static_assert(std::size(datapaths::kHubTabIcons) == kHubTabs);
 constexpr int kSelectedIcon = 0, kPlainIcon = 1;
-// In the order of RemakeVideoPage::Button: name and grey region.
-constexpr const char* kButtonNames[RemakeVideoPage::kButtonCount] = {"w_charactersTitle", "w_fireTitle",
-                                                                     "y_back", "y_next"};
-constexpr int kButtonRegions[RemakeVideoPage::kButtonCount] = {4, 5, 8, 9};
+using Page = RemakeVideoPage;
+const PageButton kButtons[] = {
+    {Page::kCharacters, "w_charactersTitle", kGrey, 4},
+    {Page::kFire, "w_fireTitle", kGrey, 5},
+    {Page::kBack, "y_back", kGrey, 8},
+    {Page::kNext, "y_next", kGrey, 9},
+};
 // The play window keeps this far inside the scene's time span, in seconds.
 constexpr float kPlayWindowMargin = 0.1f;
 
@@ -33,6 +36,7 @@ RemakeVideoPage::RemakeVideoPage(int cameraSlots) : SelectionPage(cameraSlots)
     visibleCategories = kHubTabs;
     visibleOptions = 0;
     rowFromCurrentScene = false;
+    SetButtonTable(kButtons);
 }
 
 int& RemakeVideoPage::SelectedScene()
@@ -78,8 +82,6 @@ bool RemakeVideoPage::Init()
 void RemakeVideoPage::Release()
 {
     SelectionPage::Release();
-    for (ImageButton& button : pageButtons)
-        button.Release();
     for (auto& forms : icons)
         for (ImageWidget& icon : forms)
             icon.Release();
@@ -88,10 +90,6 @@ void RemakeVideoPage::Release()
 void RemakeVideoPage::CreateButtons()
 {
     SelectionPage::CreateButtons();
-    for (int b = 0; b < kButtonCount; ++b) {
-        pageButtons[b].Release();
-        layout.CreateButton(pageButtons[b], kButtonNames[b], kGrey, kButtonRegions[b], 0, 0, 0);
-    }
     if (currentCategory >= 0 && currentCategory < categoryCount)
         categoryButtons[currentCategory].selected = 1;
 }
@@ -101,8 +99,6 @@ bool RemakeVideoPage::Update()
     const bool result = SelectionPage::Update();
     if (currentViewport != 0)
         return result;
-    for (ImageButton& button : pageButtons)
-        button.Update(true);
     const int shown = std::min(categoryCount, kHubTabs);
     for (int k = 0; k < shown; ++k)
         // Queued with the buttons, so that the background drawn behind them does not cover it.
@@ -149,18 +145,12 @@ void RemakeVideoPage::HandleInput()
                 return;
             }
     }
-    const auto go = [this](int page) {
-        next = GetPage(page);
-        finished = 1;
-    };
-    if (pageButtons[kNext].TakeClick())
-        return go(kEditVideoPage);
-    if (pageButtons[kBack].TakeClick())
-        return go(kMainMenuPage);
-    if (pageButtons[kCharacters].TakeClick())
-        return go(kCastingLocationPage);
-    if (pageButtons[kFire].TakeClick())
-        return go(kFireOptionsPage);
+    TakeButtonClick();
+}
+
+void RemakeVideoPage::OnButton(int id)
+{
+    Follow(id);
 }
 
 void RemakeVideoPage::ApplyChoice()
@@ -191,6 +181,6 @@ void RemakeVideoPage::ApplyChoice()
 
 void RemakeVideoPage::OnEscape()
 {
-    next = GetPage(kMainMenuPage);
-    finished = 1;
+    // What back does (the input pass does not read Escape here).
+    Follow(kBack);
 }

@@ -33,7 +33,6 @@ public:
     // The scene the hub and its sub-screens work on (the application's, shared by the screens).
     static int& SelectedScene();
 
-    ImageButton pageButtons[kButtonCount];
     // Per tab: the plain icon and the selected one.
     ImageWidget icons[kHubTabs][2];
     // The location group of each scene, in scene order (none when the catalogue lacks it).
@@ -42,6 +41,9 @@ public:
     // The selected scene's play window within the song, in seconds.
     float playWindowStart = 0.0f;
     float playWindowEnd = 0.0f;
+
+protected:
+    void OnButton(int id) override;
 
 private:
     void SelectTab(int tab);

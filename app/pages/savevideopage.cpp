@@ -7,21 +7,30 @@
 #include "app/project/videoproject.h"
 #include "engine/gui/ozmscreenqueue.h"
 
-#include <string>
-
 namespace {
 
 const ozmLayoutColour kGrey{0.5f, 0.5f, 0.5f, 1.0f};
 const ozmLayoutColour kYellow{1.0f, 1.0f, 0.0f, 1.0f};
 const ozmLayoutColour kRed{1.0f, 0.0f, 0.0f, 1.0f};
 constexpr const char* kLayoutName = "savevideo";
-// Slot k: "y_save<k>" or "y_empty" in grey region k - 1, "y_clear" in yellow region k - 1.
-constexpr const char* kSaveButton = "y_save";
-constexpr const char* kEmptyButton = "y_empty";
-constexpr const char* kClearButton = "y_clear";
-// In the order of SaveVideoPage::Button, grey regions 7 to 10.
-constexpr const char* kPageButtons[SaveVideoPage::kButtonCount] = {"y_exportmyvideo", "y_playmyvideo",
-                                                                   "y_back", "y_backtomainmenu"};
+using Page = SaveVideoPage;
+// Per slot k: "y_save<k>" or "y_empty" in grey region k - 1 and "y_clear" in yellow region k - 1;
+// then the page buttons in grey regions 7 to 10.
+const PageButton kButtons[] = {
+    {Page::kFirstSave + 0, "y_save1", kGrey, 0},      {Page::kFirstEmpty + 0, "y_empty", kGrey, 0},
+    {Page::kFirstClear + 0, "y_clear", kYellow, 0},   {Page::kFirstSave + 1, "y_save2", kGrey, 1},
+    {Page::kFirstEmpty + 1, "y_empty", kGrey, 1},     {Page::kFirstClear + 1, "y_clear", kYellow, 1},
+    {Page::kFirstSave + 2, "y_save3", kGrey, 2},      {Page::kFirstEmpty + 2, "y_empty", kGrey, 2},
+    {Page::kFirstClear + 2, "y_clear", kYellow, 2},   {Page::kFirstSave + 3, "y_save4", kGrey, 3},
+    {Page::kFirstEmpty + 3, "y_empty", kGrey, 3},     {Page::kFirstClear + 3, "y_clear", kYellow, 3},
+    {Page::kFirstSave + 4, "y_save5", kGrey, 4},      {Page::kFirstEmpty + 4, "y_empty", kGrey, 4},
+    {Page::kFirstClear + 4, "y_clear", kYellow, 4},   {Page::kFirstSave + 5, "y_save6", kGrey, 5},
+    {Page::kFirstEmpty + 5, "y_empty", kGrey, 5},     {Page::kFirstClear + 5, "y_clear", kYellow, 5},
+    {Page::kFirstSave + 6, "y_save7", kGrey, 6},      {Page::kFirstEmpty + 6, "y_empty", kGrey, 6},
+    {Page::kFirstClear + 6, "y_clear", kYellow, 6},   {Page::kExport, "y_exportmyvideo", kGrey, 7},
+    {Page::kPlay, "y_playmyvideo", kGrey, 8},         {Page::kBack, "y_back", kGrey, 9},
+    {Page::kMainMenu, "y_backtomainmenu", kGrey, 10},
+};
 constexpr int kFirstPageButtonRegion = 7;
 constexpr int kNoticeRegion = 0;
 
@@ -31,6 +40,7 @@ SaveVideoPage::SaveVideoPage(int cameraSlots) : MenuPage(cameraSlots)
 {
     layoutName = kLayoutName;
     backgroundName = datapaths::kSaveVideoBackground;
+    SetButtonTable(kButtons);
 }
 
 bool SaveVideoPage::Init()
@@ -44,13 +54,6 @@ bool SaveVideoPage::Init()
 void SaveVideoPage::Release()
 {
     MenuPage::Release();
-    for (int k = 0; k < kSaveSlots; ++k) {
-        saveButtons[k].Release();
-        emptyButtons[k].Release();
-        clearButtons[k].Release();
-    }
-    for (ImageButton& button : pageButtons)
-        button.Release();
     savedNotice.Release();
 }
 
@@ -62,19 +65,6 @@ void SaveVideoPage::SetUpViewports()
 void SaveVideoPage::CreateButtons()
 {
     MenuPage::CreateButtons();
-    for (int k = 0; k < kSaveSlots; ++k) {
-        saveButtons[k].Release();
-        emptyButtons[k].Release();
-        clearButtons[k].Release();
-        const std::string name = kSaveButton + std::to_string(k + 1);
-        layout.CreateButton(saveButtons[k], name.c_str(), kGrey, k, 0, 0, 0);
-        layout.CreateButton(emptyButtons[k], kEmptyButton, kGrey, k, 0, 0, 0);
-        layout.CreateButton(clearButtons[k], kClearButton, kYellow, k, 0, 0, 0);
-    }
-    for (int b = 0; b < kButtonCount; ++b) {
-        pageButtons[b].Release();
-        layout.CreateButton(pageButtons[b], kPageButtons[b], kGrey, kFirstPageButtonRegion + b, 0, 0, 0);
-    }
     savedNotice.Release();
     layout.CreateImage(savedNotice, datapaths::kSavedNotice, kRed, kNoticeRegion, 0, 0, 0);
     savedNotice.SetPriority(kPicturePriority);
@@ -90,16 +80,6 @@ bool SaveVideoPage::Update()
     const bool result = MenuPage::Update();
     if (currentViewport != 0)
         return result;
-    for (int k = 0; k < kSaveSlots; ++k) {
-        if (gVideoProject && gVideoProject->TakeExists(k + 1)) {
-            saveButtons[k].Update(true);
-            clearButtons[k].Update(true);
-        } else {
-            emptyButtons[k].Update(true);
-        }
-    }
-    for (ImageButton& button : pageButtons)
-        button.Update(true);
     if (SavedNoticeShown())
         savedNotice.Update(false);
     // The failure line stands in the free band under the export and play buttons.
@@ -116,49 +96,36 @@ void SaveVideoPage::Save(int slot)
     lastSaveOk = gVideoProject && gVideoProject->SaveTake(slot);
 }
 
+bool SaveVideoPage::ButtonShown(int id) const
+{
+    if (id < kFirstSave)
+        return true;
+    const int index = (id - kFirstSave) % kSaveSlots;
+    const bool taken = gVideoProject && gVideoProject->TakeExists(index + 1);
+    return id >= kFirstEmpty && id < kFirstClear ? !taken : taken;
+}
+
 void SaveVideoPage::HandleInput()
 {
-    VideoProject* project = gVideoProject;
-    for (int k = 0; k < kSaveSlots && project; ++k) {
-        const bool exists = project->TakeExists(k + 1);
-        // Only the shown one of the two slot buttons can have been clicked.
-        const bool save = exists ? saveButtons[k].TakeClick() : emptyButtons[k].TakeClick();
-        if (save) {
-            Save(k + 1);
-            return;
-        }
-        if (exists && clearButtons[k].TakeClick()) {
-            project->DeleteTake(k + 1);
-            return;
-        }
-    }
-    const auto openPlayer = [this](int page) {
-        SetCameFrom(page, kCameFromSave);
-        next = GetPage(page);
-        finished = 1;
-    };
-    if (pageButtons[kExport].TakeClick()) {
-        openPlayer(kExportVideoPage);
+    if (TakeButtonClick())
         return;
-    }
-    if (pageButtons[kPlay].TakeClick()) {
-        openPlayer(kPlayVideoPage);
-        return;
-    }
-    if (pageButtons[kBack].TakeClick()) {
-        OnEscape();
-        return;
-    }
-    if (pageButtons[kMainMenu].TakeClick()) {
-        next = GetPage(kMainMenuPage);
-        finished = 1;
-        return;
-    }
     MenuPage::HandleInput();
+}
+
+void SaveVideoPage::OnButton(int id)
+{
+    if (id < kFirstSave) {
+        Follow(id);
+        return;
+    }
+    const int slot = (id - kFirstSave) % kSaveSlots + 1;
+    if (id >= kFirstClear)
+        gVideoProject->DeleteTake(slot);
+    else
+        Save(slot);
 }
 
 void SaveVideoPage::OnEscape()
 {
-    next = GetPage(kEditVideoPage);
-    finished = 1;
+    Follow(kEscapeKey);
 }

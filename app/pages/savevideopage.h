@@ -10,7 +10,16 @@
 
 class SaveVideoPage : public MenuPage {
 public:
-    enum Button { kExport, kPlay, kBack, kMainMenu, kButtonCount };
+    // Slot k (1..7): save kFirstSave + k - 1, empty kFirstEmpty + k - 1, clear kFirstClear + k - 1.
+    enum Button {
+        kExport,
+        kPlay,
+        kBack,
+        kMainMenu,
+        kFirstSave,
+        kFirstEmpty = kFirstSave + kSaveSlots,
+        kFirstClear = kFirstEmpty + kSaveSlots,
+    };
     static constexpr uint32_t kNoticeMs = 4000;
     static constexpr const char* kFailedText = "Saving failed: the video was not saved";
 
@@ -29,15 +38,20 @@ public:
     bool SavedNoticeShown() const { return NoticeShown() && lastSaveOk; }
     bool FailureShown() const { return NoticeShown() && !lastSaveOk; }
 
-    // Slot k (1..7) is at index k - 1.
-    ImageButton saveButtons[kSaveSlots];
-    ImageButton emptyButtons[kSaveSlots];
-    ImageButton clearButtons[kSaveSlots];
-    ImageButton pageButtons[kButtonCount];
+    // The buttons of slot k (1..7) at index k - 1.
+    ImageButton& SaveButton(int index) { return pageButtons[kFirstSave + index]; }
+    ImageButton& EmptyButton(int index) { return pageButtons[kFirstEmpty + index]; }
+    ImageButton& ClearButton(int index) { return pageButtons[kFirstClear + index]; }
+
     ImageWidget savedNotice;
     uint32_t savedTime = 0;
     bool saveDone = false;
     bool lastSaveOk = false;
+
+protected:
+    // A slot shows save and clear when it holds a take, empty when it does not.
+    bool ButtonShown(int id) const override;
+    void OnButton(int id) override;
 
 private:
     void Save(int slot);

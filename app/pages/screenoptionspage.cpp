@@ -10,16 +10,16 @@ const ozmLayoutColour kGrey{0.5f, 0.5f, 0.5f, 1.0f};
 const ozmLayoutColour kYellow{1.0f, 1.0f, 0.0f, 1.0f};
 constexpr const char* kLayoutName = "screenoptions";
 
-struct ButtonPlace {
-    const char* name;
-    const ozmLayoutColour* colour;
-    int region;
-};
-// In the order of ScreenOptionsPage::Button; the two mode buttons share a region.
-const ButtonPlace kButtons[ScreenOptionsPage::kButtonCount] = {
-    {"y_small", &kGrey, 0},        {"y_medium", &kGrey, 1}, {"y_large", &kGrey, 2},
-    {"y_back", &kGrey, 3},         {"y_next", &kGrey, 4},   {"y_fullscreenmode", &kYellow, 0},
-    {"y_windowmode", &kYellow, 0},
+using Page = ScreenOptionsPage;
+// The two mode buttons share a region.
+const PageButton kButtons[] = {
+    {Page::kSmall, "y_small", kGrey, 0},
+    {Page::kMedium, "y_medium", kGrey, 1},
+    {Page::kLarge, "y_large", kGrey, 2},
+    {Page::kBack, "y_back", kGrey, 3},
+    {Page::kNext, "y_next", kGrey, 4},
+    {Page::kFullScreenMode, "y_fullscreenmode", kYellow, 0},
+    {Page::kWindowMode, "y_windowmode", kYellow, 0},
 };
 
 // Full-screen sizes, searched in order.
@@ -44,6 +44,7 @@ ScreenOptionsPage::ScreenOptionsPage(int cameraSlots) : MenuPage(cameraSlots)
 {
     layoutName = kLayoutName;
     backgroundName = datapaths::kScreenOptionsBackground;
+    SetButtonTable(kButtons);
 }
 
 const ozmScreenSize* ScreenOptionsPage::FullScreenTable(Size size)
@@ -95,33 +96,10 @@ void ScreenOptionsPage::SetUpViewports()
     SetPageBackground();
 }
 
-void ScreenOptionsPage::CreateButtons()
+bool ScreenOptionsPage::ButtonShown(int id) const
 {
-    MenuPage::CreateButtons();
-    for (int b = 0; b < kButtonCount; ++b) {
-        pageButtons[b].Release();
-        layout.CreateButton(pageButtons[b], kButtons[b].name, *kButtons[b].colour, kButtons[b].region, 0, 0,
-                            0);
-    }
-}
-
-void ScreenOptionsPage::Release()
-{
-    MenuPage::Release();
-    for (ImageButton& button : pageButtons)
-        button.Release();
-}
-
-bool ScreenOptionsPage::Update()
-{
-    const bool result = MenuPage::Update();
-    if (currentViewport != 0)
-        return result;
-    for (int b = kSmall; b <= kNext; ++b)
-        pageButtons[b].Update(true);
     const bool fullScreen = gRenderEngine && gRenderEngine->fullScreen;
-    pageButtons[fullScreen ? kWindowMode : kFullScreenMode].Update(true);
-    return result;
+    return id != (fullScreen ? kFullScreenMode : kWindowMode);
 }
 
 bool ScreenOptionsPage::ApplyDisplay(ozmDisplaySettings& settings)
@@ -147,21 +125,6 @@ bool ScreenOptionsPage::ApplyDisplay(ozmDisplaySettings& settings)
     return applied;
 }
 
-int ScreenOptionsPage::TakeSizeClick(bool& windowed)
-{
-    bool large = pageButtons[kLarge].TakeClick();
-    // The shown mode button turns the mode over, always to its large size.
-    if (pageButtons[windowed ? kFullScreenMode : kWindowMode].TakeClick()) {
-        windowed = !windowed;
-        large = true;
-    }
-    if (pageButtons[kSmall].TakeClick())
-        return kSmallSize;
-    if (pageButtons[kMedium].TakeClick())
-        return kMediumSize;
-    return large ? kLargeSize : -1;
-}
-
 void ScreenOptionsPage::ApplySize(Size size, bool windowed)
 {
     ozmModeLocation target;
@@ -184,20 +147,30 @@ void ScreenOptionsPage::ApplySize(Size size, bool windowed)
 
 void ScreenOptionsPage::HandleInput()
 {
-    bool windowed = !(gRenderEngine && gRenderEngine->fullScreen);
-    const int size = TakeSizeClick(windowed);
-    if (size >= 0)
-        ApplySize(static_cast<Size>(size), windowed);
-    if (pageButtons[kBack].TakeClick() || pageButtons[kNext].TakeClick()) {
-        next = GetPage(kMainMenuPage);
-        finished = 1;
+    if (TakeButtonClick() && finished)
         return;
-    }
     MenuPage::HandleInput();
+}
+
+void ScreenOptionsPage::OnButton(int id)
+{
+    const bool windowed = !(gRenderEngine && gRenderEngine->fullScreen);
+    switch (id) {
+    case kSmall:
+    case kMedium:
+    case kLarge:
+        ApplySize(static_cast<Size>(id - kSmall + kSmallSize), windowed);
+        return;
+    case kFullScreenMode:
+    case kWindowMode:
+        ApplySize(kLargeSize, !windowed);
+        return;
+    default:
+        Follow(id);
+    }
 }
 
 void ScreenOptionsPage::OnEscape()
 {
-    next = GetPage(kMainMenuPage);
-    finished = 1;
+    Follow(kEscapeKey);
 }

@@ -38,9 +38,6 @@ public:
     explicit ScreenOptionsPage(int cameraSlots);
 
     void SetUpViewports() override;
-    void CreateButtons() override;
-    void Release() override;
-    bool Update() override;
     void HandleInput() override;
     void OnEscape() override;
 
@@ -51,12 +48,13 @@ public:
     static bool FindFullScreenMode(const std::vector<ozmAdapterInfo>& adapters, const ozmScreenSize* table,
                                    ozmModeLocation& out);
 
-    ImageButton pageButtons[kButtonCount];
+protected:
+    // The mode button of the other mode is the one shown.
+    bool ButtonShown(int id) const override;
+    // A size in the mode; the mode button turns the mode over, always to its large size.
+    void OnButton(int id) override;
 
 private:
-    // The size asked for this frame (-1 for none); a click on the mode button turns windowed
-    // over.
-    int TakeSizeClick(bool& windowed);
     // The size in the mode, when some device offers it.
     void ApplySize(Size size, bool windowed);
     // Initialises the display with the settings and resets the device; on a failure the

@@ -81,9 +81,9 @@ void SelectionPage::CreateButtons()
     layout.CreateButton(optionRight, "y_right", kCyan, kOptionRightRegion, 0, 0, 0);
 }
 
-bool SelectionPage::Update()
+bool SelectionPage::UpdateUnderButtons()
 {
-    const bool result = TimelinePage::Update();
+    const bool result = TimelinePage::UpdateUnderButtons();
     if (currentViewport != 0)
         return result;
     categoryEnd = std::min(firstCategory + visibleCategories, categoryCount);
@@ -114,8 +114,7 @@ void SelectionPage::Release()
         b.Release();
     for (ImageButton& b : optionButtons)
         b.Release();
-    for (ImageButton* b :
-         {&categoryLeft, &categoryRight, &optionLeft, &optionRight, &nextButton, &backButton})
+    for (ImageButton* b : {&categoryLeft, &categoryRight, &optionLeft, &optionRight})
         b->Release();
 }
 

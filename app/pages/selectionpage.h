@@ -23,7 +23,6 @@ public:
     bool Init() override;
     void SetUpViewports() override;
     void CreateButtons() override;
-    bool Update() override;
     void Release() override;
     bool RenderViewport(const ozmViewport& viewport) override;
 
@@ -44,8 +43,6 @@ public:
     ImageButton optionButtons[kStripSlots * kStripOptions];
     int categoryMap[kStripSlots] = {};
     int optionMap[kStripSlots * kStripOptions] = {};
-    ImageButton nextButton;
-    ImageButton backButton;
     ImageButton categoryLeft;
     ImageButton categoryRight;
     ImageButton optionLeft;
@@ -63,6 +60,10 @@ public:
     ozmLayoutColour optionColour{0.0f, 1.0f, 0.0f, 1.0f};
     bool rowFromCurrentScene = true;
     bool drawCategoriesAlways = true;
+
+protected:
+    // The strip goes under the screen's buttons.
+    bool UpdateUnderButtons() override;
 
 private:
     // The first visible category slot whose button shows selected, or -1.

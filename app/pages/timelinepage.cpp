@@ -13,8 +13,6 @@ namespace {
 const ozmLayoutColour kYellow{1.0f, 1.0f, 0.0f, 1.0f};
 const ozmLayoutColour kGrey{0.75f, 0.75f, 0.75f, 1.0f};
 
-constexpr int kPlayRegion = 0;
-constexpr int kStopRegion = 1;
 constexpr int kBarRegion = 2;
 constexpr int kFirstDigitRegion = 3;
 constexpr int kZoomRegion = 0;
@@ -83,8 +81,6 @@ void TimelinePage::SetUpViewports()
 void TimelinePage::CreateButtons()
 {
     MenuPage::CreateButtons();
-    layout.CreateButton(playButton, "play", kYellow, kPlayRegion, 0, 0, 0);
-    layout.CreateButton(stopButton, "stop", kYellow, kStopRegion, 0, 0, 0);
     if (zoomEnabled)
         layout.CreateThinSlider(
             zoomSlider,
@@ -293,8 +289,6 @@ bool TimelinePage::Init()
 void TimelinePage::Release()
 {
     MenuPage::Release();
-    playButton.Release();
-    stopButton.Release();
     for (auto& readout : readouts)
         for (ImageWidget& digit : readout)
             digit.Release();
@@ -302,10 +296,10 @@ void TimelinePage::Release()
     zoomSlider.Release();
 }
 
-bool TimelinePage::Update()
+bool TimelinePage::UpdateUnderButtons()
 {
     if (!gRenderEngine || !gVideoProject)
-        return MenuPage::Update();
+        return MenuPage::UpdateUnderButtons();
     VideoProject& project = *gVideoProject;
     ozmViewportSet& set = gRenderEngine->viewportSet;
     const int current = currentViewport;
@@ -325,12 +319,12 @@ bool TimelinePage::Update()
         const std::optional<int32_t> camera = Transport::CameraAt(project.GetCurrentScene().cameraTrack,
                                                                   Transport::TrackTime(GetSongFraction()));
         if (camera && *camera != -1) {
-            timelineState = *camera;
-            set.viewports[viewport].camera = timelineState;
+            mainViewCamera = *camera;
+            set.viewports[viewport].camera = mainViewCamera;
         }
     }
 
-    if (!MenuPage::Update())
+    if (!MenuPage::UpdateUnderButtons())
         return false;
 
     if (current == 0 && showTimeline) {
@@ -343,10 +337,6 @@ bool TimelinePage::Update()
                     f = kMaxDragFraction;
                 SeekSongFraction(windowStart + (windowEnd - windowStart) * f);
                 project.StopPlayback();
-            }
-            if (showPlayAndStop) {
-                playButton.Update(true);
-                stopButton.Update(true);
             }
             if (zoomEnabled)
                 zoomSlider.Update();
@@ -370,16 +360,30 @@ void TimelinePage::HandleInput()
     stoppedThisFrame = false;
     if (!showTimeline || !barDraggable || !gVideoProject)
         return;
-    if (playButton.TakeClick()) {
-        gVideoProject->StartPlayback(0.0f);
-        playedThisFrame = true;
-    }
-    if (stopButton.TakeClick()) {
-        gVideoProject->StopPlayback();
-        stoppedThisFrame = true;
-    }
+    for (const int id : {kTimelinePlay, kTimelineStop})
+        if (pageButtons[id].TakeClick())
+            OnButton(id);
     if (zoomEnabled && zoomSlider.dragging) {
         zoom = 10.0f - 9.0f * static_cast<float>(zoomSlider.GetFraction());
         UpdateViewWindow();
+    }
+}
+
+bool TimelinePage::ButtonShown(int id) const
+{
+    if (id == kTimelinePlay || id == kTimelineStop)
+        return showTimeline && barDraggable && showPlayAndStop;
+    return true;
+}
+
+void TimelinePage::OnButton(int id)
+{
+    if (id == kTimelinePlay && gVideoProject) {
+        gVideoProject->StartPlayback(0.0f);
+        playedThisFrame = true;
+    }
+    if (id == kTimelineStop && gVideoProject) {
+        gVideoProject->StopPlayback();
+        stoppedThisFrame = true;
     }
 }

@@ -22,6 +22,12 @@ constexpr float kMaxDragFraction = 0.9975f;
 
 class TimelinePage : public MenuPage {
 public:
+    // The time bar's play and stop, by ids after those of a screen's own buttons; a screen that
+    // has them puts their rows in its button table.
+    enum TimelineButton { kTimelinePlay = kMaxPageButtons - 4, kTimelineStop };
+    static constexpr PageButton kTimelinePlayRow{kTimelinePlay, "play", {1.0f, 1.0f, 0.0f, 1.0f}, 0};
+    static constexpr PageButton kTimelineStopRow{kTimelineStop, "stop", {1.0f, 1.0f, 0.0f, 1.0f}, 1};
+
     explicit TimelinePage(int cameraSlots) : MenuPage(cameraSlots) {}
 
     void SetUpViewports() override;
@@ -31,7 +37,6 @@ public:
 
     bool Init() override;
     void Release() override;
-    bool Update() override;
     void HandleInput() override;
 
     float GetSongFraction();
@@ -55,8 +60,6 @@ public:
     // The engine's millisecond clock.
     static uint32_t NowMs();
 
-    ImageButton playButton;
-    ImageButton stopButton;
     bool playedThisFrame = false;
     bool stoppedThisFrame = false;
     bool showPlayAndStop = true;
@@ -73,4 +76,12 @@ public:
     bool zoomEnabled = false;
     bool barDraggable = false;
     bool showMarks = true;
+
+protected:
+    // The readouts and the time bar go under the screen's buttons.
+    bool UpdateUnderButtons() override;
+    // Play and stop show with a draggable time bar that has them.
+    bool ButtonShown(int id) const override;
+    // Play and stop act on the project.
+    void OnButton(int id) override;
 };

@@ -41,6 +41,18 @@ protected:
         Step();
     }
     void Act(int region) { Act(kHubGrey, region); }
+    // Clicks the current screen's button of that id where its button table puts it.
+    void ActOnButton(int id)
+    {
+        const auto* page = dynamic_cast<const MenuPage*>(app->current);
+        ASSERT_NE(page, nullptr);
+        for (const PageButton& b : page->ButtonTable())
+            if (b.id == id) {
+                Act(b.colour, b.region);
+                return;
+            }
+        ADD_FAILURE() << "the screen has no button " << id;
+    }
     // The current screen written to test-output/<folder>/<picture>; counts the pixels of its
     // scene view whose colour (red, green, blue) passes the test, and their mean column.
     template <typename Test>

@@ -1,11 +1,18 @@
 // The page flow on the demo tree: every exit of every entered screen, the main road from the
 // main menu to playing a saved take (and loading it in a second program), saving failures,
 // clearing slots, and pictures of the menu screens.
+#include "app/pages/camefrom.h"
+#include "app/pages/editvideopage.h"
+#include "app/pages/exportvideopage.h"
+#include "app/pages/fireoptionspage.h"
 #include "app/pages/loadvideopage.h"
 #include "app/pages/mainmenupage.h"
+#include "app/pages/pageflow.h"
 #include "app/pages/playvideopage.h"
 #include "app/pages/remakevideopage.h"
 #include "app/pages/savevideopage.h"
+#include "app/pages/selection/hubchoicepage.h"
+#include "app/pages/selection/setuppage.h"
 #include "app/screenfixture.h"
 #include "platform/input/keyboard.h"
 #include "platform/window/messagepump.h"
@@ -14,9 +21,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
+#include <optional>
 #include <set>
 
 namespace zmtest {
@@ -28,7 +38,6 @@ const ozmLayoutColour kGrey{0.5f, 0.5f, 0.5f, 1.0f};
 const ozmLayoutColour kYellow{1.0f, 1.0f, 0.0f, 1.0f};
 const ozmLayoutColour kIcon{1.0f, 1.0f, 0.5f, 1.0f};
 constexpr int kEscape = -1;
-constexpr int kUnchecked = -99;
 
 class FlowTest : public ScreenTest {
 protected:
@@ -111,79 +120,135 @@ protected:
     }
 };
 
+// Where a screen's button stands: from its button table, or for the screens that keep their own
+// buttons, from their layout's regions.
+struct Place {
+    ozmLayoutColour key;
+    int region;
+};
+
 TEST_F(FlowTest, EveryRowOfTheFlowTable)
 {
     SetDocumentsFolder(fs::path(home->Path()) / "docs");
-    struct Row {
-        const char* what;
-        int start;
-        std::function<void()> precondition;
-        ozmLayoutColour key;
-        int region; // kEscape: the Escape key
-        int next;
-        int cameFrom;              // -1: not checked
-        int takeSlot = kUnchecked; // the project's take slot afterwards
+    const ozmLayoutColour cyan{0.5f, 1.0f, 1.0f, 1.0f};
+    const std::map<std::pair<int, int>, Place> ownButtons = {
+        {{kPlayVideoPage, PlayVideoPage::kSmallExport}, {cyan, 1}},
+        {{kPlayVideoPage, PlayVideoPage::kBack}, {kGrey, 5}},
+        {{kRemakeVideoPage, RemakeVideoPage::kCharacters}, {kGrey, 4}},
+        {{kRemakeVideoPage, RemakeVideoPage::kFire}, {kGrey, 5}},
+        {{kRemakeVideoPage, RemakeVideoPage::kBack}, {kGrey, 8}},
+        {{kRemakeVideoPage, RemakeVideoPage::kNext}, {kGrey, 9}},
+        {{kEditVideoPage, EditVideoPage::kBack}, {kGrey, 10}},
+        {{kEditVideoPage, EditVideoPage::kSave}, {kGrey, 11}},
+        {{kExportVideoPage, ExportVideoPage::kBack}, {kGrey, 7}},
+        {{kFireOptionsPage, FireOptionsPage::kBack}, {kGrey, 0}},
+        {{kFireOptionsPage, FireOptionsPage::kAccept}, {kGrey, 1}},
+        {{kSetUpPage, SetUpPage::kBack}, {kGrey, 2}},
+        {{kSetUpPage, SetUpPage::kAccept}, {kGrey, 3}},
     };
-    const auto none = [] {};
-    const auto defaultTake = [this] { ASSERT_TRUE(app->project.SelectTake(0)); };
-    const auto savedSlot1 = [this] {
-        ASSERT_TRUE(app->project.SelectTake(0));
-        ASSERT_TRUE(app->project.SaveTake(1));
+    const auto place = [&](const FlowRow& row) -> std::optional<Place> {
+        auto* page = dynamic_cast<MenuPage*>(app->pages[row.page]);
+        if (!page)
+            return std::nullopt;
+        for (const PageButton& b : page->ButtonTable())
+            if (b.id == row.button)
+                return Place{b.colour, b.region};
+        if (auto* hub = dynamic_cast<HubChoicePage*>(page))
+            return Place{kGrey, row.button == HubChoicePage::kBack ? hub->backRegion : hub->acceptRegion};
+        const auto own = ownButtons.find({row.page, row.button});
+        if (own == ownButtons.end())
+            return std::nullopt;
+        return own->second;
     };
-    const auto cameFrom = [this](int value) {
-        return [this, value] {
+    const auto cameFromOf = [this](int page) {
+        if (auto* play = dynamic_cast<PlayVideoPage*>(app->pages[page]))
+            return play->cameFrom;
+        if (auto* exporter = dynamic_cast<ExportVideoPage*>(app->pages[page]))
+            return exporter->cameFrom;
+        return kAnyCameFrom;
+    };
+    for (const FlowRow& row : PageFlow()) {
+        SCOPED_TRACE("page " + std::to_string(row.page) + " button " + std::to_string(row.button) +
+                     " came from " + std::to_string(row.cameFrom));
+        // Escape on the main menu ends the program: its own test below.
+        if (row.next == kNoPage)
+            continue;
+        const bool slotButton = row.page == kLoadVideoPage && row.button < LoadVideoPage::kDefault;
+        const int slot = slotButton ? row.button % kSaveSlots + 1 : 0;
+        // The main menu's rows come first, on a fresh project: play then shows the default take.
+        if (row.page != kMainMenuPage) {
             ASSERT_TRUE(app->project.SelectTake(0));
-            Player()->cameFrom = value;
-        };
-    };
-    const std::vector<Row> rows = {
-        {"main menu: play", kMainMenuPage, none, kGrey, 0, kPlayVideoPage, PlayVideoPage::kFromMainMenu, 0},
-        {"main menu: remake", kMainMenuPage, none, kGrey, 1, kRemakeVideoPage, -1},
-        {"main menu: load", kMainMenuPage, none, kGrey, 2, kLoadVideoPage, -1},
-        {"main menu: screen options", kMainMenuPage, none, kGrey, 3, kScreenOptionsPage, -1},
-        {"load: slot 1", kLoadVideoPage, savedSlot1, kGrey, 0, kPlayVideoPage, PlayVideoPage::kFromLoad, 1},
-        {"load: export slot 1", kLoadVideoPage, savedSlot1, kYellow, 0, kExportVideoPage, -1},
-        {"load: default take", kLoadVideoPage, savedSlot1, kGrey, 7, kMainMenuPage, -1, 0},
-        {"load: back", kLoadVideoPage, none, kGrey, 8, kMainMenuPage, -1},
-        {"load: escape", kLoadVideoPage, none, kGrey, kEscape, kMainMenuPage, -1},
-        {"play: export", kPlayVideoPage, defaultTake, {0.5f, 1.0f, 1.0f, 1.0f}, 1, kExportVideoPage, -1},
-        {"play: back to load", kPlayVideoPage, cameFrom(0), kGrey, 5, kLoadVideoPage, -1},
-        {"play: back to main menu", kPlayVideoPage, cameFrom(1), kGrey, 5, kMainMenuPage, -1},
-        {"play: back to save", kPlayVideoPage, cameFrom(2), kGrey, 5, kSaveVideoPage, -1},
-        {"play: escape to main menu", kPlayVideoPage, cameFrom(1), kGrey, kEscape, kMainMenuPage, -1},
-        {"hub: next", kRemakeVideoPage, defaultTake, kGrey, 9, kEditVideoPage, -1},
-        {"hub: back", kRemakeVideoPage, defaultTake, kGrey, 8, kMainMenuPage, -1},
-        {"hub: characters", kRemakeVideoPage, defaultTake, kGrey, 4, kCastingLocationPage, -1},
-        {"hub: fire", kRemakeVideoPage, defaultTake, kGrey, 5, kFireOptionsPage, -1},
-        {"hub: escape does nothing", kRemakeVideoPage, defaultTake, kGrey, kEscape, kRemakeVideoPage, -1},
-        {"edit: save", kEditVideoPage, defaultTake, kGrey, 11, kSaveVideoPage, -1},
-        {"edit: back", kEditVideoPage, defaultTake, kGrey, 10, kRemakeVideoPage, -1},
-        {"edit: escape", kEditVideoPage, defaultTake, kGrey, kEscape, kRemakeVideoPage, -1},
-        {"save: export", kSaveVideoPage, defaultTake, kGrey, 7, kExportVideoPage, -1},
-        {"save: play", kSaveVideoPage, defaultTake, kGrey, 8, kPlayVideoPage, PlayVideoPage::kFromSave},
-        {"save: back", kSaveVideoPage, defaultTake, kGrey, 9, kEditVideoPage, -1},
-        {"save: escape", kSaveVideoPage, defaultTake, kGrey, kEscape, kEditVideoPage, -1},
-        {"save: main menu", kSaveVideoPage, defaultTake, kGrey, 10, kMainMenuPage, -1},
-    };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.what);
-        row.precondition();
-        GoTo(row.start);
-        if (row.cameFrom != -1) {
-            Player()->cameFrom = 99;
         }
-        Act(row.key, row.region);
-        // The screens not built yet share one empty screen: compare the table's entries.
+        if (slotButton && !app->project.TakeExists(slot)) {
+            ASSERT_TRUE(app->project.SaveTake(slot));
+        }
+        GoTo(row.page);
+        // A row without a value takes those of no row before it: the save screen's.
+        SetCameFrom(row.page, row.cameFrom != kAnyCameFrom ? row.cameFrom : kCameFromSave);
+        if (row.setsCameFrom != kAnyCameFrom) {
+            SetCameFrom(row.next, 99);
+        }
+        // Accept shows only while the screen has something to accept.
+        if (auto* hub = dynamic_cast<HubChoicePage*>(app->current);
+            hub && row.button == HubChoicePage::kAccept && !hub->ShowsAccept()) {
+            EXPECT_FALSE(hub->pageButtons[HubChoicePage::kAccept].valid);
+            continue;
+        }
+        if (row.button == kEscapeKey) {
+            Act(kGrey, kEscape);
+        } else {
+            const std::optional<Place> at = place(row);
+            ASSERT_TRUE(at.has_value()) << "where the button stands";
+            Act(at->key, at->region);
+        }
         EXPECT_EQ(app->current, app->pages[row.next]) << "now on " << CurrentIndex();
-        if (row.cameFrom != -1) {
-            EXPECT_EQ(Player()->cameFrom, row.cameFrom);
+        if (row.setsCameFrom != kAnyCameFrom) {
+            EXPECT_EQ(cameFromOf(row.next), row.setsCameFrom);
         }
-        if (row.takeSlot != kUnchecked) {
-            EXPECT_EQ(app->project.takeSlot, row.takeSlot);
+        if (slotButton) {
+            EXPECT_EQ(app->project.takeSlot, slot);
+        }
+        if ((row.page == kMainMenuPage && row.button == MainMenuPage::kPlayVideo) ||
+            (row.page == kLoadVideoPage && row.button == LoadVideoPage::kDefault)) {
+            EXPECT_EQ(app->project.takeSlot, 0);
         }
         if (HasFailure())
             return;
     }
+}
+
+// A screen that goes back by where it came from goes back to the screen that opened it with
+// that value, and every value a screen is opened with has its way back.
+TEST(PageFlowTable, GoingBackReturnsToTheScreenThatOpened)
+{
+    const std::span<const FlowRow> flow = PageFlow();
+    const auto opens = [&](int from, int page, int value) {
+        return std::any_of(flow.begin(), flow.end(), [&](const FlowRow& r) {
+            return r.page == from && r.next == page && r.setsCameFrom == value;
+        });
+    };
+    for (const FlowRow& row : flow) {
+        if (row.cameFrom != kAnyCameFrom) {
+            EXPECT_TRUE(opens(row.next, row.page, row.cameFrom))
+                << "page " << row.page << " button " << row.button << " came from " << row.cameFrom;
+        }
+        if (row.setsCameFrom != kAnyCameFrom) {
+            // Back is button 0 of both screens that go back by it.
+            static_assert(static_cast<int>(PlayVideoPage::kBack) == static_cast<int>(ExportVideoPage::kBack));
+            const FlowRow* back = FindFlow(row.next, PlayVideoPage::kBack, row.setsCameFrom);
+            ASSERT_NE(back, nullptr) << "page " << row.page << " opens " << row.next;
+            EXPECT_EQ(back->next, row.page) << "page " << row.page << " opens " << row.next;
+        }
+    }
+}
+
+TEST_F(FlowTest, EscapeOnTheHubDoesNothing)
+{
+    ASSERT_TRUE(app->project.SelectTake(0));
+    GoTo(kRemakeVideoPage);
+    Act(kGrey, kEscape);
+    EXPECT_EQ(CurrentIndex(), kRemakeVideoPage);
+    EXPECT_EQ(FindFlow(kRemakeVideoPage, kEscapeKey, kAnyCameFrom), nullptr);
 }
 
 TEST_F(FlowTest, PlayFromAFreshStartLoadsTheDefaultTakeAndRemakeAFreshOne)
@@ -263,8 +328,8 @@ TEST_F(FlowTest, MainRoadFromTheMenuToPlayingASavedTakeAndLoadingItInASecondProg
     app->project.sceneTrack.Reset();
     Act(kGrey, 2); // load
     ASSERT_EQ(CurrentIndex(), kLoadVideoPage);
-    EXPECT_TRUE(Loader()->loadButtons[0].valid);
-    EXPECT_FALSE(Loader()->loadButtons[1].valid) << "an empty slot has no buttons";
+    EXPECT_TRUE(Loader()->LoadButton(0).valid);
+    EXPECT_FALSE(Loader()->LoadButton(1).valid) << "an empty slot has no buttons";
     Act(kGrey, 0); // slot 1
     ASSERT_EQ(CurrentIndex(), kPlayVideoPage);
     EXPECT_EQ(app->project.takeSlot, 1);
@@ -313,7 +378,7 @@ int FlowTest::SaveInUnprivilegedChild()
     if (pid == 0) {
         if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
             _exit(99);
-        (app->project.TakeExists(1) ? saver->saveButtons[0] : saver->emptyButtons[0]).clicked = 1;
+        (app->project.TakeExists(1) ? saver->SaveButton(0) : saver->EmptyButton(0)).clicked = 1;
         saver->HandleInput();
         _exit(saver->FailureShown() ? 0 : saver->SavedNoticeShown() ? 1 : 2);
     }
@@ -396,19 +461,19 @@ TEST_F(FlowTest, ClearEmptiesTheSlotOnBothScreens)
     Act(kGrey, 2); // slot 3
     ASSERT_TRUE(app->project.TakeExists(3));
     GoTo(kLoadVideoPage);
-    EXPECT_TRUE(Loader()->loadButtons[2].valid);
+    EXPECT_TRUE(Loader()->LoadButton(2).valid);
     GoTo(kSaveVideoPage);
     Act(kYellow, 2); // clear slot 3
     EXPECT_FALSE(app->project.TakeExists(3));
-    Saver()->saveButtons[2].shownState = Saver()->emptyButtons[2].shownState = -1;
+    Saver()->SaveButton(2).shownState = Saver()->EmptyButton(2).shownState = -1;
     // The window is exposed: the still screen is drawn again.
     platform::InjectPaint();
     Step();
-    EXPECT_EQ(Saver()->saveButtons[2].shownState, -1) << "the save button is not drawn";
-    EXPECT_GE(Saver()->emptyButtons[2].shownState, 0) << "the empty button is drawn";
+    EXPECT_EQ(Saver()->SaveButton(2).shownState, -1) << "the save button is not drawn";
+    EXPECT_GE(Saver()->EmptyButton(2).shownState, 0) << "the empty button is drawn";
     GoTo(kLoadVideoPage);
-    EXPECT_FALSE(Loader()->loadButtons[2].valid);
-    EXPECT_FALSE(Loader()->exportButtons[2].valid);
+    EXPECT_FALSE(Loader()->LoadButton(2).valid);
+    EXPECT_FALSE(Loader()->ExportButton(2).valid);
 }
 
 TEST_F(FlowTest, HubTabsComeFromTheFirstRowWhateverTheCurrentScene)
@@ -458,19 +523,21 @@ protected:
         std::vector<const ImageButton*> buttons;
         std::vector<const ImageWidget*> faces;
         if (auto* menu = dynamic_cast<MainMenuPage*>(app->pages[page]))
-            for (const ImageButton& b : menu->pageButtons)
-                buttons.push_back(&b);
+            for (int b = 0; b < MainMenuPage::kButtonCount; ++b)
+                buttons.push_back(&menu->pageButtons[b]);
         if (auto* load = dynamic_cast<LoadVideoPage*>(app->pages[page])) {
             for (int k = 0; k < kSaveSlots; ++k)
-                buttons.insert(buttons.end(), {&load->loadButtons[k], &load->exportButtons[k]});
-            buttons.insert(buttons.end(), {&load->defaultButton, &load->backButton});
+                buttons.insert(buttons.end(), {&load->LoadButton(k), &load->ExportButton(k)});
+            buttons.insert(buttons.end(), {&load->pageButtons[LoadVideoPage::kDefault],
+                                           &load->pageButtons[LoadVideoPage::kBack]});
         }
         if (auto* save = dynamic_cast<SaveVideoPage*>(app->pages[page])) {
             for (int k = 0; k < kSaveSlots; ++k)
                 buttons.insert(buttons.end(),
-                               {&save->saveButtons[k], &save->emptyButtons[k], &save->clearButtons[k]});
-            for (const ImageButton& b : save->pageButtons)
-                buttons.push_back(&b);
+                               {&save->SaveButton(k), &save->EmptyButton(k), &save->ClearButton(k)});
+            for (const int b : {SaveVideoPage::kExport, SaveVideoPage::kPlay, SaveVideoPage::kBack,
+                                SaveVideoPage::kMainMenu})
+                buttons.push_back(&save->pageButtons[b]);
         }
         if (auto* hub = dynamic_cast<RemakeVideoPage*>(app->pages[page])) {
             for (int k = 0; k < hub->categoryCount; ++k) {

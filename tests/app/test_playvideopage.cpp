@@ -97,7 +97,7 @@ TEST_F(PlayScreenTest, PlaybackFollowsTheRecordedTracks)
         Step();
         EXPECT_EQ(project->currentScene, c.scene) << "at " << c.seconds << " s";
         EXPECT_EQ(MainView().camera, c.camera) << "at " << c.seconds << " s";
-        EXPECT_EQ(page->timelineState, c.camera);
+        EXPECT_EQ(page->mainViewCamera, c.camera);
     }
     EXPECT_EQ(project->sceneTrack.Count(), 4) << "playing back writes nothing";
     // F keys do nothing here.

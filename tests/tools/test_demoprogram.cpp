@@ -132,9 +132,11 @@ TEST(DemoProgram, OpensOnTheMainMenuAndPlaysTheDefaultTakeFromIt)
             if (ozmScene::Current() == menu) {
                 if (frame == kMenuShot) {
                     readBack(app, menuShot);
-                    for (const ImageButton& b : menu->pageButtons)
+                    for (const PageButton& row : menu->ButtonTable()) {
+                        const ImageButton& b = menu->pageButtons[row.id];
                         menuButtons.push_back(
                             {b.states[0].left, b.states[0].right, b.states[0].top, b.states[0].bottom});
+                    }
                     playingAtStart = playingAtStart || (app.music.Current() && app.music.Current()->playing);
                 }
                 if (frame == kPlayClick)
@@ -146,7 +148,7 @@ TEST(DemoProgram, OpensOnTheMainMenuAndPlaysTheDefaultTakeFromIt)
                 if (playEntered < 0) {
                     playEntered = frame;
                     cameFrom = play->cameFrom;
-                    click.Down(play->playButton);
+                    click.Down(play->pageButtons[PlayVideoPage::kPlay]);
                 }
                 if (frame == playEntered + 1)
                     click.Up();

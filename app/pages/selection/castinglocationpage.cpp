@@ -129,7 +129,6 @@ void CastingLocationPage::CreateButtons()
 {
     MenuPage::CreateButtons();
     currentRow = 0;
-    CreateBackAndAccept();
     for (int r = 0; r < std::min(rows, kCastRows); ++r)
         for (int c = 0; c < std::min(columns, kCastColumns); ++c) {
             if (labels[r][c].empty())

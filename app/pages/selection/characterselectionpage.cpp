@@ -86,7 +86,6 @@ bool CharacterSelectionPage::ShowsAccept() const
 void CharacterSelectionPage::CreateButtons()
 {
     MenuPage::CreateButtons();
-    CreateBackAndAccept();
     for (int k = 0; k < kCells; ++k) {
         const uint8_t selected = choiceButtons[k].selected;
         if (!choiceNames[k].empty())

@@ -90,7 +90,6 @@ bool DancerWardrobePage::ShowsAccept() const
 void DancerWardrobePage::CreateButtons()
 {
     MenuPage::CreateButtons();
-    CreateBackAndAccept();
     for (int r = 0; r < Rows(); ++r)
         for (int c = 0; c < Columns(); ++c) {
             const int k = kWardrobeGrid * r + c;

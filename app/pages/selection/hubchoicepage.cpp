@@ -1,7 +1,5 @@
 #include "app/pages/selection/hubchoicepage.h"
 
-#include "app/pages/pageids.h"
-
 namespace {
 
 const ozmLayoutColour kGrey{0.5f, 0.5f, 0.5f, 1.0f};
@@ -9,58 +7,48 @@ const ozmLayoutColour kGrey{0.5f, 0.5f, 0.5f, 1.0f};
 } // namespace
 
 HubChoicePage::HubChoicePage(int cameraSlots, int backRegion, int acceptRegion)
-    : MenuPage(cameraSlots), backRegion(backRegion), acceptRegion(acceptRegion)
+    : MenuPage(cameraSlots), backRegion(backRegion),
+      acceptRegion(acceptRegion), backAndAccept{{kBack, "y_back", kGrey, backRegion},
+                                                {kAccept, "y_accept", kGrey, acceptRegion}}
 {
-}
-
-void HubChoicePage::Release()
-{
-    MenuPage::Release();
-    backButton.Release();
-    acceptButton.Release();
+    SetButtonTable(backAndAccept);
 }
 
 void HubChoicePage::SetUpViewports()
 {
+    // A screen may name its regions after construction.
+    backAndAccept[0].region = backRegion;
+    backAndAccept[1].region = acceptRegion;
     LoadLayoutViewports();
-}
-
-bool HubChoicePage::Update()
-{
-    const bool result = MenuPage::Update();
-    if (currentViewport != 0)
-        return result;
-    backButton.Update(true);
-    acceptButton.Update(true);
-    return result;
 }
 
 void HubChoicePage::OnEscape()
 {
     OnBack();
-    SwitchTo(kRemakeVideoPage);
-}
-
-void HubChoicePage::CreateBackAndAccept()
-{
-    backButton.Release();
-    acceptButton.Release();
-    layout.CreateButton(backButton, "y_back", kGrey, backRegion, 0, 0, 0);
-    if (ShowsAccept())
-        layout.CreateButton(acceptButton, "y_accept", kGrey, acceptRegion, 0, 0, 0);
+    Follow(kBack);
 }
 
 bool HubChoicePage::TakeBackOrAccept(bool acceptFirst)
 {
-    for (const bool accept : {acceptFirst, !acceptFirst}) {
-        if (!(accept ? acceptButton : backButton).TakeClick())
-            continue;
-        if (accept)
-            OnAccept();
-        else
-            OnBack();
-        SwitchTo(kRemakeVideoPage);
-        return true;
-    }
+    for (const int id : {acceptFirst ? kAccept : kBack, acceptFirst ? kBack : kAccept})
+        if (pageButtons[id].TakeClick()) {
+            OnButton(id);
+            return true;
+        }
     return false;
+}
+
+bool HubChoicePage::ButtonMade(int id) const
+{
+    return id != kAccept || ShowsAccept();
+}
+
+void HubChoicePage::OnButton(int id)
+{
+    if (id == kAccept)
+        OnAccept();
+    if (id == kBack)
+        OnBack();
+    if (id == kAccept || id == kBack)
+        Follow(id);
 }

@@ -9,11 +9,12 @@
 
 class HubChoicePage : public MenuPage {
 public:
+    // Ids of back and accept, after those of the screen's own buttons.
+    enum HubButton { kBack = kHubBack, kAccept = kHubAccept };
+
     HubChoicePage(int cameraSlots, int backRegion, int acceptRegion);
 
-    void Release() override;
     void SetUpViewports() override;
-    bool Update() override;
     void OnEscape() override;
 
     virtual void OnAccept() {}
@@ -21,16 +22,20 @@ public:
     // Whether accept is created with the buttons.
     virtual bool ShowsAccept() const { return true; }
 
-    ImageButton backButton;
-    ImageButton acceptButton;
-
-protected:
-    // Back, and accept when the screen shows it, created again in their regions.
-    void CreateBackAndAccept();
-    // A click on back or accept (accept looked at first when acceptFirst): OnBack or OnAccept,
-    // then the hub. True when one of them was clicked.
-    bool TakeBackOrAccept(bool acceptFirst);
-
+    // The grey regions of back and accept.
     int backRegion;
     int acceptRegion;
+
+protected:
+    // A click on back or accept (accept looked at first when acceptFirst). True when one of
+    // them was clicked.
+    bool TakeBackOrAccept(bool acceptFirst);
+    // Accept is made only when the screen shows it.
+    bool ButtonMade(int id) const override;
+    // OnBack or OnAccept, then the hub.
+    void OnButton(int id) override;
+
+    // The rows of back and accept, in the screen's grey regions (placed as the viewports are set
+    // up).
+    PageButton backAndAccept[2];
 };

@@ -13,6 +13,11 @@ const ozmLayoutColour kGrey{0.5f, 0.5f, 0.5f, 1.0f};
 constexpr const char* kLayoutName = "LightingSelection";
 constexpr int kVisibleCategories = 2;
 constexpr const char* kCategoryNames[kVisibleCategories] = {"y_lighting1", "y_lighting2"};
+// Back and accept follow the category regions.
+const PageButton kButtons[] = {
+    {LightingSelectionPage::kBack, "y_back", kGrey, kVisibleCategories},
+    {LightingSelectionPage::kAccept, "y_accept", kGrey, kVisibleCategories + 1},
+};
 
 } // namespace
 
@@ -25,6 +30,7 @@ LightingSelectionPage::LightingSelectionPage(int cameraSlots) : SelectionPage(ca
     for (auto& row : categoryNames)
         for (int c = 0; c < kVisibleCategories; ++c)
             row[c] = kCategoryNames[c];
+    SetButtonTable(kButtons);
 }
 
 VideoScene* LightingSelectionPage::SelectedVideoScene()
@@ -64,25 +70,6 @@ bool LightingSelectionPage::Init()
     return true;
 }
 
-void LightingSelectionPage::CreateButtons()
-{
-    SelectionPage::CreateButtons();
-    backButton.Release();
-    layout.CreateButton(backButton, "y_back", kGrey, visibleCategories, 0, 0, 0);
-    nextButton.Release();
-    layout.CreateButton(nextButton, "y_accept", kGrey, visibleCategories + 1, 0, 0, 0);
-}
-
-bool LightingSelectionPage::Update()
-{
-    const bool result = SelectionPage::Update();
-    if (currentViewport == 0) {
-        backButton.Update(true);
-        nextButton.Update(true);
-    }
-    return result;
-}
-
 void LightingSelectionPage::SetLighting(int option)
 {
     if (VideoScene* scene = SelectedVideoScene())
@@ -94,8 +81,7 @@ void LightingSelectionPage::SetLighting(int option)
 
 void LightingSelectionPage::Leave()
 {
-    next = GetPage(kRemakeVideoPage);
-    finished = 1;
+    Follow(kBack);
 }
 
 void LightingSelectionPage::HandleInput()
@@ -104,15 +90,20 @@ void LightingSelectionPage::HandleInput()
     int category = -1, option = -1;
     if (PickFromStrip(category, option))
         SetLighting(category);
-    if (nextButton.TakeClick())
-        return Leave();
-    if (backButton.TakeClick()) {
+    TakeButtonClick();
+}
+
+void LightingSelectionPage::OnButton(int id)
+{
+    if (id == kBack)
         SetLighting(saved);
-        return Leave();
-    }
+    if (id == kBack || id == kAccept)
+        Follow(id);
+    else
+        SelectionPage::OnButton(id);
 }
 
 void LightingSelectionPage::OnEscape()
 {
-    Leave();
+    Follow(kEscapeKey);
 }

@@ -10,11 +10,11 @@ class VideoScene;
 
 class LightingSelectionPage : public SelectionPage {
 public:
+    enum Button { kBack = kHubBack, kAccept = kHubAccept };
+
     explicit LightingSelectionPage(int cameraSlots);
 
     bool Init() override;
-    void CreateButtons() override;
-    bool Update() override;
     void HandleInput() override;
     void OnEscape() override;
 
@@ -25,7 +25,13 @@ public:
     int chosen = 0;
     int saved = 0;
 
+protected:
+    // Back puts the lighting of the entry back; both return to the hub.
+    void OnButton(int id) override;
+
 private:
     void SetLighting(int option);
+    // Leaving keeps the screen's pictures and buttons (the scene's own leave is not run) and
+    // heads back to the hub.
     void Leave() override;
 };

@@ -16,17 +16,19 @@ constexpr const char* kPerformerMark = "korvane";
 // The characters of the two looks.
 constexpr const char* kLook0Item = "w_korvane2";
 constexpr const char* kLook1Item = "w_korvane1";
-// In the order of PerformerWardrobePage::Button: name and grey region.
-constexpr const char* kButtonNames[PerformerWardrobePage::kButtonCount] = {"w_KV1",
-                                                                           "w_KV_aviatorGlasses",
-                                                                           "w_KV_smokeGlasses",
-                                                                           "w_KV2",
-                                                                           "w_KV_noGlasses",
-                                                                           "w_color",
-                                                                           "w_blackAndWhite",
-                                                                           "y_back",
-                                                                           "y_accept"};
-constexpr int kButtonRegions[PerformerWardrobePage::kButtonCount] = {0, 1, 2, 3, 4, 5, 6, 7, 8};
+using Page = PerformerWardrobePage;
+// Each in the grey region of its id.
+const PageButton kButtons[] = {
+    {Page::kLook1, "w_KV1", kGrey, 0},
+    {Page::kAviator, "w_KV_aviatorGlasses", kGrey, 1},
+    {Page::kSmoke, "w_KV_smokeGlasses", kGrey, 2},
+    {Page::kLook2, "w_KV2", kGrey, 3},
+    {Page::kNoGlasses, "w_KV_noGlasses", kGrey, 4},
+    {Page::kColour, "w_color", kGrey, 5},
+    {Page::kBlackAndWhite, "w_blackAndWhite", kGrey, 6},
+    {Page::kBack, "y_back", kGrey, 7},
+    {Page::kAccept, "y_accept", kGrey, 8},
+};
 constexpr const char* kGlassesNames[3] = {"noGlasses", "aviatorGlasses", "smokeGlasses"};
 
 } // namespace
@@ -37,6 +39,7 @@ PerformerWardrobePage::PerformerWardrobePage(int cameraSlots) : MenuPage(cameraS
 {
     layoutName = kLayoutName;
     backgroundName = datapaths::kPerformerWardrobeBackground;
+    SetButtonTable(kButtons);
 }
 
 std::string PerformerWardrobePage::PreviewName(int look, int colourMode, int glasses)
@@ -95,8 +98,6 @@ bool PerformerWardrobePage::Init()
 void PerformerWardrobePage::Release()
 {
     MenuPage::Release();
-    for (ImageButton& button : pageButtons)
-        button.Release();
     for (ImageWidget& preview : previews)
         preview.Release();
 }
@@ -106,14 +107,9 @@ void PerformerWardrobePage::SetUpViewports()
     LoadLayoutViewports();
 }
 
-void PerformerWardrobePage::CreateButtons()
+bool PerformerWardrobePage::ButtonMade(int id) const
 {
-    MenuPage::CreateButtons();
-    for (int b = 0; b < kButtonCount; ++b) {
-        pageButtons[b].Release();
-        if (b == kBack || !noPerformer)
-            layout.CreateButton(pageButtons[b], kButtonNames[b], kGrey, kButtonRegions[b], 0, 0, 0);
-    }
+    return id == kBack || !noPerformer;
 }
 
 bool PerformerWardrobePage::Update()
@@ -121,8 +117,6 @@ bool PerformerWardrobePage::Update()
     const bool result = MenuPage::Update();
     if (currentViewport != 0)
         return result;
-    for (ImageButton& button : pageButtons)
-        button.Update(true);
     if (!noPerformer)
         previews[PreviewIndex()].Update(false);
     return result;
@@ -136,13 +130,15 @@ void PerformerWardrobePage::Choose(std::initializer_list<Button> group, Button p
 
 void PerformerWardrobePage::HandleInput()
 {
-    if (pageButtons[kBack].TakeClick()) {
-        SwitchTo(kRemakeVideoPage);
-        return;
-    }
-    if (pageButtons[kAccept].TakeClick()) {
+    TakeButtonClick();
+}
+
+void PerformerWardrobePage::OnButton(int id)
+{
+    if (id == kAccept)
         OnAccept();
-        SwitchTo(kRemakeVideoPage);
+    if (id == kBack || id == kAccept) {
+        Follow(id);
         return;
     }
     struct Pick {
@@ -161,7 +157,7 @@ void PerformerWardrobePage::HandleInput()
         {kBlackAndWhite, &colourMode, 1, {kColour, kBlackAndWhite}},
     };
     for (const Pick& pick : picks)
-        if (pageButtons[pick.button].TakeClick()) {
+        if (pick.button == id) {
             *pick.value = pick.to;
             Choose(pick.group, pick.button);
         }

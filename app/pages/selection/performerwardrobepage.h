@@ -27,8 +27,8 @@ public:
         kNoGlasses,
         kColour,
         kBlackAndWhite,
-        kBack,
-        kAccept,
+        kBack = kHubBack,
+        kAccept = kHubAccept,
         kButtonCount
     };
 
@@ -37,7 +37,6 @@ public:
     bool Init() override;
     void Release() override;
     void SetUpViewports() override;
-    void CreateButtons() override;
     bool Update() override;
     void HandleInput() override;
     virtual void OnAccept();
@@ -50,11 +49,16 @@ public:
     // Set when the selected scene has no lead performer (shared by the program).
     static bool noPerformer;
 
-    ImageButton pageButtons[kButtonCount];
     ImageWidget previews[kWardrobePreviews];
     int glasses = 0;    // 0 none, 1 aviator, 2 smoke
     int look = 0;       // 0 or 1
     int colourMode = 0; // 0 colour, 1 black and white
+
+protected:
+    // Without a performer only back is made.
+    bool ButtonMade(int id) const override;
+    // Back, or accept (then OnAccept), return to the hub; the others choose.
+    void OnButton(int id) override;
 
 private:
     // The performer's cast entry in the current scene and its group, or -1.

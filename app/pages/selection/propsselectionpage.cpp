@@ -20,6 +20,10 @@ constexpr const char* kOptionNames[] = {"y_bronze", "y_flames", "y_blue", "y_sil
 // Back and accept come after the four category regions, not on the first of them.
 constexpr int kBackRegion = 4;
 constexpr int kAcceptRegion = 5;
+const PageButton kButtons[] = {
+    {PropsSelectionPage::kBack, "y_back", kGrey, kBackRegion},
+    {PropsSelectionPage::kAccept, "y_accept", kGrey, kAcceptRegion},
+};
 // A cast member without a look.
 constexpr const char* kNoLook = "-";
 
@@ -32,6 +36,7 @@ PropsSelectionPage::PropsSelectionPage(int cameraSlots) : SelectionPage(cameraSl
     drawCategoriesAlways = false;
     layoutName = kLayoutName;
     backgroundName = datapaths::kPropsSelectionBackground;
+    SetButtonTable(kButtons);
     ResetNames();
 }
 
@@ -100,10 +105,6 @@ void PropsSelectionPage::Release()
 void PropsSelectionPage::CreateButtons()
 {
     SelectionPage::CreateButtons();
-    backButton.Release();
-    layout.CreateButton(backButton, "y_back", kGrey, kBackRegion, 0, 0, 0);
-    nextButton.Release();
-    layout.CreateButton(nextButton, "y_accept", kGrey, kAcceptRegion, 0, 0, 0);
     if (categoryCount > 0)
         categoryButtons[0].selected = 1;
     for (int s = 0; s < categoryCount; ++s) {
@@ -119,11 +120,8 @@ void PropsSelectionPage::CreateButtons()
 bool PropsSelectionPage::Update()
 {
     const bool result = SelectionPage::Update();
-    if (currentViewport == 0) {
-        backButton.Update(true);
-        nextButton.Update(true);
+    if (currentViewport == 0)
         noOptions.Update(true);
-    }
     return result;
 }
 
@@ -136,14 +134,19 @@ void PropsSelectionPage::HandleInput()
             group->second = option;
         return;
     }
-    if (nextButton.TakeClick()) {
+    TakeButtonClick();
+}
+
+void PropsSelectionPage::OnButton(int id)
+{
+    if (id == kAccept)
         ApplyChoice();
-        return Leave();
-    }
-    if (backButton.TakeClick()) {
+    if (id == kBack)
         RestoreChoice();
-        return Leave();
-    }
+    if (id == kBack || id == kAccept)
+        Follow(id);
+    else
+        SelectionPage::OnButton(id);
 }
 
 void PropsSelectionPage::ApplyChoice()
@@ -169,12 +172,11 @@ void PropsSelectionPage::RestoreChoice()
 
 void PropsSelectionPage::Leave()
 {
-    next = GetPage(kRemakeVideoPage);
-    finished = 1;
+    Follow(kBack);
 }
 
+// What back does (the input pass does not read Escape here).
 void PropsSelectionPage::OnEscape()
 {
-    RestoreChoice();
-    Leave();
+    OnButton(kBack);
 }

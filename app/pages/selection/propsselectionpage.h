@@ -16,6 +16,8 @@ struct CatalogGroup;
 
 class PropsSelectionPage : public SelectionPage {
 public:
+    enum Button { kBack = kHubBack, kAccept = kHubAccept };
+
     explicit PropsSelectionPage(int cameraSlots);
 
     bool Init() override;
@@ -37,8 +39,14 @@ public:
     CatalogGroup* categoryGroups[kStripSlots] = {};
     ImageWidget noOptions;
 
+protected:
+    // Accept applies the choice, back forgets it; both return to the hub.
+    void OnButton(int id) override;
+
 private:
     void ResetNames();
     void ListGroups();
+    // Leaving keeps the screen's pictures and buttons (the scene's own leave is not run) and
+    // heads back to the hub.
     void Leave() override;
 };

@@ -15,6 +15,9 @@ constexpr int kAcceptRegion = 7;
 SetOptionsPage::SetOptionsPage(int cameraSlots) : HubChoicePage(cameraSlots, kBackRegion, kAcceptRegion)
 {
     layoutName = kLayoutName;
+    for (int i = 0; i < kMaxSetOptions; ++i)
+        rows[2 + i] = {i, "", kGrey, i};
+    SetButtonTable(rows);
 }
 
 bool SetOptionsPage::EnterWith(const char* const* names)
@@ -30,50 +33,48 @@ bool SetOptionsPage::Init()
     return MenuPage::Init();
 }
 
-void SetOptionsPage::Release()
-{
-    HubChoicePage::Release();
-    for (ImageButton& button : optionButtons)
-        button.Release();
-}
-
 void SetOptionsPage::CreateButtons()
 {
-    MenuPage::CreateButtons();
-    CreateBackAndAccept();
+    // Creating a button clears its state; the choice shown stays.
+    uint8_t wasSelected[kMaxSetOptions];
+    rows[0] = backAndAccept[0];
+    rows[1] = backAndAccept[1];
     for (int i = 0; i < kMaxSetOptions; ++i) {
-        // Creating a button clears its state; the choice shown stays.
-        const uint8_t wasSelected = optionButtons[i].selected;
-        optionButtons[i].Release();
-        if (i < optionCount)
-            layout.CreateButton(optionButtons[i], optionNames[i].c_str(), kGrey, i, 0, 0, 0);
-        optionButtons[i].selected = wasSelected;
+        wasSelected[i] = optionButtons[i].selected;
+        rows[2 + i].picture = optionNames[i].c_str();
     }
+    MenuPage::CreateButtons();
+    for (int i = 0; i < kMaxSetOptions; ++i)
+        optionButtons[i].selected = wasSelected[i];
 }
 
-bool SetOptionsPage::Update()
+bool SetOptionsPage::ButtonMade(int id) const
 {
-    const bool result = HubChoicePage::Update();
-    if (currentViewport != 0)
-        return result;
-    for (int i = 0; i < optionCount && i < kMaxSetOptions; ++i)
-        optionButtons[i].Update(true);
-    return result;
+    return id >= kMaxSetOptions ? HubChoicePage::ButtonMade(id) : id < optionCount;
+}
+
+bool SetOptionsPage::ButtonShown(int id) const
+{
+    return id >= kMaxSetOptions || id < optionCount;
 }
 
 void SetOptionsPage::HandleInput()
 {
-    if (TakeBackOrAccept(false))
-        return;
-    for (int i = 0; i < optionCount && i < kMaxSetOptions; ++i)
-        if (optionButtons[i].TakeClick())
-            return PickOption(i);
+    TakeButtonClick();
+}
+
+void SetOptionsPage::OnButton(int id)
+{
+    if (id < kMaxSetOptions)
+        PickOption(id);
+    else
+        HubChoicePage::OnButton(id);
 }
 
 void SetOptionsPage::PickOption(int i)
 {
-    for (ImageButton& button : optionButtons)
-        button.selected = 0;
+    for (int k = 0; k < kMaxSetOptions; ++k)
+        optionButtons[k].selected = 0;
     optionButtons[i].selected = 1;
 }
 

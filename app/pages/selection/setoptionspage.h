@@ -20,9 +20,7 @@ public:
     explicit SetOptionsPage(int cameraSlots);
 
     bool Init() override;
-    void Release() override;
     void CreateButtons() override;
-    bool Update() override;
     void HandleInput() override;
 
     // The selected option becomes the scene's set option (nothing when none is selected).
@@ -38,7 +36,8 @@ public:
     int SelectedOption() const;
 
     int optionCount = 3;
-    ImageButton optionButtons[kMaxSetOptions];
+    // Option i is the screen's button i.
+    ImageButton* const optionButtons = pageButtons;
     std::string optionNames[kMaxSetOptions];
     // The project's scene index the screen edits.
     int editedScene = 0;
@@ -46,4 +45,12 @@ public:
 protected:
     // Writes the names into the name table, shows the scene's option and enters the screen.
     bool EnterWith(const char* const* names);
+    // Options beyond the screen's count are neither made nor shown.
+    bool ButtonMade(int id) const override;
+    bool ButtonShown(int id) const override;
+    void OnButton(int id) override;
+
+private:
+    // Back and accept, then the options in their grey regions.
+    PageButton rows[2 + kMaxSetOptions];
 };

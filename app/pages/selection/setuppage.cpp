@@ -11,8 +11,13 @@ namespace {
 const ozmLayoutColour kGrey{0.5f, 0.5f, 0.5f, 1.0f};
 const ozmLayoutColour kPictureColour{1.0f, 1.0f, 0.5f, 1.0f};
 constexpr const char* kLayoutName = "w_setUpButtons";
-constexpr const char* kButtonNames[SetUpPage::kButtonCount] = {"w_color", "w_blackAndWhite", "y_back",
-                                                               "y_accept"};
+// In grey regions 0 to 3.
+const PageButton kButtons[] = {
+    {SetUpPage::kColour, "w_color", kGrey, SetUpPage::kColour},
+    {SetUpPage::kBlackAndWhite, "w_blackAndWhite", kGrey, SetUpPage::kBlackAndWhite},
+    {SetUpPage::kBack, "y_back", kGrey, 2},
+    {SetUpPage::kAccept, "y_accept", kGrey, 3},
+};
 // Scenes 1 to 4, then the two forms.
 constexpr const char* kLocations[] = {"setUpbasketball", "setUpGraffitiWall", "setUpstreetcorner",
                                       "setUpwarehouse"};
@@ -25,6 +30,7 @@ SetUpPage::SetUpPage(int cameraSlots) : MenuPage(cameraSlots)
 {
     layoutName = kLayoutName;
     backgroundName = datapaths::kSetUpBackground;
+    SetButtonTable(kButtons);
 }
 
 std::string SetUpPage::PictureName(int scene, int form)
@@ -52,8 +58,6 @@ bool SetUpPage::Init()
 void SetUpPage::Release()
 {
     MenuPage::Release();
-    for (ImageButton& button : pageButtons)
-        button.Release();
     for (ImageWidget& picture : pictures)
         picture.Release();
 }
@@ -63,36 +67,27 @@ void SetUpPage::SetUpViewports()
     LoadLayoutViewports();
 }
 
-void SetUpPage::CreateButtons()
-{
-    MenuPage::CreateButtons();
-    for (int b = 0; b < kButtonCount; ++b) {
-        pageButtons[b].Release();
-        layout.CreateButton(pageButtons[b], kButtonNames[b], kGrey, b, 0, 0, 0);
-    }
-}
-
 bool SetUpPage::Update()
 {
     const bool result = MenuPage::Update();
     if (currentViewport != 0)
         return result;
-    for (ImageButton& button : pageButtons)
-        button.Update(true);
     pictures[form].Update(false);
     return result;
 }
 
 void SetUpPage::HandleInput()
 {
-    if (pageButtons[kBack].TakeClick() || pageButtons[kAccept].TakeClick()) {
-        SwitchTo(kRemakeVideoPage);
+    TakeButtonClick();
+}
+
+void SetUpPage::OnButton(int id)
+{
+    if (id == kBack || id == kAccept) {
+        Follow(id);
         return;
     }
-    for (const int f : {kColourForm, kBlackAndWhiteForm})
-        if (pageButtons[f == kColourForm ? kColour : kBlackAndWhite].TakeClick()) {
-            form = f;
-            pageButtons[kColour].selected = f == kColourForm;
-            pageButtons[kBlackAndWhite].selected = f == kBlackAndWhiteForm;
-        }
+    form = id == kColour ? kColourForm : kBlackAndWhiteForm;
+    pageButtons[kColour].selected = form == kColourForm;
+    pageButtons[kBlackAndWhite].selected = form == kBlackAndWhiteForm;
 }

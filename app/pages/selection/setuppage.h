@@ -9,7 +9,7 @@
 
 class SetUpPage : public MenuPage {
 public:
-    enum Button { kColour, kBlackAndWhite, kBack, kAccept, kButtonCount };
+    enum Button { kColour, kBlackAndWhite, kBack = kHubBack, kAccept = kHubAccept, kButtonCount };
     enum Form { kColourForm, kBlackAndWhiteForm, kFormCount };
 
     explicit SetUpPage(int cameraSlots);
@@ -17,15 +17,17 @@ public:
     bool Init() override;
     void Release() override;
     void SetUpViewports() override;
-    void CreateButtons() override;
     bool Update() override;
     void HandleInput() override;
 
     // The location picture of a scene (0 to 3) in a form.
     static std::string PictureName(int scene, int form);
 
-    ImageButton pageButtons[kButtonCount];
     ImageWidget pictures[kFormCount];
     int selectedScene = 0;
     int form = kColourForm;
+
+protected:
+    // A form button shows its form; back and accept return to the hub.
+    void OnButton(int id) override;
 };

@@ -124,8 +124,8 @@ TEST_F(CastingChoiceTest, ASceneWithoutChoicesShowsTheNoOptionsPictureAndOnlyBac
     for (int r = 0; r < kCastRows; ++r)
         for (int c = 0; c < kCastColumns; ++c)
             EXPECT_FALSE(page->characterButtons[r][c].valid || page->slotButtons[r][c].valid);
-    EXPECT_TRUE(page->backButton.valid);
-    EXPECT_TRUE(page->acceptButton.valid);
+    EXPECT_TRUE(page->pageButtons[HubChoicePage::kBack].valid);
+    EXPECT_TRUE(page->pageButtons[HubChoicePage::kAccept].valid);
     Step(2);
     int w = 0, h = 0;
     const std::vector<uint8_t> frame = ReadFrame(w, h);

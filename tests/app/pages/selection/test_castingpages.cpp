@@ -50,7 +50,7 @@ TEST_F(CastingPagesTest, CharacterSelectionOffersEachDancerRowAndItsPortrait)
     for (int k = 0; k < 6; ++k)
         EXPECT_EQ(page->choiceNames[k], names[k]) << "entry " << k;
     EXPECT_TRUE(page->choiceButtons[0].selected && page->choiceButtons[4].selected);
-    EXPECT_TRUE(page->acceptButton.valid);
+    EXPECT_TRUE(page->pageButtons[HubChoicePage::kAccept].valid);
     std::vector<uint8_t> frame;
     Picture("characterselection.png", &frame);
     // Row 1's portrait lies in region 3, row 2's in region 1; regions 0 and 2 stay empty.
@@ -109,8 +109,8 @@ TEST_F(CastingPagesTest, CharacterSelectionWithoutChoicesOffersOnlyBack)
     auto* page = Page<CharacterSelectionPage>(kCharacterSelectionPage);
     EXPECT_TRUE(page->rows.empty());
     EXPECT_EQ(page->backgroundName, "menus/d_CharacterSelection_nooptions.bmp");
-    EXPECT_FALSE(page->acceptButton.valid);
-    EXPECT_TRUE(page->backButton.valid);
+    EXPECT_FALSE(page->pageButtons[HubChoicePage::kAccept].valid);
+    EXPECT_TRUE(page->pageButtons[HubChoicePage::kBack].valid);
     Act(17);
     EXPECT_EQ(app->current, app->pages[kCharacterSelectionPage]);
     Act(16);
@@ -164,8 +164,8 @@ TEST_F(CastingPagesTest, CastingOnTheThirdSceneCastsOne)
     EXPECT_EQ(page->optionCount, 0);
     EXPECT_EQ(Scene(2).actorStatus[0][0], 1);
     EXPECT_EQ(page->backgroundName, "menus/CharacterSelectionA.bmp");
-    EXPECT_FALSE(page->acceptButton.valid);
-    EXPECT_TRUE(page->backButton.valid);
+    EXPECT_FALSE(page->pageButtons[HubChoicePage::kAccept].valid);
+    EXPECT_TRUE(page->pageButtons[HubChoicePage::kBack].valid);
     Act(4);
     ASSERT_TRUE(OnHub());
     // The second scene's options while the third is the hub's: a pick is the only one on.
@@ -201,12 +201,12 @@ TEST_F(CastingPagesTest, SetUpShowsTheSceneInColourOrBlackAndWhiteAndChangesNoth
         std::vector<uint8_t> frame;
         Picture("setup_colour.png", &frame);
         EXPECT_GT(LitPixels(frame, kLightYellow, 0), 5000) << "the location picture is drawn";
-        Act(SetUpPage::kBlackAndWhite);
+        ActOnButton(SetUpPage::kBlackAndWhite);
         EXPECT_EQ(page->form, SetUpPage::kBlackAndWhiteForm);
         EXPECT_TRUE(page->pageButtons[SetUpPage::kBlackAndWhite].selected);
         EXPECT_FALSE(page->pageButtons[SetUpPage::kColour].selected);
         Picture("setup_bw.png");
-        Act(leave);
+        ActOnButton(leave);
         ASSERT_TRUE(OnHub());
         EXPECT_EQ(app->project.currentScene, 1);
         EXPECT_EQ(Scene(1).cast[0].lookName, look);

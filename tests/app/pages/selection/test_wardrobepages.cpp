@@ -88,7 +88,7 @@ TEST_F(WardrobeTest, TheLookButtonsStandForTheOtherCharacterAndAcceptSwitchesOnl
         EXPECT_EQ(page->pageButtons[Wardrobe::kLook2].selected != 0, !c.look1AtEntry);
         if (c.press >= 0)
             Act(c.press);
-        Act(Wardrobe::kAccept);
+        ActOnButton(Wardrobe::kAccept);
         ASSERT_TRUE(OnHub());
         EXPECT_EQ(Scene(0).cast[0].lookName, c.after);
         EXPECT_EQ(app->project.actors.GetGroup(0)->GetChosenItemName(), c.after);
@@ -135,7 +135,7 @@ TEST_F(WardrobeTest, GlassesAndColourButtonsPickThePreview)
                       page->pageButtons[Wardrobe::kSmoke].selected,
                   1);
     }
-    Act(Wardrobe::kSmoke);
+    ActOnButton(Wardrobe::kSmoke);
     Step(2);
     int w = 0, h = 0;
     const std::vector<uint8_t> frame = ReadFrame(w, h);
@@ -151,7 +151,7 @@ TEST_F(WardrobeTest, GlassesAndColourButtonsPickThePreview)
         }
     EXPECT_GT(red, 5000) << "the preview is drawn over the background";
     // Back changes nothing: the look pressed is not put on.
-    Act(Wardrobe::kBack);
+    ActOnButton(Wardrobe::kBack);
     ASSERT_TRUE(OnHub());
     EXPECT_EQ(Scene(0).cast[0].lookName, "w_korvane2");
 }
@@ -163,8 +163,8 @@ TEST_F(WardrobeTest, APerformerWithOneLookOrNoneHasNothingToSwitch)
     app->project.actors.Parse("Actors w_korvane1 #korvane $_i_attach_kv_korvane_bb .");
     Wear("w_korvane1");
     Open(kPerformerWardrobePage, 0);
-    Act(Wardrobe::kLook1);
-    Act(Wardrobe::kAccept);
+    ActOnButton(Wardrobe::kLook1);
+    ActOnButton(Wardrobe::kAccept);
     ASSERT_TRUE(OnHub());
     EXPECT_EQ(Scene(0).cast[0].lookName, "w_korvane1");
     // No group marked as the performer's: only back.
@@ -175,9 +175,9 @@ TEST_F(WardrobeTest, APerformerWithOneLookOrNoneHasNothingToSwitch)
     EXPECT_EQ(page->backgroundName, "menus/d_CharacterSelection_nooptions.bmp");
     for (int b = 0; b < Wardrobe::kButtonCount; ++b)
         EXPECT_EQ(page->pageButtons[b].valid != 0, b == Wardrobe::kBack) << "button " << b;
-    Act(Wardrobe::kAccept);
+    ActOnButton(Wardrobe::kAccept);
     EXPECT_EQ(app->current, app->pages[kPerformerWardrobePage]) << "accept is not offered";
-    Act(Wardrobe::kBack);
+    ActOnButton(Wardrobe::kBack);
     EXPECT_TRUE(OnHub());
     EXPECT_EQ(Scene(0).cast[0].lookName, "w_korvane1");
 }
@@ -206,7 +206,7 @@ TEST_F(WardrobeTest, APickedTextureSetIsPutOnTheDancerAtAcceptAndForgottenOnBack
     EXPECT_EQ(page->choiceNames[0], "s_dancer1a");
     EXPECT_EQ(page->choiceNames[1], "s_dancer2a");
     EXPECT_TRUE(page->choiceButtons[0].selected);
-    EXPECT_TRUE(page->acceptButton.valid);
+    EXPECT_TRUE(page->pageButtons[HubChoicePage::kAccept].valid);
     // Back forgets the pick.
     Act(1);
     EXPECT_EQ(page->pendingSets[0], 1);
@@ -246,8 +246,8 @@ TEST_F(WardrobeTest, TheDancerGridHoldsThreeRowsOfFourAndAPlainSceneOnlyBack)
     DancerWardrobePage* page = Dancers();
     EXPECT_TRUE(page->dancerSlots.empty());
     EXPECT_EQ(page->backgroundName, "menus/s_dancerwardrobe_nooption.bmp");
-    EXPECT_TRUE(page->backButton.valid);
-    EXPECT_FALSE(page->acceptButton.valid);
+    EXPECT_TRUE(page->pageButtons[HubChoicePage::kBack].valid);
+    EXPECT_FALSE(page->pageButtons[HubChoicePage::kAccept].valid);
     Act(13);
     EXPECT_EQ(app->current, app->pages[kDancerWardrobePage]) << "accept is not offered";
     Act(12);
