@@ -14,7 +14,6 @@
 #include "platform/system/fileservices.h"
 
 #include <cstdio>
-#include <optional>
 #include <sstream>
 
 namespace {
@@ -438,22 +437,6 @@ void ExportVideoPage::OnButton(int id)
     }
 }
 
-void ExportVideoPage::FollowCameraTrack()
-{
-    ozmViewport* main = MainView(viewport);
-    if (!main)
-        return;
-    const std::optional<int32_t> camera = Transport::CameraAt(gVideoProject->GetCurrentScene().cameraTrack,
-                                                              Transport::TrackTime(GetSongFraction()));
-    if (!camera)
-        return;
-    main->no3D = *camera == -1 ? 1 : 0;
-    if (*camera != -1) {
-        mainViewCamera = *camera;
-        main->camera = *camera;
-    }
-}
-
 void ExportVideoPage::EndExportWhenDue()
 {
     if (session.WriteFailed()) {
@@ -506,7 +489,7 @@ void ExportVideoPage::HandleInput()
     if (!gVideoProject || !gRenderEngine || finished)
         return;
     CheckHandoff();
-    FollowCameraTrack();
+    ShowCameraInEffect();
 
     if (gRenderEngine->input.bindings[kBindF10].pressed) {
         // Only a finished export that is still there is mailed.

@@ -97,8 +97,6 @@ private:
     // The chosen format's picture size.
     CaptureSize VideoSize() const;
     void SeekToSelectedPoint();
-    // The main view shows the camera in effect at the song position.
-    void FollowCameraTrack();
     // Ends the export at its end point (completed) or after a failed picture (aborted).
     void EndExportWhenDue();
     // The selected point follows the time bar; the range stays within the longest exported.

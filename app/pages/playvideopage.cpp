@@ -211,20 +211,7 @@ void PlayVideoPage::HandleInput()
     VideoProject& project = *gVideoProject;
     const float f = GetSongFraction();
 
-    // The main view follows the camera-select track.
-    if (viewport >= 0 && viewport < kViewportCount) {
-        const SelectTrack& track = project.GetCurrentScene().cameraTrack;
-        const int k = track.FindAtOrBefore(static_cast<int32_t>(f * 1000000.0f));
-        if (k >= 0) {
-            ozmViewport& main = gRenderEngine->viewportSet.viewports[viewport];
-            const int c = track.Pair(k).value;
-            main.no3D = c == -1 ? 1 : 0;
-            if (c != -1) {
-                mainViewCamera = c;
-                main.camera = c;
-            }
-        }
-    }
+    ShowCameraInEffect();
 
     if (f >= 1.0f) {
         if (fullScreen) {

@@ -232,6 +232,22 @@ void TimelinePage::RefreshPreviews()
     }
 }
 
+void TimelinePage::ShowCameraInEffect()
+{
+    if (!gVideoProject || !gRenderEngine || viewport < 0 || viewport >= kViewportCount)
+        return;
+    const std::optional<int32_t> camera = Transport::CameraAt(gVideoProject->GetCurrentScene().cameraTrack,
+                                                              Transport::TrackTime(GetSongFraction()));
+    if (!camera)
+        return;
+    ozmViewport& main = gRenderEngine->viewportSet.viewports[viewport];
+    main.no3D = *camera == -1 ? 1 : 0;
+    if (*camera != -1) {
+        mainViewCamera = *camera;
+        main.camera = *camera;
+    }
+}
+
 void TimelinePage::Wind(float f, bool forward, uint32_t& windStart, uint32_t& windLast, float speed)
 {
     const uint32_t now = NowMs();

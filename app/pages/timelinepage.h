@@ -53,6 +53,10 @@ public:
     // Winds the song from fraction f by the milliseconds since the last step at speed times
     // real time (forward or back); the first call of a wind only starts its clock.
     void Wind(float f, bool forward, uint32_t& windStart, uint32_t& windLast, float speed);
+    // The main view shows the camera the current scene's camera track puts in effect at the song's
+    // position, and nothing of the scene where the track says none; before the track's first
+    // pair it stays as it is.
+    void ShowCameraInEffect();
     // The song's length in seconds (0 without a song).
     static float SongLength();
     // Whether the left button is held down on the button.
