@@ -1,9 +1,9 @@
 // The lighting screen of the hub's selected scene: a pick lights the scene at once, accept
 // keeps it (and the take saves it), back and Escape; the song is wound to the scene's play
 // window, and nothing is wound without a song.
-#include "app/optionscreenfixture.h"
 #include "app/pages/remakevideopage.h"
 #include "app/pages/selection/lightingselectionpage.h"
+#include "app/pages/selection/optionscreenfixture.h"
 #include "platform/input/keyboard.h"
 
 #include <cmath>

@@ -2,7 +2,7 @@
 // lists is offered with one option per item of its group; a pick is only pending until accept
 // makes it the group's choice, back forgets it, and Escape does nothing. Back and accept have
 // their own regions, apart from the category's.
-#include "app/optionscreenfixture.h"
+#include "app/pages/selection/optionscreenfixture.h"
 #include "app/pages/selection/propsselectionpage.h"
 #include "platform/input/keyboard.h"
 

@@ -1,6 +1,6 @@
 // The set-option screens of the cars, penthouse and tubes scenes: which option shows on entry,
 // what accept and back do to the scene's set option, and that Escape does nothing.
-#include "app/optionscreenfixture.h"
+#include "app/pages/selection/optionscreenfixture.h"
 #include "app/pages/selection/setoptionspage.h"
 #include "platform/input/keyboard.h"
 
