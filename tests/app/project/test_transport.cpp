@@ -8,10 +8,10 @@
 #include "app/files/findmusicfile.h"
 #include "app/pages/pageids.h"
 #include "app/project/selecttrack.h"
+#include "app/project/songprojectfixture.h"
 #include "app/project/videoproject.h"
 #include "app/screenfixture.h"
 #include "app/sound/musicplayer.h"
-#include "app/videoscenefixture.h"
 #include "platform/media/audiooutput.h"
 #include "platform/media/mediacontrol.h"
 #include "testsupport/songfiles.h"
@@ -266,47 +266,17 @@ TEST(Transport, TheListenerSetLastHearsOfPlayback)
     EXPECT_EQ(transport.Listener(), nullptr);
 }
 
-constexpr int kRate = 8000;
-
-// A project of four (empty) scenes on a 10 s song whose clock the test moves.
-class TransportProjectTest : public zmtest::VideoSceneTest {
+// A project of four (empty) scenes on the 10 s song, telling a log of its news.
+class TransportProjectTest : public zmtest::SongProjectTest {
 protected:
     void SetUp() override
     {
-        VideoSceneTest::SetUp();
-        auto out = std::make_unique<platform::ManualClockOutput>(kRate);
-        clock = out.get();
-        media = std::make_unique<platform::MediaControl>(std::move(out));
-        music = std::make_unique<MusicPlayer>(media.get());
-        project = std::make_unique<VideoProject>();
-        project->music = music.get();
+        SongProjectTest::SetUp();
         project->sceneCount = 4;
         project->transport.SetListener(&log);
     }
-    void TearDown() override
-    {
-        project.reset();
-        music.reset();
-        VideoSceneTest::TearDown();
-    }
-    void PlaySongAt(int64_t ms)
-    {
-        std::filesystem::create_directories("sounds");
-        zmtest::WriteToneWav("sounds/music04.wav", kRate, 1, 10 * kRate);
-        project->PlaySong();
-        clock->AdvanceMilliseconds(ms);
-    }
-    void PressOnly(int key)
-    {
-        for (int i = 0; i < 4; ++i)
-            app.engine.input.bindings[kBindF1 + i].pressed = i == key ? 1 : 0;
-    }
 
     ListenerLog log;
-    platform::ManualClockOutput* clock = nullptr;
-    std::unique_ptr<platform::MediaControl> media;
-    std::unique_ptr<MusicPlayer> music;
-    std::unique_ptr<VideoProject> project;
 };
 
 // A switch asked for with a scene button and one asked for with F1..F4 go by the same rule.
@@ -369,9 +339,9 @@ TEST_F(TransportProjectTest, OneRuleRecordsASceneSwitchFromButtonsAndKeys)
         {"scene button", [t](VideoProject& p, int32_t scene) { p.SwitchScene(scene, t); }},
         {"F key",
          [this](VideoProject& p, int32_t scene) {
-             PressOnly(scene);
+             PressOnly({scene});
              p.UpdateSceneSelection();
-             PressOnly(-1);
+             PressOnly({});
          }},
     };
     for (const auto& caller : callers)

@@ -1,7 +1,7 @@
 // The video project on made-up locations and a song on a hand-driven clock: the scene rule
 // with F1..F4, the looped animation time, the song fraction in both clock modes, the song
 // file lookup, the scene presets and loading a take behind the busy cursor.
-#include "app/videoscenefixture.h"
+#include "app/project/songprojectfixture.h"
 
 #include "app/files/findmusicfile.h"
 #include "app/project/videoproject.h"
@@ -29,49 +29,19 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kRate = 8000;
-
-class VideoProjectTest : public VideoSceneTest {
+class VideoProjectTest : public SongProjectTest {
 protected:
     void SetUp() override
     {
-        VideoSceneTest::SetUp();
-        auto out = std::make_unique<platform::ManualClockOutput>(kRate);
-        clock = out.get();
-        media = std::make_unique<platform::MediaControl>(std::move(out));
-        music = std::make_unique<MusicPlayer>(media.get());
-        project = std::make_unique<VideoProject>();
-        project->music = music.get();
+        SongProjectTest::SetUp();
         project->takeFolder = (dir.Path() / "takes").string();
     }
     void TearDown() override
     {
         if (project)
             project->ReleaseScenes();
-        project.reset();
-        music.reset();
-        VideoSceneTest::TearDown();
+        SongProjectTest::TearDown();
     }
-    // A 10 s song as song 04 (index 3), playing and moved on to ms.
-    void PlaySongAt(int64_t ms)
-    {
-        fs::create_directories("sounds");
-        WriteToneWav("sounds/music04.wav", kRate, 1, 10 * kRate);
-        project->PlaySong();
-        clock->AdvanceMilliseconds(ms);
-    }
-    void PressOnly(const std::vector<int>& keys)
-    {
-        for (int i = 0; i < 4; ++i)
-            app.engine.input.bindings[kBindF1 + i].pressed = 0;
-        for (int k : keys)
-            app.engine.input.bindings[kBindF1 + k].pressed = 1;
-    }
-
-    platform::ManualClockOutput* clock = nullptr;
-    std::unique_ptr<platform::MediaControl> media;
-    std::unique_ptr<MusicPlayer> music;
-    std::unique_ptr<VideoProject> project;
 };
 
 // Keeps the engine's reports.
