@@ -258,6 +258,18 @@ int SongStream::Read(uint8_t* const* planes, int samples, std::string& error)
     return std::max(got, 0);
 }
 
+bool SongStream::FindSound(bool& found, std::string& error)
+{
+    found = false;
+    if (!state_ || !state_->queue)
+        return Fail(error, "no song is open");
+    if (!state_->Fill(1, error))
+        return false;
+    // Samples dropped before the start point count too: the song has sound, only earlier.
+    found = state_->positioned;
+    return true;
+}
+
 bool SongStream::Ended() const
 {
     return !state_ || (state_->decoded && (!state_->queue || av_audio_fifo_size(state_->queue.get()) == 0));
