@@ -60,8 +60,11 @@ private:
 };
 
 constexpr int kInitialSamples = 4608;
-// The widest sound songs come in. A header may claim anything, and the conversion's filters for
-// an absurd rate or channel count take seconds and hundreds of MB to build.
+// The sound songs come in. A header may claim anything: the conversion's filters for an absurd
+// rate or channel count take seconds and hundreds of MB to build, and a rate of a few hertz
+// turns each stored sample into thousands of output samples (4 KB of file into 17 minutes of
+// song). No song is recorded at under a kilohertz.
+constexpr int kLowestSongRate = 1000;
 constexpr int kHighestSongRate = 384000;
 constexpr int kMostSongChannels = 8;
 constexpr int64_t kSeekLeadMs = 250; // several MP3 frames at any rate
@@ -324,7 +327,7 @@ bool SongStream::State::Queue(const AVFrame* decoded, std::string& error)
 // Sets the conversion up for the frame's format, rate and layout, unless it already is.
 bool SongStream::State::Prepare(const AVFrame* decoded, std::string& error)
 {
-    if (decoded->sample_rate <= 0 || decoded->sample_rate > kHighestSongRate ||
+    if (decoded->sample_rate < kLowestSongRate || decoded->sample_rate > kHighestSongRate ||
         decoded->ch_layout.nb_channels <= 0 || decoded->ch_layout.nb_channels > kMostSongChannels)
         return Fail(error, "cannot convert the song's samples");
     AVChannelLayout layout = LayoutOf(decoded);
