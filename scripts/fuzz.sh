@@ -51,9 +51,11 @@ max_len_for() {
 # The longest one input may take, in seconds (a longer one is a finding, as a crash is; libFuzzer
 # looks once a second, so it surely sees one that runs twice as long). Song targets: a header
 # may claim any rate or channel count, and a conversion set up for an absurd one stalled for
-# 1.4 to 3.3 s on a busy 8-core machine with the sanitizers. Their real inputs take at most
-# about 0.25 s there (songdecoder: a WAV of a few hertz, decoded to 20 minutes at 8 kHz; the
-# export reads a second of song). The rest keep libFuzzer's default.
+# 1.4 to 3.3 s on a busy 8-core machine with the sanitizers; rates no song has (under 1 kHz or
+# over 384 kHz) are refused before it is set up. Their real inputs take at most about 0.1 s
+# there once the libraries are set up (songdecoder: a WAV of 4-bit ADPCM at 1 kHz, the lowest
+# rate taken, holds half a minute of song in 16 KB; the export reads a second of song). The rest
+# keep libFuzzer's default.
 timeout_for() {
   case "$1" in
     songdecoder|exportsong) echo 1 ;;

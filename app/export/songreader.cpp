@@ -7,6 +7,8 @@
 bool SongReader::Open(const std::string& path, int startMs)
 {
     missing_ = false;
+    noSound_ = false;
+    path_ = path;
     std::string error;
     if (song_.Open(path, startMs, error))
         return true;
@@ -48,6 +50,22 @@ bool SongReader::SetOutput(int sampleRate, int sampleFormat, int channels)
 {
     std::string error;
     return song_.SetOutput(sampleRate, sampleFormat, channels, error);
+}
+
+bool SongReader::FindSound()
+{
+    std::string error;
+    bool found = false;
+    if (!song_.FindSound(found, error)) {
+        ExportReport("Error while decoding: %s\n", error.c_str());
+        return false;
+    }
+    if (!found) {
+        noSound_ = true;
+        ExportReport("the song %s has no sound\n", path_.c_str());
+        return false;
+    }
+    return true;
 }
 
 bool SongReader::Read(const platform::SoundFrame& frame)

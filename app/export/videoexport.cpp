@@ -160,6 +160,11 @@ bool VideoExport::OpenOutput(const ExportSettings& e)
         Failed(ExportFailure::Other);
         return false;
     }
+    // A song with no sound at all has a length of 0: its export would end before the first picture.
+    if (!s.song.FindSound()) {
+        Failed(s.song.NoSound() ? ExportFailure::SongWithoutSound : ExportFailure::Other);
+        return false;
+    }
     return true;
 }
 

@@ -10,10 +10,11 @@
 // encoders and finishes the file. Nothing is written once either stream reaches the duration.
 //
 // Every step returns whether it succeeded; a failure is reported through the export's reporter,
-// never ends the program, and Failure() names its cause. A failed open leaves nothing behind (no
-// partial file). After a failed write the file is incomplete: later writes and the close fail.
-// Opening an export that is open is refused; writing with none open fails; closing with none open
-// does nothing and succeeds; destroying an open export closes it. Main thread only.
+// never ends the program, and Failure() names its cause. Open refuses a song with no sound at
+// all. A failed open leaves nothing behind (no partial file). After a failed write the file is
+// incomplete: later writes and the close fail. Opening an export that is open is refused; writing
+// with none open fails; closing with none open does nothing and succeeds; destroying an open
+// export closes it. Main thread only.
 #pragma once
 
 #include "app/export/exportsettings.h"
@@ -27,6 +28,7 @@ struct ExportState;
 enum class ExportFailure {
     None,
     SongMissing,       // the song file is not there
+    SongWithoutSound,  // the song file holds no sound to export
     FolderNotWritable, // the video file cannot be made in its folder
     DiskFull,          // the disk (or the user's quota) has no room for the video
     Other,

@@ -364,6 +364,11 @@ std::string ExportVideoPage::FailureText() const
         return "Export failed: cannot write in " + videosFolder;
     case ExportFailure::SongMissing:
         return "Export failed: the song is missing";
+    case ExportFailure::SongWithoutSound:
+        if (gVideoProject)
+            return "Export failed: the song " + FindMusicFile(gVideoProject->songIndex).path +
+                   " has no sound";
+        break;
     case ExportFailure::None:
     case ExportFailure::Other:
         break;

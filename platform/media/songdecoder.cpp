@@ -28,9 +28,6 @@ bool Decode(const std::string& path, int rate, std::vector<int16_t>& stereo, std
     if (!song.Open(path, 0, error) || !song.SetOutput(rate, AV_SAMPLE_FMT_S16, 2, error))
         return false;
     const size_t limit = static_cast<size_t>(kLongestSongMs / 1000 * rate) * 2;
-    // Room for the length the header states (no more than the longest song).
-    if (song.StatedMicroseconds() > 0)
-        stereo.reserve(static_cast<size_t>(av_rescale(song.StatedMicroseconds(), rate, 1000000)) * 2 + 8192);
     // Left unset: the decoder writes each sample before it is copied out.
     const auto chunk = std::make_unique_for_overwrite<int16_t[]>(static_cast<size_t>(kReadSamples) * 2);
     for (;;) {
@@ -38,6 +35,11 @@ bool Decode(const std::string& path, int rate, std::vector<int16_t>& stereo, std
         const int got = song.Read(&dst, kReadSamples, error);
         if (got < 0)
             return false;
+        // Room for the length the header states (no more than the longest song), once the first
+        // read has shown the sound can be converted: a refused song takes no memory for it.
+        if (stereo.empty() && got > 0 && song.StatedMicroseconds() > 0)
+            stereo.reserve(static_cast<size_t>(av_rescale(song.StatedMicroseconds(), rate, 1000000)) * 2 +
+                           8192);
         stereo.insert(stereo.end(), chunk.get(), chunk.get() + static_cast<ptrdiff_t>(got) * 2);
         // A header may understate the length; the decoded sound itself is held to the limit.
         if (stereo.size() > limit)

@@ -60,8 +60,11 @@ private:
 };
 
 constexpr int kInitialSamples = 4608;
-// The widest sound songs come in. A header may claim anything, and the conversion's filters for
-// an absurd rate or channel count take seconds and hundreds of MB to build.
+// The sound songs come in. A header may claim anything: the conversion's filters for an absurd
+// rate or channel count take seconds and hundreds of MB to build, and a rate of a few hertz
+// turns each stored sample into thousands of output samples (4 KB of file into 17 minutes of
+// song). No song is recorded at under a kilohertz.
+constexpr int kLowestSongRate = 1000;
 constexpr int kHighestSongRate = 384000;
 constexpr int kMostSongChannels = 8;
 constexpr int64_t kSeekLeadMs = 250; // several MP3 frames at any rate
@@ -258,6 +261,18 @@ int SongStream::Read(uint8_t* const* planes, int samples, std::string& error)
     return std::max(got, 0);
 }
 
+bool SongStream::FindSound(bool& found, std::string& error)
+{
+    found = false;
+    if (!state_ || !state_->queue)
+        return Fail(error, "no song is open");
+    if (!state_->Fill(1, error))
+        return false;
+    // Samples dropped before the start point count too: the song has sound, only earlier.
+    found = state_->positioned;
+    return true;
+}
+
 bool SongStream::Ended() const
 {
     return !state_ || (state_->decoded && (!state_->queue || av_audio_fifo_size(state_->queue.get()) == 0));
@@ -312,7 +327,7 @@ bool SongStream::State::Queue(const AVFrame* decoded, std::string& error)
 // Sets the conversion up for the frame's format, rate and layout, unless it already is.
 bool SongStream::State::Prepare(const AVFrame* decoded, std::string& error)
 {
-    if (decoded->sample_rate <= 0 || decoded->sample_rate > kHighestSongRate ||
+    if (decoded->sample_rate < kLowestSongRate || decoded->sample_rate > kHighestSongRate ||
         decoded->ch_layout.nb_channels <= 0 || decoded->ch_layout.nb_channels > kMostSongChannels)
         return Fail(error, "cannot convert the song's samples");
     AVChannelLayout layout = LayoutOf(decoded);

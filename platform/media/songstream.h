@@ -61,6 +61,11 @@ public:
     // song is over, -1 when decoding fails (error says why).
     int Read(uint8_t* const* planes, int samples, std::string& error);
 
+    // Decodes ahead to the first samples from the start point (Read hands them out) or the end
+    // of the song. False when decoding fails (error says why); otherwise `found` tells whether
+    // the decoder gave any sound at all (a file of only a header gives none).
+    bool FindSound(bool& found, std::string& error);
+
     // Every sample of the song has been handed out.
     bool Ended() const;
 

@@ -138,8 +138,9 @@ TEST(SongDecoder, TakesMp3AndWavSongsUpToTwentyMinutesOnly)
 }
 
 // A song header may claim any rate and channel count; the conversion to the player's format would
-// first build its filters for them, which for absurd values takes seconds and hundreds of MB.
-// Rates and channel counts no song has are refused before that, as any unconvertible sound is.
+// first build its filters for them, which for absurd values takes seconds and hundreds of MB, and
+// a rate of a few hertz makes minutes of song of each few bytes. Rates and channel counts no song
+// has are refused before that, as any unconvertible sound is.
 TEST(SongDecoder, RatesAndChannelCountsNoSongHasAreRefused)
 {
     zmtest::TempDir dir;
@@ -155,7 +156,9 @@ TEST(SongDecoder, RatesAndChannelCountsNoSongHasAreRefused)
         {"9 channels", 44100, 9, false},
         {"just above 384 kHz", 384001, 2, false},
         {"384 kHz in 8 channels", 384000, 8, true},
-        {"1 Hz", 1, 1, true},
+        {"1 Hz", 1, 1, false},
+        {"999 Hz", 999, 1, false},
+        {"1,000 Hz", 1000, 1, true},
     };
     int n = 0;
     for (const Case& c : cases) {

@@ -44,6 +44,8 @@ struct Songs {
     std::string flacMp3 = dir / "flac.mp3";       // sound, but in a container songs do not use
     std::string yamahaWav = dir / "yamaha.wav";   // a WAV of a codec songs do not use
     std::string longWav = dir / "long.wav";       // 8 kHz mono, 21 minutes
+    std::string emptyWav = dir / "empty.wav";     // a header and no samples
+    std::string oneHertzWav = dir / "1hz.wav";    // 1 Hz stereo, 17 minutes in 4 KB
     std::string coverMp3 = dir / "cover.mp3";     // tone.mp3 with a cover picture
     std::string tone22Mp3 = dir / "tone22.mp3";   // 22.05 kHz stereo, 64 kbit/s, 11 s
 
@@ -66,6 +68,8 @@ struct Songs {
         Run("ffmpeg -nostdin -v error -y -i " + Quote(dir / "short.wav") +
             " -ar 8000 -c:a adpcm_yamaha -f wav " + Quote(yamahaWav));
         WriteToneWav(longWav, 21 * 60.0, 8000, 1, 440.0);
+        WriteToneWav(emptyWav, 0.0, 44100, 2, 440.0);
+        WriteToneWav(oneHertzWav, 1054.0, 1, 2, 0.25);
         zmtest::WritePng(dir / "cover.png", pixels.data(), 16, 16, 1);
         Run("ffmpeg -nostdin -v error -y -i " + Quote(toneMp3) + " -i " + Quote(dir / "cover.png") +
             " -map 0:a -map 1:v -c copy -disposition:v attached_pic -id3v2_version 3 " + Quote(coverMp3));
@@ -443,6 +447,10 @@ TEST_F(VideoExport, FailedOpenReportsLeavesNothingAndKeepsRunning)
          ExportFailure::Other},
         {"song over twenty minutes", songs_->longWav, out_ / "b5.3gp", 128, 96,
          "the song is longer than 20 minutes", ExportFailure::Other},
+        {"song with no sound", songs_->emptyWav, out_ / "b6.avi", 320, 240,
+         "the song " + songs_->emptyWav + " has no sound", ExportFailure::SongWithoutSound},
+        {"song at 1 Hz", songs_->oneHertzWav, out_ / "b7.3gp", 128, 96, "cannot convert the song's samples",
+         ExportFailure::Other},
         {"missing output folder", songs_->toneMp3, out_ / "nofolder/c.avi", 320, 240,
          "could not create " + (out_ / "nofolder/c.avi") + ": No such file or directory",
          ExportFailure::FolderNotWritable},

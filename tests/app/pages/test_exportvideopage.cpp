@@ -1,8 +1,8 @@
 // The export screen on the demo tree: the capture trimming, file names and range limit as
 // tables; then the screen itself: names in a videos folder that already holds videos, no free
 // name, two exports of one take giving the same pictures, the range limit when the end point
-// is dragged, the badge's four seconds, F10 without a finished export, and the way back to
-// the screen that opened it.
+// is dragged, the badge's four seconds, F10 without a finished export, a song with no sound,
+// and the way back to the screen that opened it.
 #include "app/export/exportsettings.h"
 #include "app/export/exporttestsupport.h"
 #include "app/exportscreenfixture.h"
@@ -359,6 +359,42 @@ TEST_F(ExportWithoutSongTest, TheSongIsNamedMissing)
     int width = 0, height = 0;
     const std::vector<uint8_t> frame = ReadFrame(width, height);
     WritePng(OutputPath("export_screen_no_song.png"), frame.data(), width, height);
+}
+
+// A song that is only a WAV header: the screen opens on it and plays nothing, and an export names
+// the song as having no sound instead of writing a video without pictures and calling it done.
+class ExportOfASoundlessSongTest : public ExportScreenTest {
+protected:
+    void SetUp() override
+    {
+        linked = std::make_unique<TempDir>();
+        tree = linked->Path() / "tree";
+        LinkTreeWithout(GeneratedTree(), tree, {"sounds/music04.mp3"});
+        exporttest::WriteToneWav((tree / "sounds/music04.wav").string(), 0.0, 44100, 2, 440.0);
+        ExportScreenTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        Enter(kExportVideoPage);
+    }
+    std::unique_ptr<TempDir> linked;
+};
+
+TEST_F(ExportOfASoundlessSongTest, TheExportSaysTheSongHasNoSoundAndLeavesNoFile)
+{
+    ExportVideoPage* page = Exporter();
+    ASSERT_TRUE(OnExportScreen());
+    Step();
+    EXPECT_EQ(SongLength(), 0.0f);
+    Click(kGrey, kExport);
+    for (int i = 0; i < 200 && page->exporting; ++i)
+        Step();
+    EXPECT_FALSE(page->exporting);
+    EXPECT_EQ(page->errorText, "Export failed: the song sounds/music04.wav has no sound");
+    EXPECT_FALSE(page->BadgeShown()) << "the screen says the export is done";
+    EXPECT_TRUE(Videos().empty());
+    int width = 0, height = 0;
+    const std::vector<uint8_t> frame = ReadFrame(width, height);
+    WritePng(OutputPath("export_screen_soundless_song.png"), frame.data(), width, height);
 }
 
 TEST_F(ExportPageTest, TwoExportsOfTheSameTakeHaveTheSamePictures)
