@@ -4,7 +4,10 @@
 // and the ambient level as values, as a program whose scene sets its lights must. Three cases: a
 // mixed scene (200,000 triangles in 500 batches), a draw-call-bound one (20,000 batches of one
 // small quad) and a vertex-bound one (1,000,000 sub-pixel triangles in 10 batches). Prints each
-// case's frame times and the ratio device / hand-written. Then a skinned scene: ten characters of
+// case's frame times and the ratio device / hand-written. The two sides run in turns, round after
+// round; the figures printed are the medians over the rounds and the median of the ratios of the
+// rounds' pairs (each side's time against the other's in the same round), so neither side gains
+// from a lucky round the other did not get. Then a skinned scene: ten characters of
 // 60 bones, four weights a vertex, posed anew every frame; the device blends each character's
 // bind pose with its bones as world matrices (as the engine's skinned meshes draw when the device
 // blends), the hand-written loop blends in its vertex shader from a bone palette; at two sizes,
@@ -25,6 +28,8 @@
 
 #include <string>
 
+#include "bench/benchhost.h"
+#include "bench/benchstats.h"
 #include "engine/core/ozmmatrix.h"
 #include "platform/gfx/gldevice.h"
 #include "platform/system/heappolicy.h"
@@ -76,9 +81,11 @@ void operator delete[](void* p, size_t) noexcept
 
 namespace {
 
+using bench::Median;
+
 constexpr int kWidth = 640;
-// Each side runs this many times, alternating, and keeps its best round.
-constexpr int kRounds = 5;
+// Each side runs this many times, in turns.
+constexpr int kRounds = 7;
 // The skinned scene's frames are short: more rounds keep its growth figures steady.
 constexpr int kSkinRounds = 11;
 constexpr int kHeight = 480;
@@ -241,17 +248,22 @@ void SetSceneStates(Device& device, Texture* tex)
 
 // What one side's timed frames cost, per frame.
 struct FrameCost {
-    double seconds = 1e9;
+    double seconds = 0;
     double pageFaults = 0;  // minor faults of the whole process, the driver's threads included
     double allocations = 0; // heap allocations through new, Present included (device side only)
-
-    // The better of two rounds.
-    void Keep(const FrameCost& other)
-    {
-        if (other.seconds < seconds)
-            *this = other;
-    }
 };
+
+// The medians of one side's rounds.
+FrameCost MedianCost(const std::vector<FrameCost>& rounds)
+{
+    std::vector<double> seconds, faults, allocations;
+    for (const FrameCost& r : rounds) {
+        seconds.push_back(r.seconds);
+        faults.push_back(r.pageFaults);
+        allocations.push_back(r.allocations);
+    }
+    return {Median(seconds), Median(faults), Median(allocations)};
+}
 
 FrameCost DeviceFrames(Device& device, const Case& c, const std::vector<Vertex>& vertices,
                        const std::vector<uint8_t>& indices, const std::vector<D3DMATRIX>& worlds)
@@ -703,9 +715,10 @@ double HandWrittenSkinnedFrames(SDL_Window* window, const SkinMesh& mesh)
 void SkinnedScene(Device& device, SDL_Window* window)
 {
     const int sizes[] = {2000, 16000};
-    double deviceTimes[2] = {1e9, 1e9}, handTimes[2] = {1e9, 1e9};
+    double deviceTimes[2] = {0, 0}, handTimes[2] = {0, 0};
     for (int s = 0; s < 2; ++s) {
         const SkinMesh mesh = MakeSkinMesh(sizes[s]);
+        std::vector<double> deviceRounds, handRounds;
         for (int round = 0; round < kSkinRounds; ++round) {
             Texture* tex = nullptr;
             device.CreateTexture(64, 64, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &tex);
@@ -715,20 +728,24 @@ void SkinnedScene(Device& device, SDL_Window* window)
             std::memcpy(lr.pBits, checker.data(), checker.size() * 4);
             tex->UnlockRect(0);
             SetSceneStates(device, tex);
-            deviceTimes[s] = std::min(deviceTimes[s], DeviceSkinnedFrames(device, mesh));
+            deviceRounds.push_back(DeviceSkinnedFrames(device, mesh));
             device.SetTexture(0, nullptr);
             tex->Release();
-            handTimes[s] = std::min(handTimes[s], HandWrittenSkinnedFrames(window, mesh));
+            handRounds.push_back(HandWrittenSkinnedFrames(window, mesh));
             device.Reset(device.GetPresentParameters());
         }
+        deviceTimes[s] = Median(deviceRounds);
+        handTimes[s] = Median(handRounds);
+        const bench::PairedRatios ratio = bench::RatiosOfPairs(deviceRounds, handRounds);
         std::printf("skinned: %d characters x %d vertices, %d bones, %d weights a vertex, %d frames each, "
-                    "best of %d rounds\n",
+                    "medians of %d rounds in turns\n",
                     kSkinCharacters, sizes[s], kSkinBones, kSkinWeights, kSkinFrames, kSkinRounds);
         std::printf("  device, blending in its vertex program:      %8.3f ms per frame\n",
                     deviceTimes[s] * 1000);
         std::printf("  hand-written GL loop, shader skinning:       %8.3f ms per frame\n",
                     handTimes[s] * 1000);
-        std::printf("  ratio (device / hand-written): %.3f\n", deviceTimes[s] / handTimes[s]);
+        std::printf("  ratio (device / hand-written), median of the rounds' pairs: %.3f (%.3f to %.3f)\n",
+                    ratio.median, ratio.least, ratio.greatest);
     }
     std::printf("skinned growth from %d to %d vertices: device %.2fx, hand-written %.2fx\n", sizes[0],
                 sizes[1], deviceTimes[1] / deviceTimes[0], handTimes[1] / handTimes[0]);
@@ -761,9 +778,9 @@ int main(int argc, char** argv)
     Device* device = nullptr;
     if (Failed(CreateGLDevice(window->Handle(), pp, &device)))
         return 1;
-    std::printf(
-        "bench_device: device against a hand-written GL loop, %d x %d, best of %d alternating rounds\n",
-        kWidth, kHeight, kRounds);
+    std::printf("bench_device: device against a hand-written GL loop, %d x %d, %d rounds in turns, medians; "
+                "%s\n",
+                kWidth, kHeight, kRounds, bench::Conditions().c_str());
     for (const Case& c : kCases) {
         if (only != nullptr && std::strcmp(only, c.name) != 0)
             continue;
@@ -772,14 +789,19 @@ int main(int argc, char** argv)
         BatchMesh(c, vertices, indices);
         const std::vector<uint8_t> indexBytes = IndexBytes(vertices, indices);
         const std::vector<D3DMATRIX> worlds = BatchWorlds(c);
-        // Each path runs twice, alternating, and keeps its better round, so neither gains from
-        // running second. The hand-written loop uses the device's context with its own objects.
-        FrameCost viaDevice, handWritten;
+        // The paths run in turns; each round's pair gives one ratio. The hand-written loop uses
+        // the device's context with its own objects.
+        std::vector<FrameCost> deviceRounds, handRounds;
+        std::vector<double> deviceSeconds, handSeconds;
         for (int round = 0; round < kRounds; ++round) {
-            viaDevice.Keep(DeviceFrames(*device, c, vertices, indexBytes, worlds));
-            handWritten.Keep(HandWrittenFrames(window->Handle(), c, vertices, indexBytes, worlds));
+            deviceRounds.push_back(DeviceFrames(*device, c, vertices, indexBytes, worlds));
+            handRounds.push_back(HandWrittenFrames(window->Handle(), c, vertices, indexBytes, worlds));
             device->Reset(device->GetPresentParameters()); // the device's GL state after the other loop
+            deviceSeconds.push_back(deviceRounds.back().seconds);
+            handSeconds.push_back(handRounds.back().seconds);
         }
+        const FrameCost viaDevice = MedianCost(deviceRounds), handWritten = MedianCost(handRounds);
+        const bench::PairedRatios ratio = bench::RatiosOfPairs(deviceSeconds, handSeconds);
         std::printf("%s: %d triangles in %d batches per frame, %d frames each\n", c.name,
                     c.batches * c.trianglesPerBatch, c.batches, c.frames);
         std::printf("  through the device:   %8.3f ms per frame (%.3f us per batch), %.0f page faults\n",
@@ -788,7 +810,8 @@ int main(int argc, char** argv)
                     handWritten.seconds * 1000, handWritten.seconds * 1e6 / c.batches,
                     handWritten.pageFaults);
         std::printf("  heap allocations per frame through the device: %.1f\n", viaDevice.allocations);
-        std::printf("  ratio (device / hand-written): %.3f\n", viaDevice.seconds / handWritten.seconds);
+        std::printf("  ratio (device / hand-written), median of the rounds' pairs: %.3f (%.3f to %.3f)\n",
+                    ratio.median, ratio.least, ratio.greatest);
     }
     if (only == nullptr || std::strcmp(only, "skinned") == 0)
         SkinnedScene(*device, window->Handle());

@@ -3,12 +3,16 @@
 // settings and picture types (key pictures and predicted ones, no B-pictures). The two sides run
 // in turns (module, tool, module, tool, ...) for several rounds; each round prints both wall
 // times, then the medians, the real-time factor and the per-pair ratio to ffmpeg are printed.
+// Each side's time covers its pictures and its sound: the tool has no AMR-NB encoder, so its 3GP
+// run also writes the song as 8 kHz mono samples, which the same AMR-NB encoder the module uses
+// then encodes into an AMR file, within the tool's timed run.
 //
 //   bench_export [folder [rounds]]   keeps the videos in folder (default: a temporary folder,
 //                                    removed); 3 rounds by default
 //
 // Goals: at least 20 times faster than real time, and within 1.3 times of ffmpeg's time.
 #include "app/export/videoexport.h"
+#include "bench/benchhost.h"
 #include "bench/benchstats.h"
 #include "platform/encode/amrnbencoder.h"
 
@@ -19,6 +23,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -110,7 +115,7 @@ struct Preset {
     int width, height, bitRate;
     const char* ffmpegVideo; // the same settings for the ffmpeg tool
     const char* ffmpegAudio;
-    const char* ffmpegExtra; // further outputs of the same run
+    const char* ffmpegSound; // a second output of the same run: the sound as 8 kHz mono samples
 };
 
 double RunModule(const Preset& p, const std::string& song, const std::string& output,
@@ -136,13 +141,47 @@ double RunModule(const Preset& p, const std::string& song, const std::string& ou
     return Now() - start;
 }
 
-double RunTool(const Preset& p, const std::string& song, const std::string& output,
-               const std::vector<std::vector<uint8_t>>& frames)
+// The AMR-NB encoding of the tool's 8 kHz mono samples into an AMR file (storage form); its
+// seconds, or -1 when it fails.
+double EncodeAmrNb(const std::string& samplesPath, const std::string& amrPath)
 {
-    const std::string command =
-        "ffmpeg -nostdin -v error -y -f rawvideo -pix_fmt bgr24 -s 320x240 -r 24 -i - -i " + Quote(song) +
-        " -map 0:v -map 1:a? -t " + std::to_string(kSeconds) + " " + p.ffmpegVideo + " " + p.ffmpegAudio +
-        " " + Quote(output) + " " + p.ffmpegExtra;
+    using platform::AmrNbEncoder;
+    const double start = Now();
+    std::ifstream in(samplesPath, std::ios::binary);
+    std::ofstream out(amrPath, std::ios::binary);
+    AmrNbEncoder encoder;
+    if (!in || !out || !encoder.Open())
+        return -1.0;
+    out << "#!AMR\n";
+    std::vector<int16_t> samples(AmrNbEncoder::kFrameSamples);
+    uint8_t frame[AmrNbEncoder::kMaxFrameBytes];
+    const auto frameBytes = static_cast<std::streamsize>(samples.size() * sizeof(int16_t));
+    while (in.read(reinterpret_cast<char*>(samples.data()), frameBytes) || in.gcount() > 0) {
+        // The last frame is filled with silence.
+        std::fill(samples.begin() + in.gcount() / 2, samples.end(), int16_t{0});
+        const int bytes = encoder.Encode(samples.data(), frame);
+        if (bytes < 0)
+            return -1.0;
+        out.write(reinterpret_cast<const char*>(frame), bytes);
+        if (in.gcount() < frameBytes)
+            break;
+    }
+    out.close();
+    return out ? Now() - start : -1.0;
+}
+
+// The tool's run: its wall time (with the AMR-NB encoding of its sound, whose seconds go to
+// amrSeconds), or -1 when it fails.
+double RunTool(const Preset& p, const std::string& song, const std::string& output,
+               const std::vector<std::vector<uint8_t>>& frames, double& amrSeconds)
+{
+    const std::string samples = output + ".s16", amr = output + ".amr";
+    std::string command = "ffmpeg -nostdin -v error -y -f rawvideo -pix_fmt bgr24 -s 320x240 -r 24 -i - -i " +
+                          Quote(song) + " -map 0:v -map 1:a? -t " + std::to_string(kSeconds) + " " +
+                          p.ffmpegVideo + " " + p.ffmpegAudio + " " + Quote(output);
+    if (*p.ffmpegSound)
+        command += std::string(" ") + p.ffmpegSound + " " + Quote(samples);
+    amrSeconds = 0.0;
     double start = Now();
     std::FILE* pipe = popen(command.c_str(), "w");
     if (!pipe)
@@ -152,29 +191,10 @@ double RunTool(const Preset& p, const std::string& song, const std::string& outp
         if (std::fwrite(frame.data(), 1, frame.size(), pipe) != frame.size())
             break;
     }
-    int status = pclose(pipe);
-    double seconds = Now() - start;
-    return status == 0 ? seconds : -1.0;
-}
-
-// The AMR-NB encoding of 60 s of sound alone (the part of a 3GP export the tool cannot do).
-double TimeAmrNb()
-{
-    using platform::AmrNbEncoder;
-    AmrNbEncoder encoder;
-    if (!encoder.Open())
+    if (pclose(pipe) != 0)
         return -1.0;
-    std::vector<int16_t> samples(AmrNbEncoder::kFrameSamples);
-    uint8_t out[AmrNbEncoder::kMaxFrameBytes];
-    double start = Now();
-    const int frames = kSeconds * AmrNbEncoder::kSampleRate / AmrNbEncoder::kFrameSamples;
-    for (int n = 0; n < frames; ++n) {
-        for (int i = 0; i < AmrNbEncoder::kFrameSamples; ++i)
-            samples[static_cast<size_t>(i)] = static_cast<int16_t>(
-                8000.0 * std::sin(2.0 * M_PI * 440.0 * (n * AmrNbEncoder::kFrameSamples + i) / 8000.0));
-        if (encoder.Encode(samples.data(), out) < 0)
-            return -1.0;
-    }
+    if (*p.ffmpegSound && (amrSeconds = EncodeAmrNb(samples, amr)) < 0)
+        return -1.0;
     return Now() - start;
 }
 
@@ -199,30 +219,27 @@ int main(int argc, char** argv)
 
     // The module's codec settings, spelled for the tool: key picture every 10, no B-pictures,
     // MPEG-4 with its AVI coding set, single-threaded encoders. The tool has no AMR-NB encoder:
-    // its 3GP run writes the H.263 video and decodes the song to 8 kHz mono, and the time of the
-    // AMR-NB encoding is measured on its own and added.
+    // its 3GP run writes the H.263 video and the song as 8 kHz mono samples, which the run then
+    // encodes with the module's AMR-NB encoder.
     const Preset presets[] = {
         {"avi", 320, 240, 448000,
          "-c:v mpeg4 -b:v 448000 -g 10 -bf 0 -flags +mv4+pass1 -data_partitioning 1 -threads 1",
          "-c:a libmp3lame -b:a 128k -ar 44100 -ac 2", ""},
         {"3gp", 128, 96, 64000, "-vf scale=128:96:flags=neighbor -c:v h263 -b:v 64000 -g 10 -bf 0 -threads 1",
-         "-an", "-map 1:a -t 60 -ar 8000 -ac 1 -f s16le /dev/null"},
+         "-an", "-map 1:a -t 60 -ar 8000 -ac 1 -f s16le"},
     };
 
     int failures = 0;
-    std::printf("export of %d s at %dx%d, %d frames per second; %d rounds of module, ffmpeg\n", kSeconds,
-                kWidth, kHeight, kFps, rounds);
+    std::printf("export of %d s at %dx%d, %d frames per second; %d rounds of module, ffmpeg; %s\n", kSeconds,
+                kWidth, kHeight, kFps, rounds, bench::Conditions().c_str());
     for (const auto& p : presets) {
         const std::string ours = (folder / (std::string("module.") + p.extension)).string();
         const std::string theirs = (folder / (std::string("ffmpeg.") + p.extension)).string();
         std::vector<double> modules, tools, amrs, ratios;
         for (int round = 1; round <= rounds; ++round) {
             const double module = RunModule(p, mp3, ours, frames);
-            double tool = RunTool(p, mp3, theirs, frames);
-            const double amr = std::string(p.extension) == "3gp" ? TimeAmrNb() : 0.0;
-            if (amr < 0)
-                tool = -1.0;
-            tool += amr;
+            double amr = 0.0;
+            const double tool = RunTool(p, mp3, theirs, frames, amr);
             if (module < 0 || tool < 0) {
                 std::printf("%s round %d: failed (module %.3f s, ffmpeg %.3f s)\n", p.extension, round,
                             module, tool);
@@ -231,7 +248,7 @@ int main(int argc, char** argv)
             }
             std::printf("%s round %d: module %.3f s, ffmpeg %.3f s", p.extension, round, module, tool);
             if (amr > 0)
-                std::printf(" (of which AMR-NB alone %.3f s)", amr);
+                std::printf(" (of which AMR-NB encoding %.3f s)", amr);
             std::printf(", ratio %.2f\n", module / tool);
             modules.push_back(module);
             tools.push_back(tool);
@@ -245,7 +262,7 @@ int main(int argc, char** argv)
                     p.extension, p.width, p.height, module, realtime, kRealTimeGoal,
                     realtime >= kRealTimeGoal ? "met" : "NOT MET", Median(tools));
         if (Median(amrs) > 0)
-            std::printf(" (of which AMR-NB alone %.3f s)", Median(amrs));
+            std::printf(" (of which AMR-NB encoding %.3f s)", Median(amrs));
         std::printf("; module / ffmpeg per pair %.2f (%.2f to %.2f; goal <= %.1f: %s)\n", ratio,
                     *std::min_element(ratios.begin(), ratios.end()),
                     *std::max_element(ratios.begin(), ratios.end()), kRatioGoal,

@@ -8,7 +8,10 @@
 // resident size before the decode). Our readers make 32-bit pixels, so stb_image is asked for 4
 // channels on every path. Aim: at most 0.8 times stb_image's time and 1.1 times its peak
 // memory. Every comparison takes its sides in turns, one decode each a round, and prints the
-// medians and the median of the per-round ratios.
+// medians and the median of the per-round ratios. The 32-bit TGA cases come twice: a picture with
+// translucent pixels in its first row, and an opaque one (every alpha 255), whose reader must
+// look at every pixel's alpha to learn that the picture has no transparency.
+#include "bench/benchhost.h"
 #include "bench/benchstats.h"
 #include "engine/load/ozmbmpreader.h"
 #include "engine/load/ozmbmpwriter.h"
@@ -101,8 +104,9 @@ namespace {
 constexpr int kSide = 1024;
 constexpr int kRounds = 50;
 
-// Picture-like content: flat areas (runs for the run-length coders) and soft gradients.
-std::unique_ptr<ozmImage> Picture(int side = kSide)
+// Picture-like content: flat areas (runs for the run-length coders) and soft gradients; the
+// translucent one has alpha below 255 in most of its cells, the opaque one has none.
+std::unique_ptr<ozmImage> Picture(int side = kSide, bool opaque = false)
 {
     auto img = std::make_unique<ozmImage>();
     img->Create(side, side, 32, 1.0f, false);
@@ -116,6 +120,8 @@ std::unique_ptr<ozmImage> Picture(int side = kSide)
             else
                 v = static_cast<uint32_t>(128 + (x ^ y) % 128) << 24 | static_cast<uint32_t>(x & 255) << 16 |
                     static_cast<uint32_t>(y & 255) << 8 | static_cast<uint32_t>((x + y) & 255);
+            if (opaque)
+                v |= 0xFF000000u;
             std::memcpy(img->pixels + static_cast<size_t>(y) * img->pitch[0] + static_cast<size_t>(x) * 4, &v,
                         4);
         }
@@ -303,18 +309,22 @@ void CompareFiles(int side)
         {"TGA 32-bit plain", "tga", &LoadTga},
         {"TGA 32-bit RLE", "tga", &LoadTga},
         {"BMP 24-bit", "bmp", &LoadBmp},
+        {"TGA 32-bit opaque", "tga", &LoadTga},
     };
-    std::vector<uint8_t> bytes[3];
+    constexpr int kFiles = static_cast<int>(sizeof files / sizeof files[0]);
+    std::vector<uint8_t> bytes[kFiles];
     ozmWriteTga(*picture, {32, false, false}, bytes[0]);
     ozmWriteTga(*picture, {32, true, false}, bytes[1]);
     ozmWriteBmp(*picture, {24, false, false}, bytes[2]);
+    picture = Picture(side, true);
+    ozmWriteTga(*picture, {32, false, false}, bytes[3]);
     picture.reset();
     const int rounds = side > 2048 ? 9 : 21;
     std::printf("file path, %d x %d, %d rounds in turns (wall time); our image holds 4 bytes a pixel and "
                 "stb_image is asked for 4 channels, so both make the same 4-byte pixels; stb_image with the "
                 "C library's heap, then with our readers' allocator:\n",
                 side, side, rounds);
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < kFiles; ++i) {
         const std::string path =
             (std::filesystem::temp_directory_path() /
              ("bench_images_" + std::to_string(getpid()) + "_" + std::to_string(i) + "." + files[i].ext))
@@ -335,16 +345,29 @@ void CompareFiles(int side)
 int main()
 {
     auto picture = Picture();
-    std::vector<uint8_t> tga, tgaRle, bmp, dds;
+    std::vector<uint8_t> tga, tgaRle, bmp, dds, tgaOpaque;
     ozmWriteTga(*picture, {32, false, false}, tga);
     ozmWriteTga(*picture, {32, true, false}, tgaRle);
     ozmWriteBmp(*picture, {24, false, false}, bmp);
     ozmWriteDds(*picture, {ozmDdsCoding::DXT5, true}, dds);
+    ozmWriteTga(*Picture(kSide, true), {32, false, false}, tgaOpaque);
+    {
+        // The two 32-bit pictures are what they are named.
+        std::unique_ptr<ozmImage> translucent(ozmTgaReader::Decode(tga.data(), tga.size()));
+        std::unique_ptr<ozmImage> opaque(ozmTgaReader::Decode(tgaOpaque.data(), tgaOpaque.size()));
+        if (!translucent || !opaque || !translucent->hasAlpha || opaque->hasAlpha) {
+            std::fprintf(stderr,
+                         "bench_images: the translucent and opaque TGA pictures do not read as such\n");
+            return 1;
+        }
+    }
 
+    std::printf("bench_images: %s\n", bench::Conditions().c_str());
     std::printf("%d x %d pictures, %d rounds in turns, one decode a side each:\n", kSide, kSide, kRounds);
     CompareDecode("TGA 32-bit plain", tga, &ozmTgaReader::Decode);
     CompareDecode("TGA 32-bit RLE", tgaRle, &ozmTgaReader::Decode);
     CompareDecode("BMP 24-bit", bmp, &ozmBmpReader::Decode);
+    CompareDecode("TGA 32-bit opaque", tgaOpaque, &ozmTgaReader::Decode);
 
     std::vector<uint8_t> copy(dds.size());
     CompareSpeed(

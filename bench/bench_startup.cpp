@@ -12,15 +12,14 @@
 // first shaders is most of it). Headless without a display (SDL_VIDEODRIVER=offscreen is set
 // when there is none).
 #include "app/makerapp.h"
+#include "bench/benchhost.h"
+#include "bench/benchprocess.h"
 #include "bench/benchstats.h"
 #include "bench/benchsupport.h"
 #include "engine/shell/ozmplatformsystem.h"
 #include "platform/system/heappolicy.h"
 
 #include <epoxy/gl.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -30,18 +29,10 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
-
 namespace {
 
 constexpr double kGoal = 1.3;
 constexpr int kRounds = 21;
-
-long long NowNs()
-{
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(bench::Clock::now().time_since_epoch())
-        .count();
-}
 
 // Reports the first present, after its drawing is done, on standard output.
 class TimedSystem : public ozmPlatformSystem {
@@ -70,7 +61,7 @@ private:
             const gfx::Result r = inner_->Present();
             if (!presented_) {
                 glFinish();
-                const long long now = NowNs();
+                const long long now = bench::NowNs();
                 presented_ = true;
                 std::printf("presented %lld\nsize %u %u\n", now, width_, height_);
                 std::fflush(stdout);
@@ -113,42 +104,18 @@ struct Run {
     unsigned width = 0, height = 0;
 };
 
-// Starts the program with its output on a pipe (its errors dropped) and reads its report.
+// Starts the program and reads its report.
 Run Time(const std::vector<std::string>& args)
 {
     Run run;
-    int out[2];
-    if (pipe(out) != 0)
-        return run;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    posix_spawn_file_actions_addclose(&actions, out[1]);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    std::vector<char*> argv;
-    for (const std::string& a : args)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    pid_t child = -1;
-    const long long start = NowNs();
-    const int spawned = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(out[1]);
-    std::string report;
-    char buffer[256];
-    for (ssize_t n; spawned == 0 && (n = read(out[0], buffer, sizeof buffer)) > 0;)
-        report.append(buffer, static_cast<size_t>(n));
-    close(out[0]);
-    int status = -1;
-    if (spawned == 0)
-        waitpid(child, &status, 0);
+    const bench::ChildRun child = bench::RunChild(args);
+    const std::string& report = child.output;
     long long presented = 0;
     const size_t at = report.find("presented ");
-    if (spawned != 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0 || at == std::string::npos ||
+    if (!child.ok || at == std::string::npos ||
         std::sscanf(report.c_str() + at, "presented %lld", &presented) != 1)
         return run;
-    run.ms = static_cast<double>(presented - start) / 1e6;
+    run.ms = static_cast<double>(presented - child.spawnNs) / 1e6;
     const size_t size = report.find("size ");
     if (size != std::string::npos)
         std::sscanf(report.c_str() + size, "size %u %u", &run.width, &run.height);
@@ -161,22 +128,12 @@ void PrintSide(const char* name, const std::vector<double>& ms)
                 *std::min_element(ms.begin(), ms.end()), *std::max_element(ms.begin(), ms.end()));
 }
 
-std::string ExecutableFolder()
-{
-    char path[4096];
-    const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-    if (n <= 0)
-        return ".";
-    path[n] = 0;
-    std::string folder(path);
-    return folder.substr(0, folder.rfind('/'));
-}
-
 int Bench()
 {
     if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    const std::string folder = ExecutableFolder();
+    const std::string self = bench::ExecutablePath();
+    const std::string folder = self.substr(0, self.rfind('/'));
     const std::vector<std::string> ours = {folder + "/bench_startup", "--program"};
     std::vector<std::string> bare = {folder + "/bench_startup_bare"};
 
@@ -185,6 +142,7 @@ int Bench()
     if (!bench::WriteDemoTree(tree, "bench_startup"))
         return 1;
     std::filesystem::current_path(tree);
+    std::printf("bench_startup: %s\n", bench::Conditions().c_str());
 
     // One start of each first, so that each finds its files in the page cache; ours tells the
     // window's size, which the bare program then opens too.

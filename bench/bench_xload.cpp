@@ -10,7 +10,15 @@
 // sides, the median of the per-turn ratios ours / Assimp beside the goal (at most 0.5), and the
 // medians of our steps: the read into the description, the mesh parts, and the weld of the
 // parts' vertices (equal position and texture coordinates, normals within 10 degrees) that the
-// merge by material does.
+// merge by material does. Beside the warm figures, each file's cold first load: each side loads
+// it once in a fresh process (this bench started again with --first), in turns, so that the
+// load pays for what a program's first model load pays (its heap and the code's pages not yet
+// touched); the file itself is in the page cache for both. Assimp's importer is made before its
+// timed load, as in the warm turns; the time to make it is printed apart.
+//
+//   bench_xload [folder]   folder of fromtruespace_bin32.x (default: assimp-testmodels' X folder)
+#include "bench/benchhost.h"
+#include "bench/benchprocess.h"
 #include "bench/benchstats.h"
 #include "engine/core/ozmfile.h"
 #include "engine/core/ozmfilereader.h"
@@ -29,6 +37,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -38,6 +47,8 @@
 namespace {
 
 constexpr double kGoal = 0.5; // ours / Assimp, at most
+// Fresh processes of each side, in turns, for a file's cold first load.
+constexpr int kFirstLoadPairs = 9;
 
 using Clock = std::chrono::steady_clock;
 
@@ -164,6 +175,76 @@ bool TimeSteps(const std::string& path, Steps& steps)
     return true;
 }
 
+// The child's side of a cold first load: one load, timed, printed as "load <ms>" (and, for
+// Assimp, "importer <ms>" for making its importer); false when the load fails.
+bool FirstLoad(const char* side, const std::string& path)
+{
+    double ms = 0;
+    if (std::strcmp(side, "ours") == 0) {
+        if (!TimeTurn(
+                1, [&] { return LoadOurs(path); }, ms))
+            return false;
+        std::printf("load %.6f\n", ms);
+        return true;
+    }
+    const auto made = Clock::now();
+    Assimp::Importer importer;
+    const double importerMs = Milliseconds(made, Clock::now());
+    if (!TimeTurn(
+            1, [&] { return LoadAssimp(importer, path); }, ms))
+        return false;
+    std::printf("load %.6f\nimporter %.6f\n", ms, importerMs);
+    return true;
+}
+
+// One side's first load in a fresh process: the load's milliseconds (and the importer's), or a
+// negative load time when the child failed.
+struct FirstLoadRun {
+    double load = -1.0;
+    double importer = 0.0;
+};
+
+FirstLoadRun RunFirstLoad(const char* side, const std::string& path)
+{
+    FirstLoadRun run;
+    const bench::ChildRun child = bench::RunChild({bench::ExecutablePath(), "--first", side, path});
+    const char* text = child.output.c_str();
+    if (!child.ok || std::sscanf(text, "load %lf", &run.load) != 1) {
+        run.load = -1.0;
+        return run;
+    }
+    if (const char* importer = std::strstr(text, "importer "))
+        std::sscanf(importer, "importer %lf", &run.importer);
+    return run;
+}
+
+// Cold first loads of the file, each side in a fresh process, in turns.
+bool CompareFirstLoads(const std::string& path)
+{
+    std::vector<double> ours, theirs, importer, ratios;
+    for (int pair = 0; pair < kFirstLoadPairs; ++pair) {
+        const FirstLoadRun a = RunFirstLoad("ours", path);
+        const FirstLoadRun b = RunFirstLoad("assimp", path);
+        if (a.load < 0 || b.load < 0) {
+            std::fprintf(stderr, "bench_xload: a first load of %s in a fresh process failed\n", path.c_str());
+            return false;
+        }
+        ours.push_back(a.load);
+        theirs.push_back(b.load);
+        importer.push_back(b.importer);
+        ratios.push_back(a.load / b.load);
+    }
+    const double ratio = Median(ratios);
+    std::printf(
+        "    cold, first load in a fresh process (%d in turns): ours %.2f ms, Assimp %.2f ms (medians; "
+        "its importer made before, in %.2f ms); ratio ours / Assimp %.2f (per-pair median, range "
+        "%.2f-%.2f), goal <= %.2f: %s\n",
+        kFirstLoadPairs, Median(ours), Median(theirs), Median(importer), ratio,
+        *std::min_element(ratios.begin(), ratios.end()), *std::max_element(ratios.begin(), ratios.end()),
+        kGoal, ratio <= kGoal ? "met" : "NOT MET");
+    return true;
+}
+
 // One file: a warm-up load each, then `rounds` turns of each side, alternating.
 bool Compare(const char* label, const std::string& path, int rounds, int loads)
 {
@@ -210,7 +291,7 @@ bool Compare(const char* label, const std::string& path, int rounds, int loads)
     std::printf(
         "    our steps (medians): read %.2f ms, mesh parts %.2f ms, weld %.2f ms (%.0f%% of our load)\n",
         Median(read), Median(parts), Median(weld), 100.0 * Median(weld) / Median(ours));
-    return true;
+    return CompareFirstLoads(path);
 }
 
 // A side x side grid of quads, two triangles each, with normals and texture coordinates.
@@ -268,13 +349,17 @@ struct GridCase {
 int main(int argc, char** argv)
 {
     platform::HoldFreedHeapMemory(); // the program's policy, for both sides
+    if (argc == 4 && std::strcmp(argv[1], "--first") == 0)
+        return FirstLoad(argv[2], argv[3]) ? 0 : 1;
     const std::string folder = argc > 1 ? argv[1] : "/usr/share/assimp/models/X";
     const std::string binary = folder + "/fromtruespace_bin32.x";
     if (!std::filesystem::exists(binary)) {
         std::fprintf(stderr, "bench_xload: no %s (install assimp-testmodels)\n", binary.c_str());
         return 1;
     }
-    std::printf("bench_xload: whole loads, ours / Assimp (no post-processing), in turns, one heap policy\n");
+    std::printf(
+        "bench_xload: whole loads, ours / Assimp (no post-processing), in turns, one heap policy; %s\n",
+        bench::Conditions().c_str());
     if (!Compare("binary, 32-bit floats, fromtruespace_bin32.x", binary, 21, 10))
         return 1;
 

@@ -16,4 +16,21 @@ inline double Median(std::vector<double> values)
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
+// The ratios a[i] / b[i] of the rounds' pairs (each side's time against the other's in the same
+// round): their median, least and greatest; all 0 for no pair.
+struct PairedRatios {
+    double median = 0, least = 0, greatest = 0;
+};
+
+inline PairedRatios RatiosOfPairs(const std::vector<double>& a, const std::vector<double>& b)
+{
+    std::vector<double> ratios;
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+        ratios.push_back(a[i] / b[i]);
+    if (ratios.empty())
+        return {};
+    return {Median(ratios), *std::min_element(ratios.begin(), ratios.end()),
+            *std::max_element(ratios.begin(), ratios.end())};
+}
+
 } // namespace bench

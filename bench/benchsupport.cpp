@@ -48,14 +48,18 @@ bool CreateSmallDevice(ozmApplication& app, ozmPlatformSystem& system, const cha
 
 bool DesktopSystem::GetDesktopSize(int& width, int& height)
 {
-    width = 900;
-    height = 670;
+    width = desktopWidth;
+    height = desktopHeight;
     return true;
 }
 
-void* DesktopSystem::CreateMainWindow(const char* title, int, int)
+void* DesktopSystem::CreateMainWindow(const char* title, int width, int height)
 {
-    return ozmPlatformSystem::CreateMainWindow(title, 800, 600);
+    if (windowWidth > 0 && windowHeight > 0) {
+        width = windowWidth;
+        height = windowHeight;
+    }
+    return ozmPlatformSystem::CreateMainWindow(title, width, height);
 }
 
 namespace {

@@ -1,7 +1,8 @@
 // What the benches that run the program or the engine on the generated demo data share: the
 // demo tree written to a temporary folder, a small device at 800 x 600, and the whole program
-// at 800 x 600 on a song clock that moves on by a fixed frame step (so every run plays the
-// same part of the take). Each helper reports a failure on stderr under the bench's name.
+// (at 800 x 600 unless the bench gives it another desktop) on a song clock that moves on by a
+// fixed frame step (so every run plays the same part of the take). Each helper reports a
+// failure on stderr under the bench's name.
 #pragma once
 
 #include "app/makerapp.h"
@@ -36,10 +37,17 @@ void FinishFrame();
 bool CreateSmallDevice(ozmApplication& app, ozmPlatformSystem& system, const char* bench);
 
 // A desktop whose large window is 800 x 600, the window made at that size from the start.
+// With another desktop size and no window size, the program picks its window for that desktop
+// as it does at every start, and the window is made at the size the program asks for.
 class DesktopSystem : public ozmPlatformSystem {
 public:
     bool GetDesktopSize(int& width, int& height) override;
     void* CreateMainWindow(const char* title, int width, int height) override;
+
+    int desktopWidth = 900;
+    int desktopHeight = 670;
+    int windowWidth = 800; // 0: the size the program asks for
+    int windowHeight = 600;
 };
 
 // The whole program on the desktop above, its song on a clock moved by hand.
