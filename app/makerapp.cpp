@@ -134,7 +134,7 @@ void MakerApp::CreatePages(int cameraSlots)
     screens_[kSetUpPage] = std::make_unique<SetUpPage>(cameraSlots);
     screens_[kExportVideoPage] = std::make_unique<ExportVideoPage>(cameraSlots);
     for (int i = 0; i < kPageCount; ++i)
-        pages[i] = screens_[i] ? static_cast<ozmSceneBase*>(screens_[i].get()) : &emptyPage_;
+        pages[i] = screens_[i].get();
 }
 
 bool MakerApp::Init(void* instance)
@@ -153,7 +153,7 @@ bool MakerApp::Init(void* instance)
     engine.SetTextureFolder(datapaths::kTextureFolder, true);
     engine.SetModelFolder(datapaths::kModelFolder, true);
     if (gNewLayout)
-        AddScene(0, pages[kMainMenuPage] ? pages[kMainMenuPage] : &emptyPage_);
+        AddScene(0, pages[kMainMenuPage]);
     else
         engine.viewportSet.SetCursorVisible(true);
     return true;

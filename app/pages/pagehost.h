@@ -33,7 +33,8 @@ protected:
 };
 
 extern PageHost* gPageHost;
-// Set before the screens are created: the screens read the new interface's folders.
+// Set to 1 by the program's entry before the application is made: Init then registers the main
+// menu as the first screen (with 0 it registers none and shows the cursor). No screen reads it.
 extern uint8_t gNewLayout;
 
 // The screen of the page table (none without a host, or for an id outside the table).
