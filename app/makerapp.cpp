@@ -98,6 +98,8 @@ bool MakerApp::ConfigureDisplay(ozmDisplaySettings& settings, bool lockableBackB
     settings.preferredColourBits = 32;
     settings.minColourBits = 24;
     settings.maxColourBits = 32;
+    settings.shapeWidth = kPageShapeWidth;
+    settings.shapeHeight = kPageShapeHeight;
 
     int width = 640, height = 480;
     if (ozmWindowSystem* windows = e.Windows())

@@ -16,6 +16,10 @@ class ozmSceneBase;
 
 // The program asks for a back buffer that can be read.
 constexpr uint8_t gLockableBackBuffer = 1;
+// Every page is laid out at 4:3, and every back buffer keeps that shape: a window or full-screen
+// mode of another shows it between black bars.
+constexpr int kPageShapeWidth = 4;
+constexpr int kPageShapeHeight = 3;
 
 class PageHost {
 public:
