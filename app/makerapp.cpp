@@ -98,6 +98,8 @@ bool MakerApp::ConfigureDisplay(ozmDisplaySettings& settings, bool lockableBackB
     settings.preferredColourBits = 32;
     settings.minColourBits = 24;
     settings.maxColourBits = 32;
+    settings.shapeWidth = kPageShapeWidth;
+    settings.shapeHeight = kPageShapeHeight;
 
     int width = 640, height = 480;
     if (ozmWindowSystem* windows = e.Windows())
@@ -134,7 +136,7 @@ void MakerApp::CreatePages(int cameraSlots)
     screens_[kSetUpPage] = std::make_unique<SetUpPage>(cameraSlots);
     screens_[kExportVideoPage] = std::make_unique<ExportVideoPage>(cameraSlots);
     for (int i = 0; i < kPageCount; ++i)
-        pages[i] = screens_[i] ? static_cast<ozmSceneBase*>(screens_[i].get()) : &emptyPage_;
+        pages[i] = screens_[i].get();
 }
 
 bool MakerApp::Init(void* instance)
@@ -153,7 +155,7 @@ bool MakerApp::Init(void* instance)
     engine.SetTextureFolder(datapaths::kTextureFolder, true);
     engine.SetModelFolder(datapaths::kModelFolder, true);
     if (gNewLayout)
-        AddScene(0, pages[kMainMenuPage] ? pages[kMainMenuPage] : &emptyPage_);
+        AddScene(0, pages[kMainMenuPage]);
     else
         engine.viewportSet.SetCursorVisible(true);
     return true;

@@ -4,13 +4,11 @@
 // settings (a window sized from the desktop), creates the screens, registers the first one
 // and adds the program's own debug keys to the frame. Screens live until the process ends; the
 // application is their host (app/pages/pagehost.h) for its life.
-// Pages of screens not built yet show an empty screen.
 //
 // RunProgram is the whole entry sequence over the given window and graphics systems, so
 // that tests can run the program headless; main hands it the platform's.
 #pragma once
 
-#include "app/pages/emptypage.h"
 #include "app/pages/menupage.h"
 #include "app/pages/pagehost.h"
 #include "app/pages/pageids.h"
@@ -55,7 +53,6 @@ public:
     int selectedScene = 0;
 
 private:
-    EmptyPage emptyPage_;
     std::unique_ptr<MenuPage> screens_[kPageCount];
 };
 

@@ -46,10 +46,6 @@ inline constexpr const char* kSmallFireTexture = "small_fire.tga";    // stage-0
 inline constexpr const char* kBigFireTexture = "new_floor_fire2.tga"; // stage-0 name of big fire
 inline constexpr const char* kDemoMovie = "art/movies/demo.mpg";
 
-// The old interface's folders (the program always runs with the new one above).
-inline constexpr const char* kOldButtonsFolder = "art/textures/buttons/OldUI/";
-inline constexpr const char* kOldLayoutFolder = "art/layout/OldUI/";
-
 // Page backgrounds: under the texture folder, or from the data tree's top where they name the
 // texture folder themselves.
 inline constexpr const char* kMainMenuBackground = "menus/w_MainMenu.bmp";

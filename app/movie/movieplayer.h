@@ -49,7 +49,6 @@ public:
     void Release();
 
     int32_t GetState() const { return state_; }
-    TextureRenderer* GetRenderer() const { return renderer_.get(); }
     // The texture the movie plays into, or null before a successful Build.
     ozmTexture* GetTexture() const;
 

@@ -16,6 +16,10 @@ class ozmSceneBase;
 
 // The program asks for a back buffer that can be read.
 constexpr uint8_t gLockableBackBuffer = 1;
+// Every page is laid out at 4:3, and every back buffer keeps that shape: a window or full-screen
+// mode of another shows it between black bars.
+constexpr int kPageShapeWidth = 4;
+constexpr int kPageShapeHeight = 3;
 
 class PageHost {
 public:
@@ -33,7 +37,8 @@ protected:
 };
 
 extern PageHost* gPageHost;
-// Set before the screens are created: the screens read the new interface's folders.
+// Set to 1 by the program's entry before the application is made: Init then registers the main
+// menu as the first screen (with 0 it registers none and shows the cursor). No screen reads it.
 extern uint8_t gNewLayout;
 
 // The screen of the page table (none without a host, or for an id outside the table).

@@ -1,5 +1,5 @@
-// The program's screens by their place in the application's page table (MakerApp::pages);
-// the ids and the order the program moves through them live in this one file.
+// The program's screens by their place in the application's page table (MakerApp::pages). Which
+// screen leads to which is the flow table's (pageflow.cpp).
 #pragma once
 
 enum PageId : int {

@@ -31,11 +31,41 @@ constexpr ozmScreenSize kLargeTable[] = {{2560, 1600}, {2048, 1280}, {1920, 1200
 // The window modes of the settings, by size.
 constexpr int kWindowModes[ScreenOptionsPage::kSizeCount] = {-2, -3, -4};
 
+bool HasPageShape(const ozmScreenSize& size)
+{
+    return size.width * kPageShapeHeight == size.height * kPageShapeWidth;
+}
+
 // Four bytes a pixel, eight bits a colour channel.
 bool IsFull32Bit(const ozmDisplayMode& mode)
 {
     return mode.bitsPerPixel == 32 &&
            (mode.format == gfx::D3DFMT_X8R8G8B8 || mode.format == gfx::D3DFMT_A8R8G8B8);
+}
+
+// The entry on some device of the enumeration, one that accepts the desktop's format preferred.
+bool FindEntry(const std::vector<ozmAdapterInfo>& adapters, const ozmScreenSize& entry, ozmModeLocation& out)
+{
+    ozmModeLocation found;
+    for (int a = 0; a < static_cast<int>(adapters.size()); ++a)
+        for (int d = 0; d < adapters[a].DeviceCount(); ++d) {
+            const ozmDeviceInfo& device = adapters[a].devices[d];
+            for (int m = 0; m < device.ModeCount(); ++m) {
+                const ozmDisplayMode& mode = device.modes[m];
+                if (mode.width != entry.width || mode.height != entry.height || !IsFull32Bit(mode))
+                    continue;
+                if (device.desktopFormatAccepted) {
+                    out = {a, d, m};
+                    return true;
+                }
+                if (found.adapter < 0)
+                    found = {a, d, m};
+            }
+        }
+    if (found.adapter < 0)
+        return false;
+    out = found;
+    return true;
 }
 
 } // namespace
@@ -62,28 +92,14 @@ const ozmScreenSize* ScreenOptionsPage::FullScreenTable(Size size)
 bool ScreenOptionsPage::FindFullScreenMode(const std::vector<ozmAdapterInfo>& adapters,
                                            const ozmScreenSize* table, ozmModeLocation& out)
 {
-    for (const ozmScreenSize* entry = table; entry && (entry->width || entry->height); ++entry) {
-        ozmModeLocation found;
-        for (int a = 0; a < static_cast<int>(adapters.size()); ++a)
-            for (int d = 0; d < adapters[a].DeviceCount(); ++d) {
-                const ozmDeviceInfo& device = adapters[a].devices[d];
-                for (int m = 0; m < device.ModeCount(); ++m) {
-                    const ozmDisplayMode& mode = device.modes[m];
-                    if (mode.width != entry->width || mode.height != entry->height || !IsFull32Bit(mode))
-                        continue;
-                    if (device.desktopFormatAccepted) {
-                        out = {a, d, m};
-                        return true;
-                    }
-                    if (found.adapter < 0)
-                        found = {a, d, m};
-                }
-            }
-        if (found.adapter >= 0) {
-            out = found;
-            return true;
+    // Sizes of the pages' shape first: one of another shape shows them between bars.
+    for (const bool pageShape : {true, false})
+        for (const ozmScreenSize* entry = table; entry && (entry->width || entry->height); ++entry) {
+            if (HasPageShape(*entry) != pageShape)
+                continue;
+            if (FindEntry(adapters, *entry, out))
+                return true;
         }
-    }
     return false;
 }
 

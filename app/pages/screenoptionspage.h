@@ -6,10 +6,11 @@
 // the screen then traces its layout again at the new back-buffer size. Windowed sizes are the
 // settings' three window modes; a full-screen size is the first entry of its table that some
 // enumerated device offers in a 4-byte, 8-bits-per-channel format, a device that accepts the
-// desktop's format preferred. A size no device offers changes nothing. A change the display
-// refuses puts the previous mode and size back, so the screen stays usable. Switching between
-// window and full screen always picks the large size of the new mode. Back and next lead to
-// the main menu, as Escape does.
+// desktop's format preferred, the entries of the pages' 4:3 shape before the wide ones (a wide
+// mode shows the pages between bars). A size no device offers changes nothing. A change the
+// display refuses puts the previous mode and size back, so the screen stays usable. Switching
+// between window and full screen always picks the large size of the new mode. Back and next
+// lead to the main menu, as Escape does.
 #pragma once
 
 #include "app/pages/menupage.h"
@@ -43,8 +44,8 @@ public:
 
     // The full-screen table of a size.
     static const ozmScreenSize* FullScreenTable(Size size);
-    // The first entry of the table that some device of the enumeration offers; false when none
-    // does.
+    // The first entry of the table of the pages' shape that some device of the enumeration
+    // offers, else the first of another shape; false when none is offered.
     static bool FindFullScreenMode(const std::vector<ozmAdapterInfo>& adapters, const ozmScreenSize* table,
                                    ozmModeLocation& out);
 

@@ -36,6 +36,7 @@ public:
     VideoScene& GetCurrentScene() { return scenes[currentScene]; }
     // The camera-select track of that scene when 0 <= scene < sceneCount, else of the current one.
     SelectTrack& GetCameraTrack(int32_t scene);
+    // The colour of a scene's switch marks on the time bar: the same for every scene.
     ozmColor GetSwitchMarkColour(int32_t scene) const;
     // Song-driven: the player's position fraction (0 without one); otherwise the clock's
     // fraction of the song's length.
@@ -48,6 +49,7 @@ public:
     void PauseSong();
     void StopSong();
 
+    // Plays on from where the song stands: from is not read (every caller passes 0).
     void StartPlayback(float from);
     void StopPlayback();
     void ResetPlayback();
@@ -59,6 +61,8 @@ public:
     void SwitchScene(int32_t scene, int32_t t);
     void UpdateSceneSelection();
     void Update();
+    // The current scene's frame, then the project's own objects; the arguments go on to the
+    // scene, which does not read them.
     bool Render(void* arg0, void* arg1);
     void ApplyScenePreset();
 

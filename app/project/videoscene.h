@@ -80,7 +80,8 @@ public:
     void StartClips(float t);
     void PauseClips();
     void RestartClips();
-    // The frame's drawing: texture modulation, fire order, the location and every actor.
+    // The frame's drawing: texture modulation, fire order, the location and every actor (the
+    // arguments are not read).
     bool Render(void* arg0, void* arg1);
     void ApplyLighting();
     void ReloadCameraPaths(ozmScene* screen);

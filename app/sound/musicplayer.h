@@ -62,7 +62,6 @@ public:
     MusicSlot& Slot(int index) { return slots_[static_cast<size_t>(index)]; }
     MusicSlot* Current() const { return current_; }
     bool Selected() const { return selected_; }
-    ozmPackList* Packs() const { return packs_.get(); }
 
     // The restored-song file of a slot; empty when there is no application-data folder.
     static std::string TemporaryFile(int32_t alias);

@@ -4,6 +4,7 @@
 #include "engine/core/ozmerror.h"
 #include "engine/render/draw/ozmlowlevel.h"
 #include "engine/render/texture/ozmtexturebase.h"
+#include "platform/gfx/gfxpresentfit.h"
 #include "platform/gfx/gldevice.h"
 
 namespace {
@@ -135,8 +136,18 @@ bool ozmAdapter::CreateDevice(ozmAdapterInfo* adapter, ozmDeviceInfo* device, oz
         sys->GetClientSize(window, mode->width, mode->height);
         sys->ShowCursor(true);
     }
-    backBufferWidth = mode->width;
-    backBufferHeight = mode->height;
+    // The back buffer keeps the settings' shape: in a mode or window of another shape it is the
+    // largest of its shape inside, and the device shows it scaled to fit between black bars.
+    int width = mode->width, height = mode->height;
+    if (settings.shapeWidth > 0 && settings.shapeHeight > 0 && width > 0 && height > 0) {
+        const gfx::ShownRect inside =
+            gfx::FitBackBuffer(settings.shapeWidth, settings.shapeHeight, width, height);
+        width = inside.width;
+        height = inside.height;
+    }
+    const bool reshaped = width != mode->width || height != mode->height;
+    backBufferWidth = width;
+    backBufferHeight = height;
 
     auto samples =
         static_cast<gfx::D3DMULTISAMPLE_TYPE>(options.multiSampleType >= 2 ? options.multiSampleType : 0);
@@ -147,15 +158,18 @@ bool ozmAdapter::CreateDevice(ozmAdapterInfo* adapter, ozmDeviceInfo* device, oz
 
     gfx::D3DPRESENT_PARAMETERS& p = presentParams;
     p = gfx::D3DPRESENT_PARAMETERS{};
-    p.BackBufferWidth = static_cast<uint32_t>(mode->width);
-    p.BackBufferHeight = static_cast<uint32_t>(mode->height);
+    // A full-screen device takes the display to the size it is made with: the mode's. A back
+    // buffer of another size follows by a reset.
+    p.BackBufferWidth = static_cast<uint32_t>(fullScreen ? mode->width : width);
+    p.BackBufferHeight = static_cast<uint32_t>(fullScreen ? mode->height : height);
     p.BackBufferFormat = mode->format;
     p.BackBufferCount = 1;
     p.MultiSampleType = samples;
     p.Windowed = !fullScreen;
     p.EnableAutoDepthStencil = autoDepthStencil;
     p.AutoDepthStencilFormat = mode->depthFormat;
-    p.Flags = lockableBackBuffer ? gfx::D3DPRESENTFLAG_LOCKABLE_BACKBUFFER : 0u;
+    p.Flags = (lockableBackBuffer ? gfx::D3DPRESENTFLAG_LOCKABLE_BACKBUFFER : 0u) |
+              (reshaped ? gfx::D3DPRESENTFLAG_KEEPBACKBUFFERSIZE : 0u);
     p.PresentationInterval = settings.immediatePresent != 0 ? gfx::D3DPRESENT_INTERVAL_IMMEDIATE
                                                             : gfx::D3DPRESENT_INTERVAL_DEFAULT;
 
@@ -196,6 +210,16 @@ bool ozmAdapter::CreateDevice(ozmAdapterInfo* adapter, ozmDeviceInfo* device, oz
         }
         reference->hardware = false;
         device = reference;
+    }
+    if (fullScreen && reshaped) {
+        p.BackBufferWidth = static_cast<uint32_t>(width);
+        p.BackBufferHeight = static_cast<uint32_t>(height);
+        r = device_->Reset(p);
+        if (gfx::Failed(r)) {
+            device_.reset();
+            OZM_REPORT(r, OZM_DEVICE_FAILURE);
+            return false;
+        }
     }
 
     Clear(0, false);

@@ -26,6 +26,11 @@ struct ozmDisplaySettings {
     int preferredColourBits = 16;
     int width = 640; // the size that mode index 17 stands for
     int height = 480;
+    // The shape every back buffer keeps, as width to height (0: the mode's or window's own). In
+    // a mode or window of another shape it is the largest of its shape inside, shown scaled to
+    // fit between black bars.
+    int shapeWidth = 0;
+    int shapeHeight = 0;
     uint8_t allowWindowed = 1; // read by the configuration dialog: clear forces full screen
     uint8_t matchPreferredMode = 1;
     uint8_t immediatePresent = 1;

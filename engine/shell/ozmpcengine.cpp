@@ -115,7 +115,7 @@ bool ozmPCEngine::SetDisplayMode()
         ReleaseDevice();
         return false;
     }
-    viewportSet.SetViewport(0, ozmViewportSet::WholeTarget(mode->width, mode->height), false);
+    viewportSet.SetViewport(0, ozmViewportSet::WholeTarget(backBufferWidth, backBufferHeight), false);
     ResetRenderQueue();
     lastModeWindow = window;
     return true;

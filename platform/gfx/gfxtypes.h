@@ -432,6 +432,9 @@ enum D3DBACKBUFFER_TYPE : DWORD { D3DBACKBUFFER_TYPE_MONO = 0 };
 enum D3DSTATEBLOCKTYPE : DWORD { D3DSBT_ALL = 1 };
 enum : DWORD {
     D3DPRESENTFLAG_LOCKABLE_BACKBUFFER = 0x00000001,
+    // Ours: a windowed back buffer keeps the size asked for, as a full-screen one does, and the
+    // window its own; the device shows the back buffer scaled to fit the window between bars.
+    D3DPRESENTFLAG_KEEPBACKBUFFERSIZE = 0x00010000,
     D3DPRESENT_INTERVAL_DEFAULT = 0x00000000,
     D3DPRESENT_INTERVAL_IMMEDIATE = 0x80000000,
 };

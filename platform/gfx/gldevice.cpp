@@ -520,21 +520,23 @@ void DrawableSize(SDL_Window* window, int& width, int& height)
 
 // The back buffer is the window's drawable: a windowed device asking for another size resizes
 // the window, and the parameters then tell the size that was obtained. A full-screen device keeps
-// the size it asked for, whatever size the display gave the window. Where the drawable is
-// another size, the device draws into a framebuffer of its own and shows it scaled at present.
+// the size it asked for, whatever size the display gave the window, and so does a windowed one
+// whose parameters say so (D3DPRESENTFLAG_KEEPBACKBUFFERSIZE). Where the drawable is another
+// size, the device draws into a framebuffer of its own and shows it scaled at present.
 void GLDevice::AdoptBackBufferSize()
 {
     int w = 0, h = 0;
     SDL_GL_GetDrawableSize(window_, &w, &h);
     const bool asked = params_.BackBufferWidth != 0 && params_.BackBufferHeight != 0;
-    if (asked && params_.Windowed &&
+    const bool followsWindow = params_.Windowed && (params_.Flags & D3DPRESENTFLAG_KEEPBACKBUFFERSIZE) == 0;
+    if (asked && followsWindow &&
         (static_cast<uint32_t>(w) != params_.BackBufferWidth ||
          static_cast<uint32_t>(h) != params_.BackBufferHeight)) {
         SDL_SetWindowSize(window_, static_cast<int>(params_.BackBufferWidth),
                           static_cast<int>(params_.BackBufferHeight));
         SDL_GL_GetDrawableSize(window_, &w, &h);
     }
-    if (!asked || params_.Windowed) {
+    if (!asked || followsWindow) {
         params_.BackBufferWidth = static_cast<uint32_t>(w);
         params_.BackBufferHeight = static_cast<uint32_t>(h);
     }

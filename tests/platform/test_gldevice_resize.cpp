@@ -2,7 +2,8 @@
 // follows the size, and every corner of the picture is drawn, whatever the window system's
 // drawable did when the window was resized. A window of another size than the back buffer (full
 // screen on a display that kept its size, a window the window system resized) shows the back
-// buffer scaled to fit, centred between black bars.
+// buffer scaled to fit, centred between black bars; so does a windowed back buffer asked to keep its
+// size.
 #include "testsupport/headlessdevice.h"
 #include "testsupport/pictureoutput.h"
 
@@ -128,6 +129,37 @@ TEST_F(ResizeTest, AWindowResizedUnderTheDeviceShowsTheBackBufferScaledAndBackAs
     shown = PresentQuarters(*this, device_, w, h);
     EXPECT_TRUE(Near(ShownPixel(shown, w, 31, 23), red));
     EXPECT_TRUE(Near(ShownPixel(shown, w, 63, 47), green));
+}
+
+TEST_F(ResizeTest, AWindowedBackBufferAskedToKeepItsSizeIsShownScaledBetweenBars)
+{
+    D3DPRESENT_PARAMETERS params = device_->GetPresentParameters();
+    params.BackBufferWidth = 48;
+    params.BackBufferHeight = 24;
+    params.Windowed = true;
+    params.Flags |= D3DPRESENTFLAG_KEEPBACKBUFFERSIZE;
+    ASSERT_EQ(device_->Reset(params), S_OK);
+    int cw = 0, ch = 0;
+    window_->GetClientSize(cw, ch);
+    EXPECT_EQ(cw, kWidth) << "the window keeps its size";
+    EXPECT_EQ(ch, kHeight);
+    EXPECT_EQ(device_->TargetWidth(), 48u);
+    EXPECT_EQ(device_->TargetHeight(), 24u);
+    uint32_t w = 0, h = 0;
+    const std::vector<uint8_t> shown = PresentQuarters(*this, device_, w, h);
+    ASSERT_EQ(w, static_cast<uint32_t>(kWidth));
+    ASSERT_EQ(h, static_cast<uint32_t>(kHeight));
+    ASSERT_TRUE(WritePng(OutputPath("windowed_48x24_on_64x48.png", "device"), shown.data(), kWidth, kHeight));
+    // 48 x 24 at four thirds: 64 x 32 from row 8, bars 8 rows high above and below.
+    const Bgra black{0, 0, 0, kAnyAlpha}, red = Rgb(255, 0, 0), green = Rgb(0, 255, 0);
+    for (int x : {0, 63}) {
+        EXPECT_TRUE(Near(ShownPixel(shown, w, x, 7), black)) << "top bar, column " << x;
+        EXPECT_TRUE(Near(ShownPixel(shown, w, x, 40), black)) << "bottom bar, column " << x;
+    }
+    EXPECT_TRUE(Near(ShownPixel(shown, w, 0, 8), red));
+    EXPECT_TRUE(Near(ShownPixel(shown, w, 30, 22), red));
+    EXPECT_TRUE(Near(ShownPixel(shown, w, 34, 26), green));
+    EXPECT_TRUE(Near(ShownPixel(shown, w, 63, 39), green));
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 namespace {
@@ -142,6 +143,74 @@ TEST_F(EngineTest, FullScreenModeMakesAFullScreenDevice)
     EXPECT_EQ(gfxSystem.creates.back().refreshRate, 85);
     EXPECT_EQ(engine.backBufferWidth, 800);
     EXPECT_TRUE(engine.IsFullScreen());
+}
+
+// Asked to keep a shape, the back buffer is the largest of that shape inside the mode or window:
+// a window keeps its own size and the device keeps the back buffer's; a full-screen device is
+// made at the mode's size, so the display takes that mode, and reset to the back buffer's.
+TEST_F(EngineTest, ABackBufferKeepsTheSettingsShapeInsideAModeOrWindowOfAnother)
+{
+    gfxSystem.AddAdapter({{1280, 800}, {1024, 768}});
+    const struct {
+        const char* what;
+        int modeWidth, modeHeight;     // full screen in that mode; 0 x 0: the large window
+        int clientWidth, clientHeight; // the window the window system gives (-1: the one asked for)
+        int shapeWidth, shapeHeight;
+        int madeWidth, madeHeight, backWidth, backHeight;
+    } cases[] = {
+        {"a wide mode", 1280, 800, -1, -1, 4, 3, 1280, 800, 1067, 800},
+        {"a mode of the shape", 1024, 768, -1, -1, 4, 3, 1024, 768, 1024, 768},
+        {"a mode taller than the shape", 1024, 768, -1, -1, 16, 9, 1024, 768, 1024, 576},
+        {"no shape asked for", 1280, 800, -1, -1, 0, 0, 1280, 800, 1280, 800},
+        {"a window of the shape", 0, 0, -1, -1, 4, 3, 1024, 768, 1024, 768},
+        {"a wider window", 0, 0, 1100, 768, 4, 3, 1100, 768, 1024, 768},
+        {"a window the window system made wide", 0, 0, 1280, 720, 4, 3, 1280, 720, 960, 720},
+        {"a window without a shape asked for", 0, 0, 1280, 720, 0, 0, 1280, 720, 1280, 720},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        gfxSystem.clientWidth = c.clientWidth;
+        gfxSystem.clientHeight = c.clientHeight;
+        ozmDisplaySettings s = WindowSettings(-4);
+        s.shapeWidth = c.shapeWidth;
+        s.shapeHeight = c.shapeHeight;
+        const bool fullScreen = c.modeWidth > 0;
+        if (fullScreen) {
+            ASSERT_TRUE(engine.Init(&s));
+            const std::vector<ozmDisplayMode>& modes = engine.CurrentDevice()->modes;
+            const auto mode = std::find_if(modes.begin(), modes.end(), [&](const ozmDisplayMode& m) {
+                return m.width == c.modeWidth && m.height == c.modeHeight;
+            });
+            ASSERT_NE(mode, modes.end());
+            s.mode = static_cast<int>(mode - modes.begin());
+        }
+        ASSERT_TRUE(engine.Init(&s));
+        gfxSystem.creates.clear();
+        gfxSystem.deviceLog.resetParams.clear();
+        ASSERT_TRUE(engine.ResetDevice());
+        ASSERT_EQ(gfxSystem.creates.size(), 1u);
+        const auto& made = gfxSystem.creates[0];
+        const bool reshaped = c.backWidth != c.madeWidth || c.backHeight != c.madeHeight;
+        EXPECT_EQ(made.windowed, !fullScreen);
+        // A window's device is made with the back buffer's size, a full-screen one with the mode's.
+        EXPECT_EQ(made.width, fullScreen ? c.madeWidth : c.backWidth);
+        EXPECT_EQ(made.height, fullScreen ? c.madeHeight : c.backHeight);
+        EXPECT_EQ((made.flags & gfx::D3DPRESENTFLAG_KEEPBACKBUFFERSIZE) != 0, reshaped);
+        if (fullScreen && reshaped) {
+            ASSERT_EQ(gfxSystem.deviceLog.resetParams.size(), 1u) << "reset to the back buffer's size";
+            EXPECT_EQ(gfxSystem.deviceLog.resetParams[0].BackBufferWidth, static_cast<uint32_t>(c.backWidth));
+            EXPECT_EQ(gfxSystem.deviceLog.resetParams[0].BackBufferHeight,
+                      static_cast<uint32_t>(c.backHeight));
+            EXPECT_FALSE(gfxSystem.deviceLog.resetParams[0].Windowed);
+        } else {
+            EXPECT_TRUE(gfxSystem.deviceLog.resetParams.empty());
+        }
+        EXPECT_EQ(engine.backBufferWidth, c.backWidth);
+        EXPECT_EQ(engine.backBufferHeight, c.backHeight);
+        const ozmViewport& v = engine.viewportSet.viewports[0];
+        EXPECT_EQ(v.width, c.backWidth) << "viewport 0 covers the back buffer";
+        EXPECT_EQ(v.height, c.backHeight);
+    }
 }
 
 class CountingMesh : public ozmRestorableMesh {

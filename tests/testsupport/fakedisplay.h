@@ -46,6 +46,7 @@ struct FakeDeviceLog {
     uint32_t lastClearFlags = 0;
     uint32_t lastClearColour = 0;
     int resets = 0;
+    std::vector<gfx::D3DPRESENT_PARAMETERS> resetParams; // of every reset, in order
     int destroyed = 0;
     std::vector<gfx::DWORD> intervals; // present intervals set after creation
 };
@@ -67,9 +68,10 @@ public:
         return gfx::S_OK;
     }
     gfx::Result SetViewport(const gfx::D3DVIEWPORT9&) override { return gfx::S_OK; }
-    gfx::Result Reset(const gfx::D3DPRESENT_PARAMETERS&) override
+    gfx::Result Reset(const gfx::D3DPRESENT_PARAMETERS& params) override
     {
         ++log_->resets;
+        log_->resetParams.push_back(params);
         return gfx::S_OK;
     }
     gfx::Result SetPresentationInterval(gfx::DWORD interval) override
@@ -113,6 +115,7 @@ public:
         int refreshRate;
         bool windowed;
         int width, height;
+        gfx::DWORD flags;
     };
     std::vector<CreateCall> creates;
     FakeDeviceLog deviceLog;
@@ -204,7 +207,7 @@ public:
     {
         creates.push_back({static_cast<int>(a), type, static_cast<int>(p.FullScreen_RefreshRateInHz),
                            p.Windowed, static_cast<int>(p.BackBufferWidth),
-                           static_cast<int>(p.BackBufferHeight)});
+                           static_cast<int>(p.BackBufferHeight), p.Flags});
         gfx::Result r = gfx::S_OK;
         if (!createResults.empty()) {
             r = createResults.front();

@@ -83,7 +83,6 @@ public:
     void SetViewport(const gfx::D3DVIEWPORT9* viewport);
 
     void AddLine2D(const ozmLine2D& line) { lines2D.Add(line); }
-    void AddLine3D(const ozmLine3D& line) { lines3D.Add(line); }
     void AddText(const ozmText2D& text) { texts.Add(text); }
 
     ozmRenderList& List(int bucket) { return lists[bucket - 1]; }

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -87,6 +88,38 @@ TEST_F(DataTreeTest, EnteringTheTreeMakesItTheCurrentFolder)
     EXPECT_EQ(fs::current_path(), previous);
     EXPECT_NE(errors.find(root_ / "empty"), std::string::npos) << errors;
     EXPECT_NE(errors.find("bash scripts/run.sh"), std::string::npos) << errors;
+}
+
+// The report as a box shows it on displays from small to large: no line wider than the display
+// takes, and still every folder and the way to name a data folder.
+TEST_F(DataTreeTest, TheReportFitsTheDisplayItIsShownOn)
+{
+    DataTreeSearch search;
+    search.looked = {root_.Path().string() + "/a/current/folder (the current folder)",
+                     root_.Path().string() + "/build/data (the generated data beside the program)"};
+    const std::string text = MissingDataTreeText(search);
+    const auto joined = [](const std::string& s) {
+        std::string out;
+        for (char c : s)
+            if (c != ' ' && c != '\n')
+                out += c;
+        return out;
+    };
+    // The box's font runs to at most 9 pixels a character over a line; its margins take 60.
+    for (int width : {800, 1024, 1280, 1920}) {
+        SCOPED_TRACE(testing::Message() << "display " << width << " pixels wide");
+        const std::string shown = platform::MessageBoxText(text, width);
+        size_t start = 0;
+        while (start < shown.size()) {
+            const size_t end = std::min(shown.find('\n', start), shown.size());
+            EXPECT_LE(static_cast<int>(end - start) * 9 + 60, width) << shown.substr(start, end - start);
+            start = end + 1;
+        }
+        EXPECT_EQ(joined(shown), joined(text)) << shown;
+        EXPECT_NE(
+            joined(shown).find(joined("A data folder elsewhere can be named as the program's argument.")),
+            std::string::npos);
+    }
 }
 
 } // namespace

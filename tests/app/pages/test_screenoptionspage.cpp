@@ -1,7 +1,8 @@
 // The screen options on the demo tree: the full-screen size tables searched over a made-up
 // enumeration, the three window sizes of a 1920 x 1080 desktop applied on the headless display
 // (the layout traced again at each size), full screen and back over a fake list of display
-// modes, and a display change the machine refuses.
+// modes, and a display change the machine refuses. On displays of 5:4, 16:9, 16:10 and 4:3 the
+// pages keep their 4:3 shape, in a window and full screen, between bars where the size is wide.
 #include "app/pages/screenoptionspage.h"
 #include "app/screenfixture.h"
 #include "platform/gfx/gfxformat.h"
@@ -55,7 +56,7 @@ std::vector<ozmAdapterInfo> Adapters(std::initializer_list<std::vector<ozmDevice
     return out;
 }
 
-TEST(ScreenOptionsSearch, FirstTableEntryOfferedAtFull32BitsPreferringADeviceOfTheDesktopFormat)
+TEST(ScreenOptionsSearch, FirstEntryOfferedAtFull32BitsThePagesShapeFirstAndADeviceOfTheDesktopFormat)
 {
     using P = ScreenOptionsPage;
     struct Case {
@@ -75,10 +76,18 @@ TEST(ScreenOptionsSearch, FirstTableEntryOfferedAtFull32BitsPreferringADeviceOfT
         {"32 bits of 10-bit channels do not count",
          Adapters({{Device({{800, 600, gfx::D3DFMT_A2R10G10B10}, {640, 480, gfx::D3DFMT_A8R8G8B8}}, true)}}),
          P::kSmallSize, ozmModeLocation{0, 0, 1}},
-        {"medium offers 1024 x 640 before 1024 x 768", Adapters({{Device({{1024, 768}, {1024, 640}}, true)}}),
-         P::kMediumSize, ozmModeLocation{0, 0, 1}},
-        {"the wide 1280 x 800 is found for the large size",
-         Adapters({{Device({{1024, 768}, {1280, 800}}, true)}}), P::kLargeSize, ozmModeLocation{0, 0, 1}},
+        {"medium takes 1024 x 768, of the pages' shape, before the wide 1024 x 640",
+         Adapters({{Device({{1024, 640}, {1024, 768}}, true)}}), P::kMediumSize, ozmModeLocation{0, 0, 1}},
+        {"and the wide 1024 x 640 when it offers nothing of their shape",
+         Adapters({{Device({{1280, 800}, {1024, 640}}, true)}}), P::kMediumSize, ozmModeLocation{0, 0, 1}},
+        {"large takes 1024 x 768 before the wide 1280 x 800",
+         Adapters({{Device({{1280, 800}, {1024, 768}}, true)}}), P::kLargeSize, ozmModeLocation{0, 0, 1}},
+        {"and 1280 x 960 before 2560 x 1600", Adapters({{Device({{2560, 1600}, {1280, 960}}, true)}}),
+         P::kLargeSize, ozmModeLocation{0, 0, 1}},
+        {"the wide 1280 x 800 is found for the large size when nothing of the pages' shape is",
+         Adapters({{Device({{1152, 864}, {1280, 800}}, true)}}), P::kLargeSize, ozmModeLocation{0, 0, 1}},
+        {"then in its table's order", Adapters({{Device({{1280, 800}, {1440, 900}}, true)}}), P::kLargeSize,
+         ozmModeLocation{0, 0, 1}},
         {"but not for the medium one", Adapters({{Device({{1280, 800}}, true)}}), P::kMediumSize,
          std::nullopt},
         {"nor for the small one", Adapters({{Device({{1280, 800}}, true)}}), P::kSmallSize, std::nullopt},
@@ -245,9 +254,10 @@ TEST_F(ScreenOptionsTest, WindowSizesComeFromTheDesktopAndTheLayoutFollowsThem)
 TEST_F(ScreenOptionsTest, FullScreenInTheLargeSizeAndBackToTheLargeWindow)
 {
     Click(kYellow, kModeRegion);
-    // 2560 x 1600 .. 1440 x 900 are not offered; 1280 x 800 is the first of the large table.
-    ExpectBackBuffer(1280, 800, true);
-    CheckPicture("screenoptions_fullscreen_1280x800");
+    // 1280 x 960 is the first of the large table's sizes of the pages' shape offered; the wide
+    // 1280 x 800 comes after them.
+    ExpectBackBuffer(1280, 960, true);
+    CheckPicture("screenoptions_fullscreen_1280x960");
     Click(kGrey, kSmallRegion);
     ExpectBackBuffer(800, 600, true);
     Click(kGrey, kMediumRegion);
@@ -302,23 +312,32 @@ TEST_F(ScreenOptionsTest, BackNextAndEscapeLeadToTheMainMenu)
 // ---- A display the program cannot switch, as a virtual X screen or a desktop without the mode:
 // full screen leaves the window at the display's size, so the picture is shown scaled to fit it.
 
+struct Size {
+    int width, height;
+};
+
 struct Display {
     int width, height;
     // What the display lists: its own size, and the program's standard sizes that fit it (the
     // program offers those when the display lists none of them).
     std::vector<std::pair<int, int>> modes;
-    int largeWidth, largeHeight;   // full screen in the large size
-    int mediumWidth, mediumHeight; // and in the medium one
+    // The large window the program starts in, and full screen in the small, medium and large
+    // sizes: the window's or mode's size, then the back buffer's, the largest of the pages' 4:3
+    // inside it. 0 x 0: no mode of that size is offered.
+    Size window, windowBack;
+    Size fullScreen[3], fullScreenBack[3];
 };
 
 const Display kDisplays[] = {
+    // 5:4, listing the wide 1280 x 800 and 1024 x 640 beside 1280 x 960 and 1024 x 768.
     {1280,
      1024,
      {{1280, 1024}, {1280, 960}, {1280, 800}, {1024, 768}, {1024, 640}, {800, 600}, {640, 480}},
-     1280,
-     800,
-     1024,
-     640},
+     {1024, 768},
+     {1024, 768},
+     {{800, 600}, {1024, 768}, {1280, 960}},
+     {{800, 600}, {1024, 768}, {1280, 960}}},
+    // 16:9.
     {1920,
      1080,
      {{1920, 1080},
@@ -331,10 +350,43 @@ const Display kDisplays[] = {
       {1024, 640},
       {800, 600},
       {640, 480}},
-     1600,
-     1024,
-     1024,
-     640},
+     {1280, 960},
+     {1280, 960},
+     {{800, 600}, {1024, 768}, {1280, 960}},
+     {{800, 600}, {1024, 768}, {1280, 960}}},
+    // 16:10: the large window is the wide 1600 x 1024.
+    {1920,
+     1200,
+     {{1920, 1200},
+      {1600, 1200},
+      {1600, 1024},
+      {1440, 900},
+      {1280, 960},
+      {1280, 800},
+      {1024, 768},
+      {1024, 640},
+      {800, 600},
+      {640, 480}},
+     {1600, 1024},
+     {1365, 1024},
+     {{800, 600}, {1024, 768}, {1600, 1200}},
+     {{800, 600}, {1024, 768}, {1600, 1200}}},
+    // 4:3.
+    {1024,
+     768,
+     {{1024, 768}, {1024, 640}, {800, 600}, {640, 480}},
+     {800, 600},
+     {800, 600},
+     {{800, 600}, {1024, 768}, {1024, 768}},
+     {{800, 600}, {1024, 768}, {1024, 768}}},
+    // 16:10, listing wide sizes only: full screen shows the pages between bars.
+    {1680,
+     1050,
+     {{1680, 1050}, {1440, 900}, {1280, 800}, {1024, 640}},
+     {1024, 768},
+     {1024, 768},
+     {{0, 0}, {1024, 640}, {1440, 900}},
+     {{0, 0}, {853, 640}, {1200, 900}}},
 };
 
 void PrintTo(const Display& d, std::ostream* out)
@@ -375,15 +427,30 @@ protected:
     }
     void ClientSize(int& width, int& height) { display.GetClientSize(app->engine.window, width, height); }
     // Where the window shows the back buffer's pixel (x, y): the back buffer scaled by one factor
-    // to fit the window, centred.
+    // to fit the window, to whole pixels, centred (a bar of an odd width one pixel narrower on the
+    // left or top).
     void ShownAt(int x, int y, int& wx, int& wy)
+    {
+        int left = 0, top = 0, right = 0, bottom = 0;
+        Shown(left, top, right, bottom);
+        wx =
+            left + static_cast<int>(std::floor((x + 0.5) * (right - left + 1) / app->engine.backBufferWidth));
+        wy =
+            top + static_cast<int>(std::floor((y + 0.5) * (bottom - top + 1) / app->engine.backBufferHeight));
+    }
+    // The window's pixels that show the back buffer, first and last.
+    void Shown(int& left, int& top, int& right, int& bottom)
     {
         int cw = 0, ch = 0;
         ClientSize(cw, ch);
         const double bw = app->engine.backBufferWidth, bh = app->engine.backBufferHeight;
         const double scale = std::min(cw / bw, ch / bh);
-        wx = static_cast<int>(std::floor((cw - bw * scale) / 2 + (x + 0.5) * scale));
-        wy = static_cast<int>(std::floor((ch - bh * scale) / 2 + (y + 0.5) * scale));
+        const int width = static_cast<int>(std::round(bw * scale)),
+                  height = static_cast<int>(std::round(bh * scale));
+        left = (cw - width) / 2;
+        top = (ch - height) / 2;
+        right = left + width - 1;
+        bottom = top + height - 1;
     }
     // A click where the window shows the centre of the region.
     void ClickShown(const ozmLayoutColour& key, int region)
@@ -416,17 +483,26 @@ protected:
         int bw = 0, bh = 0;
         const std::vector<uint8_t> back = ReadFrame(bw, bh);
         int left = 0, top = 0, right = 0, bottom = 0;
-        ShownAt(0, 0, left, top);
-        ShownAt(bw - 1, bh - 1, right, bottom);
-        for (const auto& [x, y] :
-             {std::pair{0, 0}, {cw - 1, ch - 1}, {left - 1, top - 1}, {right + 1, bottom + 1}}) {
+        Shown(left, top, right, bottom);
+        for (const auto& [x, y] : {std::pair{0, 0},
+                                   {cw - 1, ch - 1},
+                                   {left - 1, top - 1},
+                                   {right + 1, bottom + 1},
+                                   {right + 1, top},
+                                   {left - 1, bottom},
+                                   {left, top - 1},
+                                   {right, bottom + 1}}) {
             if (x < 0 || y < 0 || x >= cw || y >= ch || (x >= left && x <= right && y >= top && y <= bottom))
                 continue;
             EXPECT_EQ(at(x, y)[0] + at(x, y)[1] + at(x, y)[2], 0) << "the bar at " << x << ", " << y;
         }
-        EXPECT_GT(at(left, top)[0] + at(left, top)[1] + at(left, top)[2], 0) << "the picture's corner";
-        EXPECT_GT(at(right, bottom)[0] + at(right, bottom)[1] + at(right, bottom)[2], 0)
-            << "the picture's corner";
+        for (const auto& [x, y] : {std::pair{left, top}, {right, top}, {left, bottom}, {right, bottom}})
+            EXPECT_GT(at(x, y)[0] + at(x, y)[1] + at(x, y)[2], 0)
+                << "the picture's corner " << x << ", " << y;
+        // The page keeps its shape: the picture between those corners is 4:3.
+        const int drawnWidth = right - left + 1, drawnHeight = bottom - top + 1;
+        EXPECT_NEAR(drawnWidth * 3.0 / (drawnHeight * 4.0), 1.0, 0.01)
+            << "the picture is drawn " << drawnWidth << " x " << drawnHeight;
         for (int region : regions) {
             const ozmLayoutRect* r = Current()->layout.GetRect(key, region);
             ASSERT_NE(r, nullptr) << "region " << region;
@@ -472,25 +548,32 @@ protected:
 TEST_P(DisplayTest, FullScreenFillsTheDisplayAndEveryButtonActsWhereItIsDrawn)
 {
     const Display& d = GetParam();
-    ClickShown(kYellow, kModeRegion);
-    ExpectMode(d.largeWidth, d.largeHeight, true);
+    ExpectMode(d.windowBack.width, d.windowBack.height, false);
     int cw = 0, ch = 0;
+    ClientSize(cw, ch);
+    EXPECT_EQ(cw, d.window.width) << "the large window of the desktop";
+    EXPECT_EQ(ch, d.window.height);
+    CheckShown(Name("window_large"), kGrey,
+               {kSmallRegion, kMediumRegion, kLargeRegion, kBackRegion, kNextRegion});
+
+    ClickShown(kYellow, kModeRegion);
+    ExpectMode(d.fullScreenBack[2].width, d.fullScreenBack[2].height, true);
     ClientSize(cw, ch);
     ASSERT_EQ(cw, d.width) << "the full-screen window covers the display";
     ASSERT_EQ(ch, d.height);
     CheckShown(Name("fullscreen_large"), kGrey,
                {kSmallRegion, kMediumRegion, kLargeRegion, kBackRegion, kNextRegion});
     CheckShown(Name("fullscreen_large"), kYellow, {kModeRegion});
-    const struct {
-        int region, width, height;
-    } sizes[] = {{kSmallRegion, 800, 600},
-                 {kMediumRegion, d.mediumWidth, d.mediumHeight},
-                 {kLargeRegion, d.largeWidth, d.largeHeight}};
-    for (const auto& size : sizes) {
-        SCOPED_TRACE(testing::Message() << "size button " << size.region);
-        ClickShown(kGrey, size.region);
-        ExpectMode(size.width, size.height, true);
-        CheckShown(Name(("fullscreen_" + std::to_string(size.width)).c_str()), kGrey,
+    const int regions[] = {kSmallRegion, kMediumRegion, kLargeRegion};
+    Size shown = d.fullScreenBack[2];
+    for (int size = 0; size < 3; ++size) {
+        SCOPED_TRACE(testing::Message() << "size button " << size);
+        ClickShown(kGrey, regions[size]);
+        // A size the display does not offer changes nothing.
+        if (d.fullScreen[size].width > 0)
+            shown = d.fullScreenBack[size];
+        ExpectMode(shown.width, shown.height, true);
+        CheckShown(Name(("fullscreen_" + std::to_string(shown.width)).c_str()), kGrey,
                    {kSmallRegion, kMediumRegion, kLargeRegion, kBackRegion, kNextRegion});
     }
     for (int way : {kBackRegion, kNextRegion}) {
@@ -506,9 +589,10 @@ TEST_P(DisplayTest, FullScreenFillsTheDisplayAndEveryButtonActsWhereItIsDrawn)
     ASSERT_TRUE(On(kScreenOptionsPage));
     ClickShown(kYellow, kModeRegion);
     EXPECT_FALSE(app->engine.fullScreen) << "the window button acts";
+    ExpectMode(d.windowBack.width, d.windowBack.height, false);
     ClientSize(cw, ch);
-    EXPECT_EQ(cw, app->engine.backBufferWidth);
-    EXPECT_EQ(ch, app->engine.backBufferHeight);
+    EXPECT_EQ(cw, d.window.width);
+    EXPECT_EQ(ch, d.window.height);
 }
 
 // A window the window system gave another size than the program asked for.
