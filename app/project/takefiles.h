@@ -117,7 +117,8 @@ void LoadSceneSelection(const TakePlace& place, SelectTrack& sceneTrack);
 bool SaveTake(const TakePlace& place, const std::vector<const SceneTake*>& scenes,
               const SelectTrack& sceneTrack, const ModuleCatalog& actors, const ModuleCatalog& locations);
 
-// Whether the slot's scene-select file can be read (a slot of -1 counts as 1).
+// Whether the slot's scene-select file can be read (a slot of -1 counts as 1). Asking creates
+// nothing, not even the song folder.
 bool TakeExists(TakePlace place, int32_t slot);
 // Removes the slot's scene-select file, so that the slot counts as empty; the slot's other
 // files stay, and the slot's next save replaces them whole. False when there was none or it

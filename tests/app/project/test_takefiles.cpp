@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -305,6 +306,26 @@ TEST(TakeFiles, TakeExistsCountsSlotMinusOneAsOne)
     EXPECT_TRUE(TakeExists(place, -1));
     EXPECT_TRUE(TakeExists(place, 1));
     EXPECT_FALSE(TakeExists(place, 0));
+}
+
+// Asking whether a slot holds a take, and clearing a slot, where the song has no folder yet
+// create nothing on the disk (the save and load screens ask for every slot button).
+TEST(TakeFiles, AskingAboutASlotCreatesNothing)
+{
+    zmtest::TempDir dir;
+    TakePlace place{dir.Path().string(), 3, 0, "korvane"};
+    const struct {
+        const char* what;
+        std::function<bool()> step;
+    } cases[] = {
+        {"TakeExists", [&] { return TakeExists(place, 1); }},
+        {"TakeExists of slot -1", [&] { return TakeExists(place, -1); }},
+        {"DeleteTake", [&] { return DeleteTake(place, 2); }},
+    };
+    for (const auto& c : cases) {
+        EXPECT_FALSE(c.step()) << c.what;
+        EXPECT_TRUE(fs::is_empty(dir.Path())) << c.what << " made something";
+    }
 }
 
 // Malformed input: each reader with the value it leaves.
