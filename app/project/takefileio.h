@@ -20,6 +20,12 @@
 // generation folder the pointer does not name. The files of a slot saved before these links
 // are gathered, unchanged (as hard links), into a generation of their own before their names
 // become links, so that old take stays whole too.
+//
+// Saves of one song folder, by this program or another at the same time, go one at
+// a time: each holds the folder's lock (an advisory lock on ".takes.lock", which dies with its
+// process) from its first look at the slot to its last clean-up, so no save removes a
+// generation another is writing. A generation folder is numbered past every one in the folder
+// and made afresh, never taken over.
 #pragma once
 
 #include <functional>

@@ -113,7 +113,8 @@ void LoadSceneSelection(const TakePlace& place, SelectTrack& sceneTrack);
 
 // Writes every file of the slot in place.slot: per scene actor, actor_status, camsel, prop,
 // camedit, light, option; then locationssel, scenesel, misc. Either every file is written
-// completely or none is changed and the result is false.
+// completely or none is changed and the result is false. Saves of the same song folder by
+// several programs at once go one at a time; the slot holds the last one whole.
 bool SaveTake(const TakePlace& place, const std::vector<const SceneTake*>& scenes,
               const SelectTrack& sceneTrack, const ModuleCatalog& actors, const ModuleCatalog& locations);
 

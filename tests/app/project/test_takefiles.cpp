@@ -75,12 +75,15 @@ protected:
         return files;
     }
     // The save's own entries (the pointer and generation folders), and any name left by a
-    // save anywhere in the song folder: every entry that is not a visible take file.
+    // save anywhere in the song folder: every entry that is not a visible take file, but the
+    // folder's lock file, which stays.
     std::set<std::string> Hidden() const
     {
         std::set<std::string> names;
         for (const auto& e : fs::recursive_directory_iterator(dir.Path() / "music04")) {
             const std::string name = e.path().lexically_relative(dir.Path() / "music04").string();
+            if (name == ".takes.lock")
+                continue;
             if (name[0] == '.' && name.find('/') == std::string::npos)
                 names.insert(name);
             else if (name.find(".saving") != std::string::npos || !fs::exists(e.path()))
