@@ -64,6 +64,13 @@ void SplitPath(const std::string& path, std::string& folder, std::string& name)
     name = slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+std::string PathFolder(const std::string& path)
+{
+    std::string folder, name;
+    SplitPath(path, folder, name);
+    return folder;
+}
+
 bool IsRegularNotLink(const std::string& path)
 {
     return !platform::IsSymlink(path) && platform::IsRegularFile(path);
@@ -88,6 +95,28 @@ int GenerationOf(const std::string& target, const std::string& set)
     const char* last = target.data() + target.size();
     auto [end, error] = std::from_chars(first, last, n);
     return error == std::errc() && end == last && first != last && n >= 0 ? n : -1;
+}
+
+// The slot's pointer is ours when it is a link to a generation folder of the set in the song
+// folder, or to one lost since (the next save makes it again); target is then its text.
+bool OwnPointer(const std::string& folder, const std::string& set, std::string& target)
+{
+    if (!platform::ReadSymlink(folder + "/." + set, target) || GenerationOf(target, set) < 0)
+        return false;
+    const std::string generation = folder + "/" + target;
+    if (platform::IsSymlink(generation))
+        return false;
+    return platform::IsFolder(generation) || !platform::PathExists(generation);
+}
+
+// Takes away a slot pointer that is not ours (a link elsewhere, a loop, a plain file): the
+// name itself, never what it leads to. A real folder in its place may hold someone's files and
+// is left: false.
+bool RemoveForeignPointer(const std::string& pointer)
+{
+    if (!platform::IsSymlink(pointer) && !platform::PathExists(pointer))
+        return true;
+    return !Faulty(pointer) && platform::DeleteOneFile(pointer) && platform::SyncFolder(PathFolder(pointer));
 }
 
 } // namespace
@@ -123,6 +152,22 @@ bool RemoveTakeFile(const std::string& path)
     std::string folder, name;
     SplitPath(path, folder, name);
     return platform::SyncFolder(folder);
+}
+
+bool ClearTakeSlot(const std::string& path, const std::string& setName)
+{
+    if (path.empty() || setName.empty())
+        return false;
+    const std::string folder = PathFolder(path);
+    platform::FileLock lock(folder + "/" + kLockName, kLockWaitMs);
+    if (Busy(lock))
+        return false;
+    const bool removed = RemoveTakeFile(path);
+    std::string target;
+    const std::string pointer = folder + "/." + setName;
+    const bool foreign = !OwnPointer(folder, setName, target) &&
+                         (platform::IsSymlink(pointer) || platform::PathExists(pointer));
+    return (foreign && RemoveForeignPointer(pointer)) || removed;
 }
 
 void TakeFileBatch::Add(const std::string& path, std::string text)
@@ -187,16 +232,18 @@ std::string MakeGeneration(const std::string& folder, const std::string& set)
 
 } // namespace
 
-// A slot saved before the links gets its pointer to an empty generation; its files are still
-// the regular files they were, and Switch gathers each into it before linking the name.
+// A slot saved before the links (or whose pointer was not ours) gets its pointer to an empty
+// generation; its files are still the regular files they were, and Switch gathers each into it
+// before linking the name.
 bool TakeFileBatch::Prepare()
 {
     const std::string pointer = folder_ + "/." + setName_;
     std::string target;
-    if (platform::ReadSymlink(pointer, target) && GenerationOf(target, setName_) >= 0)
+    if (OwnPointer(folder_, setName_, target))
         return true;
-    if (platform::PathExists(pointer) || platform::IsSymlink(pointer))
-        return false; // something else holds the pointer's name: touch nothing
+    // A pointer that is not ours would keep the slot from ever being saved: it goes.
+    if (!RemoveForeignPointer(pointer))
+        return false;
     const std::string first = MakeGeneration(folder_, setName_);
     if (first.empty())
         return false;

@@ -38,6 +38,11 @@ std::string SlotPath(const TakePlace& place, const std::string& name, Make make)
     return folder + "/" + name + std::to_string(place.slot) + ".txt";
 }
 
+std::string SetName(const TakePlace& place)
+{
+    return "take" + std::to_string(place.slot);
+}
+
 const std::string& LookOrKey(const TakeActor& actor)
 {
     return actor.lookName.empty() ? actor.key : actor.lookName;
@@ -327,7 +332,7 @@ void LoadSceneSelection(const TakePlace& place, SelectTrack& sceneTrack)
 bool SaveTake(const TakePlace& place, const std::vector<const SceneTake*>& scenes,
               const SelectTrack& sceneTrack, const ModuleCatalog& actors, const ModuleCatalog& locations)
 {
-    TakeFileBatch batch("take" + std::to_string(place.slot));
+    TakeFileBatch batch(SetName(place));
     for (const SceneTake* scene : scenes) {
         const std::string& key = scene->locationKey;
         batch.Add(GetTakeFilePath(place, "actor", key), FormatActorFile(scene->cast));
@@ -359,5 +364,5 @@ bool TakeExists(TakePlace place, int32_t slot)
 bool DeleteTake(TakePlace place, int32_t slot)
 {
     place.slot = slot == -1 ? 1 : slot;
-    return RemoveTakeFile(SlotPath(place, SceneSelectName(place), Make::kNothing));
+    return ClearTakeSlot(SlotPath(place, SceneSelectName(place), Make::kNothing), SetName(place));
 }

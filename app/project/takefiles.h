@@ -122,6 +122,7 @@ bool SaveTake(const TakePlace& place, const std::vector<const SceneTake*>& scene
 // nothing, not even the song folder.
 bool TakeExists(TakePlace place, int32_t slot);
 // Removes the slot's scene-select file, so that the slot counts as empty; the slot's other
-// files stay, and the slot's next save replaces them whole. False when there was none or it
+// files stay, and the slot's next save replaces them whole. A slot pointer that is not the
+// program's own goes too (see ClearTakeSlot). False when there was nothing to remove or it
 // could not be removed.
 bool DeleteTake(TakePlace place, int32_t slot);

@@ -1,4 +1,5 @@
-// One take slot against other writers: two programs saving the same slot.
+// One take slot against other writers and against a pointer the program did not make: two
+// programs saving the same slot, and a slot whose pointer leads somewhere else.
 #include "app/project/takefileio.h"
 #include "app/project/takefiles.h"
 
@@ -182,6 +183,122 @@ TEST(TakeSlotWriters, TwoProgramsSavingOneSlotLeaveItWhole)
         EXPECT_EQ(Generations(songFolder, "take1"), std::set<std::string>{inForce});
         if (HasFailure())
             break;
+    }
+}
+
+// Everything under a folder, by path relative to it: a file's text, a folder or a link's text.
+std::map<std::string, std::string> Snapshot(const fs::path& folder)
+{
+    std::map<std::string, std::string> entries;
+    for (const auto& e : fs::recursive_directory_iterator(folder)) {
+        const std::string name = e.path().lexically_relative(folder).string();
+        if (e.is_symlink())
+            entries[name] = "link to " + fs::read_symlink(e.path()).string();
+        else if (e.is_directory())
+            entries[name] = "folder";
+        else
+            entries[name] = zmtest::ReadText(e.path().string());
+    }
+    return entries;
+}
+
+// A slot whose pointer is not one the program made: a link out of the song folder (even to a
+// folder holding a take of its own, or to the root), a loop, a dangling link, a plain file, a
+// generation name that is itself such a link or file. Each is replaced by the slot's next save,
+// or taken away by a clear, and the slot then saves and reads back whole; what the pointer led
+// to is never touched. A real folder in the pointer's place is someone's: the save fails and
+// leaves it and the slot's take as they were, and a clear only empties the slot.
+TEST(TakeSlotWriters, APointerThatIsNotTheProgramsOwnGivesWayToTheNextSave)
+{
+    const InMemory inMemory;
+    zmtest::TempDir saved, outside;
+    const TakePlace place{saved.Path().string(), 3, 1, "korvane"};
+    const fs::path song = saved.Path() / "music04";
+    const fs::path pointer = song / ".take1";
+    // Another take's files, outside the user's folder.
+    zmtest::WriteText(outside / "scenesel_korvane_1.txt", "1\n0 0\n");
+    zmtest::WriteText(outside / "light_warehouse21.txt", "1.200000\n77");
+    const std::string outsideRelative = "../../" + outside.Path().filename().string();
+
+    enum What { kLink, kFile, kFolder };
+    struct Part {
+        const char* name; // in the song folder
+        What what;
+        std::string content; // a link's text or a file's text
+    };
+    struct Case {
+        const char* what;
+        std::vector<Part> parts; // the pointer and what it leads to, replacing the saved pointer
+        bool saves;              // false: the pointer's place is a real folder
+    };
+    const Case cases[] = {
+        {"a link out of the song folder", {{".take1", kLink, outsideRelative}}, true},
+        {"a link to a folder elsewhere", {{".take1", kLink, outside.Path().string()}}, true},
+        {"a link to the root", {{".take1", kLink, "/"}}, true},
+        {"a loop", {{".take1", kLink, ".take1"}}, true},
+        {"a dangling link", {{".take1", kLink, "gone/nowhere"}}, true},
+        {"a plain file", {{".take1", kFile, "not a pointer"}}, true},
+        {"a generation that links elsewhere",
+         {{".take1", kLink, ".take1.4"}, {".take1.4", kLink, outside.Path().string()}},
+         true},
+        {"a generation that loops", {{".take1", kLink, ".take1.4"}, {".take1.4", kLink, ".take1"}}, true},
+        {"a generation that is a plain file",
+         {{".take1", kLink, ".take1.4"}, {".take1.4", kFile, "x"}},
+         true},
+        {"a real folder", {{".take1", kFolder, ""}, {".take1/keep.txt", kFile, "someone's"}}, false},
+    };
+    const TaggedTake first(1), second(2);
+    const auto secondFiles = FilesOf(second, 1);
+    for (const Case& c : cases) {
+        for (const bool clearFirst : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (clearFirst ? ", cleared first" : ", saved over"));
+            fs::remove_all(song);
+            ASSERT_TRUE(first.SaveTo(place));
+            fs::remove_all(song / fs::read_symlink(pointer));
+            fs::remove(pointer);
+            for (const Part& part : c.parts) {
+                if (part.what == kLink)
+                    fs::create_symlink(part.content, song / part.name);
+                else if (part.what == kFile)
+                    zmtest::WriteText((song / part.name).string(), part.content);
+                else
+                    fs::create_directory(song / part.name);
+            }
+            const auto outsideBefore = Snapshot(outside.Path());
+            const auto before = ReadableTakeFiles(song);
+
+            if (clearFirst) {
+                DeleteTake(place, 1);
+                EXPECT_FALSE(TakeExists(place, 1)) << "the slot reads as empty after a clear";
+                EXPECT_EQ(fs::exists(fs::symlink_status(pointer)), !c.saves)
+                    << "a clear takes away a pointer that is not ours, but not a folder";
+            }
+            EXPECT_EQ(second.SaveTo(place), c.saves);
+            if (c.saves) {
+                EXPECT_EQ(Difference(ReadableTakeFiles(song), secondFiles), "")
+                    << "the slot reads back whole";
+                EXPECT_TRUE(fs::is_symlink(pointer));
+                EXPECT_TRUE(fs::is_directory(fs::symlink_status(song / fs::read_symlink(pointer))));
+                EXPECT_TRUE(TakeExists(place, 1));
+            } else {
+                auto kept = before;
+                if (clearFirst)
+                    kept.erase("scenesel_korvane_1.txt");
+                EXPECT_EQ(Difference(ReadableTakeFiles(song), kept), "") << "the failed save changes nothing";
+                EXPECT_EQ(zmtest::ReadText((song / ".take1/keep.txt").string()), "someone's");
+            }
+            EXPECT_EQ(Snapshot(outside.Path()), outsideBefore) << "nothing outside is touched";
+            EXPECT_FALSE(fs::exists(fs::symlink_status("/scenesel_korvane_1.txt")));
+            // What the pointer led to in the song folder stays as it was.
+            for (const Part& part : c.parts) {
+                if (std::string(part.name) == ".take1" || part.what == kFolder)
+                    continue;
+                if (part.what == kLink)
+                    EXPECT_EQ(fs::read_symlink(song / part.name).string(), part.content) << part.name;
+                else
+                    EXPECT_EQ(zmtest::ReadText((song / part.name).string()), part.content) << part.name;
+            }
+        }
     }
 }
 
