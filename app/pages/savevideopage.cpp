@@ -48,6 +48,7 @@ bool SaveVideoPage::Init()
     savedTime = 0;
     saveDone = false;
     lastSaveOk = false;
+    failureText = kFailedText;
     return MenuPage::Init();
 }
 
@@ -85,7 +86,7 @@ bool SaveVideoPage::Update()
     // The failure line stands in the free band under the export and play buttons.
     if (FailureShown())
         if (const ozmLayoutRect* r = layout.GetRect(kGrey, kFirstPageButtonRegion))
-            ozmQueueText(ozmText2D(r->left, r->bottom + 10, kFailedText, 1.0f, 0.3f, 0.3f, 1.0f, 12, 14, 0));
+            ozmQueueText(ozmText2D(r->left, r->bottom + 10, failureText, 1.0f, 0.3f, 0.3f, 1.0f, 12, 14, 0));
     return result;
 }
 
@@ -94,6 +95,8 @@ void SaveVideoPage::Save(int slot)
     savedTime = TimelinePage::NowMs();
     saveDone = true;
     lastSaveOk = gVideoProject && gVideoProject->SaveTake(slot);
+    failureText =
+        lastSaveOk || (gVideoProject && gVideoProject->HasTakeFolder()) ? kFailedText : kNoFolderText;
 }
 
 bool SaveVideoPage::ButtonShown(int id) const

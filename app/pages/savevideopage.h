@@ -22,6 +22,8 @@ public:
     };
     static constexpr uint32_t kNoticeMs = 4000;
     static constexpr const char* kFailedText = "Saving failed: the video was not saved";
+    static constexpr const char* kNoFolderText =
+        "Saving failed: no user folder for saved videos (HOME is not set)";
 
     explicit SaveVideoPage(int cameraSlots);
 
@@ -47,6 +49,8 @@ public:
     uint32_t savedTime = 0;
     bool saveDone = false;
     bool lastSaveOk = false;
+    // The line shown when the last save failed: its cause where it is known.
+    const char* failureText = kFailedText;
 
 protected:
     // A slot shows save and clear when it holds a take, empty when it does not.

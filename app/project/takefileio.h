@@ -20,6 +20,14 @@
 // generation folder the pointer does not name. The files of a slot saved before these links
 // are gathered, unchanged (as hard links), into a generation of their own before their names
 // become links, so that old take stays whole too.
+//
+// Saves and clears of one song folder, by this program or another at the same time, go one at
+// a time: each holds the folder's lock (an advisory lock on ".takes.lock", which dies with its
+// process) from its first look at the slot to its last clean-up, so no save removes a
+// generation another is writing. A generation folder is numbered past every one in the folder
+// and made afresh, never taken over. A pointer that is not ours (a link elsewhere, a loop, a
+// plain file) is replaced by the slot's next save and taken away by a clear: the name only,
+// never what it leads to; a real folder in its place is left, and the save fails.
 #pragma once
 
 #include <functional>
@@ -38,6 +46,11 @@ bool WriteTakeFile(const std::string& path, const std::string& text);
 // switches to a new one). The folder is then flushed. False when there was no such file (a
 // folder is never removed) or it could not be removed.
 bool RemoveTakeFile(const std::string& path);
+
+// Clears a slot: removes its name at path as RemoveTakeFile does and, when the slot's pointer
+// (".<setName>" beside it) is not ours, the pointer itself, so that the slot reads nothing
+// through it any more. False when neither was there or could be removed.
+bool ClearTakeSlot(const std::string& path, const std::string& setName);
 
 class TakeFileBatch {
 public:

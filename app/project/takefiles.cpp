@@ -14,15 +14,33 @@ constexpr float kCameraEditVersion = 1.71f;
 constexpr float kLightVersion = 1.2f;
 constexpr int32_t kErrorCouldNotOpenOutput = OZM_E_OUTPUT_FILE_NOT_OPENED;
 
-std::string SongFolder(const TakePlace& place)
+// Made when missing only where a path is asked for to read or write; a question about a slot
+// leaves the disk as it is.
+enum class Make { kFolder, kNothing };
+
+std::string SongFolder(const TakePlace& place, Make make = Make::kFolder)
 {
     if (place.savedFolder.empty())
         return {};
     char name[32];
     std::snprintf(name, sizeof name, "/music%02d", place.songIndex + 1);
     std::string folder = place.savedFolder + name;
-    platform::MakeFolder(folder);
+    if (make == Make::kFolder)
+        platform::MakeFolder(folder);
     return folder;
+}
+
+std::string SlotPath(const TakePlace& place, const std::string& name, Make make)
+{
+    std::string folder = SongFolder(place, make);
+    if (folder.empty())
+        return {};
+    return folder + "/" + name + std::to_string(place.slot) + ".txt";
+}
+
+std::string SetName(const TakePlace& place)
+{
+    return "take" + std::to_string(place.slot);
 }
 
 const std::string& LookOrKey(const TakeActor& actor)
@@ -102,10 +120,7 @@ TakePlace MakeTakePlace(int32_t songIndex, int32_t slot, const std::string& proj
 
 std::string MakeTakeFilePath(const TakePlace& place, const std::string& name)
 {
-    std::string folder = SongFolder(place);
-    if (folder.empty())
-        return {};
-    return folder + "/" + name + std::to_string(place.slot) + ".txt";
+    return SlotPath(place, name, Make::kFolder);
 }
 
 std::string GetTakeFilePath(const TakePlace& place, const std::string& kind, const std::string& locationKey)
@@ -317,7 +332,7 @@ void LoadSceneSelection(const TakePlace& place, SelectTrack& sceneTrack)
 bool SaveTake(const TakePlace& place, const std::vector<const SceneTake*>& scenes,
               const SelectTrack& sceneTrack, const ModuleCatalog& actors, const ModuleCatalog& locations)
 {
-    TakeFileBatch batch("take" + std::to_string(place.slot));
+    TakeFileBatch batch(SetName(place));
     for (const SceneTake* scene : scenes) {
         const std::string& key = scene->locationKey;
         batch.Add(GetTakeFilePath(place, "actor", key), FormatActorFile(scene->cast));
@@ -343,11 +358,11 @@ bool TakeExists(TakePlace place, int32_t slot)
 {
     place.slot = slot == -1 ? 1 : slot;
     std::string text;
-    return ReadTakeFile(MakeTakeFilePath(place, SceneSelectName(place)), text);
+    return ReadTakeFile(SlotPath(place, SceneSelectName(place), Make::kNothing), text);
 }
 
 bool DeleteTake(TakePlace place, int32_t slot)
 {
     place.slot = slot == -1 ? 1 : slot;
-    return RemoveTakeFile(MakeTakeFilePath(place, SceneSelectName(place)));
+    return ClearTakeSlot(SlotPath(place, SceneSelectName(place), Make::kNothing), SetName(place));
 }

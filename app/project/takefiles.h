@@ -113,13 +113,16 @@ void LoadSceneSelection(const TakePlace& place, SelectTrack& sceneTrack);
 
 // Writes every file of the slot in place.slot: per scene actor, actor_status, camsel, prop,
 // camedit, light, option; then locationssel, scenesel, misc. Either every file is written
-// completely or none is changed and the result is false.
+// completely or none is changed and the result is false. Saves of the same song folder by
+// several programs at once go one at a time; the slot holds the last one whole.
 bool SaveTake(const TakePlace& place, const std::vector<const SceneTake*>& scenes,
               const SelectTrack& sceneTrack, const ModuleCatalog& actors, const ModuleCatalog& locations);
 
-// Whether the slot's scene-select file can be read (a slot of -1 counts as 1).
+// Whether the slot's scene-select file can be read (a slot of -1 counts as 1). Asking creates
+// nothing, not even the song folder.
 bool TakeExists(TakePlace place, int32_t slot);
 // Removes the slot's scene-select file, so that the slot counts as empty; the slot's other
-// files stay, and the slot's next save replaces them whole. False when there was none or it
+// files stay, and the slot's next save replaces them whole. A slot pointer that is not the
+// program's own goes too (see ClearTakeSlot). False when there was nothing to remove or it
 // could not be removed.
 bool DeleteTake(TakePlace place, int32_t slot);

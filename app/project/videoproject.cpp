@@ -305,3 +305,8 @@ bool VideoProject::DeleteTake(int32_t slot) const
 {
     return ::DeleteTake(Place(), slot);
 }
+
+bool VideoProject::HasTakeFolder() const
+{
+    return !Place().savedFolder.empty();
+}

@@ -72,6 +72,8 @@ public:
     bool SaveTake(int32_t slot);
     bool TakeExists(int32_t slot) const;
     bool DeleteTake(int32_t slot) const;
+    // Whether there is a folder for saved takes at all (none without a home folder).
+    bool HasTakeFolder() const;
 
     std::string name;
     int32_t takeSlot = 0;

@@ -65,6 +65,11 @@ bool MakeHardLink(const std::string& existing, const std::string& path)
            ::link(existing.c_str(), path.c_str()) == 0;
 }
 
+bool MakeNewFolder(const std::string& path)
+{
+    return !IsUnsafeWritePath(path) && ::mkdir(path.c_str(), 0777) == 0;
+}
+
 std::vector<std::string> ListFolder(const std::string& path)
 {
     std::vector<std::string> names;

@@ -27,6 +27,11 @@ bool IsSymlink(const std::string& path);
 // A second name for a regular file (same data, same folder's file system).
 bool MakeHardLink(const std::string& existing, const std::string& path);
 
+// Creates a folder that did not exist: false when the name is taken (by anything, even a
+// dangling link) or the folder cannot be made, so that a caller never takes on a folder that
+// someone else made.
+bool MakeNewFolder(const std::string& path);
+
 // Names of the entries directly in a folder ("." and ".." left out); empty when it cannot be read.
 std::vector<std::string> ListFolder(const std::string& path);
 // Deletes the regular files and links directly in the folder, then the folder.

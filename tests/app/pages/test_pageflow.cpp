@@ -427,10 +427,22 @@ TEST_F(FlowTest, AFailedSaveShowsTheFailureAndKeepsThePreviousTake)
         Act(kGrey, 0);
         EXPECT_FALSE(Saver()->SavedNoticeShown()) << "no saved notice";
         EXPECT_TRUE(Saver()->FailureShown()) << "the failure is shown";
+        EXPECT_STREQ(Saver()->failureText, SaveVideoPage::kFailedText);
         int w = 0, h = 0;
         const std::vector<uint8_t> frame = ReadFrame(w, h);
         EXPECT_TRUE(WritePng(OutputPath("save_failed.png", "flow"), frame.data(), w, h, 1));
         SetDocumentsFolder(docs);
+        firstTakeLoads();
+    }
+    {
+        SCOPED_TRACE("no HOME");
+        GoTo(kSaveVideoPage);
+        {
+            zmtest::ScopedEnv noHome("HOME", nullptr);
+            Act(kGrey, 0);
+        }
+        EXPECT_TRUE(Saver()->FailureShown()) << "the failure is shown";
+        EXPECT_STREQ(Saver()->failureText, SaveVideoPage::kNoFolderText) << "and its cause";
         firstTakeLoads();
     }
     {

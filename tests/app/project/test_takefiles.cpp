@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -74,12 +75,15 @@ protected:
         return files;
     }
     // The save's own entries (the pointer and generation folders), and any name left by a
-    // save anywhere in the song folder: every entry that is not a visible take file.
+    // save anywhere in the song folder: every entry that is not a visible take file, but the
+    // folder's lock file, which stays.
     std::set<std::string> Hidden() const
     {
         std::set<std::string> names;
         for (const auto& e : fs::recursive_directory_iterator(dir.Path() / "music04")) {
             const std::string name = e.path().lexically_relative(dir.Path() / "music04").string();
+            if (name == ".takes.lock")
+                continue;
             if (name[0] == '.' && name.find('/') == std::string::npos)
                 names.insert(name);
             else if (name.find(".saving") != std::string::npos || !fs::exists(e.path()))
@@ -305,6 +309,26 @@ TEST(TakeFiles, TakeExistsCountsSlotMinusOneAsOne)
     EXPECT_TRUE(TakeExists(place, -1));
     EXPECT_TRUE(TakeExists(place, 1));
     EXPECT_FALSE(TakeExists(place, 0));
+}
+
+// Asking whether a slot holds a take, and clearing a slot, where the song has no folder yet
+// create nothing on the disk (the save and load screens ask for every slot button).
+TEST(TakeFiles, AskingAboutASlotCreatesNothing)
+{
+    zmtest::TempDir dir;
+    TakePlace place{dir.Path().string(), 3, 0, "korvane"};
+    const struct {
+        const char* what;
+        std::function<bool()> step;
+    } cases[] = {
+        {"TakeExists", [&] { return TakeExists(place, 1); }},
+        {"TakeExists of slot -1", [&] { return TakeExists(place, -1); }},
+        {"DeleteTake", [&] { return DeleteTake(place, 2); }},
+    };
+    for (const auto& c : cases) {
+        EXPECT_FALSE(c.step()) << c.what;
+        EXPECT_TRUE(fs::is_empty(dir.Path())) << c.what << " made something";
+    }
 }
 
 // Malformed input: each reader with the value it leaves.
