@@ -85,7 +85,9 @@ bool MenuPage::Init()
         shown->ApplyLighting();
     SetUpViewports();
     cameraSlots = screenCameraSlots;
-    if (shown && shown->model) {
+    // Also from a scene without its location: its reset paths reset the cameras, which may still
+    // show frames of a location released since this screen was last entered.
+    if (shown) {
         shown->project.sceneIndex = gVideoProject->currentScene;
         for (int i = 0; i < kMaxHandedCameras; ++i) {
             ozmCamera* camera = GetCamera(i);

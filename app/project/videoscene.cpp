@@ -110,8 +110,21 @@ VideoScene::~VideoScene()
     VideoScene::Clear();
 }
 
+void VideoScene::ResetCameraPaths()
+{
+    for (CameraPath& path : cameraPaths)
+        path.Reset();
+}
+
+void VideoScene::OnUnload()
+{
+    ResetCameraPaths();
+}
+
 void VideoScene::Clear()
 {
+    // Actors' camera records join the location's: the paths may point into the actors' frames.
+    ResetCameraPaths();
     actors.clear();
     actorStatus.clear();
     cast.clear();
