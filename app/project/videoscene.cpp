@@ -13,6 +13,7 @@
 #include "engine/render/queue/ozmrenderqueue.h"
 #include "engine/shell/ozmengine.h"
 #include "platform/system/fileservices.h"
+#include "platform/system/pathresolve.h"
 
 #include <algorithm>
 #include <cctype>
@@ -165,9 +166,12 @@ bool VideoScene::Load(const std::string& key)
         Unload();
     }
     Clear();
+    loadFaults.clear();
     locationKey = key;
-    if (!ModelEntity::Load(modelPath.c_str()))
+    if (!ModelEntity::Load(modelPath.c_str())) {
+        loadFaults.push_back({modelPath, platform::PathExists(platform::ResolvePath(modelPath))});
         return false;
+    }
     cameraCount = static_cast<int32_t>(model->cameras.size());
 
     ForEachFrame(model->topFrame, [this](ozmFrame* frame) {

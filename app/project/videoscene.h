@@ -47,6 +47,12 @@ struct ActorEntry {
     ozmFrame* attachFrame = nullptr;
 };
 
+// A file a load could not use: not there, or there but not readable.
+struct FileFault {
+    std::string file;
+    bool present = false;
+};
+
 // What a scene takes from its project.
 struct SceneProjectSettings {
     int32_t sceneIndex = 0;          // the project's current scene index
@@ -159,6 +165,8 @@ public:
     float scaleValues[2] = {-0.5f, -0.5f};
     int32_t currentFrame = 0;
     SceneProjectSettings project;
+    // The files the last load of a location could not use: its model, its camera edits.
+    std::vector<FileFault> loadFaults;
 
 private:
     std::string TakePath(const char* kind) const;

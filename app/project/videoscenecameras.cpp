@@ -62,7 +62,11 @@ bool VideoScene::LoadCameras()
             cameraOrder[i] = readable ? order[static_cast<size_t>(i)] : kDefaultCameraOrder[i];
     }
     const bool ordered = SetUpCameraPaths(true);
-    return readable && ordered;
+    if (!readable || !ordered) {
+        loadFaults.push_back({camedit, true});
+        return false;
+    }
+    return true;
 }
 
 bool VideoScene::SetUpCameraPaths(bool fresh)

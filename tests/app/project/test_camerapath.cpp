@@ -328,6 +328,9 @@ TEST_F(VideoSceneTest, ACameraEditFileOfAnotherVersionLeavesTheLocationsCameras)
     ASSERT_TRUE(scene.cameraPaths[0].initialised) << "the cameras are set up";
     ASSERT_NE(scene.cameraPaths[0].savedSettings.eyeFrame, nullptr);
     EXPECT_EQ(scene.cameraPaths[0].savedSettings.eyeFrame->name, "A");
+    ASSERT_EQ(scene.loadFaults.size(), 1u);
+    EXPECT_EQ(scene.loadFaults[0].file, camedit);
+    EXPECT_TRUE(scene.loadFaults[0].present);
     EXPECT_EQ(scene.cameraCount, 2) << "taken when the location loaded";
     // A later cast change cuts the records back to the location's own two.
     scene.SetUpCameraPaths(false);
