@@ -307,8 +307,12 @@ std::string ExportVideoPage::OpenVideoFile(const std::string& songPath, double s
     const MusicFile song = FindMusicFile(gVideoProject->songIndex);
     if (!platform::PathExists(song.path))
         return "Export failed: the song " + MusicFileNames(gVideoProject->songIndex) + " is missing";
-    if (songPath.empty())
-        return "Export failed: the song " + song.path + " cannot be played";
+    if (songPath.empty()) {
+        // Playback needs the current scene's location as well as the song.
+        if (const FileFault* cause = gVideoProject->EmptySceneCause())
+            return "Export failed: " + cause->file + (cause->present ? " cannot be read" : " is missing");
+        return "Export failed: the song " + song.path + " cannot be read";
+    }
     writingPath = PickVideoName(videosFolder, format.extension);
     if (writingPath.empty())
         return kNoNameText;

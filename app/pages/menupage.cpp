@@ -16,8 +16,9 @@ const ozmLayoutColour kMagenta{1.0f, 0.0f, 1.0f, 1.0f};
 // The last select button belongs to viewport kMenuButtons + 1.
 constexpr int kMaxViewports = kMenuButtons + 2 < kViewportCount ? kMenuButtons + 2 : kViewportCount;
 constexpr int kMaxHandedCameras = 5;
-constexpr int kMissingTextSize = 16;
 constexpr int kMissingLineHeight = 20;
+constexpr const char* kMissingLabel = "Missing: ";
+constexpr const char* kUnreadableLabel = "Cannot be read: ";
 
 ozmButtonColours MakeButtonColours()
 {
@@ -77,6 +78,10 @@ bool MenuPage::Init()
     loadSongOnEntry = 1;
     buttonsInOwnLayer = 1;
     missingFiles.clear();
+    unreadableFiles.clear();
+    // The take was loaded before this screen came: it is told again what the load could not use.
+    if (gVideoProject)
+        gVideoProject->TellLoadFaults();
     if (gRenderEngine)
         gRenderEngine->SetTextureFolder(datapaths::kTextureFolder, true);
     SetPageBackground();
@@ -85,7 +90,9 @@ bool MenuPage::Init()
         shown->ApplyLighting();
     SetUpViewports();
     cameraSlots = screenCameraSlots;
-    if (shown && shown->model) {
+    // Also from a scene without its location: its reset paths reset the cameras, which may still
+    // show frames of a location released since this screen was last entered.
+    if (shown) {
         shown->project.sceneIndex = gVideoProject->currentScene;
         for (int i = 0; i < kMaxHandedCameras; ++i) {
             ozmCamera* camera = GetCamera(i);
@@ -172,15 +179,53 @@ void MenuPage::NoteMissing(const std::string& file)
     missingFiles.push_back(file);
 }
 
+void MenuPage::NoteUnreadable(const std::string& file)
+{
+    for (const std::string& known : unreadableFiles)
+        if (known == file)
+            return;
+    unreadableFiles.push_back(file);
+}
+
+std::vector<std::string> MenuPage::NoticeLines() const
+{
+    std::vector<std::string> lines;
+    for (const std::string& file : missingFiles)
+        lines.push_back(kMissingLabel + file);
+    for (const std::string& file : unreadableFiles)
+        lines.push_back(kUnreadableLabel + file);
+    if (gRenderEngine)
+        for (std::string& line : lines)
+            line = FitNoticeLine(line, gRenderEngine->backBufferWidth - 2 * kNoticeMargin);
+    return lines;
+}
+
+// A line wider than the screen loses folders from the front of its path: the label and the
+// file's own name stay in sight.
+std::string MenuPage::FitNoticeLine(const std::string& line, int width) const
+{
+    const size_t label = line.find(": ") + 2;
+    std::string fitted = line;
+    for (size_t from = label; font.TextWidth(fitted.c_str(), kNoticeTextSize) > width;) {
+        from = line.find('/', from + 1);
+        if (from == std::string::npos)
+            break;
+        fitted = line.substr(0, label) + "..." + line.substr(from);
+    }
+    return fitted;
+}
+
 // One line each at the bottom left of the screen, over whatever the screen draws there.
 void MenuPage::QueueMissingFiles()
 {
-    if (missingFiles.empty() || !gRenderEngine)
+    if ((missingFiles.empty() && unreadableFiles.empty()) || !gRenderEngine)
         return;
-    int y = gRenderEngine->backBufferHeight - kMissingLineHeight * static_cast<int>(missingFiles.size()) - 4;
-    for (const std::string& file : missingFiles) {
-        const std::string line = "Missing: " + file;
-        ozmQueueText(ozmText2D(4, y, line.c_str(), 1.0f, 0.3f, 0.3f, 1.0f, kMissingTextSize, 0, 0));
+    const std::vector<std::string> lines = NoticeLines();
+    int y =
+        gRenderEngine->backBufferHeight - kMissingLineHeight * static_cast<int>(lines.size()) - kNoticeMargin;
+    for (const std::string& line : lines) {
+        ozmQueueText(
+            ozmText2D(kNoticeMargin, y, line.c_str(), 1.0f, 0.3f, 0.3f, 1.0f, kNoticeTextSize, 0, 0));
         y += kMissingLineHeight;
     }
 }

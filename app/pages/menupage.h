@@ -10,7 +10,8 @@
 // without the song playing is still: it is drawn again only when input or a window event comes.
 //
 // While entered, the screen is the listener of the project's transport: it hears of playback,
-// shows the camera paths of a scene that becomes current and names a missing song.
+// shows the camera paths of a scene that becomes current and names a missing song and the files
+// the take's load could not use.
 //
 // Screens are created once by the application and live until the process ends; Enter and
 // Leave may repeat. Main thread only.
@@ -60,6 +61,8 @@ public:
     virtual void CreateLogos();
     void OnSceneChanged(VideoScene& scene) override;
     void OnSongMissing(const std::string& files) override { NoteMissing(files); }
+    void OnFileMissing(const std::string& file) override { NoteMissing(file); }
+    void OnFileUnreadable(const std::string& file) override { NoteUnreadable(file); }
 
     bool Enter() override;
     void Leave() override;
@@ -84,6 +87,14 @@ public:
     void SetPageBackground();
     // A file of the data tree the screen could not load: named on the screen until it is left.
     void NoteMissing(const std::string& file);
+    // A file that is there but could not be read: named the same way.
+    void NoteUnreadable(const std::string& file);
+    // The lines that name them as they are drawn: "Missing: <file>" for each missing file, then
+    // "Cannot be read: <file>" for each unreadable one. A line wider than the back buffer (less a
+    // margin each side) loses folders from the front of its path, shown as "...".
+    std::vector<std::string> NoticeLines() const;
+    static constexpr int kNoticeTextSize = 16;
+    static constexpr int kNoticeMargin = 4;
     // The viewport set-up most screens share: the viewports cleared, the screen's layout loaded
     // and, when it loads, the screen's buttons created (no logos).
     void LoadLayoutViewports();
@@ -121,6 +132,8 @@ public:
     uint8_t entered = 0;
     // The files noted missing since the screen was entered.
     std::vector<std::string> missingFiles;
+    // The files noted unreadable since the screen was entered.
+    std::vector<std::string> unreadableFiles;
 
 protected:
     // The screen's buttons: created with the layout, drawn in the back-buffer viewport in table
@@ -141,6 +154,7 @@ protected:
 private:
     void UpdateProjectWithoutDrawing();
     void QueueMissingFiles();
+    std::string FitNoticeLine(const std::string& line, int width) const;
 
     std::span<const PageButton> buttonTable_;
 };

@@ -117,6 +117,12 @@ void CameraPath::Reset()
     const ozmCameraSettings defaults;
     fieldOfViewA = defaults.fovA;
     fieldOfViewB = defaults.fovB;
+    // What the last fill saved points into the frames of the model the path was filled from,
+    // which may be released now.
+    savedSettings = defaults;
+    if (savedAnimation)
+        savedAnimation->Release(true);
+    savedAnimation = nullptr;
 }
 
 void CameraPath::ReadKeys(ozmFrame* frame, int n, ozmMatrix* matrices, bool* used, float* times, float* last,
@@ -279,8 +285,9 @@ void CameraPath::ApplyToCamera(ozmCamera* camera, bool keepAnimation)
     if (!keepAnimation) {
         if (savedSettings.eyeFrame && savedAnimation)
             savedSettings.eyeFrame->SetAnimSet(savedAnimation->Clone());
-        if (initialised)
-            camera->Reset(&savedSettings);
+        // A path never filled since its reset gives the camera the default settings, so the
+        // camera lets go of the frames of a location that may be released.
+        camera->Reset(&savedSettings);
     }
     if (!inUse)
         return;

@@ -9,7 +9,8 @@
 //
 // The first fill keeps a copy of the camera's settings and of its eye frame's animation, which
 // ApplyToCamera puts back before it applies the path; a path that is not in use then leaves the
-// camera as the location made it.
+// camera as the location made it. Both point into the model the path was filled from, so a
+// reset forgets them: a path not filled since gives a camera the default settings.
 #pragma once
 
 #include "app/project/takefiles.h"

@@ -13,7 +13,8 @@
 //
 // One transport per project, owned by VideoProject. It tells one listener, the screen in front
 // (registered by the screen when it is entered, removed when it is left), that playback started,
-// stopped or was reset, that another scene became current, and that the song file is missing.
+// stopped or was reset, that another scene became current, that the song file is missing, and
+// which files of the data tree or of the take could not be read.
 // Main thread only.
 #pragma once
 
@@ -33,6 +34,10 @@ public:
     virtual void OnSceneChanged(VideoScene&) {}
     // The song could not be found; files names what was looked for.
     virtual void OnSongMissing(const std::string&) {}
+    // A file the project needs is not there, or is there but cannot be read (the take goes on
+    // without it).
+    virtual void OnFileMissing(const std::string&) {}
+    virtual void OnFileUnreadable(const std::string&) {}
 
 protected:
     ~PlaybackListener() = default;

@@ -74,10 +74,13 @@ bool VideoProject::SongPath(std::string& path)
 void VideoProject::LoadSong()
 {
     std::string path;
-    if (SongPath(path))
-        music->Select(path, true);
-    else if (PlaybackListener* listener = music ? transport.Listener() : nullptr)
-        listener->OnSongMissing(MusicFileNames(songIndex));
+    PlaybackListener* listener = music ? transport.Listener() : nullptr;
+    if (!SongPath(path)) {
+        if (listener)
+            listener->OnSongMissing(MusicFileNames(songIndex));
+    } else if (!music->Select(path, true) && listener) {
+        listener->OnFileUnreadable(path);
+    }
 }
 
 void VideoProject::PlaySong()
@@ -225,7 +228,13 @@ bool VideoProject::LoadModules()
     const std::string folder = std::string(datapaths::kModulesFolder) + "/" + name;
     actors.Load(folder, "actors");
     props.Load(folder, "props");
-    locations.Load(folder, "locations");
+    loadFaults.clear();
+    // The locations catalogue makes the scenes: one that lists none leaves the take empty.
+    const std::string catalogue = folder + "/" + datapaths::kLocationsCatalogue;
+    if (!locations.Load(folder, "locations"))
+        loadFaults.push_back({catalogue, platform::PathExists(catalogue)});
+    else if (!locations.GetGroup(0) || locations.GetGroup(0)->items.empty())
+        loadFaults.push_back({catalogue, true});
     const TakePlace place = Place();
     LoadLocationsSelection(place, locations);
 
@@ -252,6 +261,7 @@ bool VideoProject::LoadModules()
             scene.project.actors = &actors;
             scene.Load(group->items[static_cast<size_t>(i)].name);
             scene.SetStartTime(0.0f);
+            loadFaults.insert(loadFaults.end(), scene.loadFaults.begin(), scene.loadFaults.end());
         }
     }
     SetCurrentScene(0);
@@ -260,7 +270,31 @@ bool VideoProject::LoadModules()
         engine->loader->records.progressHook = nullptr;
 
     LoadSceneSelection(place, sceneTrack);
+    TellLoadFaults();
     return true;
+}
+
+void VideoProject::TellLoadFaults()
+{
+    PlaybackListener* listener = transport.Listener();
+    if (!listener)
+        return;
+    for (const FileFault& fault : loadFaults) {
+        if (fault.present)
+            listener->OnFileUnreadable(fault.file);
+        else
+            listener->OnFileMissing(fault.file);
+    }
+}
+
+const FileFault* VideoProject::EmptySceneCause() const
+{
+    if (currentScene >= 0 && currentScene < sceneCount && scenes[currentScene].model)
+        return nullptr;
+    if (sceneCount == 0)
+        return loadFaults.empty() ? nullptr : &loadFaults.front();
+    const std::vector<FileFault>& own = scenes[currentScene].loadFaults;
+    return own.empty() ? nullptr : &own.front();
 }
 
 void VideoProject::ReleaseScenes()

@@ -43,7 +43,7 @@ public:
     float GetSongFraction();
 
     // Song operations on song index's file; nothing when it does not exist (LoadSong then names
-    // it missing on the current screen).
+    // it missing on the current screen, or unreadable when it is there but does not open).
     void LoadSong();
     void PlaySong();
     void PauseSong();
@@ -67,6 +67,12 @@ public:
     void ApplyScenePreset();
 
     bool LoadModules();
+    // Names every file the last load could not use to the screen in front (each screen asks
+    // when it is entered; the load tells the one in front).
+    void TellLoadFaults();
+    // Why the current scene has no location: the fault of the locations catalogue or of its
+    // model; none when it has one (or no fault was recorded).
+    const FileFault* EmptySceneCause() const;
     void ReleaseScenes();
     bool SelectTake(int32_t slot);
     bool SaveTake(int32_t slot);
@@ -91,6 +97,9 @@ public:
     MusicPlayer* music = nullptr;
     // Where the take files lie; empty: the saved-projects folder of the user.
     std::string takeFolder;
+    // The files the last LoadModules could not use, in the order met: the locations catalogue,
+    // then each scene's.
+    std::vector<FileFault> loadFaults;
 
 private:
     // The song's file when it exists (the song index is clamped on the way).

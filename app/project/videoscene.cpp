@@ -13,6 +13,7 @@
 #include "engine/render/queue/ozmrenderqueue.h"
 #include "engine/shell/ozmengine.h"
 #include "platform/system/fileservices.h"
+#include "platform/system/pathresolve.h"
 
 #include <algorithm>
 #include <cctype>
@@ -110,8 +111,21 @@ VideoScene::~VideoScene()
     VideoScene::Clear();
 }
 
+void VideoScene::ResetCameraPaths()
+{
+    for (CameraPath& path : cameraPaths)
+        path.Reset();
+}
+
+void VideoScene::OnUnload()
+{
+    ResetCameraPaths();
+}
+
 void VideoScene::Clear()
 {
+    // Actors' camera records join the location's: the paths may point into the actors' frames.
+    ResetCameraPaths();
     actors.clear();
     actorStatus.clear();
     cast.clear();
@@ -152,9 +166,12 @@ bool VideoScene::Load(const std::string& key)
         Unload();
     }
     Clear();
+    loadFaults.clear();
     locationKey = key;
-    if (!ModelEntity::Load(modelPath.c_str()))
+    if (!ModelEntity::Load(modelPath.c_str())) {
+        loadFaults.push_back({modelPath, platform::PathExists(platform::ResolvePath(modelPath))});
         return false;
+    }
     cameraCount = static_cast<int32_t>(model->cameras.size());
 
     ForEachFrame(model->topFrame, [this](ozmFrame* frame) {

@@ -35,6 +35,8 @@ class ozmTextureBase;
 constexpr int kMaxSceneLights = 5;
 // Most cast members (one attach matrix each).
 constexpr int kMaxCast = 16;
+// The camera slot of each camera position in a new scene: the location's own order.
+constexpr int32_t kDefaultCameraOrder[5] = {0, 1, 2, 3, 4};
 
 // One cast member.
 struct ActorEntry {
@@ -43,6 +45,12 @@ struct ActorEntry {
     std::string lookName; // empty: none
     int32_t variant = 0;
     ozmFrame* attachFrame = nullptr;
+};
+
+// A file a load could not use: not there, or there but not readable.
+struct FileFault {
+    std::string file;
+    bool present = false;
 };
 
 // What a scene takes from its project.
@@ -60,6 +68,8 @@ public:
 
     void UpdateAttachment() override;
     void Clear() override;
+    // The location goes: the camera paths let go of its frames.
+    void OnUnload() override;
 
     // Loads the location by its key. It takes the entity's model load's name on purpose: a scene
     // is always loaded by key, and the model load stays the entity's own step.
@@ -93,9 +103,11 @@ public:
     bool SetActorTextureSet(const std::string& key, int set);
     void ApplySetOptionValue(float value);
 
-    // Cameras.
+    // Cameras. LoadCameras is false when the "camedit" file cannot be read or its order names a
+    // camera the scene lacks; the scene then has its location's default cameras.
     bool LoadCameras();
-    void SetUpCameraPaths(bool fresh);
+    // False when the camera order named a camera the scene lacks: the default order is used.
+    bool SetUpCameraPaths(bool fresh);
     void SetUpCameras(ozmScene& screen);
     void FillCameraPaths(ozmScene& screen);
     void AddDefaultFixedCamera();
@@ -154,9 +166,12 @@ public:
     float scaleValues[2] = {-0.5f, -0.5f};
     int32_t currentFrame = 0;
     SceneProjectSettings project;
+    // The files the last load of a location could not use: its model, its camera edits.
+    std::vector<FileFault> loadFaults;
 
 private:
     std::string TakePath(const char* kind) const;
+    void ResetCameraPaths();
     void SetUpFireMaterial(ozmSceneMesh* mesh, ozmFrame* frame);
     bool LoadActorModel(const std::string& name, int castIndex);
     void PlaceActors();

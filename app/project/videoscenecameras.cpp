@@ -9,6 +9,8 @@
 #include "engine/core/ozmframe.h"
 #include "engine/gui/ozmscene.h"
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -47,21 +49,27 @@ bool VideoScene::LoadCameras()
     const std::string camsel = TakePath("camsel");
     if (camsel.empty() || !cameraTrack.LoadCameraTrack(camsel))
         cameraTrack.Reset();
+    const std::string camedit = TakePath("camedit");
     std::string text;
-    if (ReadTakeFile(TakePath("camedit"), text)) {
+    bool readable = true;
+    if (ReadTakeFile(camedit, text)) {
         std::array<int32_t, 5> order{};
         for (int i = 0; i < 5; ++i)
             order[static_cast<size_t>(i)] = cameraOrder[i];
-        if (!ParseCameraEditFile(text, order))
-            return false;
+        readable = ParseCameraEditFile(text, order);
+        // A file that cannot be read leaves the location's own cameras.
         for (int i = 0; i < 5; ++i)
-            cameraOrder[i] = order[static_cast<size_t>(i)];
+            cameraOrder[i] = readable ? order[static_cast<size_t>(i)] : kDefaultCameraOrder[i];
     }
-    SetUpCameraPaths(true);
+    const bool ordered = SetUpCameraPaths(true);
+    if (!readable || !ordered) {
+        loadFaults.push_back({camedit, true});
+        return false;
+    }
     return true;
 }
 
-void VideoScene::SetUpCameraPaths(bool fresh)
+bool VideoScene::SetUpCameraPaths(bool fresh)
 {
     if (model) {
         if (fresh)
@@ -71,9 +79,20 @@ void VideoScene::SetUpCameraPaths(bool fresh)
     }
     ozmScene screen(1);
     SetUpCameras(screen);
+    // A position the default order gives a camera, whose order names a camera the scene lacks,
+    // puts the whole default order in force. (Positions past the scene's cameras show none
+    // either way.)
+    const int cameras = screen.GetCameraCount();
+    bool ordered = true;
+    for (int i = 0; i < 5 && i < cameras; ++i)
+        if (cameraOrder[i] < 0 || cameraOrder[i] >= cameras)
+            ordered = false;
+    if (!ordered)
+        std::copy(std::begin(kDefaultCameraOrder), std::end(kDefaultCameraOrder), cameraOrder);
     screen.SetCameraOrder(cameraOrder, 5);
     FillCameraPaths(screen);
     screen.ReleaseCurrentCamera();
+    return ordered;
 }
 
 void VideoScene::SetUpCameras(ozmScene& screen)
@@ -148,8 +167,9 @@ void VideoScene::AddFixedCamera(const char* name, const ozmVector3& eye, const o
 
 void VideoScene::FillCameraPaths(ozmScene& screen)
 {
+    // Every path first: the ones after a position without a camera must not keep what they held.
+    ResetCameraPaths();
     for (int i = 0; i < 5; ++i) {
-        cameraPaths[i].Reset();
         ozmCamera* camera = screen.GetCamera(i);
         if (!camera)
             break;

@@ -1,5 +1,6 @@
 // A data tree with a file missing: the screen that needs it names it at the bottom left instead
-// of staying black or silent (a layout, a page background, the song).
+// of staying black or silent (a layout, a page background, the song, the locations catalogue or
+// a location's model, which the take loaded on the way needs).
 #include "app/screenfixture.h"
 #include "testsupport/pictureoutput.h"
 #include "tools/generatedtree.h"
@@ -84,7 +85,9 @@ INSTANTIATE_TEST_SUITE_P(
              {"art/textures/menus/w_MainMenu.bmp"},
              false,
              "art/textures/menus/w_MainMenu.bmp"},
-        Case{"song", {"sounds"}, false, "sounds/music04.wav, .mp3 or .snd"}),
+        Case{"song", {"sounds"}, false, "sounds/music04.wav, .mp3 or .snd"},
+        Case{"locations_catalogue", {"modules/korvane/locations.txt"}, true, "modules/korvane/locations.txt"},
+        Case{"location_model", {"locations/kv_graffiti1/geom.ozm"}, true, "locations/kv_graffiti1/geom.ozm"}),
     [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.what); });
 
 } // namespace

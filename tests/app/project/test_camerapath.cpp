@@ -9,6 +9,9 @@
 #include "engine/core/ozmfile.h"
 #include "engine/core/ozmframe.h"
 
+#include <gmock/gmock.h>
+
+#include <algorithm>
 #include <filesystem>
 
 using namespace zmtest;
@@ -306,7 +309,7 @@ TEST_F(VideoSceneTest, CameraSlotsOrderAndTheFixedCamera)
     EXPECT_EQ(target->positionKeys.begin()->value.z, 200.0f);
 }
 
-TEST_F(VideoSceneTest, ACameraEditFileOfAnotherVersionSetsUpNoCameras)
+TEST_F(VideoSceneTest, ACameraEditFileOfAnotherVersionLeavesTheLocationsCameras)
 {
     LocationSpec spec;
     spec.cameraEyes = {"A", "B"};
@@ -314,12 +317,20 @@ TEST_F(VideoSceneTest, ACameraEditFileOfAnotherVersionSetsUpNoCameras)
     const std::string saved = dir / "saved";
     std::filesystem::create_directories(saved);
     TakePlace place{saved, 3, 1, "korvane"};
-    ASSERT_TRUE(WriteTakeFile(GetTakeFilePath(place, "camedit", "versions"), "1.700000\n4 3 2 1 0 \n5\n"));
+    const std::string camedit = GetTakeFilePath(place, "camedit", "versions");
+    ASSERT_TRUE(WriteTakeFile(camedit, "1.700000\n4 3 2 1 0 \n5\n"));
     VideoScene scene;
     scene.project.take = place;
+    const int32_t earlier[5] = {1, 0, 2, 3, 4};
+    std::copy(earlier, earlier + 5, scene.cameraOrder);
     ASSERT_TRUE(scene.Load("versions"));
-    EXPECT_EQ(scene.cameraOrder[0], 0) << "the order stays";
-    EXPECT_FALSE(scene.cameraPaths[0].initialised) << "no camera was set up";
+    EXPECT_THAT(scene.cameraOrder, ::testing::ElementsAre(0, 1, 2, 3, 4)) << "the location's own order";
+    ASSERT_TRUE(scene.cameraPaths[0].initialised) << "the cameras are set up";
+    ASSERT_NE(scene.cameraPaths[0].savedSettings.eyeFrame, nullptr);
+    EXPECT_EQ(scene.cameraPaths[0].savedSettings.eyeFrame->name, "A");
+    ASSERT_EQ(scene.loadFaults.size(), 1u);
+    EXPECT_EQ(scene.loadFaults[0].file, camedit);
+    EXPECT_TRUE(scene.loadFaults[0].present);
     EXPECT_EQ(scene.cameraCount, 2) << "taken when the location loaded";
     // A later cast change cuts the records back to the location's own two.
     scene.SetUpCameraPaths(false);
