@@ -460,6 +460,7 @@ void ExportVideoPage::EndExportWhenDue()
     exportEndTime = NowMs();
     if (wrote && errorText.empty()) {
         exportCompleted = true;
+        ChangeAt(exportEndTime + kBadgeMs);
         exportPath = writingPath;
     } else if (wrote) {
         platform::DeleteOneFile(writingPath);

@@ -7,7 +7,8 @@
 // on its first frame), lights the project's current scene and hands it its camera slots. Each
 // frame the input pass runs the camera controls and the project's update and maps Escape to
 // OnEscape; the main view draws the project's current scene. A screen without a 3D view and
-// without the song playing is still: it is drawn again only when input or a window event comes.
+// without the song playing is still: it is drawn again only when input or a window event comes,
+// or when a picture it shows for a while goes (it tells the application when, ChangeAt).
 //
 // While entered, the screen is the listener of the project's transport: it hears of playback,
 // shows the camera paths of a scene that becomes current and names a missing song and the files

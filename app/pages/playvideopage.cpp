@@ -139,6 +139,7 @@ void PlayVideoPage::OnButton(int id)
         SetFullScreenView();
         fullScreen = true;
         hintTime = NowMs();
+        ChangeAt(hintTime + kHintMs);
         if (!started)
             StartFromTheTop(inputFraction);
         return;
@@ -238,6 +239,8 @@ void PlayVideoPage::HandleInput()
     const ozmMouseState& mouse = gRenderEngine->input.mouse;
     if (mouse.x != lastMouseX || mouse.y != lastMouseY) {
         hintTime = NowMs();
+        if (fullScreen)
+            ChangeAt(hintTime + kHintMs);
         lastMouseX = mouse.x;
         lastMouseY = mouse.y;
     }

@@ -93,6 +93,7 @@ bool SaveVideoPage::Update()
 void SaveVideoPage::Save(int slot)
 {
     savedTime = TimelinePage::NowMs();
+    ChangeAt(savedTime + kNoticeMs);
     saveDone = true;
     lastSaveOk = gVideoProject && gVideoProject->SaveTake(slot);
     failureText =

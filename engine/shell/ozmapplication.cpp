@@ -130,7 +130,8 @@ bool ozmApplication::Frame()
     if (!PumpMessages())
         return false;
     engine.input.Update();
-    const bool changed = changed_ || messagesHandled_ > 0 || InputActive(engine.input);
+    const bool timedChange = current && current->TakeDueChanges(engine.GetTimer().currentTime);
+    const bool changed = changed_ || messagesHandled_ > 0 || InputActive(engine.input) || timedChange;
     changed_ = false;
     quietFrames_ = changed ? 0 : std::min(quietFrames_ + 1, kFramesDrawnAfterChange);
     return result;

@@ -6,10 +6,11 @@
 // update) and renders the current scene. The program's application class derives from it.
 //
 // A still scene (ozmSceneBase::Still) is drawn again only after something that can change it:
-// a window message, input, a switch of scene or a display reset, in the frame that brings it
-// and the next. PaceFrame, between two frames of the main loop, keeps drawn frames to the
-// display's pace, waits for the next message after a frame that drew nothing, and lets an
-// unpaced scene's frames follow each other at once.
+// a window message, input, a switch of scene, a display reset or the end of a picture the scene
+// showed for a while (ozmSceneBase::ChangeAt), in the frame that brings it and the next.
+// PaceFrame, between two frames of the main loop, keeps drawn frames to the display's pace,
+// waits for the next message after a frame that drew nothing, and lets an unpaced scene's
+// frames follow each other at once.
 //
 // Lifecycle: constructed -> Create (window, engine start, first device, active) -> Start
 // (input, first scene entered) -> Frame/Render until one reports false -> Stop -> Shutdown

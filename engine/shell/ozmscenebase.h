@@ -6,7 +6,9 @@
 // during its update; the application then leaves it and enters `next` between two frames.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <vector>
 
 class ozmSceneBase {
 public:
@@ -30,6 +32,21 @@ public:
     // every frame it draws).
     virtual bool Unpaced() const { return false; }
 
+    // A picture the scene shows for a while goes away by itself at that time of the engine's
+    // frame clock (ms): the frame that reaches it counts as a change, as input does, so a still
+    // scene is drawn again without it.
+    void ChangeAt(uint32_t timeMs) { changesDue_.push_back(timeMs); }
+    // Whether a change asked by ChangeAt is due at the time now; those due are forgotten.
+    bool TakeDueChanges(uint32_t now)
+    {
+        const size_t before = changesDue_.size();
+        std::erase_if(changesDue_, [now](uint32_t at) { return static_cast<int32_t>(now - at) >= 0; });
+        return changesDue_.size() != before;
+    }
+
     ozmSceneBase* next = nullptr;
     uint8_t finished = 0;
+
+private:
+    std::vector<uint32_t> changesDue_;
 };

@@ -15,6 +15,9 @@ bool InputFile::Open(const char* name)
     if (!name || !*name)
         return false;
     std::string path = ResolvePath(name);
+    // In a load that lists its folders once, a name the listing lacks is not asked for again.
+    if (ListedAsMissing(path))
+        return false;
     // Only regular files: a folder is not a file to read, and a FIFO or device would block or
     // never end.
     int fd = OpenRegularFileForReading(path);

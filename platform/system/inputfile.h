@@ -1,9 +1,9 @@
 // A file opened for reading bytes: the engine's one way to read a file from disk.
 //
 // Open resolves the name first (platform/system/pathresolve.h), so data written with '\' and
-// any letter case opens here. Only regular files open (a FIFO or device is refused without
-// blocking). The file is closed by Close or when the
-// object goes away.
+// any letter case opens here; inside a FolderListingScope a name its listings lack is not tried.
+// Only regular files open (a FIFO or device is refused without blocking). The file is closed
+// by Close or when the object goes away.
 #pragma once
 
 #include <cstddef>

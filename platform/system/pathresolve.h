@@ -7,6 +7,7 @@
 // one that sorts first is taken, so the choice does not depend on directory order.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -17,5 +18,32 @@ std::string ResolvePath(const std::string& name);
 
 // Whether two names are equal when ASCII letters are compared without regard to case.
 bool EqualIgnoringCase(std::string_view a, std::string_view b);
+
+// How many questions ResolvePath has put to the file system on this thread (folder listings
+// and existence checks), for tests of the loads that resolve many names.
+uint64_t PathQuestionsAsked();
+
+// While one lives, ResolvePath on this thread asks the file system each question once: a
+// folder is listed once for all the lookups without regard to case in it, whether a path exists
+// is answered from the listings read (or asked once), and InputFile does not try to open what a
+// listing lacks. A load that resolves many names in the same folders (a long list of pictures,
+// most of them missing) so costs about one listing per folder, not a listing and several file
+// system calls per name. The answers are those the file system gives; a folder that changes
+// while the scope lives is seen as it was first read. Scopes nest: the outermost one keeps what
+// was learnt.
+class FolderListingScope {
+public:
+    FolderListingScope();
+    ~FolderListingScope();
+    FolderListingScope(const FolderListingScope&) = delete;
+    FolderListingScope& operator=(const FolderListingScope&) = delete;
+
+private:
+    bool outermost_;
+};
+
+// Whether a FolderListingScope lives and has learnt that the path does not exist, so that
+// opening it would fail. False outside a scope.
+bool ListedAsMissing(const std::string& path);
 
 } // namespace platform

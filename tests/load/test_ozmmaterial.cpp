@@ -5,12 +5,14 @@
 #include "engine/render/material/ozmmaterialtextures.h"
 #include "engine/render/material/ozmtexturemanager.h"
 #include "imagetestutil.h"
+#include "platform/system/pathresolve.h"
 #include "testsupport/reportwatcher.h"
 #include "testsupport/testsupport.h"
 #include "texturetestutil.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -37,9 +39,9 @@ protected:
         ozmGetTextureEnvironment() = savedEnv;
         ozmGetMaterialServices() = savedServices;
     }
-    void WriteBmp(const std::string& path)
+    void WriteBmp(const std::string& path, int width = 2)
     {
-        auto img = imgtest::MakeImage(2, 2, imgtest::Busy);
+        auto img = imgtest::MakeImage(width, 2, imgtest::Busy);
         std::vector<uint8_t> bytes;
         ASSERT_TRUE(ozmWriteBmp(*img, {24, false, false}, bytes));
         zmtest::WriteBytes(path, bytes.data(), bytes.size());
@@ -178,6 +180,57 @@ TEST_F(Material, TextureListsMakeAThreeFrameSequence)
     missing->Release(true);
     manager.Clear();
     m->Release(true);
+}
+
+TEST_F(Material, ALongListOfMostlyMissingPicturesAsksTheFileSystemNoMoreThanAShortOne)
+{
+    // The pictures lie in "Fire", each as wide as its number; the list writes their folder and
+    // names in other cases and with either slash. Two files differ only in case: the one that
+    // sorts first is taken.
+    std::filesystem::create_directories(dir.Path() / "Fire");
+    for (int k = 1; k <= 4; ++k)
+        WriteBmp((dir / ("Fire/Flame0" + std::to_string(k) + ".bmp")), k);
+    WriteBmp((dir / "Fire/spark.bmp"), 7);
+    WriteBmp((dir / "Fire/SPARK.bmp"), 8);
+    const char* const spellings[] = {"FIRE/flame0%d.BMP", "fire\\FLAME0%d.bmp", "Fire/Flame0%d.bmp"};
+
+    // Loads a list of that many entries, nine in ten of them missing; the questions it asked.
+    const auto load = [&](int entries) -> uint64_t {
+        std::string list;
+        std::vector<int> widths; // of the frames the list should make, in order
+        for (int i = 0; i < entries; ++i) {
+            char word[64];
+            if (i % 10 == 0) {
+                const int k = i / 10 % 4 + 1;
+                std::snprintf(word, sizeof word, spellings[i / 10 % 3], k);
+                widths.push_back(k);
+            } else if (i % 10 == 5) {
+                std::snprintf(word, sizeof word, "fire/Spark.bmp");
+                widths.push_back(8);
+            } else {
+                std::snprintf(word, sizeof word, i % 2 ? "fire/gone%d.bmp" : "Gone\\GONE%d.TGA", i);
+            }
+            list += word;
+            list += i % 7 ? " " : "\n";
+        }
+        zmtest::WriteText(dir / "long.ifl", list);
+        auto* m = new ozmWinMaterial;
+        const uint64_t before = platform::PathQuestionsAsked();
+        EXPECT_TRUE(m->SetDiffuseTexture("long.ifl", false, 0));
+        const uint64_t asked = platform::PathQuestionsAsked() - before;
+        const ozmTextureSequence* seq = manager.Sequences().head;
+        EXPECT_NE(seq, nullptr);
+        EXPECT_EQ(seq ? seq->frames.size() : 0u, widths.size());
+        for (size_t i = 0; seq && i < widths.size() && i < seq->frames.size(); ++i) {
+            const ozmImage* image = seq->frames[i].texture ? seq->frames[i].texture->GetImage() : nullptr;
+            EXPECT_EQ(image ? image->width[0] : 0, widths[i]) << "frame " << i;
+        }
+        manager.Clear();
+        m->Release(true);
+        return asked;
+    };
+    const uint64_t shortList = load(300);
+    EXPECT_EQ(load(3000), shortList) << "every missing name asked the file system again";
 }
 
 TEST_F(Material, EqualsComparesNamesExactly)

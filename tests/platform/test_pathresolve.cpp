@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace {
@@ -44,15 +45,27 @@ TEST_F(PathResolve, FindsWhatTheDataNames)
         {"/art/textures/floor.tga", ""},
         {"\\missing\\wall.tga", ""},
         {"/Art/Textures/Wall.TGA/inside", ""},
+        // A link to nothing does not exist, yet is the entry its name stands for.
+        {"/Art/Textures/Gone.tga", "/Art/Textures/Gone.tga"},
+        {"/art/TEXTURES/gone.TGA", "/Art/Textures/Gone.tga"},
     };
-    for (const auto& c : cases) {
-        std::string expected = root + c.resolved;
-        if (c.resolved.empty()) {
-            expected = root + c.name;
-            for (char& ch : expected)
-                ch = ch == '\\' ? '/' : ch;
-        }
-        EXPECT_EQ(platform::ResolvePath(root + c.name), expected) << c.name;
+    fs::create_symlink(dir.Path() / "nowhere", dir.Path() / "Art/Textures/Gone.tga");
+    // The same names come out whether the folders are listed for each name or once in a scope.
+    for (const bool listedOnce : {false, true}) {
+        SCOPED_TRACE(listedOnce ? "listed once" : "listed for each name");
+        std::optional<platform::FolderListingScope> scope;
+        if (listedOnce)
+            scope.emplace();
+        for (int round = 0; round < 2; ++round)
+            for (const auto& c : cases) {
+                std::string expected = root + c.resolved;
+                if (c.resolved.empty()) {
+                    expected = root + c.name;
+                    for (char& ch : expected)
+                        ch = ch == '\\' ? '/' : ch;
+                }
+                EXPECT_EQ(platform::ResolvePath(root + c.name), expected) << c.name;
+            }
     }
 }
 
@@ -71,7 +84,56 @@ TEST_F(PathResolve, AmongSeveralCaseVariantsTheFirstInOrderIsTaken)
 {
     zmtest::WriteText(dir / "readme.txt", "lower");
     zmtest::WriteText(dir / "README.txt", "upper");
+    zmtest::WriteText(dir / "ReadMe.txt", "mixed");
     EXPECT_EQ(platform::ResolvePath(root + "/Readme.txt"), root + "/README.txt");
+    platform::FolderListingScope scope;
+    EXPECT_EQ(platform::ResolvePath(root + "/Readme.txt"), root + "/README.txt");
+    EXPECT_EQ(platform::ResolvePath(root + "/readme.TXT"), root + "/README.txt");
+}
+
+TEST_F(PathResolve, InAScopeTheQuestionsToTheFileSystemDoNotGrowWithTheNames)
+{
+    // Names in other case, present and missing, each resolved as without a scope.
+    const auto resolve = [&](int names) {
+        for (int i = 0; i < names; ++i) {
+            const std::string gone = "/art/textures/gone" + std::to_string(i) + ".tga";
+            EXPECT_EQ(platform::ResolvePath(root + gone), root + gone);
+            EXPECT_EQ(platform::ResolvePath(root + "\\ART\\Textures\\wall.tga"),
+                      root + "/Art/Textures/Wall.TGA");
+            EXPECT_EQ(platform::ResolvePath(root + "/Art/Textures/Wall.TGA"),
+                      root + "/Art/Textures/Wall.TGA");
+        }
+    };
+    const auto questions = [&](int names, bool scoped) {
+        const uint64_t start = platform::PathQuestionsAsked();
+        std::optional<platform::FolderListingScope> scope;
+        if (scoped)
+            scope.emplace();
+        resolve(names);
+        return platform::PathQuestionsAsked() - start;
+    };
+    EXPECT_EQ(questions(100, true), questions(50, true));
+    EXPECT_GE(questions(50, false), 150u) << "without a scope every name asks again";
+}
+
+TEST_F(PathResolve, AScopeSeesTheFoldersAsTheyWereFirstListed)
+{
+    const std::string asked = root + "/art/textures/floor.tga";
+    const std::string made = root + "/Art/Textures/Floor.tga";
+    {
+        platform::FolderListingScope scope;
+        {
+            platform::FolderListingScope inner; // the outer scope keeps what it learns
+            EXPECT_EQ(platform::ResolvePath(asked), asked);
+        }
+        zmtest::WriteText(made, "floor");
+        EXPECT_EQ(platform::ResolvePath(asked), asked);
+        platform::InputFile file;
+        EXPECT_FALSE(file.Open(made.c_str())) << "a file the listing lacks is opened";
+    }
+    EXPECT_EQ(platform::ResolvePath(asked), made);
+    platform::InputFile file;
+    EXPECT_TRUE(file.Open(made.c_str()));
 }
 
 TEST_F(PathResolve, InputFileOpensResolvedRegularFilesOnly)

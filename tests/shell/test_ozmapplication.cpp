@@ -285,6 +285,8 @@ TEST_F(ApplicationTest, AStillSceneIsDrawnOnlyInTheFrameOfAChangeAndTheNext)
     EXPECT_EQ(a.renders, 2);
 
     constexpr int kDownKey = 40;
+    constexpr int kStepMs = 10;
+    app.fixedStepMs = kStepMs;
     struct Case {
         const char* what;
         std::function<void(int frame)> change; // before each frame
@@ -317,6 +319,12 @@ TEST_F(ApplicationTest, AStillSceneIsDrawnOnlyInTheFrameOfAChangeAndTheNext)
                  app.ResetDisplay();
          },
          {true, true, false, false}},
+        {"the end of a picture shown for a while",
+         [&](int f) {
+             if (f == 0)
+                 app.current->ChangeAt(app.engine.GetTimer().currentTime + 3 * kStepMs);
+         },
+         {false, false, true, true, false}},
         {"a switch of scene",
          [&](int f) {
              if (f == 0) {

@@ -79,11 +79,6 @@ void LightingSelectionPage::SetLighting(int option)
     chosen = option;
 }
 
-void LightingSelectionPage::Leave()
-{
-    Follow(kBack);
-}
-
 void LightingSelectionPage::HandleInput()
 {
     TimelinePage::HandleInput();

@@ -31,7 +31,4 @@ protected:
 
 private:
     void SetLighting(int option);
-    // Leaving keeps the screen's pictures and buttons (the scene's own leave is not run) and
-    // heads back to the hub.
-    void Leave() override;
 };

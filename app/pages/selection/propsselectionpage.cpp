@@ -170,11 +170,6 @@ void PropsSelectionPage::RestoreChoice()
         group->second = group->chosen;
 }
 
-void PropsSelectionPage::Leave()
-{
-    Follow(kBack);
-}
-
 // What back does (the input pass does not read Escape here).
 void PropsSelectionPage::OnEscape()
 {

@@ -46,7 +46,4 @@ protected:
 private:
     void ResetNames();
     void ListGroups();
-    // Leaving keeps the screen's pictures and buttons (the scene's own leave is not run) and
-    // heads back to the hub.
-    void Leave() override;
 };

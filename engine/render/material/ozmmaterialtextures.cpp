@@ -5,6 +5,7 @@
 #include "engine/render/material/ozmmaterial.h"
 #include "engine/render/material/ozmtexturemanager.h"
 #include "engine/render/material/ozmtexturesequence.h"
+#include "platform/system/pathresolve.h"
 
 #include <cctype>
 #include <string>
@@ -52,6 +53,10 @@ ozmTextureBase* ozmLoadMaterialTexture(const char* name, int32_t createParam, ui
 
 bool ozmLoadMaterialTextureList(ozmMaterial* material, const char* name)
 {
+    // A list may name thousands of pictures in a few folders, many of them missing: the folders
+    // are listed once for the whole load and the names looked up in what was listed, not each
+    // name in the file system again.
+    platform::FolderListingScope listings;
     std::vector<std::string> words;
     if (!ReadWords(name, words))
         return false;
