@@ -123,5 +123,6 @@ bool ExportSession::Stop()
         WriteOldestPicture();
     capture_.Close();
     writing_ = false;
-    return !wasWriting || video_.Close();
+    // A file that got no picture is no video, whatever its close says.
+    return !wasWriting || (video_.Close() && framesWritten_ > 0);
 }

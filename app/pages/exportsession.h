@@ -53,7 +53,7 @@ public:
     // A frame of the export has been drawn.
     void CountFrame() { ++frameCounter_; }
     // Writes the pictures under way, closes the capture and finishes the file. False when the
-    // file was open and could not be finished.
+    // file was open and could not be finished, or got no picture.
     bool Stop();
 
     // The time of the next picture to be read, seconds.

@@ -313,6 +313,9 @@ std::string ExportVideoPage::OpenVideoFile(const std::string& songPath, double s
             return "Export failed: " + cause->file + (cause->present ? " cannot be read" : " is missing");
         return "Export failed: the song " + song.path + " cannot be read";
     }
+    // A range shorter than half a video frame holds no picture: no file is started.
+    if (session.ClockAtEnd())
+        return kEmptyRangeText;
     writingPath = PickVideoName(videosFolder, format.extension);
     if (writingPath.empty())
         return kNoNameText;

@@ -27,6 +27,8 @@ public:
     static constexpr const char* kFailedText = "Export failed: the video was not written";
     static constexpr const char* kNoNameText = "No free video name left: nothing was written";
     static constexpr const char* kNoFolderText = "Export failed: no user folder for videos (HOME is not set)";
+    static constexpr const char* kEmptyRangeText =
+        "Export failed: the end point is at the start point, so there is nothing to export";
 
     explicit ExportVideoPage(int cameraSlots);
 

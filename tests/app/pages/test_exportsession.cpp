@@ -100,4 +100,28 @@ TEST(ExportSession, PicturesFollowTheStepClockInOrderAndStopWritesTheLastOnes)
     }
 }
 
+// A file stopped before any picture reached it is no video: the stop says it failed.
+TEST(ExportSession, AFileThatGotNoPictureIsNotFinishedAsAVideo)
+{
+    zmtest::HeadlessDevice screen;
+    ASSERT_TRUE(screen.Open(kWidth, kHeight));
+    zmtest::TempDir dir;
+    const std::string song = dir / "tone.wav";
+    exporttest::WriteToneWav(song, 3.0, 44100, 2, 440.0);
+    VideoProject project;
+    ExportSession session;
+    session.Begin(screen.device(), {kWidth, kHeight}, kFps);
+    session.StartClock(project, kStart, kEnd);
+    ExportSettings settings;
+    settings.songPath = song;
+    settings.outputPath = dir / "session.avi";
+    settings.source = settings.video = {kWidth, kHeight};
+    settings.bitRate = 448000;
+    settings.framesPerSecond = kFps;
+    settings.durationSeconds = 1;
+    ASSERT_TRUE(session.OpenFile(settings));
+    EXPECT_FALSE(session.Stop());
+    EXPECT_EQ(session.FramesWritten(), 0);
+}
+
 } // namespace

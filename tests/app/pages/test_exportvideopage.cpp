@@ -441,6 +441,23 @@ TEST_F(ExportPageTest, DraggingTheEndPointFarOutMovesTheStartAlong)
     EXPECT_NEAR(page->end, page->start, 1e-6f);
 }
 
+// The start point moved onto the end point (or the end point back onto the start) leaves no
+// time to export: the export says so and starts no file, and no badge says it is done.
+TEST_F(ExportPageTest, AnEmptyRangeIsRefusedAndLeavesNoFile)
+{
+    SetPoint(5.0f);
+    Click(kGrey, kEndPoint);
+    SetPoint(4.0f);
+    ASSERT_EQ(page->end, page->start) << "an end point moved before the start stops at it";
+    Click(kGrey, kExport);
+    for (int i = 0; i < 200 && page->exporting; ++i)
+        Step();
+    EXPECT_FALSE(page->exporting);
+    EXPECT_EQ(page->errorText, ExportVideoPage::kEmptyRangeText);
+    EXPECT_FALSE(page->BadgeShown());
+    EXPECT_TRUE(Videos().empty()) << "no file was left";
+}
+
 TEST_F(ExportPageTest, TheBadgeShowsForFourSecondsAfterACompleteExport)
 {
     const std::array<int, 3> without = RegionColour(kRed, 0);
