@@ -5,6 +5,7 @@
 #include "platform/gfx/gfxdevice.h"
 #include "platform/input/keyboard.h"
 #include "platform/window/messagepump.h"
+#include "testsupport/pictureoutput.h"
 #include "tools/generatedtree.h"
 
 #include <algorithm>
@@ -175,6 +176,20 @@ std::vector<uint8_t> ScreenTest::ReadFrame(int& width, int& height)
         EXPECT_EQ(device->ReadPixels(r, bgra.data(), width * 4), gfx::S_OK);
     }
     return bgra;
+}
+
+int ScreenTest::RedPixelsOfTheNotice(const std::string& picture)
+{
+    int width = 0, height = 0;
+    const std::vector<uint8_t> frame = ReadFrame(width, height);
+    WritePng(OutputPath(picture + ".png", "screens"), frame.data(), width, height);
+    int red = 0;
+    for (int y = height - 40; y < height; ++y)
+        for (int x = 0; x < width / 2; ++x) {
+            const uint8_t* p = &frame[(static_cast<size_t>(y) * width + x) * 4]; // BGRA
+            red += p[2] > 150 && p[2] > p[1] + 60 && p[2] > p[0] + 60;
+        }
+    return red;
 }
 
 void LinkTreeWithout(const std::filesystem::path& from, const std::filesystem::path& to,

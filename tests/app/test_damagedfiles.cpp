@@ -7,7 +7,6 @@
 #include "app/exportscreenfixture.h"
 #include "app/project/videoproject.h"
 #include "engine/core/ozmfile.h"
-#include "testsupport/pictureoutput.h"
 #include "tools/generatedtree.h"
 
 #include <gmock/gmock.h>
@@ -137,21 +136,6 @@ protected:
         ASSERT_EQ(app->current, app->pages[page]);
     }
 
-    // The pixels of the notice's lines at the bottom left that are clearly red.
-    int RedPixelsOfTheNotice(const std::string& picture)
-    {
-        int width = 0, height = 0;
-        const std::vector<uint8_t> frame = ReadFrame(width, height);
-        WritePng(OutputPath("damaged_" + picture + ".png", "screens"), frame.data(), width, height);
-        int red = 0;
-        for (int y = height - 40; y < height; ++y)
-            for (int x = 0; x < width / 2; ++x) {
-                const uint8_t* p = &frame[(static_cast<size_t>(y) * width + x) * 4]; // BGRA
-                red += p[2] > 150 && p[2] > p[1] + 60 && p[2] > p[0] + 60;
-            }
-        return red;
-    }
-
     // Whether the screen's notice names the file unreadable, in a line that fits the window: the
     // whole path, or its end from a folder on with "..." for the folders before.
     void ExpectNamedUnreadable(const std::string& file)
@@ -224,7 +208,7 @@ TEST_P(DamagedFileTest, TheScreenNamesTheFileAndTheTakeGoesOn)
     }
     Step(2);
     ExpectNamedUnreadable(named);
-    EXPECT_GT(RedPixelsOfTheNotice(c.what), 150) << "the line is drawn";
+    EXPECT_GT(RedPixelsOfTheNotice(std::string("damaged_") + c.what), 150) << "the line is drawn";
 
     ASSERT_EQ(project.sceneCount, c.scenes);
     for (int i = 0; i < project.sceneCount; ++i) {

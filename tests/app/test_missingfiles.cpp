@@ -2,7 +2,6 @@
 // of staying black or silent (a layout, a page background, the song, the locations catalogue or
 // a location's model, which the take loaded on the way needs).
 #include "app/screenfixture.h"
-#include "testsupport/pictureoutput.h"
 #include "tools/generatedtree.h"
 
 #include <algorithm>
@@ -37,22 +36,6 @@ protected:
         LinkTreeWithout(GeneratedTree(), tree, GetParam().omit);
         ScreenTest::SetUp();
     }
-    // The pixels of the notice's lines at the bottom left that are clearly red.
-    int RedPixelsOfTheNotice()
-    {
-        int width = 0, height = 0;
-        const std::vector<uint8_t> frame = ReadFrame(width, height);
-        WritePng(OutputPath(std::string("missing_") + GetParam().what + ".png", "screens"), frame.data(),
-                 width, height);
-        int red = 0;
-        for (int y = height - 40; y < height; ++y)
-            for (int x = 0; x < width / 2; ++x) {
-                const uint8_t* p = &frame[(static_cast<size_t>(y) * width + x) * 4]; // BGRA
-                red += p[2] > 150 && p[2] > p[1] + 60 && p[2] > p[0] + 60;
-            }
-        return red;
-    }
-
     std::unique_ptr<TempDir> linked;
 };
 
@@ -73,7 +56,7 @@ TEST_P(MissingFileTest, TheScreenNamesTheMissingFile)
     EXPECT_NE(std::find(page->missingFiles.begin(), page->missingFiles.end(), c.named),
               page->missingFiles.end())
         << c.named;
-    EXPECT_GT(RedPixelsOfTheNotice(), 150) << "the name is drawn";
+    EXPECT_GT(RedPixelsOfTheNotice(std::string("missing_") + GetParam().what), 150) << "the name is drawn";
 }
 
 INSTANTIATE_TEST_SUITE_P(
