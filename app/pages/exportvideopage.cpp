@@ -313,9 +313,6 @@ std::string ExportVideoPage::OpenVideoFile(const std::string& songPath, double s
             return "Export failed: " + cause->file + (cause->present ? " cannot be read" : " is missing");
         return "Export failed: the song " + song.path + " cannot be read";
     }
-    // A range shorter than half a video frame holds no picture: no file is started.
-    if (session.ClockAtEnd())
-        return kEmptyRangeText;
     writingPath = PickVideoName(videosFolder, format.extension);
     if (writingPath.empty())
         return kNoNameText;
@@ -332,7 +329,11 @@ std::string ExportVideoPage::OpenVideoFile(const std::string& songPath, double s
     settings.bitRate = format.bitRate;
     settings.framesPerSecond = FramesPerSecond(frameRateIndex);
     settings.durationSeconds = static_cast<int>(endSeconds - startSeconds) + 1;
-    return session.OpenFile(settings) ? std::string() : FailureText();
+    if (!session.OpenFile(settings))
+        return FailureText();
+    // A range shorter than half a video frame holds no picture (the song's own faults, found by
+    // the open, are named first); the file just started goes again.
+    return session.ClockAtEnd() ? kEmptyRangeText : std::string();
 }
 
 void ExportVideoPage::StopExport()

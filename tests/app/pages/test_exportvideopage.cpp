@@ -442,7 +442,7 @@ TEST_F(ExportPageTest, DraggingTheEndPointFarOutMovesTheStartAlong)
 }
 
 // The start point moved onto the end point (or the end point back onto the start) leaves no
-// time to export: the export says so and starts no file, and no badge says it is done.
+// time to export: the export says so and leaves no file, and no badge says it is done.
 TEST_F(ExportPageTest, AnEmptyRangeIsRefusedAndLeavesNoFile)
 {
     SetPoint(5.0f);
