@@ -31,8 +31,6 @@
 #include "bench/benchsupport.h"
 #include "platform/window/messagepump.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -257,9 +255,8 @@ int main(int argc, char** argv)
         }
         std::printf("\n");
     }
-    std::printf("medians of %d rounds, %d x %d window, %d of %ld cores usable, %s at the end:\n", rounds,
-                app.engine.backBufferWidth, app.engine.backBufferHeight, bench::UsableCores(),
-                sysconf(_SC_NPROCESSORS_ONLN), bench::LoadAverage().c_str());
+    std::printf("medians of %d rounds, %d x %d window, %s at the end:\n", rounds, app.engine.backBufferWidth,
+                app.engine.backBufferHeight, bench::Conditions().c_str());
     for (const Format& f : formats)
         PrintMedians(f);
     for (const auto& entry : std::filesystem::directory_iterator(videos))

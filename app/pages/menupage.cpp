@@ -9,6 +9,10 @@
 #include "engine/render/queue/ozmrenderqueue.h"
 #include "engine/shell/ozmengine.h"
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 namespace {
 
 const ozmLayoutColour kWhite{1.0f, 1.0f, 1.0f, 1.0f};
@@ -19,6 +23,13 @@ constexpr int kMaxHandedCameras = 5;
 constexpr int kMissingLineHeight = 20;
 constexpr const char* kMissingLabel = "Missing: ";
 constexpr const char* kUnreadableLabel = "Cannot be read: ";
+
+// A file is named once however often it is reported.
+void AddOnce(std::vector<std::string>& files, const std::string& file)
+{
+    if (std::find(files.begin(), files.end(), file) == files.end())
+        files.push_back(file);
+}
 
 ozmButtonColours MakeButtonColours()
 {
@@ -173,18 +184,12 @@ void MenuPage::SetPageBackground()
 
 void MenuPage::NoteMissing(const std::string& file)
 {
-    for (const std::string& known : missingFiles)
-        if (known == file)
-            return;
-    missingFiles.push_back(file);
+    AddOnce(missingFiles, file);
 }
 
 void MenuPage::NoteUnreadable(const std::string& file)
 {
-    for (const std::string& known : unreadableFiles)
-        if (known == file)
-            return;
-    unreadableFiles.push_back(file);
+    AddOnce(unreadableFiles, file);
 }
 
 std::vector<std::string> MenuPage::NoticeLines() const
