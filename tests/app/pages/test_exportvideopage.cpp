@@ -20,7 +20,11 @@
 #include <cstring>
 #include <fstream>
 #include <memory>
+#include <set>
+#include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace zmtest {
 namespace {
@@ -329,20 +333,34 @@ TEST_F(ExportPageTest, AFailedHandOffIsNamedOnTheScreen)
     }
 }
 
-// Without its song the export screen names the song's files, and so does an export started there.
-class ExportWithoutSongTest : public ExportScreenTest {
+// The export screen over a data tree of its own: the generated one without some of its files,
+// with what the test's WriteFiles adds.
+class ExportInOwnTreeTest : public ExportScreenTest {
 protected:
+    explicit ExportInOwnTreeTest(std::set<std::string> without) : without_(std::move(without)) {}
+    virtual void WriteFiles() {}
+
     void SetUp() override
     {
         linked = std::make_unique<TempDir>();
         tree = linked->Path() / "tree";
-        LinkTreeWithout(GeneratedTree(), tree, {"sounds"});
+        LinkTreeWithout(GeneratedTree(), tree, without_);
+        WriteFiles();
         ExportScreenTest::SetUp();
         if (HasFatalFailure())
             return;
         Enter(kExportVideoPage);
     }
     std::unique_ptr<TempDir> linked;
+
+private:
+    std::set<std::string> without_;
+};
+
+// Without its song the export screen names the song's files, and so does an export started there.
+class ExportWithoutSongTest : public ExportInOwnTreeTest {
+protected:
+    ExportWithoutSongTest() : ExportInOwnTreeTest({"sounds"}) {}
 };
 
 TEST_F(ExportWithoutSongTest, TheSongIsNamedMissing)
@@ -363,20 +381,13 @@ TEST_F(ExportWithoutSongTest, TheSongIsNamedMissing)
 
 // A song that is only a WAV header: the screen opens on it and plays nothing, and an export names
 // the song as having no sound instead of writing a video without pictures and calling it done.
-class ExportOfASoundlessSongTest : public ExportScreenTest {
+class ExportOfASoundlessSongTest : public ExportInOwnTreeTest {
 protected:
-    void SetUp() override
+    ExportOfASoundlessSongTest() : ExportInOwnTreeTest({"sounds/music04.mp3"}) {}
+    void WriteFiles() override
     {
-        linked = std::make_unique<TempDir>();
-        tree = linked->Path() / "tree";
-        LinkTreeWithout(GeneratedTree(), tree, {"sounds/music04.mp3"});
         exporttest::WriteToneWav((tree / "sounds/music04.wav").string(), 0.0, 44100, 2, 440.0);
-        ExportScreenTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        Enter(kExportVideoPage);
     }
-    std::unique_ptr<TempDir> linked;
 };
 
 TEST_F(ExportOfASoundlessSongTest, TheExportSaysTheSongHasNoSoundAndLeavesNoFile)
