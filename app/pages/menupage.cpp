@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -199,10 +200,41 @@ std::vector<std::string> MenuPage::NoticeLines() const
         lines.push_back(kMissingLabel + file);
     for (const std::string& file : unreadableFiles)
         lines.push_back(kUnreadableLabel + file);
-    if (gRenderEngine)
+    if (gRenderEngine) {
+        const NoticeBand band = BandForNotice(static_cast<int>(lines.size()));
         for (std::string& line : lines)
-            line = FitNoticeLine(line, gRenderEngine->backBufferWidth - 2 * kNoticeMargin);
+            line = FitNoticeLine(line, band.right - band.left - 2 * kNoticeMargin);
+    }
     return lines;
+}
+
+// The band at the bottom of the screen that holds that many lines, across the widest stretch
+// of it that none of the screen's buttons reaches into (a line never runs over a button).
+MenuPage::NoticeBand MenuPage::BandForNotice(int lines) const
+{
+    NoticeBand band;
+    band.top = gRenderEngine->backBufferHeight - kMissingLineHeight * lines - kNoticeMargin;
+    const int width = gRenderEngine->backBufferWidth;
+    std::vector<std::pair<int, int>> taken;
+    for (const PageButton& row : buttonTable_)
+        if (const ozmLayoutRect* r = layout.GetRect(row.colour, row.region))
+            if (r->bottom > band.top && r->right > r->left)
+                taken.emplace_back(r->left, r->right);
+    std::sort(taken.begin(), taken.end());
+    int from = 0, widest = -1;
+    const auto consider = [&](int left, int right) {
+        if (right - left > widest) {
+            widest = right - left;
+            band.left = left;
+            band.right = right;
+        }
+    };
+    for (const auto& [left, right] : taken) {
+        consider(from, left);
+        from = std::max(from, right);
+    }
+    consider(from, width);
+    return band;
 }
 
 // A line wider than the screen loses folders from the front of its path: the label and the
@@ -220,17 +252,17 @@ std::string MenuPage::FitNoticeLine(const std::string& line, int width) const
     return fitted;
 }
 
-// One line each at the bottom left of the screen, over whatever the screen draws there.
+// One line each at the bottom of the screen, beside its buttons there.
 void MenuPage::QueueMissingFiles()
 {
     if ((missingFiles.empty() && unreadableFiles.empty()) || !gRenderEngine)
         return;
     const std::vector<std::string> lines = NoticeLines();
-    int y =
-        gRenderEngine->backBufferHeight - kMissingLineHeight * static_cast<int>(lines.size()) - kNoticeMargin;
+    const NoticeBand band = BandForNotice(static_cast<int>(lines.size()));
+    int y = band.top;
     for (const std::string& line : lines) {
-        ozmQueueText(
-            ozmText2D(kNoticeMargin, y, line.c_str(), 1.0f, 0.3f, 0.3f, 1.0f, kNoticeTextSize, 0, 0));
+        ozmQueueText(ozmText2D(band.left + kNoticeMargin, y, line.c_str(), 1.0f, 0.3f, 0.3f, 1.0f,
+                               kNoticeTextSize, 0, 0));
         y += kMissingLineHeight;
     }
 }

@@ -91,9 +91,15 @@ public:
     // A file that is there but could not be read: named the same way.
     void NoteUnreadable(const std::string& file);
     // The lines that name them as they are drawn: "Missing: <file>" for each missing file, then
-    // "Cannot be read: <file>" for each unreadable one. A line wider than the back buffer (less a
-    // margin each side) loses folders from the front of its path, shown as "...".
+    // "Cannot be read: <file>" for each unreadable one, at the bottom of the screen beside the
+    // buttons there. A line wider than its band (less a margin each side) loses folders from the
+    // front of its path, shown as "...".
     std::vector<std::string> NoticeLines() const;
+    // Where those lines stand, in back-buffer pixels: from top down, between left and right.
+    struct NoticeBand {
+        int top = 0, left = 0, right = 0;
+    };
+    NoticeBand BandForNotice(int lines) const;
     static constexpr int kNoticeTextSize = 16;
     static constexpr int kNoticeMargin = 4;
     // The viewport set-up most screens share: the viewports cleared, the screen's layout loaded

@@ -178,18 +178,28 @@ std::vector<uint8_t> ScreenTest::ReadFrame(int& width, int& height)
     return bgra;
 }
 
-int ScreenTest::RedPixelsOfTheNotice(const std::string& picture)
+ScreenTest::NoticePixels ScreenTest::RedPixelsOfTheNotice(const std::string& picture)
 {
     int width = 0, height = 0;
     const std::vector<uint8_t> frame = ReadFrame(width, height);
     WritePng(OutputPath(picture + ".png", "screens"), frame.data(), width, height);
-    int red = 0;
+    std::vector<ozmLayoutRect> buttons;
+    if (const MenuPage* page = Current())
+        for (const PageButton& button : page->ButtonTable())
+            if (const ozmLayoutRect* r = page->layout.GetRect(button.colour, button.region))
+                buttons.push_back(*r);
+    NoticePixels pixels;
     for (int y = height - 40; y < height; ++y)
-        for (int x = 0; x < width / 2; ++x) {
+        for (int x = 0; x < width; ++x) {
             const uint8_t* p = &frame[(static_cast<size_t>(y) * width + x) * 4]; // BGRA
-            red += p[2] > 150 && p[2] > p[1] + 60 && p[2] > p[0] + 60;
+            if (!(p[2] > 150 && p[2] > p[1] + 60 && p[2] > p[0] + 60))
+                continue;
+            ++pixels.red;
+            pixels.onButtons += std::any_of(buttons.begin(), buttons.end(), [&](const ozmLayoutRect& r) {
+                return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+            });
         }
-    return red;
+    return pixels;
 }
 
 void LinkTreeWithout(const std::filesystem::path& from, const std::filesystem::path& to,

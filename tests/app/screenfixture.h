@@ -75,9 +75,14 @@ protected:
     // The back buffer as BGRA rows, top first: the picture the last step drew and presented,
     // read without drawing again (the headless drawable keeps its pixels over a present).
     std::vector<uint8_t> ReadFrame(int& width, int& height);
-    // The clearly red pixels at the bottom left of that picture, where the screen names files
-    // missing or unreadable; the picture is written to test-output/screens/<picture>.png.
-    int RedPixelsOfTheNotice(const std::string& picture);
+    // The clearly red pixels at the bottom of that picture, where the screen names files missing
+    // or unreadable, and how many of them lie on a button of the screen in front; the picture is
+    // written to test-output/screens/<picture>.png.
+    struct NoticePixels {
+        int red = 0;
+        int onButtons = 0;
+    };
+    NoticePixels RedPixelsOfTheNotice(const std::string& picture);
 
     // Set before SetUp: the default take is loaded before the first frame.
     bool loadDefaultTake = true;

@@ -154,9 +154,10 @@ protected:
         };
         const auto line = std::find_if(lines.begin(), lines.end(), names);
         ASSERT_NE(line, lines.end()) << ::testing::PrintToString(lines) << " name " << file;
+        const MenuPage::NoticeBand band = page->BandForNotice(static_cast<int>(lines.size()));
         EXPECT_LE(page->font.TextWidth(line->c_str(), MenuPage::kNoticeTextSize),
-                  app->engine.backBufferWidth - 2 * MenuPage::kNoticeMargin)
-            << *line << ": the whole line stands in the window";
+                  band.right - band.left - 2 * MenuPage::kNoticeMargin)
+            << *line << ": the whole line stands beside the screen's buttons";
     }
 
     std::unique_ptr<TempDir> linked;
@@ -208,7 +209,9 @@ TEST_P(DamagedFileTest, TheScreenNamesTheFileAndTheTakeGoesOn)
     }
     Step(2);
     ExpectNamedUnreadable(named);
-    EXPECT_GT(RedPixelsOfTheNotice(std::string("damaged_") + c.what), 150) << "the line is drawn";
+    const NoticePixels notice = RedPixelsOfTheNotice(std::string("damaged_") + c.what);
+    EXPECT_GT(notice.red, 150) << "the line is drawn";
+    EXPECT_EQ(notice.onButtons, 0) << "the notice runs over a button";
 
     ASSERT_EQ(project.sceneCount, c.scenes);
     for (int i = 0; i < project.sceneCount; ++i) {

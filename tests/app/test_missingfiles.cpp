@@ -56,7 +56,9 @@ TEST_P(MissingFileTest, TheScreenNamesTheMissingFile)
     EXPECT_NE(std::find(page->missingFiles.begin(), page->missingFiles.end(), c.named),
               page->missingFiles.end())
         << c.named;
-    EXPECT_GT(RedPixelsOfTheNotice(std::string("missing_") + GetParam().what), 150) << "the name is drawn";
+    const NoticePixels notice = RedPixelsOfTheNotice(std::string("missing_") + GetParam().what);
+    EXPECT_GT(notice.red, 150) << "the name is drawn";
+    EXPECT_EQ(notice.onButtons, 0) << "the notice runs over a button";
 }
 
 INSTANTIATE_TEST_SUITE_P(
