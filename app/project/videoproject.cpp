@@ -313,6 +313,9 @@ void VideoProject::ReleaseScenes()
 bool VideoProject::SelectTake(int32_t slot)
 {
     takeSlot = slot;
+    // A take comes in stopped at its start, whatever the one before it was doing: a take left
+    // playing would start the new one's dance as its scenes come in.
+    StopPlayback();
     StopSong();
     ReleaseScenes();
     return LoadModules();

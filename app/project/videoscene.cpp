@@ -19,6 +19,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 namespace {
 
@@ -132,6 +133,13 @@ void VideoScene::Clear()
     fireFrames.clear();
     lightRemovalOrder.clear();
     castOverflowReported_ = false;
+    // What a take's files hold: a take that lacks one of them plays a new scene's value, not the
+    // value of the take loaded before it.
+    cameraTrack.Reset();
+    std::copy(std::begin(kDefaultCameraOrder), std::end(kDefaultCameraOrder), cameraOrder);
+    lightingOption = kDefaultLightingOption;
+    setOption = 0;
+    setOptionValue = kDefaultSetOptionValue;
 }
 
 ModelEntity* VideoScene::GetActor(int index) const

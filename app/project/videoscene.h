@@ -10,7 +10,9 @@
 // attach matrix as its offset, so an animated mark carries its actor along.
 //
 // Lifecycle: empty until Load; keeps its location until another key is loaded; Clear deletes
-// the cast. Main thread only.
+// the cast and gives back a new scene's take values (camera order and switches, lighting, set
+// option), so that every load of a location starts from them and reads only its take's files.
+// Main thread only.
 #pragma once
 
 #include "app/project/camerapath.h"
@@ -37,6 +39,9 @@ constexpr int kMaxSceneLights = 5;
 constexpr int kMaxCast = 16;
 // The camera slot of each camera position in a new scene: the location's own order.
 constexpr int32_t kDefaultCameraOrder[5] = {0, 1, 2, 3, 4};
+// A new scene's lighting option and set option value (the fire's strength).
+constexpr int32_t kDefaultLightingOption = 0;
+constexpr float kDefaultSetOptionValue = 1.0f;
 
 // One cast member.
 struct ActorEntry {
@@ -154,14 +159,14 @@ public:
     ozmFrame* groundFrame = nullptr;
     int32_t cameraCount = 0;
     int32_t cameraOrder[5] = {0, 1, 2, 3, 4};
-    int32_t lightingOption = 0;
+    int32_t lightingOption = kDefaultLightingOption;
     std::vector<int32_t> lightRemovalOrder;
     bool brightTextures = false;
     int32_t setOption = 0;
     float startTime = 0.0f;
     float endTime = 0.0f;
     std::string locationKey;
-    float setOptionValue = 1.0f;
+    float setOptionValue = kDefaultSetOptionValue;
     std::vector<ozmFrame*> fireFrames;
     float scaleValues[2] = {-0.5f, -0.5f};
     int32_t currentFrame = 0;

@@ -25,6 +25,11 @@ void ScreenTest::SetUp()
         previousHome = h;
     }
     setenv("HOME", home->Path().c_str(), 1);
+    StartProgram();
+}
+
+void ScreenTest::StartProgram()
+{
     platform::ResetMessagePump();
     platform::ReleaseInjectedKeys();
     auto output = std::make_unique<platform::ManualClockOutput>();
@@ -46,14 +51,26 @@ void ScreenTest::SetUp()
     Step();
 }
 
-void ScreenTest::TearDown()
+void ScreenTest::StopProgram()
 {
     if (app)
         app->Shutdown();
     app.reset();
     media.reset();
+    clock = nullptr;
     platform::ReleaseInjectedKeys();
     platform::ResetMessagePump();
+}
+
+void ScreenTest::RestartProgram()
+{
+    StopProgram();
+    StartProgram();
+}
+
+void ScreenTest::TearDown()
+{
+    StopProgram();
     if (!previousFolder.empty())
         std::filesystem::current_path(previousFolder);
     if (hadHome)

@@ -49,6 +49,9 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
+    // The program ends as a user closes it and starts again in the same data tree and HOME
+    // (with the default take loaded first when loadDefaultTake says so).
+    void RestartProgram();
     // One frame: the song's clock and the frame clock move on by kStepMs.
     void Step(int frames = 1);
     // Frames until the song has played to at least the given seconds (at most limit frames).
@@ -83,6 +86,9 @@ protected:
         int onButtons = 0;
     };
     NoticePixels RedPixelsOfTheNotice(const std::string& picture);
+
+    void StartProgram();
+    void StopProgram();
 
     // Set before SetUp: the default take is loaded before the first frame.
     bool loadDefaultTake = true;
