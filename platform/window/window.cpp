@@ -65,6 +65,9 @@ bool InitVideo()
     }
     // The window's close button must arrive as one close message, not also as a quit request.
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    // The click that brings the window forward also presses what it lands on, as on the rest of
+    // the desktop (SDL drops it otherwise). A setting in the user's environment stays in force.
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         ReportSdl("SDL video start failed");
         return false;

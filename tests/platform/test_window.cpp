@@ -2,6 +2,11 @@
 
 #include "platform/window/messagepump.h"
 #include "platform/window/window.h"
+#include "testsupport/testsupport.h"
+
+#include <SDL.h>
+
+#include <string>
 
 using namespace platform;
 
@@ -29,6 +34,25 @@ TEST(Window, CreatedHiddenWithItsClientSize)
     w->Show();
     EXPECT_TRUE(w->IsVisible());
     EXPECT_FALSE(w->IsFullScreen());
+}
+
+// The first click on a window behind another both brings it forward and lands, unless the
+// user's environment says how such a click is taken.
+TEST(Window, TheClickThatBringsTheWindowForwardLands)
+{
+    const struct {
+        const char* environment; // none: unset
+        const char* taken;
+    } cases[] = {{nullptr, "1"}, {"0", "0"}, {"1", "1"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.environment ? c.environment : "unset");
+        zmtest::ScopedEnv env("SDL_MOUSE_FOCUS_CLICKTHROUGH", c.environment);
+        ASSERT_TRUE(InitVideo());
+        auto w = Window::Create("x", 64, 64);
+        ASSERT_NE(w, nullptr);
+        const char* hint = SDL_GetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH);
+        EXPECT_STREQ(hint ? hint : "", c.taken);
+    }
 }
 
 TEST(Window, DestroyPostsOneDestroyMessage)
