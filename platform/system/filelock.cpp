@@ -1,5 +1,6 @@
 #include "platform/system/filelock.h"
 
+#include "platform/system/diagnostics.h"
 #include "platform/system/fileservices.h"
 
 #include <cerrno>
@@ -9,14 +10,18 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <thread>
 
 namespace platform {
 
 namespace {
 
-int OpenLockFile(const std::string& path)
+// Opens the lock file; -1 when it cannot be. notRegular then says whether the name is taken by
+// something else than a regular file (a link, a FIFO, a socket, a device or a folder).
+int OpenLockFile(const std::string& path, bool& notRegular)
 {
+    notRegular = false;
     if (IsUnsafeWritePath(path))
         return -1;
     const int flags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
@@ -29,16 +34,48 @@ int OpenLockFile(const std::string& path)
         ::close(fd);
         fd = -1;
     }
+    if (fd < 0 && ::lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+        notRegular = true;
     return fd;
+}
+
+// Takes away what stands in the lock file's place: the name itself, never what a link leads
+// to. A folder may hold someone's files and is left: false. The look and the removal are made
+// under a lock on the folder, so that no other program removes the regular file that one
+// made in its place a moment before.
+bool RemoveNonRegular(const std::string& path)
+{
+    const std::string folder = std::filesystem::path(path).parent_path().string();
+    const int dir = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0)
+        return false;
+    while (::flock(dir, LOCK_EX) != 0 && errno == EINTR) {
+    }
+    struct stat st;
+    bool removed = false;
+    if (::lstat(path.c_str(), &st) != 0)
+        removed = errno == ENOENT;
+    else if (!S_ISDIR(st.st_mode))
+        removed = S_ISREG(st.st_mode) || ::unlink(path.c_str()) == 0 || errno == ENOENT;
+    // Closing the folder's only descriptor lets its lock go.
+    ::close(dir);
+    return removed;
 }
 
 } // namespace
 
 FileLock::FileLock(const std::string& path, int waitMs)
 {
-    fd_ = OpenLockFile(path);
-    if (fd_ < 0)
+    bool notRegular = false;
+    fd_ = OpenLockFile(path, notRegular);
+    if (fd_ < 0 && notRegular && RemoveNonRegular(path))
+        fd_ = OpenLockFile(path, notRegular);
+    if (fd_ < 0) {
+        if (notRegular)
+            DebugOutput(
+                ("Saves are not locked: " + path + " is not a file and cannot be replaced\n").c_str());
         return;
+    }
     // A blocking wait could not be given up: the lock is asked for again after short sleeps.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
     auto sleep = std::chrono::microseconds(200);

@@ -17,8 +17,9 @@ public:
         Unavailable, // no lock can be taken here: the file cannot be opened or locked at all
     };
 
-    // Opens the lock file (created when missing, never through a symbolic link; it must be a
-    // regular file) and waits up to waitMs milliseconds for the lock.
+    // Opens the lock file (created when missing, never through a symbolic link) and waits up to
+    // waitMs milliseconds for the lock. Anything but a regular file in its place (a link, a FIFO,
+    // a socket, a device) is removed first, the name only; a folder is left, and no lock is had.
     FileLock(const std::string& path, int waitMs);
     ~FileLock();
     FileLock(const FileLock&) = delete;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -71,28 +72,44 @@ TEST(FileLock, OneHolderAtATimeAndNoneAfterItsProcessDies)
     waitpid(brief, nullptr, 0);
 }
 
-// A lock file that is not a regular file of its own cannot lock, and nothing is made or
-// changed through it: a link (to a file, to a folder, dangling), a folder.
-TEST(FileLock, OnlyARegularFileLocks)
+// Anything but a regular file in the lock file's place gives way to one: the name only, never
+// what a link leads to, and the lock then holds against a second holder. A folder may hold
+// someone's files: it is left, and no lock is had.
+TEST(FileLock, WhatIsNotARegularFileGivesWayButAFolderStays)
 {
     zmtest::TempDir dir, elsewhere;
     zmtest::WriteText(elsewhere / "file", "text");
+    fs::create_directory(elsewhere / "folder");
+    zmtest::WriteText(elsewhere / "folder/kept", "kept");
     struct Case {
         const char* what;
         std::function<void(const fs::path&)> make;
+        bool locks;
     } cases[] = {
-        {"a link to a file", [&](const fs::path& p) { fs::create_symlink(elsewhere / "file", p); }},
-        {"a link to a folder", [&](const fs::path& p) { fs::create_symlink(elsewhere.Path(), p); }},
-        {"a dangling link", [&](const fs::path& p) { fs::create_symlink(elsewhere / "missing", p); }},
-        {"a folder", [](const fs::path& p) { fs::create_directory(p); }},
+        {"a link to a file", [&](const fs::path& p) { fs::create_symlink(elsewhere / "file", p); }, true},
+        {"a link to a folder", [&](const fs::path& p) { fs::create_symlink(elsewhere / "folder", p); }, true},
+        {"a dangling link", [&](const fs::path& p) { fs::create_symlink(elsewhere / "missing", p); }, true},
+        {"a link to itself", [](const fs::path& p) { fs::create_symlink(p.filename(), p); }, true},
+        {"a FIFO", [](const fs::path& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); }, true},
+        {"a folder", [](const fs::path& p) { fs::create_directory(p); }, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const fs::path path = dir.Path() / c.what;
         c.make(path);
-        EXPECT_EQ(platform::FileLock(path.string(), 0).GetState(), State::Unavailable);
+        {
+            platform::FileLock lock(path.string(), 0);
+            EXPECT_EQ(lock.GetState(), c.locks ? State::Held : State::Unavailable);
+            if (c.locks) {
+                EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(path))) << "a file of its own";
+                EXPECT_EQ(platform::FileLock(path.string(), 20).GetState(), State::Busy);
+            } else {
+                EXPECT_TRUE(fs::is_directory(fs::symlink_status(path)));
+            }
+        }
         EXPECT_FALSE(fs::exists(elsewhere.Path() / "missing"));
         EXPECT_EQ(zmtest::ReadText(elsewhere / "file"), "text");
+        EXPECT_EQ(zmtest::ReadText(elsewhere / "folder/kept"), "kept");
     }
     EXPECT_EQ(platform::FileLock((dir.Path() / "no-folder/x.lock").string(), 0).GetState(),
               State::Unavailable);

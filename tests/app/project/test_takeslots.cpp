@@ -121,12 +121,29 @@ std::map<std::string, std::string> FilesOf(const TaggedTake& take, int slot)
     return ReadableTakeFiles(alone.Path() / "music04");
 }
 
+// What stands in the song folder's lock file's place as a round of saves starts.
+struct LockCase {
+    const char* what;
+    bool linked; // a link to a file elsewhere, made anew each round
+};
+
+void PrintTo(const LockCase& c, std::ostream* out)
+{
+    *out << c.what;
+}
+
+class TakeSlotWriters : public ::testing::TestWithParam<LockCase> {};
+
 // Two programs save slot 1 of the same song at once, eight times each, round after round. Each
 // reports every save done, and after every round the slot reads back whole: every file there,
 // all of one take, and that the last one committed (the last save of one of the two). No
-// generation folder is left but the one in force.
-TEST(TakeSlotWriters, TwoProgramsSavingOneSlotLeaveItWhole)
+// generation folder is left but the one in force. A link in the lock file's place gives way to
+// a lock file of the folder's own, and what it led to is left as it was.
+TEST_P(TakeSlotWriters, TwoProgramsSavingOneSlotLeaveItWhole)
 {
+    const LockCase& lockCase = GetParam();
+    zmtest::TempDir outside;
+    zmtest::WriteText(outside / "file", "someone's");
     constexpr int kRounds = 30;
     constexpr int kSavesEach = 8;
     const InMemory inMemory;
@@ -148,6 +165,12 @@ TEST(TakeSlotWriters, TwoProgramsSavingOneSlotLeaveItWhole)
 
     for (int round = 0; round < kRounds; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
+        const fs::path lockFile = songFolder / ".takes.lock";
+        if (lockCase.linked) {
+            fs::create_directories(songFolder);
+            fs::remove(lockFile);
+            fs::create_symlink(outside / "file", lockFile);
+        }
         int start[2];
         ASSERT_EQ(pipe(start), 0);
         pid_t writers[2];
@@ -181,10 +204,19 @@ TEST(TakeSlotWriters, TwoProgramsSavingOneSlotLeaveItWhole)
         std::error_code error;
         const std::string inForce = fs::read_symlink(songFolder / ".take1", error).string();
         EXPECT_EQ(Generations(songFolder, "take1"), std::set<std::string>{inForce});
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(lockFile)));
+        EXPECT_EQ(zmtest::ReadText(outside / "file"), "someone's");
         if (HasFailure())
             break;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(LockFile, TakeSlotWriters,
+                         ::testing::Values(LockCase{"made_by_the_saves", false},
+                                           LockCase{"a_link_elsewhere", true}),
+                         [](const ::testing::TestParamInfo<LockCase>& info) {
+                             return std::string(info.param.what);
+                         });
 
 // Everything under a folder, by path relative to it: a file's text, a folder or a link's text.
 std::map<std::string, std::string> Snapshot(const fs::path& folder)
@@ -208,7 +240,7 @@ std::map<std::string, std::string> Snapshot(const fs::path& folder)
 // or taken away by a clear, and the slot then saves and reads back whole; what the pointer led
 // to is never touched. A real folder in the pointer's place is someone's: the save fails and
 // leaves it and the slot's take as they were, and a clear only empties the slot.
-TEST(TakeSlotWriters, APointerThatIsNotTheProgramsOwnGivesWayToTheNextSave)
+TEST(TakeSlotPointers, APointerThatIsNotTheProgramsOwnGivesWayToTheNextSave)
 {
     const InMemory inMemory;
     zmtest::TempDir saved, outside;
