@@ -24,6 +24,7 @@ constexpr int kMaxHandedCameras = 5;
 constexpr int kMissingLineHeight = 20;
 constexpr const char* kMissingLabel = "Missing: ";
 constexpr const char* kUnreadableLabel = "Cannot be read: ";
+constexpr const char* kWithoutSoundLabel = "No sound: ";
 
 // A file is named once however often it is reported.
 void AddOnce(std::vector<std::string>& files, const std::string& file)
@@ -91,6 +92,7 @@ bool MenuPage::Init()
     buttonsInOwnLayer = 1;
     missingFiles.clear();
     unreadableFiles.clear();
+    silentSongs.clear();
     // The take was loaded before this screen came: it is told again what the load could not use.
     if (gVideoProject)
         gVideoProject->TellLoadFaults();
@@ -193,6 +195,11 @@ void MenuPage::NoteUnreadable(const std::string& file)
     AddOnce(unreadableFiles, file);
 }
 
+void MenuPage::NoteWithoutSound(const std::string& file)
+{
+    AddOnce(silentSongs, file);
+}
+
 std::vector<std::string> MenuPage::NoticeLines() const
 {
     std::vector<std::string> lines;
@@ -200,6 +207,8 @@ std::vector<std::string> MenuPage::NoticeLines() const
         lines.push_back(kMissingLabel + file);
     for (const std::string& file : unreadableFiles)
         lines.push_back(kUnreadableLabel + file);
+    for (const std::string& file : silentSongs)
+        lines.push_back(kWithoutSoundLabel + file);
     if (gRenderEngine) {
         const NoticeBand band = BandForNotice(static_cast<int>(lines.size()));
         for (std::string& line : lines)
@@ -255,7 +264,7 @@ std::string MenuPage::FitNoticeLine(const std::string& line, int width) const
 // One line each at the bottom of the screen, beside its buttons there.
 void MenuPage::QueueMissingFiles()
 {
-    if ((missingFiles.empty() && unreadableFiles.empty()) || !gRenderEngine)
+    if ((missingFiles.empty() && unreadableFiles.empty() && silentSongs.empty()) || !gRenderEngine)
         return;
     const std::vector<std::string> lines = NoticeLines();
     const NoticeBand band = BandForNotice(static_cast<int>(lines.size()));

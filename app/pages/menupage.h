@@ -64,6 +64,7 @@ public:
     void OnSongMissing(const std::string& files) override { NoteMissing(files); }
     void OnFileMissing(const std::string& file) override { NoteMissing(file); }
     void OnFileUnreadable(const std::string& file) override { NoteUnreadable(file); }
+    void OnSongWithoutSound(const std::string& file) override { NoteWithoutSound(file); }
 
     bool Enter() override;
     void Leave() override;
@@ -90,8 +91,11 @@ public:
     void NoteMissing(const std::string& file);
     // A file that is there but could not be read: named the same way.
     void NoteUnreadable(const std::string& file);
+    // A song that opens but holds no sound: named the same way.
+    void NoteWithoutSound(const std::string& file);
     // The lines that name them as they are drawn: "Missing: <file>" for each missing file, then
-    // "Cannot be read: <file>" for each unreadable one, at the bottom of the screen beside the
+    // "Cannot be read: <file>" for each unreadable one and "No sound: <file>" for a song
+    // without sound, at the bottom of the screen beside the
     // buttons there. A line wider than its band (less a margin each side) loses folders from the
     // front of its path, shown as "...".
     std::vector<std::string> NoticeLines() const;
@@ -141,6 +145,8 @@ public:
     std::vector<std::string> missingFiles;
     // The files noted unreadable since the screen was entered.
     std::vector<std::string> unreadableFiles;
+    // The songs noted without sound since the screen was entered.
+    std::vector<std::string> silentSongs;
 
 protected:
     // The screen's buttons: created with the layout, drawn in the back-buffer viewport in table

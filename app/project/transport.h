@@ -38,6 +38,8 @@ public:
     // without it).
     virtual void OnFileMissing(const std::string&) {}
     virtual void OnFileUnreadable(const std::string&) {}
+    // The song opened but holds no sound: the take plays in silence.
+    virtual void OnSongWithoutSound(const std::string&) {}
 
 protected:
     ~PlaybackListener() = default;

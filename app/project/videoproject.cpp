@@ -78,8 +78,12 @@ void VideoProject::LoadSong()
     if (!SongPath(path)) {
         if (listener)
             listener->OnSongMissing(MusicFileNames(songIndex));
-    } else if (!music->Select(path, true) && listener) {
-        listener->OnFileUnreadable(path);
+    } else if (!music->Select(path, true)) {
+        if (listener)
+            listener->OnFileUnreadable(path);
+    } else if (music->GetLength(1.0f) <= 0.0f && listener) {
+        // The player holds the song's samples: a length of none is a song without any.
+        listener->OnSongWithoutSound(path);
     }
 }
 

@@ -43,7 +43,8 @@ public:
     float GetSongFraction();
 
     // Song operations on song index's file; nothing when it does not exist (LoadSong then names
-    // it missing on the current screen, or unreadable when it is there but does not open).
+    // it missing on the current screen, unreadable when it is there but does not open, and
+    // without sound when it opens with none).
     void LoadSong();
     void PlaySong();
     void PauseSong();

@@ -1,6 +1,8 @@
 // A data tree with a file missing: the screen that needs it names it at the bottom left instead
 // of staying black or silent (a layout, a page background, the song, the locations catalogue or
-// a location's model, which the take loaded on the way needs).
+// a location's model, which the take loaded on the way needs). A song without sound is named
+// the same way.
+#include "app/export/exporttestsupport.h"
 #include "app/screenfixture.h"
 #include "tools/generatedtree.h"
 
@@ -12,7 +14,7 @@ namespace {
 namespace fs = std::filesystem;
 
 const ozmLayoutColour kGrey{0.5f, 0.5f, 0.5f, 1.0f};
-constexpr int kMenuRemake = 1;
+constexpr int kMenuPlay = 0, kMenuRemake = 1;
 constexpr int kHubNext = 9;
 
 struct Case {
@@ -74,6 +76,53 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"locations_catalogue", {"modules/korvane/locations.txt"}, true, "modules/korvane/locations.txt"},
         Case{"location_model", {"locations/kv_graffiti1/geom.ozm"}, true, "locations/kv_graffiti1/geom.ozm"}),
     [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.what); });
+
+// A song that is only a WAV header: the play screen and the edit screen say the song has no
+// sound, where the take would otherwise play in silence without a word.
+class SoundlessSongTest : public ScreenTest {
+protected:
+    void SetUp() override
+    {
+        linked = std::make_unique<TempDir>();
+        tree = linked->Path() / "tree";
+        LinkTreeWithout(GeneratedTree(), tree, {"sounds/music04.mp3"});
+        exporttest::WriteToneWav((tree / "sounds/music04.wav").string(), 0.0, 44100, 2, 440.0);
+        ScreenTest::SetUp();
+    }
+
+    void ExpectNamed(const char* picture)
+    {
+        Step(2);
+        MenuPage* page = Current();
+        ASSERT_NE(page, nullptr);
+        const std::vector<std::string> lines = page->NoticeLines();
+        EXPECT_NE(std::find(lines.begin(), lines.end(), "No sound: sounds/music04.wav"), lines.end())
+            << ::testing::PrintToString(lines);
+        const NoticePixels notice = RedPixelsOfTheNotice(picture);
+        EXPECT_GT(notice.red, 150) << "the name is drawn";
+        EXPECT_EQ(notice.onButtons, 0) << "the notice runs over a button";
+    }
+    std::unique_ptr<TempDir> linked;
+};
+
+TEST_F(SoundlessSongTest, ThePlayAndEditScreensSayTheSongHasNoSound)
+{
+    Click(kGrey, kMenuPlay);
+    Step();
+    ASSERT_EQ(app->current, app->pages[kPlayVideoPage]);
+    EXPECT_EQ(SongLength(), 0.0f);
+    ExpectNamed("soundless_song_play");
+
+    Enter(kMainMenuPage);
+    Step();
+    Click(kGrey, kMenuRemake);
+    Step();
+    ASSERT_EQ(app->current, app->pages[kRemakeVideoPage]);
+    Click(kGrey, kHubNext);
+    Step();
+    ASSERT_EQ(app->current, app->pages[kEditVideoPage]);
+    ExpectNamed("soundless_song_edit");
+}
 
 } // namespace
 } // namespace zmtest
