@@ -50,6 +50,7 @@ const PageButton kButtons[] = {
 
 constexpr float kTitleSize = 13.0f;
 constexpr float kProgressSize = 20.0f;
+constexpr int kProgressTop = 20;
 constexpr int kMarkOverhang = 6;
 const ozmColor kStartMark(0.0f, 0.5f, 0.0f, 1.0f);
 const ozmColor kEndMark(1.0f, 0.25f, 0.25f, 1.0f);
@@ -582,8 +583,8 @@ bool ExportVideoPage::RenderViewport(const ozmViewport& view)
             char progress[ozmText2D::kMaxText];
             std::snprintf(progress, sizeof progress, "%s (%3.1f%%)", statusText.c_str(),
                           static_cast<double>((GetSongFraction() - start) / (end - start) * 100.0f));
-            ozmQueueText(
-                ozmText2D(0, 20, progress, 1.0f, 1.0f, 1.0f, 1.0f, static_cast<int>(kProgressSize), 0, 0));
+            ozmQueueText(ozmText2D(kNoticeMargin, kProgressTop, progress, 1.0f, 1.0f, 1.0f, 1.0f,
+                                   static_cast<int>(kProgressSize), 0, 0));
         }
         if (exporting)
             session.CountFrame();

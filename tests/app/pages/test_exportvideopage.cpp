@@ -14,6 +14,7 @@
 
 #include <sys/mount.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -157,6 +158,21 @@ TEST_F(ExportPageTest, TheScreenWhileExportingShowsTheProgressAndOnlyBack)
     frame = ReadFrame(width, height);
     WritePng(OutputPath("export_screen_exporting.png"), frame.data(), width, height);
     EXPECT_TRUE(page->exporting);
+    {
+        // The progress line, white at the top left, keeps off the window's edge by the margin of
+        // the screen's other lines.
+        int lit = 0, leftmost = width;
+        for (int y = 16; y < 48; ++y)
+            for (int x = 0; x < width / 2; ++x) {
+                const uint8_t* p = &frame[(static_cast<size_t>(y) * width + x) * 4];
+                if (p[0] > 200 && p[1] > 200 && p[2] > 200) {
+                    ++lit;
+                    leftmost = std::min(leftmost, x);
+                }
+            }
+        EXPECT_GT(lit, 200) << "the progress line is drawn";
+        EXPECT_GE(leftmost, MenuPage::kNoticeMargin);
+    }
     EXPECT_FALSE(page->pageButtons[ExportVideoPage::kExport].valid &&
                  page->pageButtons[ExportVideoPage::kExport].hovered);
     // Only Back acts while exporting: the other buttons are neither drawn nor clicked.
