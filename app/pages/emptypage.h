@@ -1,4 +1,5 @@
-// The screen shown while the program has no screens of its own: a black back buffer.
+// A black back buffer: what the main menu draws while there is no graphics device to draw its
+// screen with.
 #pragma once
 
 #include "engine/shell/ozmscenebase.h"

@@ -13,8 +13,8 @@
 //
 // One transport per project, owned by VideoProject. It tells one listener, the screen in front
 // (registered by the screen when it is entered, removed when it is left), that playback started,
-// stopped or was reset, that another scene became current, that the song file is missing, and
-// which files of the data tree or of the take could not be read.
+// stopped or was reset, that another scene became current, that the song file is missing or
+// holds no sound, and which files of the data tree or of the take could not be read.
 // Main thread only.
 #pragma once
 
