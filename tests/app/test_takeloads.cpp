@@ -109,6 +109,14 @@ protected:
             scene.ApplySetOptionValue(salt == 1 ? 3.5f : 0.25f);
             if (!scene.actorStatus.empty())
                 scene.actorStatus[0][0] = 0;
+            // The first cast member in its other look, where the catalogue lists one.
+            const CatalogGroup* group =
+                scene.cast.empty()
+                    ? nullptr
+                    : project.actors.GetGroup(project.actors.FindGroupOfItem(scene.cast[0].key, false));
+            if (salt == 1 && group && group->items.size() > 1) {
+                ASSERT_TRUE(scene.AddActor(0, group->items[1].name)) << group->items[1].name;
+            }
         }
         project.sceneTrack.Insert(400000 + 100000 * salt, 1);
     }
