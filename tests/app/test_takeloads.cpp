@@ -9,6 +9,7 @@
 #include "engine/core/ozmframe.h"
 #include "testsupport/pictureoutput.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <sstream>
