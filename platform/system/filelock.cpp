@@ -66,10 +66,14 @@ bool RemoveNonRegular(const std::string& path)
 
 FileLock::FileLock(const std::string& path, int waitMs)
 {
+    // A few tries: another program may be putting a lock file in place of a non-file at the same
+    // moment, so that the name changes between this one's open and its look at what failed.
     bool notRegular = false;
-    fd_ = OpenLockFile(path, notRegular);
-    if (fd_ < 0 && notRegular && RemoveNonRegular(path))
+    for (int attempt = 0; attempt < 4; ++attempt) {
         fd_ = OpenLockFile(path, notRegular);
+        if (fd_ >= 0 || (notRegular && !RemoveNonRegular(path)))
+            break;
+    }
     if (fd_ < 0) {
         if (notRegular)
             DebugOutput(
