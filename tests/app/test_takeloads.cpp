@@ -3,6 +3,7 @@
 // take's files say nothing. Loading B after A gives what loading B first after a start gives:
 // the same values in every scene, the same picture on the play screen (though A played on for
 // a while there), and the same files when it is saved.
+#include "app/project/takefilecompare.h"
 #include "app/project/takefiles.h"
 #include "app/project/videoproject.h"
 #include "app/screenfixture.h"
@@ -39,38 +40,6 @@ struct Loaded {
     std::vector<uint8_t> picture;
     int width = 0, height = 0;
 };
-
-// The files of one saving that differ from another's, each with its first line that differs.
-std::string Differences(const std::map<std::string, std::string>& got,
-                        const std::map<std::string, std::string>& want)
-{
-    std::string out;
-    std::map<std::string, std::string> all = want;
-    all.insert(got.begin(), got.end());
-    for (const auto& [name, text] : all) {
-        const auto g = got.find(name), w = want.find(name);
-        if (g == got.end() || w == want.end()) {
-            out += "\n" + name + (g == got.end() ? ": not saved" : ": saved only here");
-            continue;
-        }
-        if (g->second == w->second)
-            continue;
-        std::istringstream a(g->second), b(w->second);
-        std::string la, lb;
-        for (int line = 1;; ++line) {
-            const bool moreA = static_cast<bool>(std::getline(a, la));
-            const bool moreB = static_cast<bool>(std::getline(b, lb));
-            if (!moreA && !moreB)
-                break;
-            if (la != lb || moreA != moreB) {
-                out += "\n" + name + " line " + std::to_string(line) + ": \"" + la + "\" instead of \"" + lb +
-                       "\"";
-                break;
-            }
-        }
-    }
-    return out;
-}
 
 struct Case {
     const char* what;
@@ -152,13 +121,10 @@ protected:
     std::map<std::string, std::string> SavedFiles(int slot)
     {
         const fs::path song = TakeFile(slot, "misc", "").parent_path();
-        std::map<std::string, std::string> files;
         std::error_code error;
         const fs::path generation = song / fs::read_symlink(song / (".take" + std::to_string(slot)), error);
         EXPECT_FALSE(error) << "slot " << slot << " saved in " << song;
-        for (const auto& entry : fs::directory_iterator(generation, error))
-            files[entry.path().filename().string()] = ReadText(entry.path().string());
-        return files;
+        return ReadableTakeFiles(generation);
     }
 
     // Loads the take, looks at it on the play screen (playing it on for that many seconds) and
@@ -211,13 +177,13 @@ TEST_P(TakeLoadTest, TheLaterTakeIsAsItsOwnFilesSay)
     const Loaded alone = Load(c.then, std::string(c.what) + "_alone");
     const Loaded first = Load(c.first, std::string(c.what) + "_first", 2.0f);
     if (c.first != c.then) {
-        EXPECT_NE(Differences(first.files, alone.files), "") << "the first take is another";
+        EXPECT_NE(Difference(first.files, alone.files), "") << "the first take is another";
     }
     const Loaded after = Load(c.then, std::string(c.what) + "_after");
 
     EXPECT_EQ(after.scenes, alone.scenes);
     ASSERT_FALSE(alone.files.empty());
-    EXPECT_EQ(Differences(after.files, alone.files), "") << "the take saved again";
+    EXPECT_EQ(Difference(after.files, alone.files), "") << "the take saved again";
     ASSERT_EQ(after.picture.size(), alone.picture.size());
     size_t differing = 0;
     for (size_t i = 0; i + 3 < alone.picture.size(); i += 4)

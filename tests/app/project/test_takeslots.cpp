@@ -1,5 +1,6 @@
 // One take slot against other writers and against a pointer the program did not make: two
 // programs saving the same slot, and a slot whose pointer leads somewhere else.
+#include "app/project/takefilecompare.h"
 #include "app/project/takefileio.h"
 #include "app/project/takefiles.h"
 
@@ -21,6 +22,9 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+using zmtest::Difference;
+using zmtest::ReadableTakeFiles;
 
 // Temporary folders made while it lives are in memory where the system has a place for that:
 // every save flushes its files to the disk, and these tests save hundreds of times.
@@ -70,35 +74,6 @@ struct TaggedTake {
     SelectTrack sceneTrack;
     ModuleCatalog actors, locations;
 };
-
-// Every take file a reader of the song folder can read, by name.
-std::map<std::string, std::string> ReadableTakeFiles(const fs::path& songFolder)
-{
-    std::map<std::string, std::string> files;
-    std::error_code error;
-    for (const auto& e : fs::directory_iterator(songFolder, error)) {
-        const std::string name = e.path().filename().string();
-        if (name[0] != '.' && fs::is_regular_file(e.path(), error))
-            files[name] = zmtest::ReadText(e.path().string());
-    }
-    return files;
-}
-
-// How what a slot reads differs from what it should, file by file (empty when it does not).
-std::string Difference(const std::map<std::string, std::string>& got,
-                       const std::map<std::string, std::string>& want)
-{
-    std::string out;
-    for (const auto& [name, text] : want)
-        if (!got.count(name))
-            out += " missing " + name + ";";
-        else if (got.at(name) != text)
-            out += " other " + name + ";";
-    for (const auto& [name, text] : got)
-        if (!want.count(name))
-            out += " extra " + name + ";";
-    return out;
-}
 
 // The generation folders of a slot's set in the song folder (".take1.<n>").
 std::set<std::string> Generations(const fs::path& songFolder, const std::string& set)
